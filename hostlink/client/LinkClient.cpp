@@ -196,6 +196,12 @@ bool CLinkClient::SendOwed(std::int32_t code, bool succeeded, const comm::CStrea
     return m_handlers.SendOwedAnswer(reply, code, succeeded, answer);
 }
 
+void CLinkClient::WithLinkLock(const std::function<void()>& work)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    work();
+}
+
 bool CLinkClient::ReplyRenderZBuffer(const comm::CZBuffer* buffer)
 {
     return SendOwed(comm::kRenderZBuffer, buffer != nullptr, buffer);

@@ -23,6 +23,7 @@
 #include "hostlink/comm/protocol/Exchange.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -125,6 +126,12 @@ public:
     bool ReplyRenderABuffer(const comm::CABuffer* buffer);
     /// Always answers 0 with the sets.
     bool ReplyRenderShadow(const std::vector<comm::CShadowProjParamSet>& sets);
+
+    /// Runs the work under the link lock, after the notification being
+    /// handled (or within it, on the reader's own thread): a host that
+    /// sends deferred answers with SendOwedAnswer itself decides under it
+    /// whether an answer is still to be sent.
+    void WithLinkLock(const std::function<void()>& work);
 
     CClientState State() const;
     SOCKET CallSocket() const { return m_request.Socket(); }

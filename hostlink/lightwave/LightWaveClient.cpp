@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "platform/settings.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -64,6 +65,14 @@ ConnectionSettings ReadConnectionSettings()
     settings.server = Setting("server", settings.server, file);
     settings.port =
         int(GetPrivateProfileIntA(kSettingsSection, "port", settings.port, file.c_str()));
+    constexpr int kMillisecondsPerSecond = 1000;
+    const int seconds =
+        int(GetPrivateProfileIntA(kSettingsSection, "render_timeout",
+                                  settings.renderTimeoutMs / kMillisecondsPerSecond, file.c_str()));
+    settings.renderTimeoutMs = std::max(seconds, 1) * kMillisecondsPerSecond;
+    settings.renderPauseMs =
+        std::max(0, int(GetPrivateProfileIntA(kSettingsSection, "render_pause_ms",
+                                              settings.renderPauseMs, file.c_str())));
     return settings;
 }
 

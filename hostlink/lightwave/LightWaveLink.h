@@ -39,6 +39,10 @@ struct ConnectionSettings
     std::string uid = "lw";
     std::string server = "127.0.0.1";
     int port = comm::kLinkPort;
+    /// How long a render may take before it is answered as failed.
+    int renderTimeoutMs = 600000;
+    /// The pause between moving to a shadow render's frame and rendering.
+    int renderPauseMs = 1000;
 };
 
 /// Reads "LightWaveLink.ini" of the user's settings folder, making it with
@@ -65,6 +69,10 @@ public:
                      bool create) override;
     bool OnRemoveObject(const comm::CNameList& names) override;
     bool OnSetKeyFrame(comm::CSceneObjectNode& node, std::int32_t frame) override;
+    bool OnRenderZBuffer(const comm::CClientRenderParams& request, comm::CZBuffer& buffer) override;
+    bool OnRenderABuffer(const comm::CClientRenderParams& request, comm::CABuffer& buffer) override;
+    bool OnRenderShadow(const comm::CClientRenderParams& request,
+                        std::vector<comm::CShadowProjParamSet>& sets) override;
     void OnSetAnimation(const comm::CSceneObjectNode&) override {}
 
     /// Fills the kind-to-type and type-to-kind tables.
@@ -80,6 +88,11 @@ public:
     hostlink::CLinkClient link{*this};
     std::map<ItemKind, std::int32_t> kindToType;
     std::map<std::int32_t, ItemKind> typeToKind;
+
+private:
+    /// A depth render into `depth` or a coverage render of `coverage`.
+    bool RenderView(const comm::CClientRenderParams& request, comm::CZBuffer* depth,
+                    comm::CABuffer* coverage);
 };
 
 /// The idle pending code, and the codes without a worker.
@@ -112,6 +125,10 @@ struct PendingRequest
     void* output = nullptr;
     const comm::CNameList* objectArgument = nullptr;
     bool objectFlag = false;
+    void* setArgument = nullptr;  // code 17: the projection set to fill
+    float setResults[3] = {};     // code 17: the eye position
+    bool framed = false;          // code 17: objects cast and receive shadows
+    std::int32_t renderFrame = 0; // the frame of the render under way
 
     // How the last request ended.
     bool ran = false;    // a worker ran for it

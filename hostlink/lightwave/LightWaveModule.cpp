@@ -2,6 +2,7 @@
 // shutdown, the generic's activation and the module-wide objects.
 #include "hostlink/comm/UnitSupport.h"
 #include "hostlink/lightwave/LightWaveLink.h"
+#include "hostlink/lightwave/Rendering.h"
 
 #include "platform/kernel.h"
 #include "platform/messages.h"
@@ -27,12 +28,6 @@ comm::SUSSupport g_units;
 PendingRequest g_pending;
 LightWaveClient g_client;
 
-/// The handler servers create no instance yet.
-int HandlerActivate(int, LWGlobalFunc, void*, void*)
-{
-    return kLWActivateOk;
-}
-
 void* Startup()
 {
     g_client.settings = ReadConnectionSettings();
@@ -54,10 +49,11 @@ void ServeRequestUnderWay()
 void Shutdown(void*)
 {
     if (!g_module.started)
-        return;
+        return StopRenderWatch();
     g_module.started = false;
     g_module.refusing = true;
     ServeRequestUnderWay();
+    StopRenderWatch();
     DisconnectHandler(nullptr, nullptr);
     hostlink::CleanupSockets();
 }
@@ -108,10 +104,10 @@ int StartupBranch(int version, LWGlobalFunc global, LWLayoutGeneric* generic)
 
 const LWServerRecord kServers[] = {
     {kLWLayoutGenericClass, "Liaison LW", GenericActivate, nullptr},
-    {"ImageFilterHandler", "CommImageBufferAccess", HandlerActivate, nullptr},
-    {"PixelFilterHandler", "CommABufferAccess", HandlerActivate, nullptr},
-    {"CustomObjHandler", "CommBoundingBox", HandlerActivate, nullptr},
-    {"VolumetricHandler", "CommShadowVolume", HandlerActivate, nullptr},
+    {kLWImageFilterHandlerClass, "CommImageBufferAccess", ImageFilterActivate, nullptr},
+    {kLWPixelFilterHandlerClass, "CommABufferAccess", PixelFilterActivate, nullptr},
+    {kLWCustomObjHandlerClass, "CommBoundingBox", BoundingBoxActivate, nullptr},
+    {kLWVolumetricHandlerClass, "CommShadowVolume", VolumetricActivate, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 } // namespace

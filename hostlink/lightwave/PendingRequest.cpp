@@ -1,6 +1,7 @@
 // Requests of the link on LightWave's thread: the record, its trigger and
 // the workers by code.
 #include "hostlink/lightwave/LightWaveLink.h"
+#include "hostlink/lightwave/Rendering.h"
 #include "hostlink/lightwave/SceneChanges.h"
 
 #include "platform/windows_ui.h"
@@ -267,6 +268,12 @@ bool RunWorker(PendingRequest& p, LWGlobalFunc global, LWLayoutGeneric* generic)
         break;
     case 16:
         KeyFrameWorker(global, generic);
+        break;
+    case 17:
+        FrameShadowLight(global);
+        break;
+    case 18:
+        CameraViewMaskWorker(global);
         break;
     default:
         return false;

@@ -96,6 +96,11 @@ void SendCommand(const std::string& command)
 }
 } // namespace
 
+bool InverseOf(const Affine3x4& m, Affine3x4& inverse)
+{
+    return Inverse(m, inverse);
+}
+
 std::array<float, 3> AffineAngles(const Affine3x4& m)
 {
     const auto& x = m.x;

@@ -46,6 +46,8 @@ bool DescribeItem(LWGlobalFunc global, LWItemID item, int type, comm::SceneObjec
 /// asks LightWave's thread.
 Affine3x4 ItemMatrixAt(LWItemID item, double time, bool preRotate, bool localOnly,
                        LWGlobalFunc global);
+/// The inverse transform; false when its axes are singular.
+bool InverseOf(const Affine3x4& m, Affine3x4& inverse);
 Affine3x4 LookAtMatrix(const std::array<float, 3>& target, const Affine3x4& item);
 Affine3x4 HpbRotation(float heading, float pitch, float bank);
 /// Heading, pitch and bank that turn the forward axis to the direction.

@@ -1,10 +1,15 @@
-// The panel "Comm Utility" on an X screen as a person uses it: lwsim runs
-// "Liaison LW", a click on "Connect to Server" connects to the
-// application, and the buttons swap. The screenshot is kept as
-// build/screenshots/lightwave-panel.png.
+// LightWave on an X screen as a person sees it. The panel "Comm Utility":
+// lwsim runs "Liaison LW", a click on "Connect to Server" connects to the
+// application, and the buttons swap (build/screenshots/lightwave-panel.png).
+// A render of type 1, in which the application's shadow buffer of a box
+// falls on LightWave's ground (lightwave-application-shadow.png), and a
+// Layout view with two bounding boxes the link applied
+// (lightwave-bounding-boxes.png).
 #include "LightWaveTestSupport.h"
 
 #include "platform/program/DisplayStage.h"
+
+#include "hostlink/comm/protocol/Payloads.h"
 
 namespace
 {
@@ -82,5 +87,132 @@ TEST(LightWaveDisplay, ThePanelConnectsAndSwapsItsButtonsOnTheScreen)
     EXPECT_EQ(app.close(), 0u) << app.said();
     ASSERT_TRUE(application.finish());
     EXPECT_EQ(application.requests.back().code, comm::kDetachClient);
+}
+
+/// lwsim under Xvfb with LightWaveLink connected to the fake application.
+class ConnectedOnScreen
+{
+public:
+    explicit ConnectedOnScreen(const std::vector<std::string>& scene) : stage({.tools = {"xwd"}})
+    {
+        if (!stage.skip.empty())
+            return;
+        std::ofstream(std::filesystem::path(stage.folder()) / "LightWaveLink.ini")
+            << "[connection]\nsession=session\npassword=tamarind\nuid=lw\nserver=127.0.0.1\nport="
+            << application.server.Port() << "\nrender_pause_ms=0\n";
+        app =
+            std::make_unique<ScriptedApp>(stage.x(), std::vector<std::string>{LWSIM}, stage.env());
+        for (const std::string& line : scene)
+            app->say(line);
+        app->say(std::string("load ") + LIGHTWAVELINK);
+        app->say("generic");
+        application.answer({0});
+        app->say("press \"Connect to Server\"");
+        connected = app->started() && application.finish();
+    }
+    /// Sends the notification while lwsim serves; its result code.
+    std::int32_t notify(std::int32_t code, const std::vector<comm::COutgoingMessage>& blocks)
+    {
+        const std::string done = stage.file("served");
+        std::filesystem::remove(done);
+        app->say("serve 60000 " + done);
+        std::int32_t result = -1;
+        comm::CReceivedMessages answer;
+        if (!application.server.Notify(code, blocks) ||
+            !application.server.ReadAnswer(code, result, answer))
+            result = -1;
+        std::ofstream(done).put('\n');
+        return result;
+    }
+    /// Says the word and where the window lies; takes the screen.
+    bool shown(const std::string& verb, const std::string& word, RECT& where, XwdImage& screen)
+    {
+        app->say(verb + " " + word);
+        return TakeWhenShown(*app, stage, stage.file(word + ".xwd"), &screen) &&
+               ReportLines(app->said(), word).rect(verb, &where);
+    }
+    ~ConnectedOnScreen()
+    {
+        if (!app)
+            return;
+        application.expect();
+        app->close();
+        application.finish();
+    }
+
+    DisplayStage stage;
+    lwtest::Application application;
+    std::unique_ptr<ScriptedApp> app;
+    bool connected = false;
+};
+
+/// The pixels of a rectangle darker than `level` in red.
+long DarkPixels(const XwdImage& screen, const RECT& r, unsigned level)
+{
+    long n = 0;
+    for (int y = std::max(0, int(r.top)); y < std::min(screen.height, int(r.bottom)); ++y)
+        for (int x = std::max(0, int(r.left)); x < std::min(screen.width, int(r.right)); ++x)
+            n += (screen.At(x, y) >> 16 & 0xFF) < level;
+    return n;
+}
+
+TEST(LightWaveDisplay, TheApplicationsShadowOfABoxFallsOnLightWavesGround)
+{
+    ConnectedOnScreen lw({"floor Ground 10 0", "light spot Key 0 10 0", "turn Key 0 90 0",
+                          "cone Key 80", "raytrace Key"});
+    if (!lw.stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(lw.stage.skip);
+    ASSERT_TRUE(lw.connected) << lw.app->said();
+    comm::CClientRenderParams request;
+    request.renderType = comm::kRenderWithShadowMaps;
+    request.firstFrame = request.lastFrame = 1;
+    comm::SceneObjectDesc& v = request.viewport;
+    v.Block().Param("WCSMatrix").Values() = {
+        {0, comm::MultiValue::OfMatrix(lwtest::LookingDown())}};
+    v.Block().Set("XRes", comm::MultiValue::OfInt(64));
+    v.Block().Set("YRes", comm::MultiValue::OfInt(48));
+    request.shadowInfos = {lwtest::BoxShadow("[lw] Key")};
+    const comm::CZBuffer buffer(64, 48, 1);
+    ASSERT_EQ(lw.notify(comm::kRenderZBuffer, {request, buffer}), 0) << lw.app->said();
+    RECT picture{};
+    XwdImage screen;
+    ASSERT_TRUE(lw.shown("picture", "shadow", picture, screen)) << lw.app->said();
+    // Four screen pixels a pixel: the box's shadow in the middle, lit ground around.
+    const LONG cx = (picture.left + picture.right) / 2, cy = (picture.top + picture.bottom) / 2;
+    const RECT middle{cx - 16, cy - 16, cx + 16, cy + 16};
+    const RECT corner{picture.left + 2, picture.top + 2, picture.left + 18, picture.top + 18};
+    EXPECT_EQ(DarkPixels(screen, middle, 60), 32 * 32);
+    EXPECT_EQ(DarkPixels(screen, corner, 150), 0);
+    EXPECT_TRUE(KeepScreenshot(lw.stage.file("shadow.xwd"), "lightwave-application-shadow.png",
+                               CropOf(picture)));
+}
+
+TEST(LightWaveDisplay, TwoBoundingBoxesOfTheLinkAreWireFrameCubesInLayoutsView)
+{
+    ConnectedOnScreen lw({});
+    if (!lw.stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(lw.stage.skip);
+    ASSERT_TRUE(lw.connected) << lw.app->said();
+    for (double x : {-1.5, 1.5})
+    {
+        comm::CSetObjectNotification set;
+        set.node.desc = comm::SceneObjectDesc(comm::kBoundingBox, x < 0 ? "Left" : "Right");
+        set.node.desc.DefineObject();
+        comm::uniMatrix3D m;
+        m.SetIdentity();
+        m[3][0] = x;
+        set.node.desc.SetParam("WCSMatrix", comm::MultiValue::OfMatrix(m));
+        set.create = true;
+        ASSERT_EQ(lw.notify(comm::kSetObject, {set}), 0) << lw.app->said();
+    }
+    RECT view{};
+    XwdImage screen;
+    ASSERT_TRUE(lw.shown("view", "boxes", view, screen)) << lw.app->said();
+    EXPECT_NE(lw.app->said().find("LINES 24"), std::string::npos) << lw.app->said();
+    const LONG cx = (view.left + view.right) / 2;
+    EXPECT_GT(CountColour(screen, RECT{view.left, view.top, cx, view.bottom}, 0x000000), 40);
+    EXPECT_GT(CountColour(screen, RECT{cx, view.top, view.right, view.bottom}, 0x000000), 40);
+    EXPECT_TRUE(
+        KeepScreenshot(lw.stage.file("boxes.xwd"), "lightwave-bounding-boxes.png", CropOf(view)));
 }
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "hostlink/client/testing/FakeApplication.h"
 #include "hostlink/lightwave/LightWaveLink.h"
+#include "hostlink/lightwave/Rendering.h"
 #include "hostsdk/lightwave/src/LayoutHost.h"
 
 #include "platform/kernel.h"
@@ -50,10 +51,12 @@ inline std::filesystem::path SettingsFile()
     return std::filesystem::path(folder) / "LightWaveLink.ini";
 }
 
-inline void WriteSettings(int port, const std::string& uid = "lw")
+/// `extra` holds further lines of the section.
+inline void WriteSettings(int port, const std::string& uid = "lw", const std::string& extra = "")
 {
     std::ofstream(SettingsFile()) << "[connection]\nsession=session\npassword=tamarind\nuid=" << uid
-                                  << "\nserver=127.0.0.1\nport=" << port << "\n";
+                                  << "\nserver=127.0.0.1\nport=" << port << "\n"
+                                  << extra;
 }
 
 /// Layout with LightWaveLink loaded from a copy of its own, connecting to
@@ -61,10 +64,11 @@ inline void WriteSettings(int port, const std::string& uid = "lw")
 class LoadedLayout
 {
 public:
-    explicit LoadedLayout(const std::string& name, int port = 1, const std::string& uid = "lw")
+    explicit LoadedLayout(const std::string& name, int port = 1, const std::string& uid = "lw",
+                          const std::string& extra = "")
         : scratch(name + "-"), folder(scratch.path())
     {
-        WriteSettings(port, uid);
+        WriteSettings(port, uid, extra);
         std::filesystem::copy_file(LIGHTWAVELINK, folder / "LightWaveLink.so");
         std::string error;
         EXPECT_TRUE(layout.Load((folder / "LightWaveLink.so").string(), error)) << error;
@@ -92,7 +96,8 @@ using Application = hostlink::testing::FakeApplication;
 class ConnectedLayout
 {
 public:
-    explicit ConnectedLayout(const std::string& name) : loaded(name, application.server.Port())
+    explicit ConnectedLayout(const std::string& name, const std::string& extra = "")
+        : loaded(name, application.server.Port(), "lw", extra)
     {
         EXPECT_EQ(layout().RunGeneric(), 0);
         application.answer({0});
@@ -164,4 +169,42 @@ private:
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
 };
+/// The application's shadow map of a box under the light at (0, 10, 0)
+/// that looks down: its middle texels lie in front of the ground.
+inline comm::CShadowInfo BoxShadow(const std::string& light)
+{
+    constexpr int kSide = 32;
+    constexpr double kView = 1.0;
+    const lwlink::FrameAxes frame{{{0, 10, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+    const double z = -lwlink::ZoomForAngle(1.0, kView);
+    const lwlink::Matrix4 m = lwlink::ShadowViewMatrix(frame, z, kSide, kSide, 1.0);
+    comm::CShadowProjParamSet set;
+    // The application's points come in the link's axes: y and z exchanged.
+    const size_t rows[4] = {0, 2, 1, 3};
+    for (size_t r = 0; r < 4; ++r)
+        for (size_t c = 0; c < 4; ++c)
+            set.projection[int(r)][int(c)] = m[rows[r]][c];
+    set.depthOffset = -z;
+    set.map = comm::CShadowBuffer(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+        {
+            const bool box = x >= 8 && x < 24 && y >= 8 && y < 24;
+            set.map.At(x, y) = box ? 1e6f : comm::kNoDepth;
+        }
+    comm::CShadowInfo info;
+    info.name = light;
+    info.sets = {set};
+    return info;
+}
+
+/// A view straight down from 12 above the origin.
+inline comm::uniMatrix3D LookingDown()
+{
+    comm::uniMatrix3D m;
+    m.SetIdentity();
+    m[3][2] = 12;
+    return m;
+}
+
 } // namespace lwtest

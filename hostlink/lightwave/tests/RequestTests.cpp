@@ -261,7 +261,7 @@ TEST_F(LightWaveWorkers, AWorkerThatThrowsEndsItsRequestAsFailed)
 TEST_F(LightWaveWorkers, ACodeWithoutAWorkerFailsAndLeavesNothingPending)
 {
     comm::CSceneObjectNode node;
-    EXPECT_FALSE(Run(17, [&](lwlink::PendingRequest& p) { p.output = &node; }));
+    EXPECT_FALSE(Run(19, [&](lwlink::PendingRequest& p) { p.output = &node; }));
     EXPECT_EQ(layout.panels.size(), 1u); // the start-up branch ran instead
     EXPECT_EQ(lwlink::Pending().code, lwlink::kIdle);
     EXPECT_EQ(lwlink::Pending().output, nullptr);

@@ -7,8 +7,11 @@
 //   key                      sends the key "9" to the main window
 //   object|camera|null <name> x y z [parent]
 //   light distant|point|spot|linear|area <name> x y z [parent]
+//   floor <name> <half side> <y>, colour <name> r g b, turn <name> h p b
+//   (degrees), cone <name> <degrees>, raytrace <name>: the render's scene
 //   press <label>            presses the button of the newest panel
-//   serve <ms>               serves the main thread's messages
+//   serve <ms> [file]        serves the main thread's messages (until the
+//                            file exists)
 //   commands, messages       prints the Layout commands run, the messages
 //   filter <server>          applies the image filter of the older interface
 // For display tests: `show <word>` says <word>, where the newest panel and
@@ -17,7 +20,9 @@
 // `settings <word> <file> <type>` opens the newest image filter's settings
 // panel, picks the file with its file button, sets the choice to the
 // type's number, says <word>, where the panel and its controls and names
-// lie, then "SHOWN", and answers OK once the next line "ok" comes.
+// lie, then "SHOWN", and answers OK once the next line "ok" comes;
+// `picture <word>` shows the last rendered frame and `view <word>` the
+// Layout view, each saying <word>, where it lies, then "SHOWN".
 #include "hostsdk/common/LineScript.h"
 #include "hostsdk/lightwave/src/LayoutHost.h"
 
@@ -25,6 +30,7 @@
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -105,6 +111,74 @@ void RegisterScene(hostsdk::LineScript& script, lwsim::Layout& layout)
         });
 }
 
+/// Where the window's client area lies on the screen.
+void SayClient(const char* name, HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT from{client.left, client.top}, to{client.right, client.bottom};
+    ClientToScreen(window, &from);
+    ClientToScreen(window, &to);
+    std::cout.flush();
+    mrvtest::SayRect(name, RECT{from.x, from.y, to.x, to.y});
+    std::fflush(stdout);
+}
+
+lwsim::Item* Named(lwsim::Layout& layout, Args a, size_t count, std::ostream& e)
+{
+    lwsim::Item* item = a.size() == count ? layout.Find(a[0]) : nullptr;
+    if (!item)
+        e << "no such item or not " << count << " words\n";
+    return item;
+}
+
+/// Items made and changed for the render.
+void RegisterRenderScene(hostsdk::LineScript& script, lwsim::Layout& layout)
+{
+    constexpr double kRadiansPerDegree = 3.141592653589793 / 180.0;
+    script.Register(
+        "floor",
+        [&](Args a, std::ostream& e)
+        {
+            if (a.size() != 3)
+                return e << "floor <name> <half side> <y>\n", false;
+            const float h = std::stof(a[1]), y = std::stof(a[2]);
+            lwsim::Item& item = layout.Add(kLWObject, a[0]);
+            item.points = {{1, {-h, y, -h}}, {2, {h, y, -h}}, {3, {h, y, h}}, {4, {-h, y, h}}};
+            item.polygons = {{1, kLWFacePolygon, {1, 2, 3, 4}}};
+            return true;
+        });
+    script.Register("colour",
+                    [&](Args a, std::ostream& e)
+                    {
+                        lwsim::Item* item = Named(layout, a, 4, e);
+                        return item && Numbers(a, 1, item->color);
+                    });
+    script.Register("turn",
+                    [&](Args a, std::ostream& e)
+                    {
+                        lwsim::Item* item = Named(layout, a, 4, e);
+                        if (!item || !Numbers(a, 1, item->motion.rotation))
+                            return false;
+                        for (double& v : item->motion.rotation)
+                            v *= kRadiansPerDegree;
+                        return true;
+                    });
+    script.Register("cone",
+                    [&](Args a, std::ostream& e)
+                    {
+                        lwsim::Item* item = Named(layout, a, 2, e);
+                        return item &&
+                               (item->coneRadius = std::stod(a[1]) * kRadiansPerDegree, true);
+                    });
+    script.Register("raytrace",
+                    [&](Args a, std::ostream& e)
+                    {
+                        lwsim::Item* item = Named(layout, a, 1, e);
+                        return item && (item->shadowType = 1, true);
+                    });
+}
+
 void RegisterVerbs(hostsdk::LineScript& script, lwsim::Layout& layout)
 {
     script.Register("load",
@@ -123,7 +197,10 @@ void RegisterVerbs(hostsdk::LineScript& script, lwsim::Layout& layout)
                     {
                         for (const auto& [className, name] : layout.Servers())
                             std::cout << "activated " << className << " \"" << name << "\" "
-                                      << layout.Activate(className, name, kLWLayoutGenericVersion)
+                                      << layout.Activate(className, name,
+                                                         className == kLWCustomObjHandlerClass
+                                                             ? kLWCustomObjVersion
+                                                             : kLWLayoutGenericVersion)
                                       << "\n";
                         std::cout.flush();
                         return true;
@@ -153,10 +230,17 @@ void RegisterVerbs(hostsdk::LineScript& script, lwsim::Layout& layout)
     script.Register("serve",
                     [&](Args a, std::ostream& e)
                     {
-                        if (a.size() != 1)
-                            return e << "serve <ms>\n", false;
-                        layout.Serve(DWORD(std::stoul(a[0])));
-                        return true;
+                        if (a.empty() || a.size() > 2)
+                            return e << "serve <ms> [file]\n", false;
+                        if (a.size() == 1)
+                            return layout.Serve(DWORD(std::stoul(a[0])));
+                        const std::string file = a[1];
+                        return layout.Serve(DWORD(std::stoul(a[0])),
+                                            [&]
+                                            {
+                                                std::error_code error;
+                                                return std::filesystem::exists(file, error);
+                                            });
                     });
     script.Register("commands",
                     [&](Args, std::ostream&)
@@ -258,6 +342,30 @@ void RegisterWindowVerbs(hostsdk::LineScript& script, lwsim::Layout& layout)
                                                 return c && IsWindowEnabled(c->button) == wanted;
                                             });
                     });
+    script.Register("picture",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 1 || !layout.ShowPicture())
+                            return e << "picture <word>: nothing rendered\n", false;
+                        mrvtest::PresentBeforeAnswering();
+                        std::cout << a[0] << std::endl;
+                        SayClient("picture", layout.PictureWindow());
+                        std::cout << "SHOWN" << std::endl;
+                        return true;
+                    });
+    script.Register("view",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 1 || !layout.ViewWindow())
+                            return e << "view <word>: no view\n", false;
+                        layout.DrawViews();
+                        mrvtest::PresentBeforeAnswering();
+                        std::cout << a[0] << std::endl;
+                        SayClient("view", layout.ViewWindow());
+                        std::cout << "LINES " << layout.viewLines.size() << std::endl;
+                        std::cout << "SHOWN" << std::endl;
+                        return true;
+                    });
     script.Register("close", [](Args, std::ostream&) { return true; });
 }
 } // namespace
@@ -269,6 +377,7 @@ int main(int argc, char** argv)
     ShowWindow(layout.MainWindow(), SW_SHOW);
     hostsdk::LineScript script;
     RegisterScene(script, layout);
+    RegisterRenderScene(script, layout);
     RegisterVerbs(script, layout);
     RegisterWindowVerbs(script, layout);
     int failed = 0;

@@ -26,11 +26,18 @@ struct LWInterfaceInfo
     int previewStep;
 };
 
+/// Render option bit: shadows are ray traced.
+constexpr int kLWRayTraceShadows = 1;
+
 struct LWSceneInfo
 {
     double framesPerSecond;
     int renderOptions;
     int antialiasing;
+    /// The camera that renders at the time.
+    LWItemID (*renderCamera)(double time) = nullptr;
+    int frameWidth = 640, frameHeight = 480;
+    double pixelAspect = 1.0;
 };
 
 /// Item kinds.
@@ -138,7 +145,11 @@ struct LWObjectInfo
     const char* (*filename)(LWItemID object);
     /// A new mesh of the object, or null; `frozen` asks for its final form.
     LWMeshInfo* (*meshInfo)(LWItemID object, int frozen);
+    /// Shadow options: bit 1 casts, bit 2 receives shadows.
+    int (*shadowOpts)(LWItemID object);
 };
+constexpr int kLWCastsShadows = 2;
+constexpr int kLWReceivesShadows = 4;
 
 /// Panels: a panel holds controls; a control made of the type
 /// "ButtonControl" described as kind 19 is a button that calls its event

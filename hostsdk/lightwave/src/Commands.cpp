@@ -159,12 +159,20 @@ bool ApplyServer(Layout& layout, const std::string& rest)
     std::string className, name;
     if (!(in >> className >> name))
         return false;
-    if (className != "CustomObjHandler")
+    if (className != kLWCustomObjHandlerClass)
     {
         layout.sceneServers[className].push_back(name);
+        layout.ApplyHandler(className, name, 0);
         return true;
     }
-    return ForSelected(layout, [&](Item& item) { item.servers.emplace_back(className, name); });
+    const bool any = ForSelected(layout,
+                                 [&](Item& item)
+                                 {
+                                     item.servers.emplace_back(className, name);
+                                     layout.ApplyHandler(className, name, item.id);
+                                 });
+    layout.DrawViews();
+    return any;
 }
 
 const std::pair<const char*, Handler> kCommands[] = {
@@ -245,7 +253,46 @@ const std::pair<const char*, Handler> kCommands[] = {
     {"AffectSpecular",
      [](Layout& l, const std::string&) { return ToggleFlag(l, kLWLightNoSpecular); }},
     {"ApplyServer", ApplyServer},
-    {"Refresh", [](Layout&, const std::string&) { return true; }},
+    {"Refresh",
+     [](Layout& l, const std::string&)
+     {
+         if (l.ViewWindow())
+             l.DrawViews();
+         return true;
+     }},
+    {"RenderFrame", [](Layout& l, const std::string&) { return l.StartRender(); }},
+    {"FrameSize",
+     [](Layout& l, const std::string& r)
+     {
+         double size[2] = {};
+         if (!Numbers(r, size, 2) || size[0] < 1 || size[1] < 1)
+             return false;
+         l.sceneInfo.frameWidth = int(size[0]);
+         l.sceneInfo.frameHeight = int(size[1]);
+         ForSelected(l,
+                     [&](Item& item)
+                     {
+                         if (item.type == kLWCamera)
+                             item.width = int(size[0]), item.height = int(size[1]);
+                     });
+         return true;
+     }},
+    {"CameraView",
+     [](Layout& l, const std::string&)
+     {
+         for (LWItemID id : l.selection)
+             if (const Item* item = l.Find(id); item && item->type == kLWCamera)
+                 return l.renderCamera = id, true;
+         return true;
+     }},
+    {"Antialiasing",
+     [](Layout& l, const std::string& r)
+     {
+         double level = 0;
+         return Numbers(r, &level, 1) && (l.sceneInfo.antialiasing = int(level), true);
+     }},
+    {"RayTraceShadows", [](Layout& l, const std::string&)
+     { return l.sceneInfo.renderOptions ^= kLWRayTraceShadows, true; }},
 };
 } // namespace
 

@@ -86,6 +86,8 @@ LRESULT CALLBACK Layout::MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         ++g_layout->keysUp;
         return 0;
     }
+    if (g_layout && g_layout->HandleRenderMessage(message))
+        return 0;
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -137,6 +139,7 @@ void Layout::Unload()
     for (const ImageFilter& filter : imageFilters)
         filter.handler.destroy(filter.instance);
     imageFilters.clear();
+    RemoveHandlers();
     for (auto m = m_modules.rbegin(); m != m_modules.rend(); ++m)
     {
         void (*shutdown)(void*) = m->descriptor ? m->descriptor->shutdown : m->older->shutdown;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "hostsdk/lightwave/include/LWOlderServers.h"
+#include "hostsdk/lightwave/include/LWRender.h"
 #include "hostsdk/lightwave/include/LWServices.h"
 #include "platform/windef.h"
 
@@ -70,7 +71,9 @@ struct Item
     int lightType = kLWPointLight, shadowType = 0, flags = 0;
     double coneRadius = 0.5, coneEdge = 0.1, range = 20.0, intensity = 1.0;
     Vector color{1, 1, 1}, colorRate{};
-    // An object: its points in the order Layout scans them.
+    // An object: its points in the order Layout scans them, its surface's
+    // colour (`color`) and its shadow options.
+    int shadowOptions = kLWCastsShadows | kLWReceivesShadows;
     bool hasMesh = true;
     std::string file;
     std::vector<std::pair<LWPointID, std::array<float, 3>>> points;
@@ -130,6 +133,47 @@ struct ImageFilter
     std::string name;
     LWImageFilterHandler handler{};
     void* instance = nullptr;
+};
+
+/// A handler server applied to the scene (or, a custom object, to an
+/// item) with its instance; Layout owns the function records it fills.
+struct RenderServer
+{
+    std::string className, name;
+    LWItemID item = 0;
+    LWInstanceFuncs inst{};
+    LWItemFuncs itemFuncs{};
+    LWRenderFuncs rend{};
+    LWPixelFilterHandler pixel{};
+    LWImageFilter4Handler image{};
+    LWVolumetricHandler volume{};
+    LWCustomObjHandler custom{};
+    LWInstance instance = nullptr;
+};
+
+/// An item's world matrix at a time: rows right, up, forward, position.
+using Matrix = std::array<std::array<double, 4>, 4>;
+Matrix WorldOf(const Item& item, double time);
+
+/// A rendered picture: colours and alpha from 0 to 1 and the depth.
+struct Picture
+{
+    int width = 0, height = 0;
+    std::vector<float> red, green, blue, alpha, depth;
+    void Resize(int w, int h);
+};
+
+/// A line a custom object drew, in world coordinates, and its item.
+struct ViewLine
+{
+    Vector a{}, b{};
+    LWItemID item = 0;
+};
+
+/// What a render saw: samples, ray casts, volume samples added.
+struct RenderCounts
+{
+    int samples = 0, rayCasts = 0, shadowRays = 0, volumeSamples = 0, frames = 0;
 };
 
 class Layout
@@ -226,6 +270,44 @@ public:
     /// The progress monitor's calls, and the step from which it aborts (0: never).
     int monitorCount = 0, monitorSteps = 0, monitorDone = 0, abortAtStep = 0;
 
+    // The render driver behind "RenderFrame".
+    /// Opens "Render Status" and schedules the render of the current
+    /// frame on the main thread; false while one is under way.
+    bool StartRender();
+    /// Renders now: samples through the pixel filters, shadow rays
+    /// through the volumetrics, the frame through the image filters.
+    void RunRender();
+    /// Ends a scheduled render unrendered, closing "Render Status".
+    void StopRender();
+    bool RenderUnderWay() const { return m_renderStatus != nullptr; }
+    /// A test holds scheduled renders until it runs them itself.
+    bool holdRenders = false;
+    /// The camera that renders ("CameraView"); the first camera when 0.
+    LWItemID renderCamera = 0;
+    LWItemID RenderCamera() const;
+    /// The picture of the last render, before and after the image filters.
+    Picture rendered, filtered;
+    RenderCounts counts;
+    /// The messages "Render Status" got: the key codes and the shows.
+    std::vector<WPARAM> statusKeys;
+    std::vector<WPARAM> statusShows;
+    std::vector<std::unique_ptr<RenderServer>> renderServers;
+    /// Activates and instances a handler server for the scene or an item;
+    /// false when the module makes none.
+    bool ApplyHandler(const std::string& className, const std::string& name, LWItemID item);
+    /// Destroys the handlers' instances.
+    void RemoveHandlers();
+    /// Runs a scheduled render; false for other messages.
+    bool HandleRenderMessage(UINT message);
+    /// Has the custom objects draw themselves into the view.
+    void DrawViews();
+    std::vector<ViewLine> viewLines;
+    HWND ViewWindow() const { return m_view; }
+    /// Shows the last filtered picture, four screen pixels a pixel, in
+    /// the window "Rendered frame (stand-in)"; false before any render.
+    bool ShowPicture();
+    HWND PictureWindow() const { return m_picture; }
+
     /// The global-access function it gives its activations.
     static void* Global(const char* name, int use);
 
@@ -245,6 +327,14 @@ private:
     mutable std::mutex m_threadLock;
     std::set<std::thread::id> m_serviceThreads;
 
+    HWND m_renderStatus = nullptr;
+    HWND m_view = nullptr;
+    HWND m_picture = nullptr;
+    static LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    bool m_rendering = false, m_stopAfter = false;
+    static void RegisterWindows();
+    static LRESULT CALLBACK StatusProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     friend struct Services;

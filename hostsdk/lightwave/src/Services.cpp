@@ -85,8 +85,6 @@ const char* Name(LWItemID id)
     return item ? item->name.c_str() : nullptr;
 }
 
-/// The item's world matrix at the time: rows x, y, z axes and translation.
-using Matrix = std::array<std::array<double, 4>, 4>;
 Matrix Product(const Matrix& a, const Matrix& b)
 {
     Matrix m{};
@@ -206,6 +204,11 @@ const char* Server(LWItemID item, const char* className, int index)
     return found->second[size_t(index - 1)].c_str();
 }
 
+LWItemID RenderCameraAt(double)
+{
+    return L().RenderCamera();
+}
+
 const LWItemInfo kItemInfo{First,  Next, FirstChild, NextChild, Parent,
                            Target, Type, Name,       Param,     Server};
 
@@ -320,6 +323,16 @@ void PointPosition(LWMeshInfo* mesh, LWPointID id, float position[3])
         if (point.first == id)
             std::memcpy(position, point.second.data(), sizeof point.second);
 }
+void FinalPosition(LWMeshInfo* mesh, LWPointID id, float position[3])
+{
+    PointPosition(mesh, id, position);
+    const Matrix m = World(Of(mesh), L().interfaceInfo.currentTime);
+    float moved[3];
+    for (size_t j = 0; j < 3; ++j)
+        moved[j] =
+            float(position[0] * m[0][j] + position[1] * m[1][j] + position[2] * m[2][j] + m[3][j]);
+    std::memcpy(position, moved, sizeof moved);
+}
 std::uint32_t PolType(LWMeshInfo* mesh, LWPolygonID id)
 {
     const Polygon* polygon = PolygonOf(mesh, id);
@@ -349,12 +362,18 @@ LWMeshInfo* MeshInfo(LWItemID id, int)
     if (!item || item->type != kLWObject || !item->hasMesh)
         return nullptr;
     ++L().meshesOut;
-    // The final positions are the base ones: the stand-in deforms nothing.
+    // The final positions are the base ones moved into the world at the
+    // current time: the stand-in deforms nothing.
     return new LWMeshInfo{
         const_cast<Item*>(item), DestroyMesh,   NumPoints, NumPolygons, ScanPoints, ScanPolys,
-        PointPosition,           PointPosition, PolType,   PolSize,     PolVertex};
+        PointPosition,           FinalPosition, PolType,   PolSize,     PolVertex};
 }
-const LWObjectInfo kObjectInfo{FileName, MeshInfo};
+int ShadowOpts(LWItemID id)
+{
+    const Item* item = At(id);
+    return item && item->type == kLWObject ? item->shadowOptions : 0;
+}
+const LWObjectInfo kObjectInfo{FileName, MeshInfo, ShadowOpts};
 
 // Info Messages 2.
 void Info(const char* line, const char*)
@@ -368,6 +387,11 @@ void Error(const char* line, const char*)
 const LWMessageFuncs kMessageFuncs{Info, Error};
 } // namespace
 
+Matrix WorldOf(const Item& item, double time)
+{
+    return World(item, time);
+}
+
 void* Layout::Global(const char* name, int)
 {
     Layout& layout = L();
@@ -376,6 +400,7 @@ void* Layout::Global(const char* name, int)
         layout.m_serviceThreads.insert(std::this_thread::get_id());
     }
     const std::string wanted = name ? name : "";
+    layout.sceneInfo.renderCamera = RenderCameraAt;
     if (layout.missing.count(wanted))
         return nullptr;
     const std::pair<const char*, const void*> services[] = {
