@@ -11,15 +11,6 @@
 #include <string>
 #include <vector>
 
-class Color
-{
-public:
-    float r = 0.0f, g = 0.0f, b = 0.0f;
-    Color() = default;
-    Color(float ar, float ag, float ab) : r(ar), g(ag), b(ab) {}
-    bool operator==(const Color& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
 struct BMM_Color_64
 {
     WORD r = 0, g = 0, b = 0, a = 0;

@@ -102,31 +102,139 @@ private:
     float m_clip[3] = {0.0f, 1.0f, 1000.0f};
 };
 
-class GenLight : public Object
+// The kinds of light a light state names.
+enum LightType
+{
+    OMNI_LGT = 0,
+    SPOT_LGT = 1,
+    DIRECT_LGT = 2,
+    AMBIENT_LGT = 3
+};
+
+/// What a light is at one time, as the renderer takes it.
+struct LightState
+{
+    LightType type = OMNI_LGT;
+    Matrix3 tm;
+    /// Black while the light is off.
+    Color color;
+    float intens = 1.0f;
+    /// Full cone angles in degrees.
+    float hotsize = 0.0f, fallsize = 0.0f;
+    int useNearAtten = 0;
+    float nearAttenStart = 0.0f, nearAttenEnd = 0.0f;
+    int useAtten = 0;
+    float attenStart = 0.0f, attenEnd = 0.0f;
+    int shape = 1;
+    float aspect = 1.0f;
+    int overshoot = 0;
+    int shadow = 0;
+    int on = 1;
+    int affectDiffuse = 1, affectSpecular = 1, ambientOnly = 0;
+};
+
+// What an exclusion list does to the nodes it names.
+inline constexpr DWORD NT_INCLUDE = 1, NT_AFFECT_ILLUM = 2, NT_AFFECT_SHADOWCAST = 4;
+
+/// The nodes a light leaves out (or, with NT_INCLUDE, the only ones it
+/// lights), with its flags.
+class ExclList
+{
+public:
+    int Count() const { return int(m_nodes.size()); }
+    INode* operator[](int i) const { return m_nodes[size_t(i)]; }
+    /// The node's index, or -1.
+    int FindNode(INode* node) const;
+    /// Adds a node not yet in the list; its index.
+    int AddNode(INode* node);
+    void RemoveNode(int i);
+    void SetFlag(DWORD flag, BOOL on = TRUE) { m_flags = on ? m_flags | flag : m_flags & ~flag; }
+    BOOL TestFlag(DWORD flag) const { return (m_flags & flag) == flag; }
+    DWORD Flags() const { return m_flags; }
+
+private:
+    std::vector<INode*> m_nodes;
+    DWORD m_flags = NT_AFFECT_ILLUM | NT_AFFECT_SHADOWCAST;
+};
+
+class ObjLightDesc;
+
+/// An object that lights: it gives its state at a time.
+class LightObject : public Object
+{
+public:
+    SClass_ID SuperClassID() const override { return LIGHT_CLASS_ID; }
+    /// Fills `ls`; REF_SUCCEED when it could.
+    virtual RefResult EvalLightState(TimeValue t, Interval& valid, LightState* ls) = 0;
+    /// The description that lights one render; null for none.
+    virtual ObjLightDesc* CreateLightDesc(INode*) { return nullptr; }
+    virtual void SetUseLight(int onOff) = 0;
+    virtual BOOL GetUseLight() = 0;
+};
+
+/// A light with the standard parameters. The stand-in's own lights keep
+/// them as plain values; a plug-in's light answers them itself.
+class GenLight : public LightObject
 {
 public:
     explicit GenLight(unsigned long classPartA = OMNI_LIGHT_CLASS_ID) : m_class(classPartA, 0) {}
-    SClass_ID SuperClassID() const override { return LIGHT_CLASS_ID; }
     Class_ID ClassID() const override { return m_class; }
-    Point3 GetRGBColor(TimeValue t) const;
-    void SetRGBColor(TimeValue t, const Point3& rgb);
-    float GetIntensity(TimeValue t) const;
-    void SetIntensity(TimeValue t, float value);
-    /// Degrees.
-    float GetHotspot(TimeValue t) const;
-    void SetHotspot(TimeValue t, float degrees);
-    float GetFallsize(TimeValue t) const;
-    void SetFallsize(TimeValue t, float degrees);
-    float GetTDist(TimeValue t) const;
-    void SetTDist(TimeValue t, float distance);
+    RefResult EvalLightState(TimeValue t, Interval& valid, LightState* ls) override;
+    void SetUseLight(int onOff) override { m_on = onOff; }
+    BOOL GetUseLight() override { return m_on; }
+    /// Switches the light without telling anyone.
+    virtual void Enable(int onOff) { m_on = onOff; }
+    /// OMNI_LGT, SPOT_LGT or DIRECT_LGT.
+    virtual int Type();
+    virtual BOOL IsSpot() { return Type() == SPOT_LGT; }
+    virtual BOOL IsDir() { return Type() == DIRECT_LGT; }
+
+    virtual Point3 GetRGBColor(TimeValue t, Interval& valid = ScratchInterval());
+    virtual void SetRGBColor(TimeValue t, const Point3& rgb);
+    /// Hue, saturation and value, each 0 to 1.
+    virtual Point3 GetHSVColor(TimeValue t, Interval& valid = ScratchInterval());
+    virtual void SetHSVColor(TimeValue t, const Point3& hsv);
+    virtual float GetIntensity(TimeValue t, Interval& valid = ScratchInterval());
+    virtual void SetIntensity(TimeValue t, float value);
+    /// Full cone angles in degrees.
+    virtual float GetHotspot(TimeValue t, Interval& valid = ScratchInterval());
+    virtual void SetHotspot(TimeValue t, float degrees);
+    virtual float GetFallsize(TimeValue t, Interval& valid = ScratchInterval());
+    virtual void SetFallsize(TimeValue t, float degrees);
+    virtual float GetTDist(TimeValue t, Interval& valid = ScratchInterval());
+    virtual void SetTDist(TimeValue t, float distance);
+    /// Attenuation distances: 0 near start, 1 near end, 2 start, 3 end.
+    virtual float GetAtten(TimeValue t, int which, Interval& valid = ScratchInterval());
+    virtual BOOL GetUseAtten() { return FALSE; }
+    virtual BOOL GetUseAttenNear() { return FALSE; }
+    virtual int GetSpotShape() { return 1; }
+    virtual float GetAspect(TimeValue t, Interval& valid = ScratchInterval());
+    virtual BOOL GetAffectDiffuse() { return TRUE; }
+    virtual BOOL GetAffectSpecular() { return TRUE; }
+    virtual int GetShadow() { return m_shadow; }
+    virtual void SetShadow(int on) { m_shadow = on; }
+    virtual float GetMapBias(TimeValue t, Interval& valid = ScratchInterval());
+    virtual void SetMapBias(TimeValue t, float bias);
+    virtual int GetMapSize(TimeValue t, Interval& valid = ScratchInterval());
+    virtual void SetMapSize(TimeValue t, int size);
+    virtual float GetMapRange(TimeValue t, Interval& valid = ScratchInterval());
+    virtual void SetMapRange(TimeValue t, float range);
+    virtual ExclList& GetExclList() { return m_exclusion; }
+    virtual void SetExclusionList(ExclList& list) { m_exclusion = list; }
 
 private:
     Class_ID m_class;
+    int m_on = 1;
+    int m_shadow = 0;
     Point3 m_color{1.0f, 1.0f, 1.0f};
     float m_intensity = 1.0f;
     float m_hotspot = 43.0f;
     float m_fallsize = 45.0f;
     float m_tdist = 100.0f;
+    float m_mapBias = 1.0f;
+    int m_mapSize = 512;
+    float m_mapRange = 4.0f;
+    ExclList m_exclusion;
 };
 
 class HelperObject : public Object

@@ -109,11 +109,40 @@ public:
     Interval(TimeValue s, TimeValue e) : m_start(s), m_end(e) {}
     TimeValue Start() const { return m_start; }
     TimeValue End() const { return m_end; }
+    void SetInfinite() { *this = Interval(-0x7FFFFFFF, 0x7FFFFFFF); }
+    /// Narrows this to the times both hold.
+    Interval& operator&=(const Interval& o);
+    bool operator==(const Interval& o) const { return m_start == o.m_start && m_end == o.m_end; }
 
 private:
     TimeValue m_start = 0, m_end = 0;
 };
 inline const Interval FOREVER(-0x7FFFFFFF, 0x7FFFFFFF);
+/// The validity that a getter called without one narrows (one per thread).
+Interval& ScratchInterval();
+
+class Color
+{
+public:
+    float r = 0.0f, g = 0.0f, b = 0.0f;
+    Color() = default;
+    Color(float ar, float ag, float ab) : r(ar), g(ag), b(ab) {}
+    explicit Color(const Point3& p) : r(p.x), g(p.y), b(p.z) {}
+    bool operator==(const Color& o) const { return r == o.r && g == o.g && b == o.b; }
+    Color operator*(float f) const { return {r * f, g * f, b * f}; }
+    Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b}; }
+    Color operator+(const Color& o) const { return {r + o.r, g + o.g, b + o.b}; }
+    Color& operator+=(const Color& o) { return *this = *this + o; }
+};
+
+/// Hue, saturation and value, each 0 to 255, to a colour 0x00BBGGRR.
+DWORD HSVtoRGB(int h, int s, int v);
+/// A colour 0x00BBGGRR to hue, saturation and value, each 0 to 255.
+void RGBtoHSV(DWORD rgb, int* h, int* s, int* v);
+
+/// What a reference or an evaluation answers.
+typedef int RefResult;
+inline constexpr RefResult REF_FAIL = 0, REF_SUCCEED = 1, REF_DONTCARE = 2, REF_STOP = 3;
 
 enum GetSetMethod
 {

@@ -1,6 +1,7 @@
 // The stand-in 3ds Max's points, matrices and boxes.
 #include "hostsdk/max/include/MaxTypes.h"
 
+#include <algorithm>
 #include <cmath>
 
 float Point3::Length() const
@@ -94,4 +95,80 @@ Box3& Box3::operator+=(const Point3& p)
         pmax[i] = std::fmax(pmax[i], p[i]);
     }
     return *this;
+}
+
+Interval& Interval::operator&=(const Interval& o)
+{
+    m_start = std::max(m_start, o.m_start);
+    m_end = std::min(m_end, o.m_end);
+    return *this;
+}
+
+Interval& ScratchInterval()
+{
+    thread_local Interval scratch;
+    return scratch;
+}
+
+namespace
+{
+inline constexpr float kFull = 255.0f;
+/// Hue runs over six sectors: red, yellow, green, cyan, blue, magenta.
+inline constexpr float kSectors = 6.0f;
+
+int Byte(float f)
+{
+    return std::clamp(int(std::lround(f)), 0, 255);
+}
+} // namespace
+
+DWORD HSVtoRGB(int h, int s, int v)
+{
+    const float value = float(v), saturation = float(s) / kFull;
+    const float hue = float(h % 255) * kSectors / kFull;
+    const int sector = int(hue);
+    const float place = hue - float(sector);
+    const int p = Byte(value * (1.0f - saturation));
+    const int q = Byte(value * (1.0f - saturation * place));
+    const int u = Byte(value * (1.0f - saturation * (1.0f - place)));
+    switch (sector)
+    {
+    case 0:
+        return RGB(v, u, p);
+    case 1:
+        return RGB(q, v, p);
+    case 2:
+        return RGB(p, v, u);
+    case 3:
+        return RGB(p, q, v);
+    case 4:
+        return RGB(u, p, v);
+    default:
+        return RGB(v, p, q);
+    }
+}
+
+void RGBtoHSV(DWORD rgb, int* h, int* s, int* v)
+{
+    const int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
+    const int high = std::max({r, g, b}), low = std::min({r, g, b});
+    const float range = float(high - low);
+    float hue = 0.0f;
+    if (range > 0.0f)
+    {
+        if (high == r)
+            hue = float(g - b) / range;
+        else if (high == g)
+            hue = 2.0f + float(b - r) / range;
+        else
+            hue = 4.0f + float(r - g) / range;
+        if (hue < 0.0f)
+            hue += kSectors;
+    }
+    if (h)
+        *h = Byte(hue * kFull / kSectors) % 255;
+    if (s)
+        *s = high > 0 ? Byte(range * kFull / float(high)) : 0;
+    if (v)
+        *v = high;
 }

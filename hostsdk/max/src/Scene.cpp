@@ -93,7 +93,83 @@ void GenCamera::SetClipDist(TimeValue, int which, float distance)
         m_clip[which] = distance;
 }
 
-Point3 GenLight::GetRGBColor(TimeValue) const
+// ---- lights ----------------------------------------------------------------------------
+
+int ExclList::FindNode(INode* node) const
+{
+    for (size_t i = 0; i < m_nodes.size(); ++i)
+        if (m_nodes[i] == node)
+            return int(i);
+    return -1;
+}
+
+int ExclList::AddNode(INode* node)
+{
+    const int at = FindNode(node);
+    if (at >= 0)
+        return at;
+    m_nodes.push_back(node);
+    return Count() - 1;
+}
+
+void ExclList::RemoveNode(int i)
+{
+    if (i >= 0 && i < Count())
+        m_nodes.erase(m_nodes.begin() + i);
+}
+
+RefResult GenLight::EvalLightState(TimeValue t, Interval& valid, LightState* ls)
+{
+    if (!ls)
+        return REF_FAIL;
+    ls->type = IsSpot() ? SPOT_LGT : IsDir() ? DIRECT_LGT : OMNI_LGT;
+    ls->color = GetUseLight() ? Color(GetRGBColor(t, valid)) : Color();
+    ls->intens = GetIntensity(t, valid);
+    ls->hotsize = GetHotspot(t, valid);
+    ls->fallsize = GetFallsize(t, valid);
+    ls->useNearAtten = GetUseAttenNear();
+    ls->useAtten = GetUseAtten();
+    ls->nearAttenStart = GetAtten(t, 0, valid);
+    ls->nearAttenEnd = GetAtten(t, 1, valid);
+    ls->attenStart = GetAtten(t, 2, valid);
+    ls->attenEnd = GetAtten(t, 3, valid);
+    ls->shape = GetSpotShape();
+    ls->aspect = GetAspect(t, valid);
+    ls->overshoot = 0;
+    ls->shadow = GetShadow();
+    ls->on = GetUseLight();
+    ls->affectDiffuse = GetAffectDiffuse();
+    ls->affectSpecular = GetAffectSpecular();
+    ls->ambientOnly = 0;
+    return REF_SUCCEED;
+}
+
+int GenLight::Type()
+{
+    switch (m_class.PartA())
+    {
+    case SPOT_LIGHT_CLASS_ID:
+    case FSPOT_LIGHT_CLASS_ID:
+        return SPOT_LGT;
+    case DIR_LIGHT_CLASS_ID:
+    case TDIR_LIGHT_CLASS_ID:
+        return DIRECT_LGT;
+    default:
+        return OMNI_LGT;
+    }
+}
+
+namespace
+{
+inline constexpr float kByte = 255.0f;
+
+int ToByte(float f)
+{
+    return int(f * kByte);
+}
+} // namespace
+
+Point3 GenLight::GetRGBColor(TimeValue, Interval&)
 {
     return m_color;
 }
@@ -101,7 +177,20 @@ void GenLight::SetRGBColor(TimeValue, const Point3& rgb)
 {
     m_color = rgb;
 }
-float GenLight::GetIntensity(TimeValue) const
+Point3 GenLight::GetHSVColor(TimeValue t, Interval& valid)
+{
+    const Point3 rgb = GetRGBColor(t, valid);
+    int h = 0, s = 0, v = 0;
+    RGBtoHSV(RGB(ToByte(rgb.x), ToByte(rgb.y), ToByte(rgb.z)), &h, &s, &v);
+    return Point3(float(h) / kByte, float(s) / kByte, float(v) / kByte);
+}
+void GenLight::SetHSVColor(TimeValue t, const Point3& hsv)
+{
+    const DWORD rgb = HSVtoRGB(ToByte(hsv.x), ToByte(hsv.y), ToByte(hsv.z));
+    SetRGBColor(t, Point3(float(GetRValue(rgb)) / kByte, float(GetGValue(rgb)) / kByte,
+                          float(GetBValue(rgb)) / kByte));
+}
+float GenLight::GetIntensity(TimeValue, Interval&)
 {
     return m_intensity;
 }
@@ -109,7 +198,7 @@ void GenLight::SetIntensity(TimeValue, float value)
 {
     m_intensity = value;
 }
-float GenLight::GetHotspot(TimeValue) const
+float GenLight::GetHotspot(TimeValue, Interval&)
 {
     return m_hotspot;
 }
@@ -117,7 +206,7 @@ void GenLight::SetHotspot(TimeValue, float degrees)
 {
     m_hotspot = degrees;
 }
-float GenLight::GetFallsize(TimeValue) const
+float GenLight::GetFallsize(TimeValue, Interval&)
 {
     return m_fallsize;
 }
@@ -125,13 +214,45 @@ void GenLight::SetFallsize(TimeValue, float degrees)
 {
     m_fallsize = degrees;
 }
-float GenLight::GetTDist(TimeValue) const
+float GenLight::GetTDist(TimeValue, Interval&)
 {
     return m_tdist;
 }
 void GenLight::SetTDist(TimeValue, float distance)
 {
     m_tdist = distance;
+}
+float GenLight::GetAtten(TimeValue, int, Interval&)
+{
+    return 0.0f;
+}
+float GenLight::GetAspect(TimeValue, Interval&)
+{
+    return 1.0f;
+}
+float GenLight::GetMapBias(TimeValue, Interval&)
+{
+    return m_mapBias;
+}
+void GenLight::SetMapBias(TimeValue, float bias)
+{
+    m_mapBias = bias;
+}
+int GenLight::GetMapSize(TimeValue, Interval&)
+{
+    return m_mapSize;
+}
+void GenLight::SetMapSize(TimeValue, int size)
+{
+    m_mapSize = size;
+}
+float GenLight::GetMapRange(TimeValue, Interval&)
+{
+    return m_mapRange;
+}
+void GenLight::SetMapRange(TimeValue, float range)
+{
+    m_mapRange = range;
 }
 
 // ---- controllers ------------------------------------------------------------------------
