@@ -134,6 +134,8 @@ bool LightShadowMapExtra::Read(ILoad* load)
 void LightShadowMap::SetProjector(const ProjectorInfo& info)
 {
     m_projector.setProjectorInfo(info);
+    m_axis = m_projector.getWorldNormal();
+    m_offset = -m_projector.getWorldDepth(Vector3D(0, 0, 0));
     m_projects = true;
 }
 
@@ -166,9 +168,13 @@ float LightShadowMap::Lookup(const Vector3D& p) const
 
 double LightShadowMap::DepthTest(int x, int y, const Vector3D& p) const
 {
+    return TestAt(x, y, Depth(p));
+}
+
+double LightShadowMap::TestAt(int x, int y, double depth) const
+{
     if (!InRaster(x, y))
         return 1.0;
-    const double depth = Depth(p);
     const double diff = double(m_depths[x][y]) + double(m_bias) - depth;
     return diff > 0.0 || std::fabs(diff) / depth < kRelativeTolerance ? 1.0 : 0.0;
 }
@@ -180,9 +186,9 @@ double LightShadowMap::SampleBilinear(const Vector3D& p) const
         return 1.0;
     // Truncated toward zero, as the application's sampler does.
     const int c = int(uv.x), r = int(uv.y);
-    const double fx = uv.x - c, fy = uv.y - r;
-    const double t00 = DepthTest(c, r, p), t10 = DepthTest(c + 1, r, p);
-    const double t01 = DepthTest(c, r + 1, p), t11 = DepthTest(c + 1, r + 1, p);
+    const double fx = uv.x - c, fy = uv.y - r, depth = Depth(p);
+    const double t00 = TestAt(c, r, depth), t10 = TestAt(c + 1, r, depth);
+    const double t01 = TestAt(c, r + 1, depth), t11 = TestAt(c + 1, r + 1, depth);
     return t11 * fx * fy + t00 * (1 - fx) * (1 - fy) + t01 * (fy - fx * fy) + t10 * (fx - fx * fy);
 }
 

@@ -56,7 +56,7 @@ public:
     /// The surface through four valid corners, split along c1-c2.
     double QuadDepth(const int (&corners)[4][2], const Vector3D& p) const;
     /// P·a - o along the projector's view axis.
-    double Depth(const Vector3D& p) const { return m_projector.getWorldDepth(p); }
+    double Depth(const Vector3D& p) const { return (m_axis & p) - m_offset; }
 
     void Save(ISave* save) const;
     /// False for extents that are not positive, past the cap, past the
@@ -83,6 +83,11 @@ public:
 
 private:
     bool m_projects = false;
+    /// The projector's view axis and offset, kept for the depth of a point.
+    Vector3D m_axis{0, 0, 1};
+    double m_offset = 1.0;
+    /// DepthTest for P's depth along the axis.
+    double TestAt(int x, int y, double depth) const;
     /// The world point of raster cell (x, y) seen at `depth`.
     Vector3D CellPoint(int x, int y) const;
     /// The unit direction of the ray through P towards the light.

@@ -13,12 +13,54 @@
 class INode;
 class ViewExp;
 
+class Animatable;
+typedef Animatable ReferenceTarget;
+typedef ReferenceTarget* RefTargetHandle;
+typedef DWORD PartID;
+typedef unsigned RefMessage;
+// What a reference hears of.
+inline constexpr RefMessage REFMSG_CHANGE = 80;
+inline constexpr RefMessage REFMSG_GET_PARAM_NAME = 251;
+inline constexpr RefMessage REFMSG_GET_PARAM_DIM = 252;
+// Parts of an object that change.
+inline constexpr PartID PART_TOPO = 1, PART_GEOM = 2, PART_OBJ = PART_TOPO | PART_GEOM;
+inline constexpr PartID PART_ALL = 0x800037FF;
+/// The dependents of every super-class.
+inline constexpr SClass_ID NOTIFY_ALL = 0xFFFFFFF0;
+
+/// Something with animated parts and references to other animatables,
+/// which tell it of their changes.
 class Animatable
 {
 public:
-    virtual ~Animatable() = default;
+    virtual ~Animatable();
     virtual SClass_ID SuperClassID() const = 0;
     virtual Class_ID ClassID() const { return Class_ID(); }
+
+    virtual int NumSubs() { return 0; }
+    virtual Animatable* SubAnim(int) { return nullptr; }
+    virtual std::string SubAnimName(int) { return ""; }
+    virtual int NumRefs() { return 0; }
+    virtual RefTargetHandle GetReference(int) { return nullptr; }
+    virtual void SetReference(int, RefTargetHandle) {}
+    /// What a target this refers to tells of a change.
+    virtual RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID&, RefMessage)
+    {
+        return REF_SUCCEED;
+    }
+    /// Makes reference `which` to `target` and this one of its dependents.
+    RefResult MakeRefByID(Interval valid, int which, RefTargetHandle target);
+    /// Tells every dependent of a change of this.
+    RefResult NotifyDependents(Interval changeInt, PartID part, RefMessage message,
+                               SClass_ID sclass = NOTIFY_ALL, BOOL propagate = TRUE);
+    /// Lets go of every reference; a target left without dependents is deleted.
+    void DeleteAllRefsFromMe();
+
+    // The stand-in's own.
+    int NumDependents() const { return int(m_dependents.size()); }
+
+private:
+    std::vector<Animatable*> m_dependents;
 };
 
 class Object : public Animatable
