@@ -7,6 +7,7 @@
 
 #include "hostlink/mix/FileMapStream.h"
 
+#include "platform/controls.h"
 #include "platform/dlgs.h"
 
 #include "base/pstream.h"

@@ -7,9 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-typedef int IOResult;
-inline constexpr IOResult IO_OK = 0, IO_END = 1, IO_ERROR = 2;
-
 /// Writes chunks into a byte buffer.
 class ISave
 {

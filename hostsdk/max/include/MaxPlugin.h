@@ -56,6 +56,18 @@ public:
 /// The viewport a bounding box is asked in.
 class ViewExp
 {
+public:
+    /// The world ray through screen point (x, y), pixels from the top left.
+    void MapScreenToWorldRay(float x, float y, Ray& ray) const;
+    /// The world width the view shows at the point.
+    float GetVPWorldWidth(const Point3&) const { return worldPerPixel * float(width); }
+    float NonScalingObjectSize() const { return 1.0f; }
+
+    // The stand-in's own: a parallel view along the -Z of its transform,
+    // the window's centre on its origin.
+    Matrix3 viewToWorld;
+    float worldPerPixel = 1.0f;
+    int width = 640, height = 480;
 };
 
 inline constexpr int ROLLUP_CAT_STANDARD = 4000;
@@ -82,6 +94,17 @@ public:
     HWND AddRollupPage(HINSTANCE module, LPCSTR dlgTemplate, DLGPROC proc, LPCSTR title,
                        LPARAM param = 0, DWORD flags = 0, int category = ROLLUP_CAT_STANDARD);
     void DeleteRollupPage(HWND page);
+
+    /// A node under the scene root holding the object, named by the
+    /// object's InitNodeName and a number of its own; the node owns it.
+    INode* CreateObjectNode(Object* object);
+    /// The look-at node aims at the target node from now on.
+    void BindToTarget(INode* laNode, INode* targNode);
+    /// Deletes the node with its object and its children.
+    void DeleteNode(INode* node, BOOL redraw = TRUE, BOOL overrideSlaves = FALSE);
+    /// Selects the node (alone when clearSel).
+    void SelectNode(INode* node, int clearSel = 1);
+    void ClearNodeSelection(BOOL redraw = TRUE);
 
     // The scene's atmospheric effects, in order.
     int NumAtmospheric();

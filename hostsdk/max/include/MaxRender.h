@@ -60,11 +60,6 @@ private:
     DWORD m_flags = 0;
 };
 
-struct Ray
-{
-    Point3 p, dir;
-};
-
 /// What the renderer tells of a rendered frame: its projection, fields,
 /// times and cameras.
 class RenderInfo
@@ -167,16 +162,76 @@ public:
     float hither = 1.0f, yon = 1.0e20f, distance = 0.0f, zoom = 1.0f, fov = 0.785398f;
 };
 
-/// What an atmospheric effect is told of the sample it shades.
+/// What an atmospheric effect or a light is told of the sample it shades.
 class ShadeContext
 {
 public:
+    virtual ~ShadeContext() = default;
     /// The pixel of the full frame.
     IPoint2 ScreenCoord() const { return m_pixel; }
     /// Camera space is the stand-in's own: the conversion to reference
     /// frame 0 is the identity.
     Point3 PointTo(const Point3& p, int) const { return p; }
+    /// The shaded point and its normal, in camera space.
+    virtual Point3 P() { return m_point; }
+    virtual Point3 Normal() { return m_normal; }
+    TimeValue CurTime() const { return m_time; }
     IPoint2 m_pixel;
+    Point3 m_point, m_normal{0, 0, 1};
+    TimeValue m_time = 0;
+    /// Whether lights are to cast their shadows on this sample.
+    BOOL shadow = TRUE;
+};
+
+/// What a light's volume stepping hands each step to.
+class LightRayTraversal
+{
+public:
+    virtual ~LightRayTraversal() = default;
+    /// The light reaching the ray between t0 and t1; FALSE stops.
+    virtual BOOL Step(float t0, float t1, Color illum, float distAtten) = 0;
+};
+
+class RendContext
+{
+};
+class RenderGlobalContext
+{
+};
+
+/// A light as one render takes it: made by the light's CreateLightDesc,
+/// updated once a frame, asked at every shaded sample.
+class ObjLightDesc
+{
+public:
+    explicit ObjLightDesc(INode* node) : inode(node) {}
+    virtual ~ObjLightDesc() = default;
+    /// The light state and the transforms at t.
+    virtual int Update(TimeValue t, const RendContext& rc, RenderGlobalContext* rgc, BOOL shadows,
+                       BOOL shadowGeomChanged);
+    /// The transforms to and from the camera; answers 1.
+    virtual int UpdateViewDepParams(const Matrix3& worldToCam);
+    virtual Point3 LightPosition() { return lightPos; }
+    virtual ExclList* GetExclList() { return nullptr; }
+    /// The light reaching the sample: its colour, the direction to it,
+    /// N·L and the diffuse coefficient; FALSE for none.
+    virtual BOOL Illuminate(ShadeContext&, Point3&, Color&, Point3&, float&, float&)
+    {
+        return FALSE;
+    }
+    /// Steps the ray (camera space) through the light's volume.
+    virtual void TraverseVolume(ShadeContext&, const Ray&, int, float, float, float, DWORD,
+                                LightRayTraversal*)
+    {
+    }
+    virtual void DeleteThis() { delete this; }
+
+    LightState ls;
+    INode* inode;
+    BOOL uniformScale = TRUE;
+    /// The light's position in camera space.
+    Point3 lightPos;
+    Matrix3 lightToWorld, worldToLight, lightToCam, camToLight;
 };
 
 /// An atmospheric effect of the scene. Bit 5 of its flags disables it:

@@ -5,6 +5,10 @@
 
 #include "hostsdk/max/include/MaxTypes.h"
 
+// Its names (GetClassName) are those of the plug-ins' windows headers.
+#include "platform/windows_ui.h"
+
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,11 +16,17 @@
 
 class INode;
 class ViewExp;
+class Interface;
+class ISave;
+class ILoad;
+class GraphicsWindow;
+struct IPoint2;
+struct ObjectState;
 
 class Animatable;
 typedef Animatable ReferenceTarget;
 typedef ReferenceTarget* RefTargetHandle;
-typedef DWORD PartID;
+typedef std::uintptr_t PartID;
 typedef unsigned RefMessage;
 // What a reference hears of.
 inline constexpr RefMessage REFMSG_CHANGE = 80;
@@ -68,6 +78,24 @@ class Object : public Animatable
 public:
     /// The object's bounds in world space at `t` for `node`.
     virtual void GetWorldBoundBox(TimeValue t, INode* node, ViewExp* view, Box3& box);
+    virtual void GetLocalBoundBox(TimeValue, INode*, ViewExp*, Box3& box) { box = LocalBox(); }
+    /// The object as it stands at t.
+    virtual ObjectState Eval(TimeValue t);
+    virtual Interval ObjectValidity(TimeValue) { return FOREVER; }
+    /// Whether the renderer draws it.
+    virtual int IsRenderable() { return TRUE; }
+    virtual void GetClassName(std::string& name) { name = "Object"; }
+    virtual void InitNodeName(std::string& name) { GetClassName(name); }
+    /// Opened and closed with the command panel's pages.
+    virtual void BeginEditParams(Interface*, ULONG, Animatable*) {}
+    virtual void EndEditParams(Interface*, ULONG, Animatable*) {}
+    /// The object's own scene data (its references are stored apart).
+    virtual IOResult Save(ISave*) { return IO_OK; }
+    virtual IOResult Load(ILoad*) { return IO_OK; }
+    /// Draws the object into a view port's window; 0 when done.
+    virtual int Display(TimeValue, INode*, ViewExp*, int) { return 0; }
+    /// Non-zero when the object lies under the pick point `p`.
+    virtual int HitTest(TimeValue, INode*, int, int, int, IPoint2*, ViewExp*) { return 0; }
 
 protected:
     /// The corners that bound the object in its own space.
@@ -193,6 +221,10 @@ public:
     void SetFlag(DWORD flag, BOOL on = TRUE) { m_flags = on ? m_flags | flag : m_flags & ~flag; }
     BOOL TestFlag(DWORD flag) const { return (m_flags & flag) == flag; }
     DWORD Flags() const { return m_flags; }
+    /// The flags and the nodes' names into the open chunk.
+    IOResult Save(ISave* save) const;
+    /// From the open chunk; names of nodes the scene lacks are dropped.
+    IOResult Load(ILoad* load);
 
 private:
     std::vector<INode*> m_nodes;
@@ -372,8 +404,21 @@ public:
     void SetNodeTM(TimeValue t, const Matrix3& tm);
     Control* GetTMController() { return &m_controller; }
 
+    BOOL Selected() const { return m_selected; }
+    BOOL IsFrozen() const { return FALSE; }
+    /// Whether a look-at controller of another node aims at this node.
+    BOOL IsTarget();
+    /// The node whose look-at controller aims at this node, or null.
+    INode* GetLookatNode();
+    /// The world transform of this node's target; FALSE without one.
+    BOOL GetTargetTM(TimeValue t, Matrix3& m);
+    void SetName(const char* name) { m_name = name ? name : ""; }
+
     // The stand-in's own.
     INode* AddChild(std::string name, std::unique_ptr<Object> object = nullptr);
+    /// Takes the child out of this node and gives it to the caller.
+    std::unique_ptr<INode> TakeChild(INode* child);
+    void Select(bool on) { m_selected = on; }
     void Hide(bool hidden) { m_hidden = hidden; }
     int NumTMKeys() const { return m_local.NumKeys(); }
     /// The colour the node renders with, 0x00BBGGRR.
@@ -386,6 +431,7 @@ private:
     INode* m_parent = nullptr;
     std::vector<std::unique_ptr<INode>> m_children;
     bool m_hidden = false;
+    bool m_selected = false;
     DWORD m_wire = 0x00A0A0A0;
     Control m_controller;
     KeyTrack<Matrix3> m_local;

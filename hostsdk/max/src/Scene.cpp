@@ -52,6 +52,11 @@ void Object::GetWorldBoundBox(TimeValue t, INode* node, ViewExp*, Box3& box)
                tm;
 }
 
+ObjectState Object::Eval(TimeValue)
+{
+    return ObjectState{this};
+}
+
 Box3 GeomObject::LocalBox() const
 {
     Box3 box;
@@ -321,6 +326,54 @@ Matrix3 INode::GetObjTMAfterWSM(TimeValue t, Interval* valid) const
 void INode::SetNodeTM(TimeValue t, const Matrix3& tm)
 {
     m_local.Set(t, tm * Inverse(GetParentTM(t)), AnimateOn());
+}
+
+namespace
+{
+INode* AimingAt(INode& node, const INode* target)
+{
+    if (node.GetTMController()->GetTarget() == target)
+        return &node;
+    for (int i = 0; i < node.NumberOfChildren(); ++i)
+        if (INode* found = AimingAt(*node.GetChildNode(i), target))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+INode* INode::GetLookatNode()
+{
+    INode* root = this;
+    while (root->m_parent)
+        root = root->m_parent;
+    return AimingAt(*root, this);
+}
+
+BOOL INode::IsTarget()
+{
+    return GetLookatNode() != nullptr;
+}
+
+BOOL INode::GetTargetTM(TimeValue t, Matrix3& m)
+{
+    INode* target = m_controller.GetTarget();
+    if (!target)
+        return FALSE;
+    m = target->GetNodeTM(t);
+    return TRUE;
+}
+
+std::unique_ptr<INode> INode::TakeChild(INode* child)
+{
+    for (auto it = m_children.begin(); it != m_children.end(); ++it)
+        if (it->get() == child)
+        {
+            std::unique_ptr<INode> taken = std::move(*it);
+            m_children.erase(it);
+            taken->m_parent = nullptr;
+            return taken;
+        }
+    return nullptr;
 }
 
 INode* INode::AddChild(std::string name, std::unique_ptr<Object> object)

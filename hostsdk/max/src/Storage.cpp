@@ -1,5 +1,6 @@
 // The stand-in 3ds Max's scene storage in memory.
 #include "hostsdk/max/include/MaxIO.h"
+#include "hostsdk/max/include/MaxPlugin.h"
 
 #include <cstring>
 
@@ -90,5 +91,53 @@ IOResult ILoad::Read(void* bytes, ULONG count, ULONG* read)
     at += count;
     if (read)
         *read = count;
+    return IO_OK;
+}
+
+// ---- exclusion lists --------------------------------------------------------------------
+
+namespace
+{
+/// The longest node name an exclusion list reads back.
+constexpr std::uint32_t kLongestName = 1024;
+} // namespace
+
+IOResult ExclList::Save(ISave* save) const
+{
+    ULONG written = 0;
+    const std::uint32_t flags = m_flags, count = std::uint32_t(m_nodes.size());
+    save->Write(&flags, sizeof flags, &written);
+    save->Write(&count, sizeof count, &written);
+    for (INode* node : m_nodes)
+    {
+        const std::string name = node ? node->GetName() : "";
+        const auto length = std::uint32_t(name.size());
+        save->Write(&length, sizeof length, &written);
+        save->Write(name.data(), length, &written);
+    }
+    return IO_OK;
+}
+
+IOResult ExclList::Load(ILoad* load)
+{
+    ULONG read = 0;
+    std::uint32_t flags = 0, count = 0;
+    if (load->Read(&flags, sizeof flags, &read) != IO_OK ||
+        load->Read(&count, sizeof count, &read) != IO_OK)
+        return IO_ERROR;
+    m_flags = flags;
+    m_nodes.clear();
+    Interface* core = GetCOREInterface();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        std::uint32_t length = 0;
+        if (load->Read(&length, sizeof length, &read) != IO_OK || length > kLongestName)
+            return IO_ERROR;
+        std::string name(length, '\0');
+        if (load->Read(name.data(), length, &read) != IO_OK)
+            return IO_ERROR;
+        if (INode* node = core ? core->GetINodeByName(name.c_str()) : nullptr)
+            AddNode(node);
+    }
     return IO_OK;
 }

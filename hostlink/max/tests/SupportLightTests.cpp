@@ -1,0 +1,440 @@
+// The support lights in the stand-in 3ds Max: their defaults and stored
+// form, their shading, cones and picking, the target, and the light export
+// with its removal.
+#include "hostlink/max/SupportLights.h"
+#include "hostlink/max/tests/ShadowMapSupport.h"
+
+#include "hostlink/mix/FileMapStream.h"
+#include "hostsdk/max/include/MaxIO.h"
+#include "hostsdk/max/src/MaxHost.h"
+
+#include "base/CLog.h"
+#include "platform/program/MessageBoxAnswer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace maxtest;
+
+namespace
+{
+constexpr float kGrey = 0.705882359f;
+
+template <class Light> std::unique_ptr<Light> Built()
+{
+    auto light = std::make_unique<Light>();
+    light->BuildParamBlocks();
+    return light;
+}
+
+/// A light's maps: one flat map that shadows everything below depth 50.
+std::unique_ptr<LightShadowMapList> Maps(int count)
+{
+    auto list = std::make_unique<LightShadowMapList>();
+    for (int i = 0; i < count; ++i)
+    {
+        auto map = std::make_unique<LightShadowMap>();
+        map->SetProjector(LightView(false, 4));
+        map->SetResolution(4);
+        map->m_depths = float(50 + i);
+        list->Append(std::move(map));
+    }
+    return list;
+}
+
+TEST(SupportLightBase, ANewLightHasItsDefaultsAndIsBlackInItsStateWhileOff)
+{
+    maxsim::Host host;
+    auto light = Built<MRVDirLight>();
+    EXPECT_TRUE(light->GetUseLight());
+    EXPECT_EQ(light->GetShadow(), 0);
+    EXPECT_EQ(light->GetRGBColor(0), Point3(kGrey, kGrey, kGrey));
+    EXPECT_EQ(light->GetIntensity(0), 1.0f);
+    EXPECT_EQ(light->GetMapBias(0), 1.0f);
+    EXPECT_EQ(light->GetMapSize(0), 512);
+    EXPECT_EQ(light->GetMapRange(0), 0.0f);
+    EXPECT_EQ(light->GetExclList().Flags(), 6u);
+    EXPECT_EQ(light->GetTDist(0), 0.0f);
+    GetParamName name{"", 3};
+    PartID part = PartID(&name);
+    EXPECT_EQ(light->NotifyRefChanged(FOREVER, light->GetReference(0), part, REFMSG_GET_PARAM_NAME),
+              REF_STOP);
+    EXPECT_EQ(name.name, "Map Size");
+
+    light->SetHSVColor(0, Point3(0, 0, 1));
+    EXPECT_EQ(light->GetRGBColor(0), Point3(1, 1, 1));
+    light->SetIntensity(0, 3.0f);
+    light->SetUseLight(0);
+    LightState ls;
+    Interval valid = FOREVER;
+    ASSERT_EQ(light->EvalLightState(0, valid, &ls), REF_SUCCEED);
+    EXPECT_EQ(ls.type, DIRECT_LGT);
+    EXPECT_EQ(ls.color, Color());
+    EXPECT_EQ(ls.intens, 3.0f);
+    EXPECT_EQ(ls.on, 0);
+}
+
+TEST(SupportLightBase, SceneDataKeepsSwitchesExclusionsAndTheMapsReadBeforeADamagedOne)
+{
+    maxsim::Host host;
+    INode* lamp = maxsim::AddLight(host.Root(), "Lamp", OMNI_LIGHT_CLASS_ID, Point3());
+    auto light = Built<MRVSpotLight>();
+    light->SetShadow(1);
+    light->GetExclList().AddNode(lamp);
+    light->SetShadowMaps(Maps(2));
+    ISave save;
+    light->Save(&save);
+
+    auto back = Built<MRVSpotLight>();
+    ILoad load(save.Bytes());
+    EXPECT_EQ(back->Load(&load), IO_OK);
+    EXPECT_EQ(back->GetShadow(), 1);
+    ASSERT_EQ(back->GetExclList().Count(), 1);
+    EXPECT_EQ(back->GetExclList()[0], lamp);
+    ASSERT_TRUE(back->ShadowMaps());
+    ASSERT_EQ(back->ShadowMaps()->Count(), 2);
+    EXPECT_EQ((*back->ShadowMaps())[1]->m_depths[3][3], 51.0f);
+
+    // Without maps a count of 0 is stored and no list comes back.
+    auto none = Built<MRVSpotLight>();
+    ISave empty;
+    none->Save(&empty);
+    ILoad noMaps(empty.Bytes());
+    back->Load(&noMaps);
+    EXPECT_FALSE(back->ShadowMaps());
+
+    // The second map's first extent broken: the first map stays.
+    std::vector<std::uint8_t> bytes = save.Bytes();
+    const size_t mapBytes = 4 * (1 + 1 + 9 + 1 + 2 + 16);
+    const size_t secondExtent = bytes.size() - mapBytes + 4 * 12;
+    bytes[secondExtent] = 0;
+    bytes[secondExtent + 3] = 0x80;
+    mrvtest::MessageBoxAnswer boxes(IDOK);
+    ILoad damaged(bytes);
+    back->Load(&damaged);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "Error loading MRV shadow map");
+    ASSERT_TRUE(back->ShadowMaps());
+    EXPECT_EQ(back->ShadowMaps()->Count(), 1);
+}
+
+// ---- shading ----------------------------------------------------------------------------
+
+/// A light's description for a render whose camera is the world.
+struct Described
+{
+    ObjLightDesc* desc;
+    explicit Described(INode* node)
+        : desc(static_cast<LightObject*>(node->EvalWorldState(0).obj)->CreateLightDesc(node))
+    {
+        desc->Update(0, RendContext(), nullptr, TRUE, TRUE);
+        desc->UpdateViewDepParams(Matrix3());
+    }
+    ~Described() { desc->DeleteThis(); }
+    /// Whether light reaches P with normal N, and its colour and N·L.
+    bool Lit(const Point3& p, const Point3& n, Color& colour, float& dotNL, BOOL shadow = TRUE)
+    {
+        ShadeContext sc;
+        sc.m_point = p;
+        sc.m_normal = n;
+        sc.shadow = shadow;
+        Point3 normal = n, dir;
+        float diffuse = 0;
+        return desc->Illuminate(sc, normal, colour, dir, dotNL, diffuse) != FALSE;
+    }
+};
+
+/// A support light placed from a record, as the link places it.
+template <class Light>
+INode* Placed(maxsim::Host&, const Vector3D& position, const Vector3D& direction)
+{
+    auto light = Built<Light>();
+    mix::MIX_UniLight record;
+    record.m_Position = position;
+    record.m_Direction = direction;
+    record.m_Color = Vector3D(1, 0.5, 0.25);
+    record.m_Intensity = 2.0f;
+    record.m_HotSpot = 0.5f;
+    record.m_FallOff = 0.6f;
+    light->SetRecord(record);
+    Light* raw = light.get();
+    INode* node = GetCOREInterface()->CreateObjectNode(light.release());
+    raw->PlaceInScene(node);
+    raw->ApplyLinkSettings(0);
+    return node;
+}
+
+TEST(SupportLightShading, LightsReachWhatFacesThemWithTheirColourAndTheirMaps)
+{
+    maxsim::Host host;
+    INode* sun = Placed<MRVDirLight>(host, Vector3D(), Vector3D(0, 0, 10));
+    EXPECT_EQ(sun->GetNodeTM(0).GetTrans(), Point3(0, 0, 10));
+    Described dir(sun);
+    Color c;
+    float dotNL = 0;
+    ASSERT_TRUE(dir.Lit(Point3(3, 4, 0), Point3(0, 0, 1), c, dotNL));
+    EXPECT_FLOAT_EQ(dotNL, 1.0f);
+    EXPECT_EQ(c, Color(2.0f, 1.0f, 0.5f));
+
+    INode* bulb = Placed<MRVOmniLight>(host, Vector3D(0, 0, 10), Vector3D());
+    auto* omni = static_cast<MRVOmniLight*>(bulb->EvalWorldState(0).obj);
+    Described point(bulb);
+    EXPECT_FALSE(point.Lit(Point3(0, 0, 0), Point3(0, 0, -1), c, dotNL));
+    // Maps that shadow the floor: not asked unless shadows are.
+    omni->SetShadowMaps(Maps(1));
+    ASSERT_TRUE(point.Lit(Point3(0, 0, 0), Point3(0, 0, 1), c, dotNL, FALSE));
+    EXPECT_EQ(c, Color(2.0f, 1.0f, 0.5f));
+    ASSERT_TRUE(point.Lit(Point3(0, 0, 0), Point3(0, 0, 1), c, dotNL, TRUE));
+    EXPECT_EQ(c, Color());
+    // Off, a light still answers from its colour: its state tells it is off.
+    omni->SetUseLight(0);
+    omni->SetShadow(0);
+    ASSERT_TRUE(point.Lit(Point3(0, 0, 0), Point3(0, 0, 1), c, dotNL));
+    EXPECT_EQ(c, Color(2.0f, 1.0f, 0.5f));
+}
+
+/// The steps a light's volume hands on.
+struct Steps : LightRayTraversal
+{
+    std::vector<std::pair<float, float>> spans;
+    BOOL Step(float t0, float t1, Color, float) override
+    {
+        spans.emplace_back(t0, t1);
+        return TRUE;
+    }
+};
+
+TEST(SupportLightShading, TheVolumeIsSteppedEvenlyAndBlackOutsideTheLight)
+{
+    maxsim::Host host;
+    INode* sun = Placed<MRVDirLight>(host, Vector3D(), Vector3D(0, 0, 10));
+    Described dir(sun);
+    ShadeContext sc;
+    Steps steps;
+    dir.desc->TraverseVolume(sc, Ray{Point3(0, 0, 0), Point3(1, 0, 0)}, 4, 10.0f, 1, 1, 0, &steps);
+    EXPECT_EQ(steps.spans, (std::vector<std::pair<float, float>>{
+                               {0.0f, 2.5f}, {2.5f, 5.0f}, {5.0f, 7.5f}, {7.5f, 10.0f}}));
+
+    // Down through a spot's cone from inside it: from 0, then black past it.
+    INode* spot = Placed<MRVSpotLight>(host, Vector3D(), Vector3D(0, 0, -100));
+    Described cone(spot);
+    Steps through;
+    cone.desc->TraverseVolume(sc, Ray{Point3(1, 0, 0), Point3(0, 0, -1)}, 4, 1000.0f, 1, 1, 0,
+                              &through);
+    ASSERT_GE(through.spans.size(), 5u);
+    EXPECT_EQ(through.spans.front().first, 0.0f);
+    EXPECT_EQ(through.spans.back().second, 1000.0f);
+    for (size_t i = 1; i < through.spans.size(); ++i)
+        EXPECT_EQ(through.spans[i].first, through.spans[i - 1].second);
+}
+
+TEST(SupportLightShading, TheConeFallsOffSmoothlyBetweenHotspotAndFalloff)
+{
+    maxsim::Host host;
+    auto spot = Built<MRVSpotLight>();
+    EXPECT_EQ(spot->GetHotspot(0), 45.0f);
+    EXPECT_EQ(spot->GetFallsize(0), 47.0f);
+    const struct
+    {
+        float hotspot, falloff;
+        double angle;
+        float factor;
+    } cases[] = {{45, 47, 22.5, 1.0f}, {45, 47, 23.0, 0.5f}, {45, 47, 23.5, 0.0f},
+                 {45, 45, 22.4, 1.0f}, {45, 45, 22.5, 1.0f}, {45, 45, 22.6, 0.0f}};
+    for (const auto& c : cases)
+    {
+        spot->SetHotspot(0, c.hotspot);
+        spot->SetFallsize(0, c.falloff);
+        EXPECT_FLOAT_EQ(spot->ConeFactor(0, c.angle), c.factor) << c.falloff << " " << c.angle;
+    }
+    INode* node = Placed<MRVSpotLight>(host, Vector3D(), Vector3D(0, 0, -100));
+    auto* placed = static_cast<MRVSpotLight*>(node->EvalWorldState(0).obj);
+    EXPECT_NEAR(placed->GetHotspot(0), 28.647892, 1e-5);
+    EXPECT_NEAR(placed->GetFallsize(0), 34.377471, 1e-5);
+    // Lit on the axis, dark outside the cone.
+    Described cone(node);
+    Color c;
+    float dotNL = 0;
+    ASSERT_TRUE(cone.Lit(Point3(0, 0, -100), Point3(0, 0, 1), c, dotNL));
+    EXPECT_EQ(c, Color(2.0f, 1.0f, 0.5f));
+    ASSERT_TRUE(cone.Lit(Point3(100, 0, -100), Point3(0, 0, 1), c, dotNL));
+    EXPECT_EQ(c, Color());
+}
+
+TEST(SupportLightPicking, APickNearerThanEightUnitsHitsAndALightThatIsOffIsNeverPicked)
+{
+    maxsim::Host host;
+    INode* sun = Placed<MRVDirLight>(host, Vector3D(), Vector3D(0, 0, 0));
+    INode* spot = Placed<MRVSpotLight>(host, Vector3D(), Vector3D(0, 0, -100));
+    ViewExp view;
+    view.worldPerPixel = 0.1f;
+    view.viewToWorld.SetTrans(Point3(0, 0, 50));
+    const struct
+    {
+        int dx;
+        int hit;
+    } picks[] = {{79, 1}, {80, 0}, {-79, 1}};
+    for (INode* node : {sun, spot})
+        for (const auto& p : picks)
+        {
+            IPoint2 at{view.width / 2 + p.dx, view.height / 2};
+            Object* light = node->EvalWorldState(0).obj;
+            EXPECT_EQ(light->HitTest(0, node, 0, 0, 0, &at, &view), p.hit) << p.dx;
+        }
+    auto* off = static_cast<MRVSpotLight*>(spot->EvalWorldState(0).obj);
+    off->SetUseLight(0);
+    IPoint2 centre{view.width / 2, view.height / 2};
+    EXPECT_EQ(off->HitTest(0, spot, 0, 0, 0, &centre, &view), 0);
+}
+
+TEST(SupportLightTarget, ATargetIsStoredAsMaxsOwnTargetDoesNotRenderAndSharesOneCube)
+{
+    maxsim::Host host;
+    INode* a = Placed<MRVSpotLight>(host, Vector3D(), Vector3D(0, 0, -100));
+    INode* b = Placed<MRVSpotLight>(host, Vector3D(5, 0, 0), Vector3D(0, 0, -100));
+    INode* target = a->GetTMController()->GetTarget();
+    ASSERT_TRUE(target);
+    EXPECT_EQ(std::string(target->GetName()), std::string(a->GetName()) + ".target");
+    EXPECT_EQ(target->GetLookatNode(), a);
+    Object* object = target->EvalWorldState(0).obj;
+    EXPECT_EQ(object->ClassID(), Class_ID(0x1020, 0));
+    EXPECT_EQ(object->SuperClassID(), GEOMOBJECT_CLASS_ID);
+    EXPECT_FALSE(object->IsRenderable());
+    EXPECT_EQ(static_cast<GeomObject*>(object)->mesh.getNumFaces(), 12);
+    EXPECT_NE(b->GetTMController()->GetTarget(), target);
+    EXPECT_EQ(MRVTarget::CubesBuilt(), 1);
+}
+
+// ---- the light export -------------------------------------------------------------------
+
+/// MIX_EXPORT_LIGHT's data: the block size, the record and the names.
+struct Export
+{
+    std::unique_ptr<mix::FileMapStream> data, block;
+    static int Made()
+    {
+        static int made = 0;
+        return ++made;
+    }
+    Export(int kind, const char* nodeName, bool replace, const std::string& blockBytes,
+           bool withBlock = true)
+    {
+        const std::string id = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(Made());
+        const std::string blockName = "maxlink-light-" + id;
+        if (withBlock)
+        {
+            block = std::make_unique<mix::FileMapStream>(nullptr, mix::FileMapStream::CreateShared,
+                                                         std::uint32_t(blockBytes.size()),
+                                                         blockName.c_str());
+            EXPECT_EQ(block->Create(), 0);
+            block->WriteBlock(blockBytes.data(), std::uint32_t(blockBytes.size()));
+        }
+        data = std::make_unique<mix::FileMapStream>(nullptr, mix::FileMapStream::CreateShared, 4096,
+                                                    ("maxlink-data-" + id).c_str());
+        EXPECT_EQ(data->Create(), 0);
+        mix::MIX_UniLight record;
+        record.m_LightType = kind;
+        record.m_Reserved = replace ? 1 : 0;
+        record.m_Position = Vector3D(0, 0, 100);
+        record.m_Direction = Vector3D(0, 0, -100);
+        data->WriteInt32(std::int32_t(blockBytes.size()));
+        record.WriteTo(*data);
+        data->WriteString(blockName.c_str());
+        data->WriteString(nodeName);
+    }
+};
+
+int Lights(INode& node)
+{
+    int n = dynamic_cast<MRVBaseLight*>(node.EvalWorldState(0).obj) ? 1 : 0;
+    for (int i = 0; i < node.NumberOfChildren(); ++i)
+        n += Lights(*node.GetChildNode(i));
+    return n;
+}
+
+TEST(SupportLightExport, ExportedLightsTakeTheirKindAndMapsAndTheDeleteRemovesThemAll)
+{
+    maxsim::Host host;
+    INode* lamp = maxsim::AddLight(host.Root(), "Lamp", OMNI_LIGHT_CLASS_ID, Point3());
+    maxsim::AddBox(host.Root(), "Box", Point3(), 10.0f);
+    auto* lampLight = static_cast<GenLight*>(lamp->EvalWorldState(0).obj);
+    const std::string maps = Shmp({{LightView(false, 2), 2, {1, 2, 3, 4}}}, 0.0254);
+    const struct
+    {
+        int kind;
+        const char* node;
+        bool replace;
+        const char* className;
+        int lampOn;
+        bool target;
+    } cases[] = {{7, "Lamp", false, "MRVSpotLight", 1, true},
+                 {0, "Lamp", false, "MRVOmniLight", 1, false},
+                 {1, "Box", true, "MRVDirLight", 1, false},
+                 {2, "Lamp", true, "MRVSpotLight", 0, true},
+                 {2, "Lamp", true, "MRVSpotLight", 0, true}};
+    size_t records = 0;
+    for (const auto& c : cases)
+    {
+        Export e(c.kind, c.node, c.replace, maps);
+        ASSERT_EQ(ExportSupportLight(*e.data), 1) << c.kind;
+        ASSERT_EQ(MRVBaseLight::Registry().size(), ++records);
+        const SupportLightRecord& r = MRVBaseLight::Registry().back();
+        std::string name;
+        r.light->GetClassName(name);
+        EXPECT_EQ(name, c.className);
+        EXPECT_EQ(lampLight->GetUseLight(), c.lampOn) << c.kind;
+        ASSERT_TRUE(r.light->ShadowMaps());
+        EXPECT_EQ(r.light->ShadowMaps()->Count(), 1);
+        EXPECT_EQ(r.node->Selected(), TRUE);
+        INode* target = r.node->GetTMController()->GetTarget();
+        EXPECT_EQ(target != nullptr, c.target);
+        if (target)
+            EXPECT_EQ(std::string(target->GetName()), std::string(r.node->GetName()) + ".target");
+    }
+    // A block that is missing adds nothing; one without maps places the light bare.
+    Export missing(7, "Lamp", false, maps, false);
+    EXPECT_EQ(ExportSupportLight(*missing.data), 0);
+    EXPECT_EQ(MRVBaseLight::Registry().size(), records);
+    {
+        mrvtest::MessageBoxAnswer boxes(IDOK);
+        Export bare(7, "Lamp", false, "not a shadow map stream");
+        EXPECT_EQ(ExportSupportLight(*bare.data), 1);
+        EXPECT_EQ(boxes.count(), 1u);
+        EXPECT_FALSE(MRVBaseLight::Registry().back().light->ShadowMaps());
+    }
+    EXPECT_EQ(Lights(host.Root()), int(records) + 1);
+
+    // The user deletes the host light; the support lights still go, with
+    // their targets, and the log tells how many.
+    const std::filesystem::path log = TestFolder("maxlink-log") / "log.txt";
+    CLog::setPath(log.string().c_str());
+    CLog::setEnabled(true);
+    GetCOREInterface()->DeleteNode(lamp);
+    MRVBaseLight::RemoveAllLights();
+    MRVBaseLight::RemoveAllLights();
+    CLog::close();
+    CLog::setEnabled(false);
+    EXPECT_EQ(Lights(host.Root()), 0);
+    EXPECT_EQ(host.Root().NumberOfChildren(), 1); // the box
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    EXPECT_NE(text.str().find("MRVBaseLight::RemoveAllLights() count=6"), std::string::npos);
+    EXPECT_NE(text.str().find("MRVBaseLight::RemoveAllLights() count=0"), std::string::npos);
+}
+
+TEST(SupportLightExport, TheDeleteSwitchesTheHostLightBackAsItWas)
+{
+    maxsim::Host host;
+    INode* lamp = maxsim::AddLight(host.Root(), "Lamp", OMNI_LIGHT_CLASS_ID, Point3());
+    auto* lampLight = static_cast<GenLight*>(lamp->EvalWorldState(0).obj);
+    const std::string maps = Shmp({{LightView(false, 2), 2, {1, 2, 3, 4}}}, 0.0254);
+    Export e(7, "Lamp", true, maps);
+    ASSERT_EQ(ExportSupportLight(*e.data), 1);
+    EXPECT_FALSE(lampLight->GetUseLight());
+    MRVBaseLight::RemoveAllLights();
+    EXPECT_TRUE(lampLight->GetUseLight());
+    EXPECT_EQ(host.Root().NumberOfChildren(), 1);
+}
+} // namespace
