@@ -1,9 +1,11 @@
 // maxlink60 on an X screen: the busy dialog while the application reads
 // the scene and the About dialog of the Communication Panel, the frame
 // buffer after a rendering for the application, and the filter's
-// connection dialog. The screenshots are kept in build/screenshots/ as
-// max-busy.png, max-about.png, max-render-for-application.png and
-// max-filter-control.png.
+// connection dialog, and a plane under a support light that casts the
+// shadow of the application's box. The screenshots are kept in
+// build/screenshots/ as max-busy.png, max-about.png,
+// max-render-for-application.png, max-filter-control.png and
+// max-support-light-shadow.png.
 #include "hostlink/max/tests/MaxLinkTestSupport.h"
 
 #include "platform/program/DisplayStage.h"
@@ -101,6 +103,40 @@ TEST(MaxLinkDisplay, TheFrameBufferShowsTheBoxesCutWhereTheApplicationsGroundIsN
     app.say("go");
     EXPECT_EQ(app.close(), 0u) << app.said();
 }
+TEST(MaxLinkDisplay, ASupportLightCastsTheApplicationsBoxShadowOnAPlane)
+{
+    DisplayStage stage({.tools = {"xwd"}});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    // The application's file of a spot light that sees a box below it.
+    const std::filesystem::path maps = maxtest::TestFolder("maxlink-shadow-maps") / "spot.shm";
+    std::string written;
+    ASSERT_TRUE(RunCommand(std::string(MAXSHMWRITER) + " " + maps.string(), &written)) << written;
+    std::filesystem::path folder;
+    auto started =
+        MaxOnScreen(stage, "maxlink-shadow-display", "MIXPEER_LIGHT=" + maps.string(), folder);
+    ScriptedApp& app = *started;
+    ASSERT_TRUE(app.started());
+    const std::vector<std::string> script{
+        "floor Floor 200", "load " + (folder / "maxlink60.so").string(),
+        "utility 0",       "answer yes",
+        "press 0 1031",    "until-frame 2 60000"};
+    for (const std::string& line : script)
+        app.say(line);
+    RECT frame{};
+    XwdImage screen;
+    ASSERT_TRUE(Take(app, stage, "frame", frame, screen)) << app.said();
+    // The plane fills the frame: black only where the box's shadow falls.
+    const int area = int((frame.right - frame.left) * (frame.bottom - frame.top));
+    const int shadow = CountColour(screen, frame, 0x000000);
+    EXPECT_GT(shadow, 100) << app.said();
+    EXPECT_LT(shadow, area / 4);
+    EXPECT_TRUE(
+        KeepScreenshot(stage.file("frame.xwd"), "max-support-light-shadow.png", CropOf(frame)));
+    app.say("go");
+    EXPECT_EQ(app.close(), 0u) << app.said();
+}
+
 TEST(MaxLinkDisplay, TheFiltersConnectionDialogSaysConnected)
 {
     DisplayStage stage({.tools = {"xwd"}});

@@ -10,9 +10,11 @@
 
 #include "base/CLog.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -436,5 +438,103 @@ TEST(SupportLightExport, TheDeleteSwitchesTheHostLightBackAsItWas)
     MRVBaseLight::RemoveAllLights();
     EXPECT_TRUE(lampLight->GetUseLight());
     EXPECT_EQ(host.Root().NumberOfChildren(), 1);
+}
+} // namespace
+
+namespace
+{
+// ---- the application's shadow-map file --------------------------------------------------
+
+constexpr int kCells = 256;
+/// The cells the application's writer sees its box through.
+constexpr int kBoxFirst = 96, kBoxEnd = 160;
+
+TEST(SupportLightInteroperation, TheApplicationsFileCastsItsBoxsShadowOnAPlane)
+{
+    maxsim::Host host;
+    host.SetMasterScale(0.0254);
+    const std::filesystem::path folder = TestFolder("maxlink-interop");
+    const std::string file = (folder / "spot.shm").string();
+    std::string said;
+    ASSERT_TRUE(mrvtest::RunCommand(std::string(MAXSHMWRITER) + " " + file, &said)) << said;
+
+    host.OnDialogIdle([&](HWND dialog) { AnswerFileDialog(dialog, file); });
+    std::unique_ptr<LightShadowMapList> maps = LoadShadowMapFile(true);
+    host.OnDialogIdle(nullptr);
+    ASSERT_TRUE(maps);
+    ASSERT_EQ(maps->Count(), 1);
+    const LightShadowMap& map = *(*maps)[0];
+    ASSERT_EQ(map.Width(), kCells);
+    // The file's depths, row after row after its head and projector.
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::int32_t projector = 0;
+    std::memcpy(&projector, bytes.data() + 24, 4);
+    const size_t first = 24 + 4 + size_t(projector) + 4;
+    ASSERT_EQ(bytes.size(), first + size_t(kCells) * kCells * 4);
+    int differ = 0;
+    for (int y = 0; y < kCells; ++y)
+        for (int x = 0; x < kCells; ++x)
+        {
+            float d = 0;
+            std::memcpy(&d, bytes.data() + first + 4 * (size_t(y) * kCells + size_t(x)), 4);
+            differ += map.m_depths[x][y] != d ? 1 : 0;
+        }
+    EXPECT_EQ(differ, 0);
+
+    // A plane at z = 0 under a support spot light 40 units above it.
+    INode* floor = maxsim::AddBox(host.Root(), "Floor", Point3(0, 0, -50), 100.0f);
+    floor->SetWireColor(0x00FFFFFF);
+    INode* spot = Placed<MRVSpotLight>(host, Vector3D(0, 0, 40), Vector3D(0, 0, -40));
+    auto* light = static_cast<MRVSpotLight*>(spot->EvalWorldState(0).obj);
+    light->SetHotspot(0, 100.0f);
+    light->SetFallsize(0, 120.0f);
+    light->SetRGBColor(0, Point3(1, 1, 1));
+    light->SetIntensity(0, 1.0f);
+    light->SetShadowMaps(std::move(maps));
+    const LightShadowMap& cast = *(*light->ShadowMaps())[0];
+
+    // Seen from above, 60 units across.
+    constexpr int kSide = 96;
+    constexpr float kAcross = 60.0f;
+    ViewParams view;
+    view.projType = PROJ_PARALLEL;
+    view.zoom = kAcross * 0.0025f;
+    view.affineTM.SetTrans(Point3(0, 0, -100));
+    BitmapInfo bi;
+    bi.SetWidth(kSide);
+    bi.SetHeight(kSide);
+    Bitmap* frame = TheManager->Create(&bi);
+    ASSERT_TRUE(frame);
+    Interface* core = GetCOREInterface();
+    core->OpenCurRenderer(&view, 0, kSide, kSide);
+    ASSERT_EQ(core->CurRendererRenderFrame(0, frame, nullptr, 1.0f, &view), 1);
+    core->CloseCurRenderer();
+    int dark = 0, lit = 0, wrong = 0;
+    std::vector<BMM_Color_64> row(kSide);
+    for (int y = 0; y < kSide; ++y)
+    {
+        frame->GetPixels(0, y, kSide, row.data());
+        for (int x = 0; x < kSide; ++x)
+        {
+            const float u = (x + 0.5f - kSide / 2.0f) / (kSide / 2.0f) * kAcross / 2;
+            const float v = -(y + 0.5f - kSide / 2.0f) / (kSide / 2.0f) * kAcross / 2;
+            const Vector2D cell = cast.m_projector.getPoint(Vector3D(u, v, 0));
+            const auto inside = [&](int margin)
+            {
+                return cell.x >= kBoxFirst + margin && cell.x < kBoxEnd - margin &&
+                       cell.y >= kBoxFirst + margin && cell.y < kBoxEnd - margin;
+            };
+            const bool black = row[size_t(x)].r == 0;
+            if (inside(1))
+                (black ? dark : wrong) += 1;
+            else if (!inside(-2))
+                (black ? wrong : lit) += 1;
+        }
+    }
+    frame->DeleteThis();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(dark, 100);
+    EXPECT_GT(lit, 1000);
 }
 } // namespace

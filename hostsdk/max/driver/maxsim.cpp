@@ -115,6 +115,17 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
     };
     for (const char* kind : {"camera", "omni", "box", "helper"})
         add(kind);
+    // floor <name> <size>: a white box of that size whose top is the plane z = 0
+    script.Register("floor",
+                    [&host](Args a, std::ostream& e)
+                    {
+                        float size = 0;
+                        if (a.size() != 2 || !Number(a[1], size) || !(size > 0))
+                            return e << "floor: <name> <size>\n", false;
+                        maxsim::AddBox(host.Root(), a[0], Point3(0, 0, -size / 2), size)
+                            ->SetWireColor(0x00FFFFFF);
+                        return true;
+                    });
     script.Register("time",
                     [&](Args a, std::ostream& e)
                     {
