@@ -632,6 +632,83 @@ int NearPick(TimeValue t, INode* node, IPoint2* p, ViewExp* view)
 }
 } // namespace
 
+// ---- view-port drawing ------------------------------------------------------------------
+
+namespace
+{
+/// A screen-sized object's scale per world unit of view width.
+constexpr float kScreenScale = 0.0027777778f;
+/// The light's icon and lines in yellow; a light's target when looked at.
+const Point3 kYellow(1.0f, 1.0f, 0.0f), kAimed(1.0f, 0.9f, 0.0f), kSelected(1.0f, 1.0f, 1.0f);
+constexpr DWORD kKeptLimits = 0x20, kDrawLimits = 0x101;
+constexpr int kCirclePoints = 28;
+constexpr double kCircleStep = 0.22439947142857142, kQuarter = 1.57075;
+constexpr double kHalfDegree = 0.008726646250000001, kIconHalfDegree = 0.008726646111111111;
+constexpr int kPickPixels = 4;
+constexpr int kAbortOnHit = 8;
+constexpr int kDirMarker = 4, kOmniMarker = 3;
+
+/// The transform without its scale.
+Matrix3 Unscaled(const Matrix3& tm)
+{
+    Matrix3 m = tm;
+    for (int i = 0; i < 3; ++i)
+        m.SetRow(i, Normalize(tm.GetRow(i)));
+    return m;
+}
+
+/// The node's transform, scaled so that the object keeps its screen size.
+Matrix3 ScreenSized(TimeValue t, INode* node, ViewExp* view)
+{
+    Matrix3 m = Unscaled(node->GetObjTMAfterWSM(t));
+    const float s =
+        view->GetVPWorldWidth(m.GetTrans()) * view->NonScalingObjectSize() * kScreenScale;
+    if (s != 1.0f)
+        for (int i = 0; i < 3; ++i)
+            m.SetRow(i, m.GetRow(i) * s);
+    return m;
+}
+
+void Line(GraphicsWindow* gw, const Point3& a, const Point3& b)
+{
+    const Point3 points[2] = {a, b};
+    gw->polyline(2, points, nullptr, FALSE, nullptr);
+}
+
+/// The direction light's or spot light's length to its target, in its
+/// own units; the target distance without a target.
+float ToTarget(TimeValue t, INode* node, float targetDistance, bool& targeted)
+{
+    Matrix3 target;
+    targeted = node->GetTargetTM(t, target) != FALSE;
+    if (!targeted)
+        return targetDistance;
+    const Matrix3 tm = node->GetObjTMAfterWSM(t);
+    const float z = tm.GetRow(2).Length();
+    return z == 0.0f ? 0.0f : (target.GetTrans() - tm.GetTrans()).Length() / z;
+}
+
+/// The mesh's pick test in screen size; the limits stay set on a hit.
+int PickMesh(TimeValue t, INode* node, int crossing, int flags, IPoint2* p, ViewExp* view,
+             const Mesh& mesh)
+{
+    if (!node || !p || !view)
+        return 0;
+    GraphicsWindow* gw = view->getGW();
+    HitRegion hr;
+    MakeHitRegion(hr, POINT_RGN, crossing, kPickPixels, p);
+    gw->setHitRegion(&hr);
+    const DWORD saved = gw->getRndLimits();
+    gw->setRndLimits((saved | GW_PICK) & ~GW_ILLUM);
+    gw->setTransform(ScreenSized(t, node, view));
+    gw->clearHitCode();
+    if (const_cast<Mesh&>(mesh).select(gw, gw->getMaterial(), &hr, flags & kAbortOnHit))
+        return 1;
+    gw->setRndLimits(saved);
+    return 0;
+}
+} // namespace
+
 // ---- directional and omni lights --------------------------------------------------------
 
 Class_ID MRVDirLight::ClassID() const
@@ -665,6 +742,33 @@ void MRVDirLight::GetWorldBoundBox(TimeValue t, INode* node, ViewExp*, Box3& box
 int MRVDirLight::HitTest(TimeValue t, INode* node, int, int, int, IPoint2* p, ViewExp* view)
 {
     return NearPick(t, node, p, view);
+}
+
+int MRVDirLight::Display(TimeValue t, INode* node, ViewExp* view, int)
+{
+    if (!node || !view)
+        return 0;
+    GraphicsWindow* gw = view->getGW();
+    gw->setTransform(node->GetObjTMAfterWSM(t));
+    const DWORD saved = gw->getRndLimits();
+    gw->setRndLimits((saved & kKeptLimits) | kDrawLimits);
+    gw->setColor(LINE_COLOR, kYellow);
+    bool targeted = false;
+    const Point3 origin(0, 0, 0);
+    if (Type() == DIRECT_LGT)
+    {
+        Line(gw, origin, Point3(0, 0, -ToTarget(t, node, m_targetDistance, targeted)));
+        gw->marker(&origin, kDirMarker);
+    }
+    else
+        gw->marker(&origin, kOmniMarker);
+    gw->setRndLimits(saved);
+    return 0;
+}
+
+int MRVOmniLight::Display(TimeValue t, INode* node, ViewExp* view, int flags)
+{
+    return MRVDirLight::Display(t, node, view, flags);
 }
 
 ObjLightDesc* MRVOmniLight::CreateLightDesc(INode* node)
@@ -799,9 +903,72 @@ ObjLightDesc* MRVSpotLight::CreateLightDesc(INode* node)
     return new SpotLightDesc(node, this);
 }
 
-int MRVSpotLight::HitTest(TimeValue t, INode* node, int, int, int, IPoint2* p, ViewExp* view)
+int MRVSpotLight::HitTest(TimeValue t, INode* node, int, int crossing, int flags, IPoint2* p,
+                          ViewExp* view)
 {
-    return m_on ? NearPick(t, node, p, view) : 0;
+    return m_on ? PickMesh(t, node, crossing, flags, p, view, Icon(GetFallsize(t))) : 0;
+}
+
+const Mesh& MRVSpotLight::Icon(float falloff)
+{
+    static const Mesh icon = [falloff]
+    {
+        const double a = falloff * kIconHalfDegree;
+        const float z = float(-20 * std::cos(a)), s = float(20 * std::sin(a)),
+                    k = float(s * 0.70711);
+        Mesh m;
+        m.verts = {Point3(0, 0, 0),  Point3(-s, 0, z), Point3(-k, -k, z),
+                   Point3(0, -s, z), Point3(k, -k, z), Point3(s, 0, z),
+                   Point3(k, k, z),  Point3(0, s, z),  Point3(-k, k, z)};
+        for (DWORD i = 0; i < 8; ++i)
+        {
+            Face f;
+            f.v[0] = 0, f.v[1] = i + 1, f.v[2] = i == 7 ? 1 : i + 2;
+            f.flags = EDGE_A | EDGE_B | EDGE_C;
+            m.faces.push_back(f);
+        }
+        return m;
+    }();
+    return icon;
+}
+
+float MRVSpotLight::ConeLength(TimeValue t, INode* node, bool& targeted)
+{
+    return ToTarget(t, node, m_targetDistance, targeted);
+}
+
+int MRVSpotLight::Display(TimeValue t, INode* node, ViewExp* view, int)
+{
+    if (!m_on || !node || !view)
+        return 0;
+    GraphicsWindow* gw = view->getGW();
+    const Mesh& icon = Icon(GetFallsize(t));
+    const DWORD saved = gw->getRndLimits();
+    gw->setRndLimits((saved & kKeptLimits) | kDrawLimits);
+    gw->setTransform(ScreenSized(t, node, view));
+    gw->setColor(LINE_COLOR, node->Selected() ? kSelected : kAimed);
+    const_cast<Mesh&>(icon).render(gw, gw->getMaterial(), nullptr, 0);
+    // The cone, in the light's own transform.
+    gw->setTransform(node->GetObjTMAfterWSM(t));
+    gw->setColor(LINE_COLOR, kYellow);
+    bool targeted = false;
+    const float d = ConeLength(t, node, targeted);
+    if (targeted)
+        Line(gw, Point3(0, 0, 0), Point3(0, 0, -d));
+    for (const float angle : {GetFallsize(t), GetHotspot(t)})
+    {
+        const float r = float(d * std::tan(angle * kHalfDegree));
+        Point3 circle[kCirclePoints];
+        for (int k = 0; k < kCirclePoints; ++k)
+            circle[k] = Point3(float(r * std::sin(k * kCircleStep)),
+                               float(r * std::cos(k * kCircleStep)), -d);
+        gw->polyline(kCirclePoints, circle, nullptr, TRUE, nullptr);
+        for (int l = 0; l < 4; ++l)
+            Line(gw, Point3(0, 0, 0),
+                 Point3(float(r * std::sin(l * kQuarter)), float(r * std::cos(l * kQuarter)), -d));
+    }
+    gw->setRndLimits(saved);
+    return 0;
 }
 
 void MRVSpotLight::ApplyLinkSettings(TimeValue t)
@@ -862,6 +1029,33 @@ const Mesh& TargetCube()
 MRVTarget::MRVTarget()
 {
     mesh = TargetCube();
+}
+
+int MRVTarget::Display(TimeValue t, INode* node, ViewExp* view, int)
+{
+    if (!node || !view)
+        return 0;
+    GraphicsWindow* gw = view->getGW();
+    gw->setTransform(ScreenSized(t, node, view));
+    gw->setRndLimits(kDrawLimits);
+    Point3 colour(gw->getMaterial()->Kd.r, gw->getMaterial()->Kd.g, gw->getMaterial()->Kd.b);
+    if (node->Selected())
+        colour = kSelected;
+    else if (INode* aiming = node->GetLookatNode())
+    {
+        Object* object = aiming->EvalWorldState(t).obj;
+        if (object && object->SuperClassID() == LIGHT_CLASS_ID)
+            colour = kAimed;
+    }
+    gw->setColor(LINE_COLOR, colour);
+    mesh.render(gw, gw->getMaterial(), nullptr, 0);
+    return 0;
+}
+
+int MRVTarget::HitTest(TimeValue t, INode* node, int, int crossing, int flags, IPoint2* p,
+                       ViewExp* view)
+{
+    return PickMesh(t, node, crossing, flags, p, view, mesh);
 }
 
 int MRVTarget::CubesBuilt()

@@ -9,6 +9,7 @@
 #include "hostlink/max/ShadowMaps.h"
 
 #include "hostlink/mix/MixObjects.h"
+#include "hostsdk/max/include/MaxGraphics.h"
 #include "hostsdk/max/include/MaxParams.h"
 #include "hostsdk/max/include/MaxPlugin.h"
 #include "hostsdk/max/include/MaxRender.h"
@@ -145,6 +146,7 @@ public:
     void GetLocalBoundBox(TimeValue, INode*, ViewExp*, Box3& box) override { box.Init(); }
     int HitTest(TimeValue t, INode* node, int type, int crossing, int flags, IPoint2* p,
                 ViewExp* view) override;
+    int Display(TimeValue t, INode* node, ViewExp* view, int flags) override;
 };
 
 class MRVOmniLight : public MRVDirLight
@@ -158,6 +160,7 @@ public:
     void PlaceInScene(INode* node) override;
     void GetWorldBoundBox(TimeValue t, INode* node, ViewExp* view, Box3& box) override;
     void GetLocalBoundBox(TimeValue t, INode* node, ViewExp* view, Box3& box) override;
+    int Display(TimeValue t, INode* node, ViewExp* view, int flags) override;
 };
 
 class MRVSpotLight : public MRVBaseLight
@@ -188,6 +191,7 @@ public:
     int HitTest(TimeValue t, INode* node, int type, int crossing, int flags, IPoint2* p,
                 ViewExp* view) override;
     void GetLocalBoundBox(TimeValue, INode*, ViewExp*, Box3& box) override { box.Init(); }
+    int Display(TimeValue t, INode* node, ViewExp* view, int flags) override;
 
     void BuildParamBlocks() override;
     void ApplyLinkSettings(TimeValue t) override;
@@ -195,6 +199,10 @@ public:
 
     /// The cone's share of the light at `angle` degrees off the axis.
     float ConeFactor(TimeValue t, double angle);
+    /// The distance the cone is drawn to, and whether the node has a target.
+    float ConeLength(TimeValue t, INode* node, bool& targeted);
+    /// The icon all spot lights share, built from the falloff of the first drawn.
+    static const Mesh& Icon(float falloff);
 
 private:
     IParamBlock* m_spotBlock = nullptr;
@@ -209,6 +217,9 @@ public:
     Class_ID ClassID() const override { return Class_ID(0x1020, 0); }
     void GetClassName(std::string& name) override { name = "MRVTarget"; }
     int IsRenderable() override { return FALSE; }
+    int Display(TimeValue t, INode* node, ViewExp* view, int flags) override;
+    int HitTest(TimeValue t, INode* node, int type, int crossing, int flags, IPoint2* p,
+                ViewExp* view) override;
     /// How often the shared cube was built (once for all targets).
     static int CubesBuilt();
 };

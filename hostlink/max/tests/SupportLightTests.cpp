@@ -273,22 +273,57 @@ TEST(SupportLightPicking, APickNearerThanEightUnitsHitsAndALightThatIsOffIsNever
     ViewExp view;
     view.worldPerPixel = 0.1f;
     view.viewToWorld.SetTrans(Point3(0, 0, 50));
+    // The spot light is picked by its icon, a few pixels across.
     const struct
     {
+        INode* node;
         int dx;
         int hit;
-    } picks[] = {{79, 1}, {80, 0}, {-79, 1}};
-    for (INode* node : {sun, spot})
-        for (const auto& p : picks)
-        {
-            IPoint2 at{view.width / 2 + p.dx, view.height / 2};
-            Object* light = node->EvalWorldState(0).obj;
-            EXPECT_EQ(light->HitTest(0, node, 0, 0, 0, &at, &view), p.hit) << p.dx;
-        }
+    } picks[] = {{sun, 79, 1}, {sun, 80, 0}, {sun, -79, 1}, {spot, 0, 1}, {spot, 79, 0}};
+    for (const auto& p : picks)
+    {
+        IPoint2 at{view.width / 2 + p.dx, view.height / 2};
+        Object* light = p.node->EvalWorldState(0).obj;
+        EXPECT_EQ(light->HitTest(0, p.node, 0, 0, 0, &at, &view), p.hit) << p.dx;
+    }
     auto* off = static_cast<MRVSpotLight*>(spot->EvalWorldState(0).obj);
     off->SetUseLight(0);
     IPoint2 centre{view.width / 2, view.height / 2};
     EXPECT_EQ(off->HitTest(0, spot, 0, 0, 0, &centre, &view), 0);
+}
+
+TEST(SupportLightDrawing, LightsDrawTheirMarkersConesAndTargetsAndNothingWhileOff)
+{
+    maxsim::Host host;
+    INode* sun = Placed<MRVDirLight>(host, Vector3D(), Vector3D(0, 0, 0));
+    INode* spot = Placed<MRVSpotLight>(host, Vector3D(0, 0, 0), Vector3D(0, 0, -100));
+    INode* helper = maxsim::AddHelper(host.Root(), "Aim", Point3(50, 0, 0), 1.0f);
+    INode* free = GetCOREInterface()->CreateObjectNode(new MRVTarget);
+    GetCOREInterface()->BindToTarget(helper, free);
+    ViewExp view;
+    GraphicsWindow* gw = view.getGW();
+    const auto drawn = [&](INode* node)
+    {
+        gw->drawn.clear();
+        node->EvalWorldState(0).obj->Display(0, node, &view, 0);
+        return gw->drawn;
+    };
+    const auto dir = drawn(sun);
+    ASSERT_EQ(dir.size(), 2u);
+    EXPECT_EQ(dir[1].kind, GraphicsWindow::Drawn::kMarker);
+    EXPECT_EQ(dir[1].markerType, 4);
+    EXPECT_EQ(dir[1].colour, Color(1, 1, 0));
+    // The icon, the line to the target, and two circles with four lines each.
+    const auto cone = drawn(spot);
+    ASSERT_EQ(cone.size(), 1u + 1u + 2u * 5u);
+    EXPECT_EQ(cone[0].kind, GraphicsWindow::Drawn::kMesh);
+    EXPECT_EQ(cone[2].points.size(), 28u);
+    EXPECT_TRUE(cone[2].closed);
+    const Color kAimed(1.0f, 0.9f, 0.0f);
+    EXPECT_EQ(drawn(spot->GetTMController()->GetTarget())[0].colour, kAimed);
+    EXPECT_EQ(drawn(free)[0].colour, gw->getMaterial()->Kd);
+    static_cast<MRVSpotLight*>(spot->EvalWorldState(0).obj)->SetUseLight(0);
+    EXPECT_TRUE(drawn(spot).empty());
 }
 
 TEST(SupportLightTarget, ATargetIsStoredAsMaxsOwnTargetDoesNotRenderAndSharesOneCube)

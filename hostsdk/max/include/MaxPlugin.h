@@ -62,12 +62,23 @@ public:
     /// The world width the view shows at the point.
     float GetVPWorldWidth(const Point3&) const { return worldPerPixel * float(width); }
     float NonScalingObjectSize() const { return 1.0f; }
+    GraphicsWindow* getGW() const;
+    /// The point on the construction plane (z = 0) under the screen point.
+    Point3 SnapPoint(const IPoint2& m, IPoint2& out, const Matrix3* plane = nullptr,
+                     DWORD flags = 0);
 
     // The stand-in's own: a parallel view along the -Z of its transform,
     // the window's centre on its origin.
     Matrix3 viewToWorld;
     float worldPerPixel = 1.0f;
     int width = 640, height = 480;
+    ViewExp();
+    ~ViewExp();
+    ViewExp(const ViewExp&) = delete;
+    ViewExp& operator=(const ViewExp&) = delete;
+
+private:
+    GraphicsWindow* m_gw;
 };
 
 inline constexpr int ROLLUP_CAT_STANDARD = 4000;

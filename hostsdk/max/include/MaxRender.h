@@ -16,11 +16,6 @@ struct BMM_Color_64
     WORD r = 0, g = 0, b = 0, a = 0;
 };
 
-struct IPoint2
-{
-    int x = 0, y = 0;
-};
-
 /// True colour with 16 bits per channel.
 inline constexpr int BMM_TRUE_64 = 7;
 inline constexpr DWORD MAP_HAS_ALPHA = 2;

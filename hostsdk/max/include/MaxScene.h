@@ -20,7 +20,6 @@ class Interface;
 class ISave;
 class ILoad;
 class GraphicsWindow;
-struct IPoint2;
 struct ObjectState;
 
 class Animatable;
@@ -116,9 +115,19 @@ public:
 };
 inline constexpr DWORD EDGE_A = 1, EDGE_B = 2, EDGE_C = 4;
 
+class Material;
+struct HitRegion;
+
 class Mesh
 {
 public:
+    /// Draws the faces under the window's transform in its colour.
+    void render(GraphicsWindow* gw, Material* mtl, RECT* rect, int compFlags);
+    /// Whether a face under the window's transform covers the window's hit
+    /// region; the window's hit code is set on a hit.
+    BOOL select(GraphicsWindow* gw, Material* mtl, HitRegion* hr, int abortOnHit = FALSE);
+    void buildNormals() {}
+    void EnableEdgeList(int) {}
     int getNumVerts() const { return int(verts.size()); }
     int getNumFaces() const { return int(faces.size()); }
     Point3 getVert(int i) const { return verts[size_t(i)]; }

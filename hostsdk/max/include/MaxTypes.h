@@ -60,6 +60,11 @@ public:
     float Length() const;
 };
 
+struct IPoint2
+{
+    int x = 0, y = 0;
+};
+
 struct Ray
 {
     Point3 p, dir;
