@@ -1117,10 +1117,141 @@ ClassDesc* GetMRVOmniLightDesc()
     return &desc;
 }
 
+namespace
+{
+/// Creates a spot light and its target by a drag in a view port: the press
+/// places both, the drag moves the target, the release ends the creation
+/// (a release within 2 pixels of the press aborts it and leaves nothing).
+class SpotCreateMode : public CommandMode, public MouseCallBack
+{
+public:
+    static constexpr int kClass = 9, kId = 0x10314, kPoints = 1000000;
+    static constexpr int kShortestDrag = 2;
+
+    int Class() override { return kClass; }
+    int ID() override { return kId; }
+    MouseCallBack* MouseProc(int* numPoints) override
+    {
+        *numPoints = kPoints;
+        return this;
+    }
+    void EnterMode() override { Fresh(); }
+    void ExitMode() override
+    {
+        if (m_light)
+            m_light->EndEditParams(m_ip, 0, nullptr);
+        if (m_light && !m_lightNode)
+            delete m_light;
+        m_light = nullptr;
+        m_lightNode = m_targetNode = nullptr;
+    }
+    void Begin(Interface* ip) { m_ip = ip; }
+
+    int proc(HWND, int msg, int point, int, IPoint2 m) override
+    {
+        ViewExp* view = m_ip->GetActiveViewport();
+        IPoint2 snapped;
+        const Point3 at = view->SnapPoint(m, snapped);
+        m_ip->ReleaseViewport(view);
+        const TimeValue t = m_ip->GetTime();
+        switch (msg)
+        {
+        case MOUSE_POINT:
+            if (point == 0)
+            {
+                if (m_lightNode)
+                {
+                    m_lightNode = m_targetNode = nullptr;
+                    Fresh();
+                }
+                m_press = m;
+                m_lightNode = m_ip->CreateObjectNode(m_light);
+                m_ip->SelectNode(m_lightNode);
+                m_targetNode = m_ip->CreateObjectNode(new MRVTarget);
+                m_targetNode->SetName((std::string(m_lightNode->GetName()) + ".target").c_str());
+                m_ip->BindToTarget(m_lightNode, m_targetNode);
+                m_lightNode->SetNodeTM(t, Translation(at));
+                m_targetNode->SetNodeTM(t, Translation(at));
+                m_light->Enable(1);
+                m_targetNode->Select(true);
+                return 1;
+            }
+            if (std::max(std::abs(m.x - m_press.x), std::abs(m.y - m_press.y)) < kShortestDrag)
+                return Abort();
+            m_targetNode->SetNodeTM(t, Translation(at));
+            m_ip->SelectNode(m_lightNode);
+            return 0;
+        case MOUSE_MOVE:
+            if (m_targetNode)
+                m_targetNode->SetNodeTM(t, Translation(at));
+            m_ip->RedrawViews(t);
+            return 1;
+        case MOUSE_ABORT:
+            return Abort();
+        default:
+            return 1;
+        }
+    }
+
+private:
+    Interface* m_ip = nullptr;
+    MRVSpotLight* m_light = nullptr;
+    INode* m_lightNode = nullptr;
+    INode* m_targetNode = nullptr;
+    IPoint2 m_press;
+
+    void Fresh()
+    {
+        m_light = static_cast<MRVSpotLight*>(GetMRVSpotLightDesc()->Create());
+        m_light->BuildParamBlocks();
+        m_light->BeginEditParams(m_ip, 0, nullptr);
+    }
+    /// The new light's panels close and both nodes go (the light with its
+    /// node), so that nothing refers to the light any more.
+    int Abort()
+    {
+        if (m_light)
+            m_light->EndEditParams(m_ip, 0, nullptr);
+        if (m_targetNode)
+            m_ip->DeleteNode(m_targetNode, FALSE);
+        if (m_lightNode)
+            m_ip->DeleteNode(m_lightNode, FALSE);
+        else
+            delete m_light;
+        m_light = nullptr;
+        m_lightNode = m_targetNode = nullptr;
+        m_ip->RedrawViews(m_ip->GetTime());
+        Fresh();
+        return 0;
+    }
+};
+
+class SpotClassDesc : public LightClassDesc<MRVSpotLight>
+{
+public:
+    // The creation mode builds a spot light's blocks itself.
+    SpotClassDesc() : LightClassDesc<MRVSpotLight>("Spot Light", kSpotClass, false) {}
+    int BeginCreate(Interface* ip) override
+    {
+        m_mode.Begin(ip);
+        ip->PushCommandMode(&m_mode);
+        return TRUE;
+    }
+    int EndCreate(Interface* ip) override
+    {
+        if (ip->GetCommandMode() == &m_mode)
+            ip->PopCommandMode();
+        return TRUE;
+    }
+
+private:
+    SpotCreateMode m_mode;
+};
+} // namespace
+
 ClassDesc* GetMRVSpotLightDesc()
 {
-    // The creation mode builds a spot light's blocks itself.
-    static LightClassDesc<MRVSpotLight> desc("Spot Light", kSpotClass, false);
+    static SpotClassDesc desc;
     return &desc;
 }
 

@@ -4,8 +4,9 @@
 // connection dialog, and a plane under a support light that casts the
 // shadow of the application's box. The screenshots are kept in
 // build/screenshots/ as max-busy.png, max-about.png,
-// max-render-for-application.png, max-filter-control.png and
-// max-support-light-shadow.png.
+// max-render-for-application.png, max-filter-control.png,
+// max-support-light-shadow.png and, after a spot light was created by a
+// drag, max-spot-viewport.png.
 #include "hostlink/max/tests/MaxLinkTestSupport.h"
 
 #include "platform/program/DisplayStage.h"
@@ -133,6 +134,36 @@ TEST(MaxLinkDisplay, ASupportLightCastsTheApplicationsBoxShadowOnAPlane)
     EXPECT_LT(shadow, area / 4);
     EXPECT_TRUE(
         KeepScreenshot(stage.file("frame.xwd"), "max-support-light-shadow.png", CropOf(frame)));
+    app.say("go");
+    EXPECT_EQ(app.close(), 0u) << app.said();
+}
+
+TEST(MaxLinkDisplay, ASpotLightCreatedByADragShowsItsIconConeAndTarget)
+{
+    DisplayStage stage({.tools = {"xwd"}});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    std::filesystem::path folder;
+    auto started = MaxOnScreen(stage, "maxlink-spot-display", "MIXPEER_NONE=1", folder);
+    ScriptedApp& app = *started;
+    ASSERT_TRUE(app.started());
+    const std::vector<std::string> script{"load " + (folder / "maxlink60.so").string(),
+                                          "create 3",
+                                          "drag 320 240 420 140",
+                                          "end-create",
+                                          "nodes",
+                                          "until-viewport"};
+    for (const std::string& line : script)
+        app.say(line);
+    RECT port{};
+    XwdImage screen;
+    ASSERT_TRUE(Take(app, stage, "viewport", port, screen)) << app.said();
+    EXPECT_NE(app.said().find("nodes MRVSpotLight01 MRVSpotLight01.target"), std::string::npos)
+        << app.said();
+    EXPECT_GT(CountColour(screen, port, 0xFFFF00), 100) << "the cone's circles and lines";
+    EXPECT_GT(CountColour(screen, port, 0xFFE600), 10) << "the target's box";
+    EXPECT_GT(CountColour(screen, port, 0xFFFFFF), 10) << "the selected light's icon";
+    EXPECT_TRUE(KeepScreenshot(stage.file("viewport.xwd"), "max-spot-viewport.png", CropOf(port)));
     app.say("go");
     EXPECT_EQ(app.close(), 0u) << app.said();
 }

@@ -573,3 +573,33 @@ TEST(SupportLightInteroperation, TheApplicationsFileCastsItsBoxsShadowOnAPlane)
     EXPECT_GT(lit, 1000);
 }
 } // namespace
+
+namespace
+{
+TEST(SupportLightCreation, ADragMakesASpotLightAndItsTargetAndAOnePixelDragLeavesNothing)
+{
+    maxsim::Host host;
+    Interface* core = GetCOREInterface();
+    ClassDesc* desc = GetMRVSpotLightDesc();
+    ASSERT_TRUE(desc->BeginCreate(core));
+    ASSERT_TRUE(host.Drag(IPoint2{320, 240}, IPoint2{321, 240}));
+    EXPECT_EQ(host.Root().NumberOfChildren(), 0);
+    ASSERT_TRUE(host.Drag(IPoint2{320, 240}, IPoint2{420, 140}));
+    desc->EndCreate(core);
+    ASSERT_EQ(host.Root().NumberOfChildren(), 2);
+    INode* light = host.Root().GetChildNode(0);
+    INode* target = host.Root().GetChildNode(1);
+    EXPECT_STREQ(light->GetName(), "MRVSpotLight01");
+    EXPECT_EQ(std::string(target->GetName()), "MRVSpotLight01.target");
+    EXPECT_EQ(light->GetTMController()->GetTarget(), target);
+    EXPECT_TRUE(light->Selected());
+    EXPECT_FALSE(target->Selected());
+    // The press on the origin, the release 100 pixels right and up.
+    EXPECT_LT(light->GetNodeTM(0).GetTrans().Length(), 0.01f);
+    EXPECT_NEAR(target->GetNodeTM(0).GetTrans().x, 50.0f, 0.01f);
+    EXPECT_GT(target->GetNodeTM(0).GetTrans().y, 50.0f);
+    auto* spot = static_cast<MRVSpotLight*>(light->EvalWorldState(0).obj);
+    EXPECT_EQ(spot->GetFallsize(0), 47.0f);
+    EXPECT_TRUE(spot->GetUseLight());
+}
+} // namespace

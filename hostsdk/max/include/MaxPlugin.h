@@ -81,6 +81,31 @@ private:
     GraphicsWindow* m_gw;
 };
 
+// What a mouse call-back is told.
+inline constexpr int MOUSE_ABORT = 0, MOUSE_POINT = 1, MOUSE_MOVE = 2;
+
+/// Takes the mouse in a view port while a command mode runs: pressed
+/// (MOUSE_POINT with point 0), moved, released (MOUSE_POINT with point 1)
+/// or aborted; 0 ends the mode's work, non-zero goes on.
+class MouseCallBack
+{
+public:
+    virtual ~MouseCallBack() = default;
+    virtual int proc(HWND hwnd, int msg, int point, int flags, IPoint2 m) = 0;
+};
+
+/// What the view ports do with the mouse, as a plug-in's creation sets it.
+class CommandMode
+{
+public:
+    virtual ~CommandMode() = default;
+    virtual int Class() = 0;
+    virtual int ID() = 0;
+    virtual MouseCallBack* MouseProc(int* numPoints) = 0;
+    virtual void EnterMode() {}
+    virtual void ExitMode() {}
+};
+
 inline constexpr int ROLLUP_CAT_STANDARD = 4000;
 inline constexpr DWORD APPENDROLL_CLOSED = 1;
 
@@ -116,6 +141,12 @@ public:
     /// Selects the node (alone when clearSel).
     void SelectNode(INode* node, int clearSel = 1);
     void ClearNodeSelection(BOOL redraw = TRUE);
+    /// The mode on top of the command modes gets the mouse (EnterMode).
+    void PushCommandMode(CommandMode* mode);
+    /// Ends the mode on top (ExitMode).
+    void PopCommandMode();
+    CommandMode* GetCommandMode();
+    void RedrawViews(TimeValue t) { (void)t, ForceCompleteRedraw(); }
 
     // The scene's atmospheric effects, in order.
     int NumAtmospheric();

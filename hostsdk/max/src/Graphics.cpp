@@ -1,7 +1,11 @@
 // The stand-in 3ds Max's view-port drawing.
 #include "hostsdk/max/include/MaxGraphics.h"
 #include "hostsdk/max/include/MaxPlugin.h"
+#include "hostsdk/max/src/MaxHost.h"
 
+#include "platform/gdi_draw.h"
+
+#include <algorithm>
 #include <cmath>
 
 void MakeHitRegion(HitRegion& hr, int type, int crossing, int epsilon, const IPoint2* p)
@@ -113,3 +117,157 @@ Point3 ViewExp::SnapPoint(const IPoint2& m, IPoint2& out, const Matrix3*, DWORD)
         return ray.p;
     return ray.p + ray.dir * (-ray.p.z / ray.dir.z);
 }
+
+// ---- command modes and the view port's window -------------------------------------------
+
+using maxsim::Host;
+
+void Interface::PushCommandMode(CommandMode* mode)
+{
+    if (!mode)
+        return;
+    Host::current()->Modes().push_back(mode);
+    mode->EnterMode();
+}
+
+void Interface::PopCommandMode()
+{
+    auto& modes = Host::current()->Modes();
+    if (modes.empty())
+        return;
+    CommandMode* mode = modes.back();
+    modes.pop_back();
+    mode->ExitMode();
+}
+
+CommandMode* Interface::GetCommandMode()
+{
+    auto& modes = Host::current()->Modes();
+    return modes.empty() ? nullptr : modes.back();
+}
+
+namespace maxsim
+{
+namespace
+{
+constexpr const char* kViewportClass = "MaxSimViewport";
+constexpr DWORD kViewportBackground = 0x00707070;
+
+DWORD Pixel(const Color& c)
+{
+    const auto byte = [](float f) { return DWORD(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+}
+
+void DrawAll(INode& node, TimeValue t, ViewExp& view)
+{
+    if (Object* object = node.EvalWorldState(t).obj; object && !node.IsHidden())
+        object->Display(t, &node, &view, 0);
+    for (int i = 0; i < node.NumberOfChildren(); ++i)
+        DrawAll(*node.GetChildNode(i), t, view);
+}
+} // namespace
+
+bool Host::Drag(const IPoint2& from, const IPoint2& to)
+{
+    if (m_modes.empty())
+        return false;
+    int points = 0;
+    MouseCallBack* mouse = m_modes.back()->MouseProc(&points);
+    if (!mouse)
+        return false;
+    const HWND window = m_viewportWindow;
+    if (mouse->proc(window, MOUSE_POINT, 0, 0, from) && mouse->proc(window, MOUSE_MOVE, 1, 0, to))
+        mouse->proc(window, MOUSE_POINT, 1, 0, to);
+    return true;
+}
+
+void Host::ShowViewport()
+{
+    GraphicsWindow* gw = m_viewport.getGW();
+    gw->drawn.clear();
+    DrawAll(m_root, Time(), m_viewport);
+    const int w = m_viewport.width, h = m_viewport.height;
+    m_viewportPixels.assign(size_t(w) * size_t(h), kViewportBackground);
+    const auto plot = [&](int x, int y, DWORD c)
+    {
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            m_viewportPixels[size_t(y) * size_t(w) + size_t(x)] = c;
+    };
+    const auto line = [&](const Point3& a, const Point3& b, DWORD c)
+    {
+        const IPoint2 p = gw->ToScreen(a), q = gw->ToScreen(b);
+        const int steps = std::max({std::abs(q.x - p.x), std::abs(q.y - p.y), 1});
+        for (int i = 0; i <= steps; ++i)
+            plot(p.x + (q.x - p.x) * i / steps, p.y + (q.y - p.y) * i / steps, c);
+    };
+    for (const GraphicsWindow::Drawn& d : gw->drawn)
+    {
+        const DWORD c = Pixel(d.colour);
+        const size_t n = d.points.size();
+        switch (d.kind)
+        {
+        case GraphicsWindow::Drawn::kMarker:
+        {
+            const IPoint2 p = gw->ToScreen(d.points[0]);
+            for (int k = -3; k <= 3; ++k)
+            {
+                plot(p.x + k, p.y + (d.markerType == 3 ? -3 : k), c);
+                plot(p.x + k, p.y + (d.markerType == 3 ? 3 : -k), c);
+            }
+            break;
+        }
+        case GraphicsWindow::Drawn::kLine:
+            for (size_t i = 0; i + 1 < n; ++i)
+                line(d.points[i], d.points[i + 1], c);
+            if (d.closed && n > 2)
+                line(d.points[n - 1], d.points[0], c);
+            break;
+        case GraphicsWindow::Drawn::kMesh:
+            for (size_t i = 0; i + 2 < n; i += 3)
+                for (size_t e = 0; e < 3; ++e)
+                    line(d.points[i + e], d.points[i + (e + 1) % 3], c);
+            break;
+        }
+    }
+    if (!m_viewportWindow)
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = ViewportProc;
+        wc.lpszClassName = kViewportClass;
+        RegisterClassA(&wc);
+        RECT frame{0, 0, w, h};
+        AdjustWindowRect(&frame, WS_OVERLAPPED | WS_CAPTION, FALSE);
+        m_viewportWindow = CreateWindowExA(0, kViewportClass, "User", WS_OVERLAPPED | WS_CAPTION, 0,
+                                           0, frame.right - frame.left, frame.bottom - frame.top,
+                                           nullptr, nullptr, nullptr, nullptr);
+    }
+    if (m_viewportWindow)
+    {
+        ShowWindow(m_viewportWindow, SW_SHOW);
+        InvalidateRect(m_viewportWindow, nullptr, FALSE);
+    }
+}
+
+LRESULT CALLBACK Host::ViewportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Host* host = Host::current();
+    if (message != WM_PAINT || !host)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    const int w = host->m_viewport.width, h = host->m_viewport.height;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    if (host->m_viewportPixels.size() == size_t(w) * size_t(h))
+        StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, host->m_viewportPixels.data(), &info,
+                      DIB_RGB_COLORS, SRCCOPY);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+} // namespace maxsim

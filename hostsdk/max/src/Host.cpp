@@ -52,6 +52,14 @@ Host::Host()
     RegisterClassA(&wc);
     m_main = CreateWindowExA(0, kMainClass, "3ds Max (stand-in)", WS_OVERLAPPEDWINDOW, 0, 0,
                              kMainWidth, kMainHeight, nullptr, nullptr, nullptr, nullptr);
+    // The view port looks down at the origin from the front and above,
+    // half a unit a pixel.
+    const float c = 0.8660254f, s = 0.5f, distance = 400.0f;
+    m_viewport.viewToWorld.SetRow(0, Point3(1, 0, 0));
+    m_viewport.viewToWorld.SetRow(1, Point3(0, c, s));
+    m_viewport.viewToWorld.SetRow(2, Point3(0, -s, c));
+    m_viewport.viewToWorld.SetTrans(Point3(0, -s, c) * distance);
+    m_viewport.worldPerPixel = 0.5f;
 }
 
 Host::~Host()
