@@ -151,7 +151,8 @@ bool LightShadowMap::InRaster(int x, int y) const
 
 float LightShadowMap::Lookup(const Vector3D& p) const
 {
-    if (!m_projects || !m_clip.contains(p))
+    // An empty clip volume holds every point.
+    if (!m_projects || (m_clip.getCount() > 0 && !m_clip.contains(p)))
         return 1.0f;
     switch (m_filterMode)
     {

@@ -392,8 +392,7 @@ void MRVBaseLight::RemoveAllLights()
         r.light->SetShadowMaps(nullptr);
         if (r.previousState != -1)
             if (INode* host = core->GetINodeByName(r.name.c_str()))
-                if (auto* light =
-                        dynamic_cast<LightObject*>(host->EvalWorldState(core->GetTime()).obj))
+                if (auto* light = AsLight(host->EvalWorldState(core->GetTime()).obj))
                     light->SetUseLight(r.previousState);
         INode* target = r.node->GetTMController()->GetTarget();
         core->DeleteNode(r.node, TRUE);
@@ -1308,7 +1307,7 @@ int ExportSupportLight(mix::FileMapStream& data)
         if (INode* host = core->GetINodeByName(nodeName.get()))
         {
             const TimeValue t = light->Record().m_FirstFrame * GetTicksPerFrame();
-            if (auto* hostLight = dynamic_cast<LightObject*>(host->EvalWorldState(t).obj))
+            if (auto* hostLight = AsLight(host->EvalWorldState(t).obj))
             {
                 previous = hostLight->GetUseLight();
                 hostLight->SetUseLight(0);

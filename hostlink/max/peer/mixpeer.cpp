@@ -12,8 +12,10 @@
 // "rendered <error>" when the answer comes. With MIXPEER_LIGHT naming a
 // shadow-map file it first exports its light as a spot light 40 units
 // above the origin with that file's maps in a named block ("exported"),
-// and the rendering looks down at the origin from 100 units above it,
-// without a ground of its own.
+// standing for the host light "Lamp", which it asks to switch off
+// ("exported"); a rendering (MIXPEER_RENDER) then looks down at the origin
+// from 100 units above it, without a ground of its own, and the first time
+// change from 3ds Max deletes the support lights again ("deleted").
 #include "hostlink/max/peer/GroundImage.h"
 #include "hostlink/mix/ImageStreams.h"
 #include "hostlink/mix/MRV_Interface.h"
@@ -71,6 +73,13 @@ public:
     /// its send meanwhile.
     void OnTimeChanged(int frame) override
     {
+        if (!m_light.empty())
+        {
+            DeleteSupportObj();
+            std::printf("deleted\n");
+            std::fflush(stdout);
+            return;
+        }
         std::printf("time %d cameras%s\n", frame, Cameras().c_str());
         std::fflush(stdout);
         PostQuitMessage(0);
@@ -113,9 +122,11 @@ public:
         spot.m_HotSpot = 1.75f;
         spot.m_FallOff = 2.1f;
         spot.m_ShadowBias = 1.0f;
-        std::printf(ExportLight(spot, name.c_str(), "Sun", std::int32_t(bytes.size()))
+        spot.m_Reserved = 1;
+        std::printf(ExportLight(spot, name.c_str(), "Lamp", std::int32_t(bytes.size()))
                         ? "exported\n"
                         : "not exported\n");
+        std::fflush(stdout);
     }
 
     void AskRendering()
@@ -152,7 +163,9 @@ public:
         if (!m_light.empty())
         {
             ExportSpot();
-            return AskRendering();
+            if (m_render)
+                AskRendering();
+            return;
         }
         if (m_render)
             return AskRendering();

@@ -25,9 +25,11 @@ bool Take(ScriptedApp& app, const DisplayStage& stage, const std::string& word, 
 }
 
 /// maxsim on the stage with a copy of maxlink60 in `folder`, whose program
-/// folder holds mixpeer as "morvane"; `peer` is mixpeer's setting.
+/// folder holds mixpeer as "morvane"; `peer` (and `also`) are mixpeer's
+/// settings.
 std::unique_ptr<ScriptedApp> MaxOnScreen(const DisplayStage& stage, const std::string& name,
-                                         const std::string& peer, std::filesystem::path& folder)
+                                         const std::string& peer, std::filesystem::path& folder,
+                                         const std::string& also = "")
 {
     folder = maxtest::TestFolder(name);
     std::filesystem::copy_file(MAXLINK60, folder / "maxlink60.so");
@@ -38,8 +40,8 @@ std::unique_ptr<ScriptedApp> MaxOnScreen(const DisplayStage& stage, const std::s
     const std::filesystem::path built = std::filesystem::path(MAXLINK60).parent_path();
     return std::make_unique<ScriptedApp>(
         stage.x(), std::vector<std::string>{MAXSIM},
-        stage.env(
-            {peer, "LD_LIBRARY_PATH=" + built.string() + ":" + (built / ".." / "bin").string()}));
+        stage.env({peer, also.empty() ? peer : also,
+                   "LD_LIBRARY_PATH=" + built.string() + ":" + (built / ".." / "bin").string()}));
 }
 
 TEST(MaxLinkDisplay, TheBusyDialogAndTheAboutDialogOnTheScreen)
@@ -114,8 +116,8 @@ TEST(MaxLinkDisplay, ASupportLightCastsTheApplicationsBoxShadowOnAPlane)
     std::string written;
     ASSERT_TRUE(RunCommand(std::string(MAXSHMWRITER) + " " + maps.string(), &written)) << written;
     std::filesystem::path folder;
-    auto started =
-        MaxOnScreen(stage, "maxlink-shadow-display", "MIXPEER_LIGHT=" + maps.string(), folder);
+    auto started = MaxOnScreen(stage, "maxlink-shadow-display", "MIXPEER_LIGHT=" + maps.string(),
+                               folder, "MIXPEER_RENDER=1");
     ScriptedApp& app = *started;
     ASSERT_TRUE(app.started());
     const std::vector<std::string> script{

@@ -603,3 +603,44 @@ TEST(SupportLightCreation, ADragMakesASpotLightAndItsTargetAndAOnePixelDragLeave
     EXPECT_TRUE(spot->GetUseLight());
 }
 } // namespace
+
+namespace
+{
+TEST(SupportLightTwoProcesses, TheApplicationExportsALightAndDeletesItAgain)
+{
+    const std::filesystem::path folder = TestFolder("maxlink-light-two");
+    const std::string maps = (folder / "spot.shm").string();
+    std::string written;
+    ASSERT_TRUE(mrvtest::RunCommand(std::string(MAXSHMWRITER) + " " + maps, &written)) << written;
+    std::filesystem::copy_file(MAXLINK60, folder / "maxlink60.so");
+    std::filesystem::create_directories(folder / "programs");
+    std::filesystem::copy_file(MIXPEER, folder / "programs" / "morvane");
+    std::ofstream(folder / "maxlink60.ini")
+        << "[maxlink]\nProgramFolder=" << (folder / "programs").string() << "\n";
+    const std::filesystem::path script = folder / "script.txt";
+    // The application's light stands for Lamp, which it switches off while
+    // it is there; a time change from 3ds Max makes it delete its lights.
+    std::ofstream(script) << "omni Lamp 0 0 50\n"
+                          << "load " << (folder / "maxlink60.so").string() << "\n"
+                          << "utility 0\n"
+                          << "answer yes\n"
+                          << "press 0 1031\n"
+                          << "until-nodes 3 20000\n"
+                          << "nodes\n"
+                          << "time 160\n"
+                          << "until-nodes 1 20000\n"
+                          << "nodes\n";
+    const std::filesystem::path built = std::filesystem::path(MAXLINK60).parent_path();
+    const std::string libraries = built.string() + ":" + (built / ".." / "bin").string();
+    std::string output;
+    DWORD code = 1;
+    ASSERT_TRUE(mrvtest::RunProgram("env MIXPEER_LIGHT=" + maps + " LD_LIBRARY_PATH=" + libraries +
+                                        " " + std::string(MAXSIM) + " " + script.string(),
+                                    &output, &code));
+    EXPECT_EQ(code, 0u) << output;
+    for (const char* line : {"exported", "nodes Lamp (off) MRVSpotLight01 MRVSpotLight01.target",
+                             "deleted", "nodes Lamp"})
+        EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line << "\n"
+                                                                            << output;
+}
+} // namespace

@@ -275,14 +275,35 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                                 desc->EndCreate(GetCOREInterface());
                         return true;
                     });
-    // nodes: the names of the scene's nodes, one line
+    // nodes: the names of the scene's top nodes, one line; a light that
+    // is off is followed by "(off)"
     script.Register("nodes",
                     [&](Args, std::ostream&)
                     {
                         std::cout << "nodes";
                         for (int i = 0; i < host.Root().NumberOfChildren(); ++i)
-                            std::cout << " " << host.Root().GetChildNode(i)->GetName();
+                        {
+                            INode* node = host.Root().GetChildNode(i);
+                            std::cout << " " << node->GetName();
+                            auto* light = AsLight(node->EvalWorldState(0).obj);
+                            if (light && !light->GetUseLight())
+                                std::cout << " (off)";
+                        }
                         std::cout << std::endl;
+                        return true;
+                    });
+    // until-nodes <n> <ms>: serves until the scene has n top nodes
+    script.Register("until-nodes",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 2)
+                            return e << "until-nodes: <count> <ms>\n", false;
+                        const int count = std::atoi(a[0].c_str());
+                        if (!host.Serve(DWORD(std::atoi(a[1].c_str())),
+                                        [&] { return host.Root().NumberOfChildren() == count; }))
+                            return e << "until-nodes: " << host.Root().NumberOfChildren()
+                                     << " nodes\n",
+                                   false;
                         return true;
                     });
     // until-viewport: draws the scene into the view port's window, says

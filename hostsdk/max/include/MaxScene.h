@@ -242,6 +242,11 @@ private:
 
 class ObjLightDesc;
 
+class LightObject;
+/// The object as a light, or null: by its super-class, as plug-ins tell
+/// lights (a cast by type does not cross the modules of plug-ins).
+LightObject* AsLight(Object* object);
+
 /// An object that lights: it gives its state at a time.
 class LightObject : public Object
 {

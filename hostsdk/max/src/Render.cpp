@@ -367,7 +367,7 @@ int ObjLightDesc::Update(TimeValue t, const RendContext&, RenderGlobalContext*, 
     worldToLight = Inverse(lightToWorld);
     ls.tm = lightToWorld;
     if (inode)
-        if (auto* light = dynamic_cast<LightObject*>(inode->EvalWorldState(t).obj))
+        if (auto* light = AsLight(inode->EvalWorldState(t).obj))
         {
             Interval valid = FOREVER;
             const Matrix3 tm = ls.tm;
@@ -391,7 +391,7 @@ namespace
 void LightDescriptions(INode& node, TimeValue t, std::vector<ObjLightDesc*>& descs)
 {
     if (!node.IsHidden())
-        if (auto* light = dynamic_cast<LightObject*>(node.EvalWorldState(t).obj))
+        if (auto* light = AsLight(node.EvalWorldState(t).obj))
             if (ObjLightDesc* desc = light->CreateLightDesc(&node))
                 descs.push_back(desc);
     for (int i = 0; i < node.NumberOfChildren(); ++i)

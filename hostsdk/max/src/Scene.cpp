@@ -100,6 +100,12 @@ void GenCamera::SetClipDist(TimeValue, int which, float distance)
 
 // ---- lights ----------------------------------------------------------------------------
 
+LightObject* AsLight(Object* object)
+{
+    return object && object->SuperClassID() == LIGHT_CLASS_ID ? static_cast<LightObject*>(object)
+                                                              : nullptr;
+}
+
 int ExclList::FindNode(INode* node) const
 {
     for (size_t i = 0; i < m_nodes.size(); ++i)
