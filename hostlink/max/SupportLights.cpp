@@ -708,6 +708,65 @@ int PickMesh(TimeValue t, INode* node, int crossing, int flags, IPoint2* p, View
 }
 } // namespace
 
+// ---- creation by clicks -----------------------------------------------------------------
+
+namespace
+{
+/// A light placed by one click: its point snapped in 3-D.
+class DirLightCreateCallBack : public CreateMouseCallBack
+{
+public:
+    int proc(ViewExp* vpt, int msg, int point, int, IPoint2 m, Matrix3& mat) override
+    {
+        if (msg == MOUSE_ABORT)
+            return -1;
+        if (msg != MOUSE_POINT && msg != MOUSE_MOVE)
+            return 1;
+        IPoint2 snapped;
+        if (vpt)
+            mat.SetTrans(vpt->SnapPoint(m, snapped));
+        return msg == MOUSE_POINT && point == 1 ? 0 : 1;
+    }
+};
+
+/// A target placed at its first point on the construction plane.
+class TargetCreateCallBack : public CreateMouseCallBack
+{
+public:
+    int proc(ViewExp* vpt, int msg, int point, int, IPoint2 m, Matrix3& mat) override
+    {
+        if (msg == MOUSE_ABORT)
+            return -1;
+        if ((msg == MOUSE_POINT || msg == MOUSE_MOVE) && point == 0)
+        {
+            IPoint2 snapped;
+            if (vpt)
+                mat.SetTrans(vpt->SnapPoint(m, snapped));
+            return 0;
+        }
+        return 1;
+    }
+};
+
+DirLightCreateCallBack gDirCreate;
+TargetCreateCallBack gTargetCreate;
+} // namespace
+
+CreateMouseCallBack* MRVDirLight::GetCreateMouseCallBack()
+{
+    return &gDirCreate;
+}
+
+CreateMouseCallBack* MRVSpotLight::GetCreateMouseCallBack()
+{
+    return &gDirCreate;
+}
+
+CreateMouseCallBack* MRVTarget::GetCreateMouseCallBack()
+{
+    return &gTargetCreate;
+}
+
 // ---- directional and omni lights --------------------------------------------------------
 
 Class_ID MRVDirLight::ClassID() const

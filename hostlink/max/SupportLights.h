@@ -147,6 +147,8 @@ public:
     int HitTest(TimeValue t, INode* node, int type, int crossing, int flags, IPoint2* p,
                 ViewExp* view) override;
     int Display(TimeValue t, INode* node, ViewExp* view, int flags) override;
+    /// One click places the light.
+    CreateMouseCallBack* GetCreateMouseCallBack() override;
 };
 
 class MRVOmniLight : public MRVDirLight
@@ -161,6 +163,7 @@ public:
     void GetWorldBoundBox(TimeValue t, INode* node, ViewExp* view, Box3& box) override;
     void GetLocalBoundBox(TimeValue t, INode* node, ViewExp* view, Box3& box) override;
     int Display(TimeValue t, INode* node, ViewExp* view, int flags) override;
+    CreateMouseCallBack* GetCreateMouseCallBack() override { return nullptr; }
 };
 
 class MRVSpotLight : public MRVBaseLight
@@ -183,6 +186,7 @@ public:
     RefResult NotifyRefChanged(Interval changeInt, RefTargetHandle target, PartID& part,
                                RefMessage message) override;
     int Type() override { return SPOT_LGT; }
+    CreateMouseCallBack* GetCreateMouseCallBack() override;
     float GetHotspot(TimeValue t, Interval& valid = ScratchInterval()) override;
     void SetHotspot(TimeValue t, float degrees) override;
     float GetFallsize(TimeValue t, Interval& valid = ScratchInterval()) override;
@@ -217,6 +221,7 @@ public:
     Class_ID ClassID() const override { return Class_ID(0x1020, 0); }
     void GetClassName(std::string& name) override { name = "MRVTarget"; }
     int IsRenderable() override { return FALSE; }
+    CreateMouseCallBack* GetCreateMouseCallBack() override;
     int Display(TimeValue t, INode* node, ViewExp* view, int flags) override;
     int HitTest(TimeValue t, INode* node, int type, int crossing, int flags, IPoint2* p,
                 ViewExp* view) override;

@@ -606,6 +606,41 @@ TEST(SupportLightCreation, ADragMakesASpotLightAndItsTargetAndAOnePixelDragLeave
 
 namespace
 {
+TEST(SupportLightCreation, AClickPlacesADirectionalLightOrATargetOnTheConstructionPlane)
+{
+    maxsim::Host host;
+    MRVDirLight dir;
+    MRVOmniLight omni;
+    MRVSpotLight spot;
+    MRVTarget target;
+    CreateMouseCallBack* click = dir.GetCreateMouseCallBack();
+    ASSERT_TRUE(click);
+    EXPECT_EQ(spot.GetCreateMouseCallBack(), click);
+    EXPECT_EQ(omni.GetCreateMouseCallBack(), nullptr);
+    ViewExp& view = host.Viewport();
+    const IPoint2 centre{view.width / 2, view.height / 2};
+    Matrix3 m;
+    m.SetTrans(Point3(9, 9, 9));
+    const struct
+    {
+        CreateMouseCallBack* callBack;
+        int msg, point, answer;
+        bool places;
+    } steps[] = {{click, MOUSE_POINT, 0, 1, true},
+                 {click, MOUSE_MOVE, 1, 1, true},
+                 {click, MOUSE_POINT, 1, 0, true},
+                 {click, MOUSE_ABORT, 0, -1, false},
+                 {target.GetCreateMouseCallBack(), MOUSE_POINT, 0, 0, true},
+                 {target.GetCreateMouseCallBack(), MOUSE_POINT, 1, 1, false}};
+    for (const auto& s : steps)
+    {
+        EXPECT_EQ(s.callBack->proc(&view, s.msg, s.point, 0, centre, m), s.answer) << s.msg;
+        // The click at the view's centre is the origin of the plane.
+        EXPECT_EQ(m.GetTrans().Length() < 0.01f, s.places) << s.msg << " " << s.point;
+        m.SetTrans(Point3(9, 9, 9));
+    }
+}
+
 TEST(SupportLightTwoProcesses, TheApplicationExportsALightAndDeletesItAgain)
 {
     const std::filesystem::path folder = TestFolder("maxlink-light-two");

@@ -106,6 +106,15 @@ public:
     virtual void ExitMode() {}
 };
 
+/// How an object is made by clicks in a view port: each point or move sets
+/// the new object's matrix; 0 ends the creation, -1 aborts it.
+class CreateMouseCallBack
+{
+public:
+    virtual ~CreateMouseCallBack() = default;
+    virtual int proc(ViewExp* vpt, int msg, int point, int flags, IPoint2 m, Matrix3& mat) = 0;
+};
+
 inline constexpr int ROLLUP_CAT_STANDARD = 4000;
 inline constexpr DWORD APPENDROLL_CLOSED = 1;
 

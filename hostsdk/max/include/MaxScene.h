@@ -20,6 +20,7 @@ class Interface;
 class ISave;
 class ILoad;
 class GraphicsWindow;
+class CreateMouseCallBack;
 struct ObjectState;
 
 class Animatable;
@@ -93,6 +94,8 @@ public:
     virtual IOResult Load(ILoad*) { return IO_OK; }
     /// Draws the object into a view port's window; 0 when done.
     virtual int Display(TimeValue, INode*, ViewExp*, int) { return 0; }
+    /// How clicks in a view port make the object; null for none.
+    virtual CreateMouseCallBack* GetCreateMouseCallBack() { return nullptr; }
     /// Non-zero when the object lies under the pick point `p`.
     virtual int HitTest(TimeValue, INode*, int, int, int, IPoint2*, ViewExp*) { return 0; }
 
