@@ -1116,6 +1116,26 @@ int MRVTarget::HitTest(TimeValue t, INode* node, int, int crossing, int flags, I
     return PickMesh(t, node, crossing, flags, p, view, mesh);
 }
 
+void MRVTarget::Snap(TimeValue t, INode* node, SnapInfo* snap, IPoint2* p, ViewExp* view)
+{
+    constexpr float kOnPlane = 0.0001f;
+    if (!node || !snap || !p || !view || snap->vertPriority <= 0 ||
+        snap->priority < snap->vertPriority)
+        return;
+    const Point3 origin = node->GetObjTMAfterWSM(t).GetTrans();
+    if ((snap->snapType == SNAP_IN_PLANE || (snap->flags & SNAP_IN_PLANE_FLAG)) &&
+        std::fabs((origin * snap->plane).z) > kOnPlane)
+        return;
+    const IPoint2 at = view->getGW()->ToScreen(origin);
+    const int d = int(std::hypot(double(at.x - p->x), double(at.y - p->y)));
+    if (d > snap->strength || (snap->vertPriority >= snap->priority && d >= snap->bestDist))
+        return;
+    snap->priority = snap->vertPriority;
+    snap->bestWorld = origin;
+    snap->bestScreen = at;
+    snap->bestDist = d;
+}
+
 int MRVTarget::CubesBuilt()
 {
     return gCubesBuilt;

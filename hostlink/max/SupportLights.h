@@ -222,6 +222,8 @@ public:
     void GetClassName(std::string& name) override { name = "MRVTarget"; }
     int IsRenderable() override { return FALSE; }
     CreateMouseCallBack* GetCreateMouseCallBack() override;
+    /// A vertex snap at the target's origin.
+    void Snap(TimeValue t, INode* node, SnapInfo* snap, IPoint2* p, ViewExp* view) override;
     int Display(TimeValue t, INode* node, ViewExp* view, int flags) override;
     int HitTest(TimeValue t, INode* node, int type, int crossing, int flags, IPoint2* p,
                 ViewExp* view) override;

@@ -641,6 +641,38 @@ TEST(SupportLightCreation, AClickPlacesADirectionalLightOrATargetOnTheConstructi
     }
 }
 
+TEST(SupportLightTarget, ATargetOffersItsOriginToASnapWithinReach)
+{
+    maxsim::Host host;
+    INode* node = GetCOREInterface()->CreateObjectNode(new MRVTarget);
+    ViewExp& view = host.Viewport();
+    Object* target = node->EvalWorldState(0).obj;
+    const IPoint2 centre{view.width / 2, view.height / 2};
+    const struct
+    {
+        int vertPriority, priority, dx, snapType;
+        float z;
+        bool taken;
+    } snaps[] = {{1, 5, 3, SNAP_3D, 0, true},        {1, 5, 9, SNAP_3D, 0, false},
+                 {0, 5, 0, SNAP_3D, 0, false},       {2, 1, 0, SNAP_3D, 0, false},
+                 {1, 5, 0, SNAP_IN_PLANE, 1, false}, {1, 5, 0, SNAP_IN_PLANE, 0, true}};
+    for (const auto& s : snaps)
+    {
+        Matrix3 at;
+        at.SetTrans(Point3(0, 0, s.z));
+        node->SetNodeTM(0, at);
+        SnapInfo snap;
+        snap.vertPriority = s.vertPriority;
+        snap.priority = s.priority;
+        snap.snapType = s.snapType;
+        IPoint2 cursor{centre.x + s.dx, centre.y};
+        target->Snap(0, node, &snap, &cursor, &view);
+        EXPECT_EQ(snap.priority == s.vertPriority, s.taken) << s.dx << " " << s.snapType;
+        if (s.taken)
+            EXPECT_EQ(snap.bestDist, s.dx);
+    }
+}
+
 TEST(SupportLightTwoProcesses, TheApplicationExportsALightAndDeletesItAgain)
 {
     const std::filesystem::path folder = TestFolder("maxlink-light-two");

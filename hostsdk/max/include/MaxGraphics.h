@@ -25,6 +25,26 @@ struct HitRegion
 /// A region of `epsilon` pixels around `p`.
 void MakeHitRegion(HitRegion& hr, int type, int crossing, int epsilon, const IPoint2* p);
 
+// Snap types and flags.
+inline constexpr int SNAP_2D = 0, SNAP_IN_PLANE = 1, SNAP_3D = 2;
+inline constexpr DWORD SNAP_IN_3D = 0, SNAP_FORCE_3D_RESULT = 0, SNAP_IN_PLANE_FLAG = 1;
+
+/// The snap under way: what it looks for and the best point so far.
+struct SnapInfo
+{
+    int snapType = SNAP_3D;
+    /// Smaller is better; 0 or less: vertices are not snapped to.
+    int vertPriority = 1;
+    int priority = 0x7FFFFFFF;
+    int strength = 8;
+    DWORD flags = 0;
+    /// World to construction plane.
+    Matrix3 plane;
+    Point3 bestWorld;
+    IPoint2 bestScreen;
+    int bestDist = 0x7FFFFFFF;
+};
+
 class Material
 {
 public:

@@ -21,6 +21,7 @@ class ISave;
 class ILoad;
 class GraphicsWindow;
 class CreateMouseCallBack;
+struct SnapInfo;
 struct ObjectState;
 
 class Animatable;
@@ -94,6 +95,8 @@ public:
     virtual IOResult Load(ILoad*) { return IO_OK; }
     /// Draws the object into a view port's window; 0 when done.
     virtual int Display(TimeValue, INode*, ViewExp*, int) { return 0; }
+    /// Offers the object's snap points to the snap under way.
+    virtual void Snap(TimeValue, INode*, SnapInfo*, IPoint2*, ViewExp*) {}
     /// How clicks in a view port make the object; null for none.
     virtual CreateMouseCallBack* GetCreateMouseCallBack() { return nullptr; }
     /// Non-zero when the object lies under the pick point `p`.
