@@ -470,6 +470,10 @@ TEST(SupportLightExport, TheDeleteSwitchesTheHostLightBackAsItWas)
     Export e(7, "Lamp", true, maps);
     ASSERT_EQ(ExportSupportLight(*e.data), 1);
     EXPECT_FALSE(lampLight->GetUseLight());
+    // A support light the user deleted himself is passed over.
+    Export gone(0, "Box", false, maps);
+    ASSERT_EQ(ExportSupportLight(*gone.data), 1);
+    GetCOREInterface()->DeleteNode(MRVBaseLight::Registry().back().node);
     MRVBaseLight::RemoveAllLights();
     EXPECT_TRUE(lampLight->GetUseLight());
     EXPECT_EQ(host.Root().NumberOfChildren(), 1);
