@@ -32,7 +32,10 @@
 #include "gui/objectdb/ODBPlacement.h"
 #include "hostlink/comm/protocol/Framing.h"
 #include "hostlink/comm/tests/GoldenMessages.h"
+#include "hostlink/max/ShadowMaps.h"
+#include "hostlink/maxlink/ShadowMapFile.h"
 #include "hostlink/mix/tests/SampleRecords.h"
+#include "hostsdk/max/include/MaxIO.h"
 #include "image/AVIFile.h"
 #include "image/BMPReaderWriter.h"
 #include "image/FlicPlayer.h"
@@ -111,6 +114,7 @@
 #include "scene3d/cameras/TessinVistaPoint.h"
 #include "scene3d/cameras/VistaPointPort.h"
 #include "scene3d/document/CScene.h"
+#include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/SpotLightSource3D.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/GPolyline.h"
@@ -545,6 +549,38 @@ Bytes MappedBytes(const std::function<void(mix::FileMapStream&)>& write,
     s.Seek(0, 0);
     s.ReadBlock(bytes.data(), std::uint32_t(bytes.size()));
     return bytes;
+}
+
+/// The application's shadow-map files of a spot light (choice 0) and the
+/// stored form of maps that maxlink60 saves in a light's scene data (choice
+/// 128).
+void MaxShadowMaps(Seeds& seeds)
+{
+    for (const int n : {1, 4})
+    {
+        auto* light = new UniformLightSource3D(UniformLightSource3D::Spot, Vector3D(0, 0, 10),
+                                               Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 0.5);
+        ShadowMaskCommon* mask = light->shadowMap(0);
+        mask->size(n);
+        auto* depths = new FMatrix(n, n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                (*depths)[i][j] = float(5 + i + 2 * j);
+        mask->setDepthBuffer(depths);
+        const fs::path file = seeds.folder() / "light.shm";
+        if (shm::SaveToFile(*light, file.string()) == shm::Saved::kSaved)
+            seeds.add(0, FileBytes(file));
+        fs::remove(file);
+        GStreamable::Destroy(static_cast<Projector_Manager*>(light));
+
+        LightShadowMap map;
+        map.SetResolution(n);
+        map.m_depths = 7.0f;
+        map.m_filterMode = n == 1 ? LightShadowMap::kSurface : LightShadowMap::kBoth;
+        ISave save;
+        map.Save(&save);
+        seeds.add(128, std::string(save.Bytes().begin(), save.Bytes().end()));
+    }
 }
 
 /// The sample list of the MIX tests, its records one by one, and the sample
@@ -2038,6 +2074,7 @@ int main(int argc, char** argv)
         {"fuzz_zbuffer", DepthBuffers},
         {"fuzz_link_messages", LinkMessages},
         {"fuzz_mix_records", MixRecords},
+        {"fuzz_max_shadow_maps", MaxShadowMaps},
         {"fuzz_animation_track", AnimationTracks},
         {"fuzz_abuffer_records", ABufferRecords},
         {"fuzz_abuffer_lines", ABufferLines},

@@ -56,6 +56,8 @@ public:
     int OnGetObjectAnim(mix::FileMapStream& stream) override;
     int OnSetObjectAnim(mix::FileMapStream& stream) override;
     void OnTimeChanged(int frame) override;
+    void OnExportLight(mix::FileMapStream& stream) override;
+    void OnDeleteSupportObj() override;
     /// A rendering for the application: answered at once, the result
     /// follows with MIX_AFTER_RENDER from the render thread.
     int OnBeforeRender(mix::FileMapStream& stream) override;

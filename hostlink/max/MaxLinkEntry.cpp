@@ -8,6 +8,7 @@
 #include "hostlink/max/MaxFilter.h"
 #include "hostlink/max/MaxLinkGlobals.h"
 #include "hostlink/max/MaxLinkResource.h"
+#include "hostlink/max/SupportLights.h"
 #include "hostsdk/max/include/MaxPlugin.h"
 
 #include "base/CLog.h"
@@ -333,6 +334,10 @@ MAXLINK_EXPORT ClassDesc* LibClassDesc(int i)
         return &g_utilityDesc;
     case 1:
         return MRV_MAXFilterDesc();
+    case 2:
+        return GetMRVDirLightDesc();
+    case 3:
+        return GetMRVSpotLightDesc();
     case 4:
         return MRVComm25Desc();
     default:

@@ -16,8 +16,9 @@ constexpr float kNothing = -1.0e30f;
 
 /// The image in the mapping the application renders into; null when it
 /// cannot be made.
-inline std::unique_ptr<mix::ZBF_ImageStream> GroundImage(int width, int height,
-                                                         mix::ZBuffer_Info& described)
+/// Without `ground` the application has nothing anywhere.
+inline std::unique_ptr<mix::ZBF_ImageStream>
+GroundImage(int width, int height, mix::ZBuffer_Info& described, bool ground = true)
 {
     mix::Image_Info info;
     info.m_Width = width;
@@ -31,8 +32,8 @@ inline std::unique_ptr<mix::ZBF_ImageStream> GroundImage(int width, int height,
     {
         image->SeekToPixel(0, y);
         for (int x = 0; x < width; ++x)
-            image->WriteRecord(x < width / 2 ? mix::ZBF_Pixel{kGroundDepth, 0, 0, 255, 0}
-                                             : mix::ZBF_Pixel{kNothing, 0, 0, 0, 255});
+            image->WriteRecord(ground && x < width / 2 ? mix::ZBF_Pixel{kGroundDepth, 0, 0, 255, 0}
+                                                       : mix::ZBF_Pixel{kNothing, 0, 0, 0, 255});
     }
     described.m_Info = info;
     return image;

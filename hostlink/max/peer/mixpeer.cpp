@@ -9,7 +9,13 @@
 // With MIXPEER_RENDER it instead asks 3ds Max to render 320 x 240 through
 // its camera, from (0, -100, 0) at the origin, with its own blue ground 50
 // units before the eye over the left half of the frame, and says
-// "rendered <error>" when the answer comes.
+// "rendered <error>" when the answer comes. With MIXPEER_LIGHT naming a
+// shadow-map file it first exports its light as a spot light 40 units
+// above the origin with that file's maps in a named block ("exported"),
+// standing for the host light "Lamp", which it asks to switch off
+// ("exported"); a rendering (MIXPEER_RENDER) then looks down at the origin
+// from 100 units above it, without a ground of its own, and the first time
+// change from 3ds Max deletes the support lights again ("deleted").
 #include "hostlink/max/peer/GroundImage.h"
 #include "hostlink/mix/ImageStreams.h"
 #include "hostlink/mix/MRV_Interface.h"
@@ -35,13 +41,16 @@ constexpr int kFrameSent = 7;
 class Peer : public MRV_Interface
 {
 public:
-    Peer(std::string camera, bool render) : m_camera(std::move(camera)), m_render(render) {}
+    Peer(std::string camera, bool render, std::string light)
+        : m_camera(std::move(camera)), m_render(render), m_light(std::move(light))
+    {
+    }
 
     void OnConnectioOK() override
     {
         std::printf("ok\n");
         std::fflush(stdout);
-        if (!m_camera.empty() || m_render)
+        if (!m_camera.empty() || m_render || !m_light.empty())
             PostThreadMessageA(GetCurrentThreadId(), kAsk, 0, 0);
     }
     void OnAfterRender(FileMapStream& stream) override
@@ -64,6 +73,13 @@ public:
     /// its send meanwhile.
     void OnTimeChanged(int frame) override
     {
+        if (!m_light.empty())
+        {
+            DeleteSupportObj();
+            std::printf("deleted\n");
+            std::fflush(stdout);
+            return;
+        }
         std::printf("time %d cameras%s\n", frame, Cameras().c_str());
         std::fflush(stdout);
         PostQuitMessage(0);
@@ -83,11 +99,41 @@ public:
         return names;
     }
 
+    /// The light with the file's maps in a block of its own.
+    void ExportSpot()
+    {
+        FILE* f = std::fopen(m_light.c_str(), "rb");
+        std::string bytes;
+        for (int c = f ? std::fgetc(f) : EOF; c != EOF; c = std::fgetc(f))
+            bytes += char(c);
+        if (f)
+            std::fclose(f);
+        const std::string name = "MRV_MAX_LightMaps " + std::to_string(GetCurrentProcessId());
+        m_maps = std::make_unique<FileMapStream>(nullptr, FileMapStream::CreateShared,
+                                                 std::uint32_t(bytes.size() + 1), name.c_str());
+        if (bytes.empty() || m_maps->Create() != 0 ||
+            !m_maps->WriteBlock(bytes.data(), std::uint32_t(bytes.size())))
+            return (void)std::printf("no maps\n");
+        MIX_UniLight spot;
+        spot.m_LightType = 2;
+        spot.m_Color = Vector3D(1, 1, 1);
+        spot.m_Position = Vector3D(0, 0, 40);
+        spot.m_Direction = Vector3D(0, 0, -40);
+        spot.m_HotSpot = 1.75f;
+        spot.m_FallOff = 2.1f;
+        spot.m_ShadowBias = 1.0f;
+        spot.m_Reserved = 1;
+        std::printf(ExportLight(spot, name.c_str(), "Lamp", std::int32_t(bytes.size()))
+                        ? "exported\n"
+                        : "not exported\n");
+        std::fflush(stdout);
+    }
+
     void AskRendering()
     {
         constexpr int kWidth = 320, kHeight = 240;
         ZBuffer_Info described;
-        m_image = mixpeer::GroundImage(kWidth, kHeight, described);
+        m_image = mixpeer::GroundImage(kWidth, kHeight, described, m_light.empty());
         if (!m_image)
             return (void)std::printf("no image\n");
         MXC_RenderData request;
@@ -97,6 +143,12 @@ public:
         request.m_Eye = Vector3D(0, -100, 0);
         request.m_ViewDirection = Vector3D(0, 100, 0);
         request.m_Up = Vector3D(0, 0, 1);
+        if (!m_light.empty())
+        {
+            request.m_Eye = Vector3D(0, 0, 100);
+            request.m_ViewDirection = Vector3D(0, 0, -100);
+            request.m_Up = Vector3D(0, 1, 0);
+        }
         request.m_PlaneWidth = 100.0f;
         request.m_PlaneHeight = 75.0f;
         // The application's unit is 3ds Max's (inches).
@@ -108,6 +160,13 @@ public:
 
     void Ask()
     {
+        if (!m_light.empty())
+        {
+            ExportSpot();
+            if (m_render)
+                AskRendering();
+            return;
+        }
         if (m_render)
             return AskRendering();
         std::printf("cameras%s\n", Cameras().c_str());
@@ -127,7 +186,9 @@ private:
     static constexpr double kInch = 0.0254;
     std::string m_camera;
     bool m_render;
+    std::string m_light;
     std::unique_ptr<ZBF_ImageStream> m_image;
+    std::unique_ptr<FileMapStream> m_maps;
 };
 } // namespace
 
@@ -135,7 +196,8 @@ int main()
 {
     MrvInitModules();
     const char* camera = std::getenv("MIXPEER_CAMERA");
-    Peer peer(camera ? camera : "", std::getenv("MIXPEER_RENDER") != nullptr);
+    const char* light = std::getenv("MIXPEER_LIGHT");
+    Peer peer(camera ? camera : "", std::getenv("MIXPEER_RENDER") != nullptr, light ? light : "");
     if (!peer.CreateLinkWindow())
         return std::fprintf(stderr, "mixpeer: no link window\n"), 2;
     MSG msg;

@@ -1,9 +1,12 @@
 // maxlink60 on an X screen: the busy dialog while the application reads
 // the scene and the About dialog of the Communication Panel, the frame
 // buffer after a rendering for the application, and the filter's
-// connection dialog. The screenshots are kept in build/screenshots/ as
-// max-busy.png, max-about.png, max-render-for-application.png and
-// max-filter-control.png.
+// connection dialog, and a plane under a support light that casts the
+// shadow of the application's box. The screenshots are kept in
+// build/screenshots/ as max-busy.png, max-about.png,
+// max-render-for-application.png, max-filter-control.png,
+// max-support-light-shadow.png and, after a spot light was created by a
+// drag, max-spot-viewport.png.
 #include "hostlink/max/tests/MaxLinkTestSupport.h"
 
 #include "platform/program/DisplayStage.h"
@@ -22,9 +25,11 @@ bool Take(ScriptedApp& app, const DisplayStage& stage, const std::string& word, 
 }
 
 /// maxsim on the stage with a copy of maxlink60 in `folder`, whose program
-/// folder holds mixpeer as "morvane"; `peer` is mixpeer's setting.
+/// folder holds mixpeer as "morvane"; `peer` (and `also`) are mixpeer's
+/// settings.
 std::unique_ptr<ScriptedApp> MaxOnScreen(const DisplayStage& stage, const std::string& name,
-                                         const std::string& peer, std::filesystem::path& folder)
+                                         const std::string& peer, std::filesystem::path& folder,
+                                         const std::string& also = "")
 {
     folder = maxtest::TestFolder(name);
     std::filesystem::copy_file(MAXLINK60, folder / "maxlink60.so");
@@ -35,8 +40,8 @@ std::unique_ptr<ScriptedApp> MaxOnScreen(const DisplayStage& stage, const std::s
     const std::filesystem::path built = std::filesystem::path(MAXLINK60).parent_path();
     return std::make_unique<ScriptedApp>(
         stage.x(), std::vector<std::string>{MAXSIM},
-        stage.env(
-            {peer, "LD_LIBRARY_PATH=" + built.string() + ":" + (built / ".." / "bin").string()}));
+        stage.env({peer, also.empty() ? peer : also,
+                   "LD_LIBRARY_PATH=" + built.string() + ":" + (built / ".." / "bin").string()}));
 }
 
 TEST(MaxLinkDisplay, TheBusyDialogAndTheAboutDialogOnTheScreen)
@@ -101,6 +106,70 @@ TEST(MaxLinkDisplay, TheFrameBufferShowsTheBoxesCutWhereTheApplicationsGroundIsN
     app.say("go");
     EXPECT_EQ(app.close(), 0u) << app.said();
 }
+TEST(MaxLinkDisplay, ASupportLightCastsTheApplicationsBoxShadowOnAPlane)
+{
+    DisplayStage stage({.tools = {"xwd"}});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    // The application's file of a spot light that sees a box below it.
+    const std::filesystem::path maps = maxtest::TestFolder("maxlink-shadow-maps") / "spot.shm";
+    std::string written;
+    ASSERT_TRUE(RunCommand(std::string(MAXSHMWRITER) + " " + maps.string(), &written)) << written;
+    std::filesystem::path folder;
+    auto started = MaxOnScreen(stage, "maxlink-shadow-display", "MIXPEER_LIGHT=" + maps.string(),
+                               folder, "MIXPEER_RENDER=1");
+    ScriptedApp& app = *started;
+    ASSERT_TRUE(app.started());
+    const std::vector<std::string> script{
+        "floor Floor 200", "load " + (folder / "maxlink60.so").string(),
+        "utility 0",       "answer yes",
+        "press 0 1031",    "until-frame 2 60000"};
+    for (const std::string& line : script)
+        app.say(line);
+    RECT frame{};
+    XwdImage screen;
+    ASSERT_TRUE(Take(app, stage, "frame", frame, screen)) << app.said();
+    // The plane fills the frame: black only where the box's shadow falls.
+    const int area = int((frame.right - frame.left) * (frame.bottom - frame.top));
+    const int shadow = CountColour(screen, frame, 0x000000);
+    EXPECT_GT(shadow, 100) << app.said();
+    EXPECT_LT(shadow, area / 4);
+    EXPECT_TRUE(
+        KeepScreenshot(stage.file("frame.xwd"), "max-support-light-shadow.png", CropOf(frame)));
+    app.say("go");
+    EXPECT_EQ(app.close(), 0u) << app.said();
+}
+
+TEST(MaxLinkDisplay, ASpotLightCreatedByADragShowsItsIconConeAndTarget)
+{
+    DisplayStage stage({.tools = {"xwd"}});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    std::filesystem::path folder;
+    auto started = MaxOnScreen(stage, "maxlink-spot-display", "MIXPEER_NONE=1", folder);
+    ScriptedApp& app = *started;
+    ASSERT_TRUE(app.started());
+    const std::vector<std::string> script{"load " + (folder / "maxlink60.so").string(),
+                                          "create 3",
+                                          "drag 320 240 420 140",
+                                          "end-create",
+                                          "nodes",
+                                          "until-viewport"};
+    for (const std::string& line : script)
+        app.say(line);
+    RECT port{};
+    XwdImage screen;
+    ASSERT_TRUE(Take(app, stage, "viewport", port, screen)) << app.said();
+    EXPECT_NE(app.said().find("nodes MRVSpotLight01 MRVSpotLight01.target"), std::string::npos)
+        << app.said();
+    EXPECT_GT(CountColour(screen, port, 0xFFFF00), 100) << "the cone's circles and lines";
+    EXPECT_GT(CountColour(screen, port, 0xFFE600), 10) << "the target's box";
+    EXPECT_GT(CountColour(screen, port, 0xFFFFFF), 10) << "the selected light's icon";
+    EXPECT_TRUE(KeepScreenshot(stage.file("viewport.xwd"), "max-spot-viewport.png", CropOf(port)));
+    app.say("go");
+    EXPECT_EQ(app.close(), 0u) << app.said();
+}
+
 TEST(MaxLinkDisplay, TheFiltersConnectionDialogSaysConnected)
 {
     DisplayStage stage({.tools = {"xwd"}});

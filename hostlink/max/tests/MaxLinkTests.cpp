@@ -35,6 +35,24 @@ TEST(MaxLinkLibrary, AnswersThroughItsExportsAndListsTheHiddenUtility)
     auto classAt = reinterpret_cast<ClassDesc* (*)(int)>(GetProcAddress(module, "LibClassDesc"));
     ASSERT_NE(classAt, nullptr);
     EXPECT_EQ(classAt(5), nullptr);
+    // The directional and the spot support lights, not in the create panel.
+    const struct
+    {
+        int index;
+        const char* name;
+        Class_ID id;
+    } lights[] = {{2, "Directional", Class_ID(0x44E317CD, 0x42520AE7)},
+                  {3, "Spot Light", Class_ID(0x195F21A7, 0x5E761A86)}};
+    for (const auto& l : lights)
+    {
+        ClassDesc* desc = max.info.classes[size_t(l.index)];
+        ASSERT_NE(desc, nullptr);
+        EXPECT_STREQ(desc->ClassName(), l.name);
+        EXPECT_EQ(desc->ClassID(), l.id);
+        EXPECT_EQ(desc->SuperClassID(), LIGHT_CLASS_ID);
+        EXPECT_EQ(desc->IsPublic(), 0);
+        EXPECT_STREQ(desc->Category(), "MRV Support light");
+    }
     // The Communication Panel is the utility's page.
     EXPECT_EQ(max.host.Pages().size(), 1u);
 }

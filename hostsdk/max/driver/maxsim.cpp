@@ -115,6 +115,17 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
     };
     for (const char* kind : {"camera", "omni", "box", "helper"})
         add(kind);
+    // floor <name> <size>: a white box of that size whose top is the plane z = 0
+    script.Register("floor",
+                    [&host](Args a, std::ostream& e)
+                    {
+                        float size = 0;
+                        if (a.size() != 2 || !Number(a[1], size) || !(size > 0))
+                            return e << "floor: <name> <size>\n", false;
+                        maxsim::AddBox(host.Root(), a[0], Point3(0, 0, -size / 2), size)
+                            ->SetWireColor(0x00FFFFFF);
+                        return true;
+                    });
     script.Register("time",
                     [&](Args a, std::ostream& e)
                     {
@@ -265,6 +276,83 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                             filter->ShowAbout(host.MainWindow());
                         else
                             filter->ShowControl(host.MainWindow());
+                        return true;
+                    });
+    // create <index>: the class of that index starts its creation mode
+    script.Register("create",
+                    [&](Args a, std::ostream& e)
+                    {
+                        const size_t i = a.size() == 1 ? size_t(std::atoi(a[0].c_str())) : 0;
+                        ClassDesc* desc = i < info.classes.size() ? info.classes[i] : nullptr;
+                        if (!desc || !desc->BeginCreate(GetCOREInterface()))
+                            return e << "create: <index> of a class that creates\n", false;
+                        return true;
+                    });
+    // drag x0 y0 x1 y1: a press, a move and the release in the view port
+    script.Register("drag",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 4)
+                            return e << "drag: x0 y0 x1 y1\n", false;
+                        const IPoint2 from{std::atoi(a[0].c_str()), std::atoi(a[1].c_str())};
+                        const IPoint2 to{std::atoi(a[2].c_str()), std::atoi(a[3].c_str())};
+                        if (!host.Drag(from, to))
+                            return e << "drag: no command mode\n", false;
+                        return true;
+                    });
+    // end-create: the creation mode ends
+    script.Register("end-create",
+                    [&](Args, std::ostream&)
+                    {
+                        for (ClassDesc* desc : info.classes)
+                            if (desc)
+                                desc->EndCreate(GetCOREInterface());
+                        return true;
+                    });
+    // nodes: the names of the scene's top nodes, one line; a light that
+    // is off is followed by "(off)"
+    script.Register("nodes",
+                    [&](Args, std::ostream&)
+                    {
+                        std::cout << "nodes";
+                        for (int i = 0; i < host.Root().NumberOfChildren(); ++i)
+                        {
+                            INode* node = host.Root().GetChildNode(i);
+                            std::cout << " " << node->GetName();
+                            auto* light = AsLight(node->EvalWorldState(0).obj);
+                            if (light && !light->GetUseLight())
+                                std::cout << " (off)";
+                        }
+                        std::cout << std::endl;
+                        return true;
+                    });
+    // until-nodes <n> <ms>: serves until the scene has n top nodes
+    script.Register("until-nodes",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 2)
+                            return e << "until-nodes: <count> <ms>\n", false;
+                        const int count = std::atoi(a[0].c_str());
+                        if (!host.Serve(DWORD(std::atoi(a[1].c_str())),
+                                        [&] { return host.Root().NumberOfChildren() == count; }))
+                            return e << "until-nodes: " << host.Root().NumberOfChildren()
+                                     << " nodes\n",
+                                   false;
+                        return true;
+                    });
+    // until-viewport: draws the scene into the view port's window, says
+    // where it lies and waits for the test's next line.
+    script.Register("until-viewport",
+                    [&](Args, std::ostream&)
+                    {
+                        host.ShowViewport();
+                        host.Serve(0);
+                        mrvtest::PresentBeforeAnswering();
+                        std::cout << "viewport" << std::endl;
+                        mrvtest::SayWindowRect("viewport", host.ViewportWindow());
+                        std::cout << "SHOWN" << std::endl;
+                        std::string line;
+                        std::getline(std::cin, line);
                         return true;
                     });
     // A display test's last line.

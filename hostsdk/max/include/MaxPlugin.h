@@ -56,6 +56,63 @@ public:
 /// The viewport a bounding box is asked in.
 class ViewExp
 {
+public:
+    /// The world ray through screen point (x, y), pixels from the top left.
+    void MapScreenToWorldRay(float x, float y, Ray& ray) const;
+    /// The world width the view shows at the point.
+    float GetVPWorldWidth(const Point3&) const { return worldPerPixel * float(width); }
+    float NonScalingObjectSize() const { return 1.0f; }
+    GraphicsWindow* getGW() const;
+    /// The point on the construction plane (z = 0) under the screen point.
+    Point3 SnapPoint(const IPoint2& m, IPoint2& out, const Matrix3* plane = nullptr,
+                     DWORD flags = 0);
+
+    // The stand-in's own: a parallel view along the -Z of its transform,
+    // the window's centre on its origin.
+    Matrix3 viewToWorld;
+    float worldPerPixel = 1.0f;
+    int width = 640, height = 480;
+    ViewExp();
+    ~ViewExp();
+    ViewExp(const ViewExp&) = delete;
+    ViewExp& operator=(const ViewExp&) = delete;
+
+private:
+    GraphicsWindow* m_gw;
+};
+
+// What a mouse call-back is told.
+inline constexpr int MOUSE_ABORT = 0, MOUSE_POINT = 1, MOUSE_MOVE = 2;
+
+/// Takes the mouse in a view port while a command mode runs: pressed
+/// (MOUSE_POINT with point 0), moved, released (MOUSE_POINT with point 1)
+/// or aborted; 0 ends the mode's work, non-zero goes on.
+class MouseCallBack
+{
+public:
+    virtual ~MouseCallBack() = default;
+    virtual int proc(HWND hwnd, int msg, int point, int flags, IPoint2 m) = 0;
+};
+
+/// What the view ports do with the mouse, as a plug-in's creation sets it.
+class CommandMode
+{
+public:
+    virtual ~CommandMode() = default;
+    virtual int Class() = 0;
+    virtual int ID() = 0;
+    virtual MouseCallBack* MouseProc(int* numPoints) = 0;
+    virtual void EnterMode() {}
+    virtual void ExitMode() {}
+};
+
+/// How an object is made by clicks in a view port: each point or move sets
+/// the new object's matrix; 0 ends the creation, -1 aborts it.
+class CreateMouseCallBack
+{
+public:
+    virtual ~CreateMouseCallBack() = default;
+    virtual int proc(ViewExp* vpt, int msg, int point, int flags, IPoint2 m, Matrix3& mat) = 0;
 };
 
 inline constexpr int ROLLUP_CAT_STANDARD = 4000;
@@ -84,6 +141,23 @@ public:
     HWND AddRollupPage(HINSTANCE module, LPCSTR dlgTemplate, DLGPROC proc, LPCSTR title,
                        LPARAM param = 0, DWORD flags = 0, int category = ROLLUP_CAT_STANDARD);
     void DeleteRollupPage(HWND page);
+
+    /// A node under the scene root holding the object, named by the
+    /// object's InitNodeName and a number of its own; the node owns it.
+    INode* CreateObjectNode(Object* object);
+    /// The look-at node aims at the target node from now on.
+    void BindToTarget(INode* laNode, INode* targNode);
+    /// Deletes the node with its object and its children.
+    void DeleteNode(INode* node, BOOL redraw = TRUE, BOOL overrideSlaves = FALSE);
+    /// Selects the node (alone when clearSel).
+    void SelectNode(INode* node, int clearSel = 1);
+    void ClearNodeSelection(BOOL redraw = TRUE);
+    /// The mode on top of the command modes gets the mouse (EnterMode).
+    void PushCommandMode(CommandMode* mode);
+    /// Ends the mode on top (ExitMode).
+    void PopCommandMode();
+    CommandMode* GetCommandMode();
+    void RedrawViews(TimeValue t) { (void)t, ForceCompleteRedraw(); }
 
     // The scene's atmospheric effects, in order.
     int NumAtmospheric();

@@ -16,11 +16,6 @@ struct BMM_Color_64
     WORD r = 0, g = 0, b = 0, a = 0;
 };
 
-struct IPoint2
-{
-    int x = 0, y = 0;
-};
-
 /// True colour with 16 bits per channel.
 inline constexpr int BMM_TRUE_64 = 7;
 inline constexpr DWORD MAP_HAS_ALPHA = 2;
@@ -58,11 +53,6 @@ private:
     int m_customWidth = 0, m_customHeight = 0, m_customX = 0, m_customY = 0;
     float m_aspect = 1.0f;
     DWORD m_flags = 0;
-};
-
-struct Ray
-{
-    Point3 p, dir;
 };
 
 /// What the renderer tells of a rendered frame: its projection, fields,
@@ -167,16 +157,76 @@ public:
     float hither = 1.0f, yon = 1.0e20f, distance = 0.0f, zoom = 1.0f, fov = 0.785398f;
 };
 
-/// What an atmospheric effect is told of the sample it shades.
+/// What an atmospheric effect or a light is told of the sample it shades.
 class ShadeContext
 {
 public:
+    virtual ~ShadeContext() = default;
     /// The pixel of the full frame.
     IPoint2 ScreenCoord() const { return m_pixel; }
     /// Camera space is the stand-in's own: the conversion to reference
     /// frame 0 is the identity.
     Point3 PointTo(const Point3& p, int) const { return p; }
+    /// The shaded point and its normal, in camera space.
+    virtual Point3 P() { return m_point; }
+    virtual Point3 Normal() { return m_normal; }
+    TimeValue CurTime() const { return m_time; }
     IPoint2 m_pixel;
+    Point3 m_point, m_normal{0, 0, 1};
+    TimeValue m_time = 0;
+    /// Whether lights are to cast their shadows on this sample.
+    BOOL shadow = TRUE;
+};
+
+/// What a light's volume stepping hands each step to.
+class LightRayTraversal
+{
+public:
+    virtual ~LightRayTraversal() = default;
+    /// The light reaching the ray between t0 and t1; FALSE stops.
+    virtual BOOL Step(float t0, float t1, Color illum, float distAtten) = 0;
+};
+
+class RendContext
+{
+};
+class RenderGlobalContext
+{
+};
+
+/// A light as one render takes it: made by the light's CreateLightDesc,
+/// updated once a frame, asked at every shaded sample.
+class ObjLightDesc
+{
+public:
+    explicit ObjLightDesc(INode* node) : inode(node) {}
+    virtual ~ObjLightDesc() = default;
+    /// The light state and the transforms at t.
+    virtual int Update(TimeValue t, const RendContext& rc, RenderGlobalContext* rgc, BOOL shadows,
+                       BOOL shadowGeomChanged);
+    /// The transforms to and from the camera; answers 1.
+    virtual int UpdateViewDepParams(const Matrix3& worldToCam);
+    virtual Point3 LightPosition() { return lightPos; }
+    virtual ExclList* GetExclList() { return nullptr; }
+    /// The light reaching the sample: its colour, the direction to it,
+    /// N·L and the diffuse coefficient; FALSE for none.
+    virtual BOOL Illuminate(ShadeContext&, Point3&, Color&, Point3&, float&, float&)
+    {
+        return FALSE;
+    }
+    /// Steps the ray (camera space) through the light's volume.
+    virtual void TraverseVolume(ShadeContext&, const Ray&, int, float, float, float, DWORD,
+                                LightRayTraversal*)
+    {
+    }
+    virtual void DeleteThis() { delete this; }
+
+    LightState ls;
+    INode* inode;
+    BOOL uniformScale = TRUE;
+    /// The light's position in camera space.
+    Point3 lightPos;
+    Matrix3 lightToWorld, worldToLight, lightToCam, camToLight;
 };
 
 /// An atmospheric effect of the scene. Bit 5 of its flags disables it:

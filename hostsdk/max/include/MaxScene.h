@@ -5,6 +5,10 @@
 
 #include "hostsdk/max/include/MaxTypes.h"
 
+// Its names (GetClassName) are those of the plug-ins' windows headers.
+#include "platform/windows_ui.h"
+
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,13 +16,62 @@
 
 class INode;
 class ViewExp;
+class Interface;
+class ISave;
+class ILoad;
+class GraphicsWindow;
+class CreateMouseCallBack;
+struct SnapInfo;
+struct ObjectState;
 
+class Animatable;
+typedef Animatable ReferenceTarget;
+typedef ReferenceTarget* RefTargetHandle;
+typedef std::uintptr_t PartID;
+typedef unsigned RefMessage;
+// What a reference hears of.
+inline constexpr RefMessage REFMSG_CHANGE = 80;
+inline constexpr RefMessage REFMSG_GET_PARAM_NAME = 251;
+inline constexpr RefMessage REFMSG_GET_PARAM_DIM = 252;
+// Parts of an object that change.
+inline constexpr PartID PART_TOPO = 1, PART_GEOM = 2, PART_OBJ = PART_TOPO | PART_GEOM;
+inline constexpr PartID PART_ALL = 0x800037FF;
+/// The dependents of every super-class.
+inline constexpr SClass_ID NOTIFY_ALL = 0xFFFFFFF0;
+
+/// Something with animated parts and references to other animatables,
+/// which tell it of their changes.
 class Animatable
 {
 public:
-    virtual ~Animatable() = default;
+    virtual ~Animatable();
     virtual SClass_ID SuperClassID() const = 0;
     virtual Class_ID ClassID() const { return Class_ID(); }
+
+    virtual int NumSubs() { return 0; }
+    virtual Animatable* SubAnim(int) { return nullptr; }
+    virtual std::string SubAnimName(int) { return ""; }
+    virtual int NumRefs() { return 0; }
+    virtual RefTargetHandle GetReference(int) { return nullptr; }
+    virtual void SetReference(int, RefTargetHandle) {}
+    /// What a target this refers to tells of a change.
+    virtual RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID&, RefMessage)
+    {
+        return REF_SUCCEED;
+    }
+    /// Makes reference `which` to `target` and this one of its dependents.
+    RefResult MakeRefByID(Interval valid, int which, RefTargetHandle target);
+    /// Tells every dependent of a change of this.
+    RefResult NotifyDependents(Interval changeInt, PartID part, RefMessage message,
+                               SClass_ID sclass = NOTIFY_ALL, BOOL propagate = TRUE);
+    /// Lets go of every reference; a target left without dependents is deleted.
+    void DeleteAllRefsFromMe();
+
+    // The stand-in's own.
+    int NumDependents() const { return int(m_dependents.size()); }
+
+private:
+    std::vector<Animatable*> m_dependents;
 };
 
 class Object : public Animatable
@@ -28,6 +81,28 @@ public:
     virtual void GetWorldBoundBox(TimeValue t, INode* node, ViewExp* view, Box3& box);
     /// Non-zero when the object can become an object of class `type`.
     virtual int CanConvertToType(Class_ID type);
+    virtual void GetLocalBoundBox(TimeValue, INode*, ViewExp*, Box3& box) { box = LocalBox(); }
+    /// The object as it stands at t.
+    virtual ObjectState Eval(TimeValue t);
+    virtual Interval ObjectValidity(TimeValue) { return FOREVER; }
+    /// Whether the renderer draws it.
+    virtual int IsRenderable() { return TRUE; }
+    virtual void GetClassName(std::string& name) { name = "Object"; }
+    virtual void InitNodeName(std::string& name) { GetClassName(name); }
+    /// Opened and closed with the command panel's pages.
+    virtual void BeginEditParams(Interface*, ULONG, Animatable*) {}
+    virtual void EndEditParams(Interface*, ULONG, Animatable*) {}
+    /// The object's own scene data (its references are stored apart).
+    virtual IOResult Save(ISave*) { return IO_OK; }
+    virtual IOResult Load(ILoad*) { return IO_OK; }
+    /// Draws the object into a view port's window; 0 when done.
+    virtual int Display(TimeValue, INode*, ViewExp*, int) { return 0; }
+    /// Offers the object's snap points to the snap under way.
+    virtual void Snap(TimeValue, INode*, SnapInfo*, IPoint2*, ViewExp*) {}
+    /// How clicks in a view port make the object; null for none.
+    virtual CreateMouseCallBack* GetCreateMouseCallBack() { return nullptr; }
+    /// Non-zero when the object lies under the pick point `p`.
+    virtual int HitTest(TimeValue, INode*, int, int, int, IPoint2*, ViewExp*) { return 0; }
 
 protected:
     /// The corners that bound the object in its own space.
@@ -48,9 +123,19 @@ public:
 };
 inline constexpr DWORD EDGE_A = 1, EDGE_B = 2, EDGE_C = 4;
 
+class Material;
+struct HitRegion;
+
 class Mesh
 {
 public:
+    /// Draws the faces under the window's transform in its colour.
+    void render(GraphicsWindow* gw, Material* mtl, RECT* rect, int compFlags);
+    /// Whether a face under the window's transform covers the window's hit
+    /// region; the window's hit code is set on a hit.
+    BOOL select(GraphicsWindow* gw, Material* mtl, HitRegion* hr, int abortOnHit = FALSE);
+    void buildNormals() {}
+    void EnableEdgeList(int) {}
     int getNumVerts() const { return int(verts.size()); }
     int getNumFaces() const { return int(faces.size()); }
     Point3 getVert(int i) const { return verts[size_t(i)]; }
@@ -158,6 +243,10 @@ public:
     void SetFlag(DWORD flag, BOOL on = TRUE) { m_flags = on ? m_flags | flag : m_flags & ~flag; }
     BOOL TestFlag(DWORD flag) const { return (m_flags & flag) == flag; }
     DWORD Flags() const { return m_flags; }
+    /// The flags and the nodes' names into the open chunk.
+    IOResult Save(ISave* save) const;
+    /// From the open chunk; names of nodes the scene lacks are dropped.
+    IOResult Load(ILoad* load);
 
 private:
     std::vector<INode*> m_nodes;
@@ -165,6 +254,11 @@ private:
 };
 
 class ObjLightDesc;
+
+class LightObject;
+/// The object as a light, or null: by its super-class, as plug-ins tell
+/// lights (a cast by type does not cross the modules of plug-ins).
+LightObject* AsLight(Object* object);
 
 /// An object that lights: it gives its state at a time.
 class LightObject : public Object
@@ -338,13 +432,19 @@ public:
     Control* GetTMController() { return &m_controller; }
 
     BOOL Selected() const { return m_selected; }
+    BOOL IsFrozen() const { return FALSE; }
     /// Whether a look-at controller of another node aims at this node.
     BOOL IsTarget();
     /// The node whose look-at controller aims at this node, or null.
     INode* GetLookatNode();
+    /// The world transform of this node's target; FALSE without one.
+    BOOL GetTargetTM(TimeValue t, Matrix3& m);
+    void SetName(const char* name) { m_name = name ? name : ""; }
 
     // The stand-in's own.
     INode* AddChild(std::string name, std::unique_ptr<Object> object = nullptr);
+    /// Takes the child out of this node and gives it to the caller.
+    std::unique_ptr<INode> TakeChild(INode* child);
     void Select(bool on) { m_selected = on; }
     void Hide(bool hidden) { m_hidden = hidden; }
     int NumTMKeys() const { return m_local.NumKeys(); }

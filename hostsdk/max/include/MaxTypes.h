@@ -67,6 +67,16 @@ public:
     float Length() const;
 };
 
+struct IPoint2
+{
+    int x = 0, y = 0;
+};
+
+struct Ray
+{
+    Point3 p, dir;
+};
+
 Point3 CrossProd(const Point3& a, const Point3& b);
 float DotProd(const Point3& a, const Point3& b);
 Point3 Normalize(const Point3& p);
@@ -150,6 +160,10 @@ void RGBtoHSV(DWORD rgb, int* h, int* s, int* v);
 /// What a reference or an evaluation answers.
 typedef int RefResult;
 inline constexpr RefResult REF_FAIL = 0, REF_SUCCEED = 1, REF_DONTCARE = 2, REF_STOP = 3;
+
+/// What saving or loading scene data answers.
+typedef int IOResult;
+inline constexpr IOResult IO_OK = 0, IO_END = 1, IO_ERROR = 2;
 
 enum GetSetMethod
 {

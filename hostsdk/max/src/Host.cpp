@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace maxsim
@@ -51,6 +52,14 @@ Host::Host()
     RegisterClassA(&wc);
     m_main = CreateWindowExA(0, kMainClass, "3ds Max (stand-in)", WS_OVERLAPPEDWINDOW, 0, 0,
                              kMainWidth, kMainHeight, nullptr, nullptr, nullptr, nullptr);
+    // The view port looks down at the origin from the front and above,
+    // half a unit a pixel.
+    const float c = 0.8660254f, s = 0.5f, distance = 400.0f;
+    m_viewport.viewToWorld.SetRow(0, Point3(1, 0, 0));
+    m_viewport.viewToWorld.SetRow(1, Point3(0, c, s));
+    m_viewport.viewToWorld.SetRow(2, Point3(0, -s, c));
+    m_viewport.viewToWorld.SetTrans(Point3(0, -s, c) * distance);
+    m_viewport.worldPerPixel = 0.5f;
 }
 
 Host::~Host()
@@ -363,6 +372,71 @@ INode* AddTarget(INode& parent, INode& node, const Point3& position)
 
 using maxsim::Host;
 
+namespace
+{
+void ForgetTarget(INode& node, const INode* gone)
+{
+    if (node.GetTMController()->GetTarget() == gone)
+        node.GetTMController()->SetTarget(nullptr);
+    for (int i = 0; i < node.NumberOfChildren(); ++i)
+        ForgetTarget(*node.GetChildNode(i), gone);
+}
+
+void Deselect(INode& node)
+{
+    node.Select(false);
+    for (int i = 0; i < node.NumberOfChildren(); ++i)
+        Deselect(*node.GetChildNode(i));
+}
+} // namespace
+
+INode* Interface::CreateObjectNode(Object* object)
+{
+    if (!object)
+        return nullptr;
+    std::string base;
+    object->InitNodeName(base);
+    INode& root = Host::current()->Root();
+    // The first free number of two digits or more.
+    for (int n = 1;; ++n)
+    {
+        char number[16];
+        std::snprintf(number, sizeof number, "%02d", n);
+        if (!maxsim::FindByName(root, (base + number).c_str()))
+            return root.AddChild(base + number, std::unique_ptr<Object>(object));
+    }
+}
+
+void Interface::BindToTarget(INode* laNode, INode* targNode)
+{
+    if (laNode)
+        laNode->GetTMController()->SetTarget(targNode);
+}
+
+void Interface::DeleteNode(INode* node, BOOL redraw, BOOL)
+{
+    if (!node || !node->GetParentNode())
+        return;
+    INode& root = Host::current()->Root();
+    ForgetTarget(root, node);
+    node->GetParentNode()->TakeChild(node);
+    if (redraw)
+        ForceCompleteRedraw();
+}
+
+void Interface::SelectNode(INode* node, int clearSel)
+{
+    if (clearSel)
+        Deselect(Host::current()->Root());
+    if (node)
+        node->Select(true);
+}
+
+void Interface::ClearNodeSelection(BOOL)
+{
+    Deselect(Host::current()->Root());
+}
+
 INode* Interface::GetRootNode()
 {
     return &Host::current()->Root();
@@ -403,6 +477,14 @@ void Interface::ForceCompleteRedraw(BOOL)
 {
     Host::current()->Redraw();
 }
+void ViewExp::MapScreenToWorldRay(float x, float y, Ray& ray) const
+{
+    const Point3 onView((x - float(width) / 2) * worldPerPixel,
+                        (float(height) / 2 - y) * worldPerPixel, 0.0f);
+    ray.p = onView * viewToWorld;
+    ray.dir = Normalize(VectorTransform(viewToWorld, Point3(0, 0, -1)));
+}
+
 ViewExp* Interface::GetActiveViewport()
 {
     return Host::current()->TakeViewport();

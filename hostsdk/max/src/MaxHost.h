@@ -126,6 +126,17 @@ public:
     /// Video Post: runs the filter over a rendered frame on this, the main,
     /// thread; while it waits it is told of an abort set here.
     BOOL RunFilter(ImageFilter& filter, Bitmap& frame);
+
+    /// The command modes, the last on top.
+    std::vector<CommandMode*>& Modes() { return m_modes; }
+    /// A press at `from`, a move to `to` and the release there, as a user's
+    /// drag in the view port; false without a mode.
+    bool Drag(const IPoint2& from, const IPoint2& to);
+    /// Draws every object of the scene into the view port's window ("User")
+    /// and shows it.
+    void ShowViewport();
+    HWND ViewportWindow() const { return m_viewportWindow; }
+    ViewExp& Viewport() { return m_viewport; }
     void SetAbort(bool on) { m_abort = on; }
 
 private:
@@ -154,6 +165,10 @@ private:
     int m_frameWidth = 0, m_frameHeight = 0;
     std::atomic<int> m_framesShown{0};
     std::atomic<bool> m_abort{false};
+    std::vector<CommandMode*> m_modes;
+    HWND m_viewportWindow = nullptr;
+    std::vector<DWORD> m_viewportPixels;
+    static LRESULT CALLBACK ViewportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     void TakeFrame(const Bitmap& bitmap);
     static LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -72,7 +72,7 @@ void VisibleGeometry(INode& node, TimeValue t, std::vector<std::pair<INode*, Box
     if (node.IsHidden())
         return;
     Object* object = node.EvalWorldState(t).obj;
-    if (object && object->SuperClassID() == GEOMOBJECT_CLASS_ID)
+    if (object && object->SuperClassID() == GEOMOBJECT_CLASS_ID && object->IsRenderable())
     {
         Box3 box;
         object->GetWorldBoundBox(t, &node, nullptr, box);
@@ -359,6 +359,46 @@ void Interface::CloseCurRenderer()
     ++r.closed;
 }
 
+// ---- lights -----------------------------------------------------------------------------
+
+int ObjLightDesc::Update(TimeValue t, const RendContext&, RenderGlobalContext*, BOOL, BOOL)
+{
+    lightToWorld = inode ? inode->GetObjTMAfterWSM(t) : Matrix3();
+    worldToLight = Inverse(lightToWorld);
+    ls.tm = lightToWorld;
+    if (inode)
+        if (auto* light = AsLight(inode->EvalWorldState(t).obj))
+        {
+            Interval valid = FOREVER;
+            const Matrix3 tm = ls.tm;
+            light->EvalLightState(t, valid, &ls);
+            ls.tm = tm;
+        }
+    return 1;
+}
+
+int ObjLightDesc::UpdateViewDepParams(const Matrix3& worldToCam)
+{
+    lightToCam = lightToWorld * worldToCam;
+    camToLight = Inverse(lightToCam);
+    lightPos = Point3(0, 0, 0) * lightToCam;
+    return 1;
+}
+
+namespace
+{
+/// The descriptions of the scene's lights that make one.
+void LightDescriptions(INode& node, TimeValue t, std::vector<ObjLightDesc*>& descs)
+{
+    if (!node.IsHidden())
+        if (auto* light = AsLight(node.EvalWorldState(t).obj))
+            if (ObjLightDesc* desc = light->CreateLightDesc(&node))
+                descs.push_back(desc);
+    for (int i = 0; i < node.NumberOfChildren(); ++i)
+        LightDescriptions(*node.GetChildNode(i), t, descs);
+}
+} // namespace
+
 int Interface::CurRendererRenderFrame(TimeValue t, Bitmap* bitmap, RendProgressCallback* progress,
                                       float, ViewParams* view, RECT* region)
 {
@@ -374,6 +414,15 @@ int Interface::CurRendererRenderFrame(TimeValue t, Bitmap* bitmap, RendProgressC
     VisibleGeometry(Host::current()->Root(), t, boxes);
     std::vector<Atmospheric*> effects = Host::current()->Atmospheres();
     const Matrix3 toWorld = Inverse(view->affineTM);
+    // Lights of plug-ins shade what they reach; without them faces are
+    // shaded flat.
+    std::vector<ObjLightDesc*> lights;
+    LightDescriptions(Host::current()->Root(), t, lights);
+    for (ObjLightDesc* light : lights)
+    {
+        light->Update(t, RendContext(), nullptr, TRUE, TRUE);
+        light->UpdateViewDepParams(view->affineTM);
+    }
     ULONG type = 0;
     auto* depth = static_cast<float*>(bitmap->GetChannel(BMM_CHAN_Z, type));
     const int w = bitmap->Width(), h = bitmap->Height();
@@ -420,6 +469,27 @@ int Interface::CurRendererRenderFrame(TimeValue t, Bitmap* bitmap, RendProgressC
                 const float light = kFaceLight[face] / 255.0f;
                 colour = Color(float(wire & 0xFF) * light, float((wire >> 8) & 0xFF) * light,
                                float((wire >> 16) & 0xFF) * light);
+                if (!lights.empty())
+                {
+                    Point3 normal;
+                    normal[face] = worldDirection[face] > 0 ? -1.0f : 1.0f;
+                    ShadeContext lit;
+                    lit.m_point = end;
+                    lit.m_normal = Normalize(VectorTransform(view->affineTM, normal));
+                    lit.m_time = t;
+                    Color sum;
+                    for (ObjLightDesc* l : lights)
+                    {
+                        Color c;
+                        Point3 n = lit.m_normal, dir;
+                        float dotNL = 0.0f, diffuse = 0.0f;
+                        if (l->Illuminate(lit, n, c, dir, dotNL, diffuse))
+                            sum += c * diffuse;
+                    }
+                    colour = Color(float(wire & 0xFF) / 255.0f, float((wire >> 8) & 0xFF) / 255.0f,
+                                   float((wire >> 16) & 0xFF) / 255.0f) *
+                             sum;
+                }
                 trans = Color();
                 if (depth)
                     depth[size_t(by) * size_t(w) + size_t(bx)] = end.z;
@@ -442,6 +512,8 @@ int Interface::CurRendererRenderFrame(TimeValue t, Bitmap* bitmap, RendProgressC
     for (Atmospheric* effect : effects)
         if (effect->Active(t))
             effect->RenderEnd(t);
+    for (ObjLightDesc* light : lights)
+        light->DeleteThis();
     if (bitmap->Displayed())
         Host::current()->ShowFrame(*bitmap);
     return 1;

@@ -62,6 +62,11 @@ int GeomObject::CanConvertToType(Class_ID type)
     return type == triObjectClassID ? 1 : 0;
 }
 
+ObjectState Object::Eval(TimeValue)
+{
+    return ObjectState{this};
+}
+
 Box3 GeomObject::LocalBox() const
 {
     Box3 box;
@@ -104,6 +109,12 @@ void GenCamera::SetClipDist(TimeValue, int which, float distance)
 }
 
 // ---- lights ----------------------------------------------------------------------------
+
+LightObject* AsLight(Object* object)
+{
+    return object && object->SuperClassID() == LIGHT_CLASS_ID ? static_cast<LightObject*>(object)
+                                                              : nullptr;
+}
 
 int ExclList::FindNode(INode* node) const
 {
@@ -357,6 +368,28 @@ INode* INode::GetLookatNode()
 BOOL INode::IsTarget()
 {
     return GetLookatNode() != nullptr;
+}
+
+BOOL INode::GetTargetTM(TimeValue t, Matrix3& m)
+{
+    INode* target = m_controller.GetTarget();
+    if (!target)
+        return FALSE;
+    m = target->GetNodeTM(t);
+    return TRUE;
+}
+
+std::unique_ptr<INode> INode::TakeChild(INode* child)
+{
+    for (auto it = m_children.begin(); it != m_children.end(); ++it)
+        if (it->get() == child)
+        {
+            std::unique_ptr<INode> taken = std::move(*it);
+            m_children.erase(it);
+            taken->m_parent = nullptr;
+            return taken;
+        }
+    return nullptr;
 }
 
 INode* INode::AddChild(std::string name, std::unique_ptr<Object> object)

@@ -1,0 +1,134 @@
+// How fast a support light asks its shadow maps: the shadow factor of one
+// 1024 x 1024 map (a parallel light) at 10^6 points in filter mode 0
+// (four depth tests, weighed bilinearly) and mode 1 (the reconstructed
+// surface), in points per second, beside a plain loop that does mode 0's
+// work on the same raster and points: the same projection of each point
+// to the raster, its depth along the light's axis, the four depth tests
+// with their bias and tolerance, and the bilinear weights; no clip volume
+// and no list. The goal for mode 0 is at least 0.8 of the plain loop.
+#include "hostlink/max/ShadowMaps.h"
+
+#include "platform/program/BenchmarkRatios.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr int kCells = 1024;
+constexpr int kPoints = 1000000;
+constexpr float kBias = 1.0f;
+
+/// A light 100 units above z = 0 looking down over a window 100 wide.
+LightShadowMap Map(int mode)
+{
+    const CameraParameters_Info camera(Vector3D(0, 0, 100), Vector3D(0, 0, -1), Vector3D(0, 1, 0),
+                                       100.0f, 0.0f);
+    LightShadowMap map;
+    map.SetProjector(
+        ProjectorInfo(camera.getViewportInfo(GPoint(kCells, kCells)), GPoint(kCells, kCells)));
+    map.SetResolution(kCells);
+    // A floor at depth 100 with blocks standing 20 units high.
+    for (int x = 0; x < kCells; ++x)
+        for (int y = 0; y < kCells; ++y)
+            map.m_depths[x][y] = (x / 64 + y / 64) % 3 == 0 ? 80.0f : 100.0f;
+    map.m_filterMode = mode;
+    map.m_bias = kBias;
+    return map;
+}
+
+/// Points on the floor and on the blocks' tops, spread over the raster.
+std::vector<float> Points()
+{
+    std::vector<float> p;
+    p.reserve(size_t(kPoints) * 3);
+    for (int i = 0; i < kPoints; ++i)
+    {
+        const double u = std::fmod(i * 0.6180339887, 1.0), v = std::fmod(i * 0.7548776662, 1.0);
+        p.push_back(float(-50 + 100 * u));
+        p.push_back(float(50 - 100 * v));
+        p.push_back(i % 5 == 0 ? 20.0f : 0.0f);
+    }
+    return p;
+}
+
+void ShadowFactor(benchmark::State& state, int mode)
+{
+    LightShadowMapList list;
+    list.Append(std::make_unique<LightShadowMap>(Map(mode)));
+    const std::vector<float> points = Points();
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < kPoints; ++i)
+            sum += list.ShadowFactor(&points[size_t(i) * 3]);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations() * kPoints));
+}
+void ShadowFactorDepthTests(benchmark::State& state)
+{
+    ShadowFactor(state, LightShadowMap::kDepthTests);
+}
+BENCHMARK(ShadowFactorDepthTests)->Unit(benchmark::kMillisecond);
+void ShadowFactorSurface(benchmark::State& state)
+{
+    ShadowFactor(state, LightShadowMap::kSurface);
+}
+BENCHMARK(ShadowFactorSurface)->Unit(benchmark::kMillisecond);
+
+void DepthTestsPlainLoop(benchmark::State& state)
+{
+    const LightShadowMap map = Map(LightShadowMap::kDepthTests);
+    const std::vector<float> points = Points();
+    const Projector& projector = map.m_projector;
+    const Vector3D axis = projector.getWorldNormal();
+    const double offset = -projector.getWorldDepth(Vector3D(0, 0, 0));
+    const auto test = [&](int x, int y, double depth)
+    {
+        if (x < 0 || y < 0 || x >= kCells || y >= kCells)
+            return 1.0;
+        const double diff = double(map.m_depths[x][y]) + kBias - depth;
+        return diff > 0.0 || std::fabs(diff) / depth < 0.001 ? 1.0 : 0.0;
+    };
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < kPoints; ++i)
+        {
+            const float* q = &points[size_t(i) * 3];
+            const Vector3D p(q[0], q[1], q[2]);
+            const Vector2D uv = projector.getPoint(p);
+            const int c = int(uv.x), r = int(uv.y);
+            const double fx = uv.x - c, fy = uv.y - r, depth = (axis & p) - offset;
+            const double t00 = test(c, r, depth), t10 = test(c + 1, r, depth);
+            const double t01 = test(c, r + 1, depth), t11 = test(c + 1, r + 1, depth);
+            sum += float(t11 * fx * fy + t00 * (1 - fx) * (1 - fy) + t01 * (fy - fx * fy) +
+                         t10 * (fx - fx * fy));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations() * kPoints));
+}
+BENCHMARK(DepthTestsPlainLoop)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    mrvbench::RateReporter reporter("items_per_second");
+    if (!mrvbench::RunSelected(argc, argv, reporter))
+        return 1;
+    const auto line = [&](const char* what, const char* ours, const char* goal)
+    {
+        if (const double r = reporter.ratio(ours, "DepthTestsPlainLoop"))
+            std::printf("%-58s %6.2f x the plain loop's speed%s\n", what, r, goal);
+    };
+    line("ShadowFactor, mode 0, 1024 x 1024 map, 10^6 points", "ShadowFactorDepthTests",
+         " (goal 0.8)");
+    line("ShadowFactor, mode 1, 1024 x 1024 map, 10^6 points", "ShadowFactorSurface",
+         " (more work a point)");
+    return 0;
+}
