@@ -93,6 +93,11 @@ public:
     std::map<int, AnimatorButton> animator;
     /// The current frame.
     long frameNow = -1;
+    /// The labels of the selected objects.
+    std::vector<std::string> selected;
+    /// Where the cameras' eyes and a point of each terrain lie, by view
+    /// type and label.
+    std::map<std::pair<std::string, std::string>, POINT> at;
     /// The status line of prompts and what it says.
     RECT prompt{};
     std::string promptText;
@@ -104,10 +109,13 @@ public:
         ports.clear();
         buttons.clear();
         animator.clear();
+        selected.clear();
+        at.clear();
         for (std::string line = m_app->waitForLine(""); !line.empty() && line != "VIEWS";
              line = m_app->waitForLine(""))
         {
             long l = 0, t = 0, r = 0, b = 0;
+            char view[32] = {};
             if (ReadViewsLine(line, &frame, &ports, &buttons))
                 continue;
             if (int used = 0; std::sscanf(line.c_str(), "PROMPT %ld %ld %ld %ld %n", &l, &t, &r, &b,
@@ -127,6 +135,12 @@ public:
                 continue;
             else if (line.rfind("MENUBAR ", 0) == 0)
                 menuBar = line.substr(8);
+            else if (line.rfind("SELECTED ", 0) == 0)
+                selected.push_back(line.substr(9));
+            else if (int kept = 0;
+                     std::sscanf(line.c_str(), "AT %ld %ld %31s %n", &l, &t, view, &kept) == 3 &&
+                     kept > 0)
+                at[{view, line.substr(size_t(kept))}] = POINT{LONG(l), LONG(t)};
         }
         return !ports.empty() && !buttons.empty();
     }
