@@ -246,6 +246,24 @@ public:
         }
         return found;
     }
+    /// The texts of the shown edit and combo boxes, as the program says
+    /// ("items").
+    std::vector<std::string> fields()
+    {
+        m_app->say("items");
+        std::vector<std::string> found;
+        for (std::string line = m_app->waitForLine(""); !line.empty() && line != "ITEMS";
+             line = m_app->waitForLine(""))
+        {
+            long l = 0, t = 0, r = 0, b = 0;
+            int id = 0, used = 0;
+            if (std::sscanf(line.c_str(), "FIELD %ld %ld %ld %ld %d %n", &l, &t, &r, &b, &id,
+                            &used) == 5 &&
+                used > 0)
+                found.push_back(line.substr(size_t(used)));
+        }
+        return found;
+    }
     /// The open pop-up menus, as the program says ("items").
     std::vector<RECT> popups()
     {

@@ -744,6 +744,25 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
             s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, page, *picker); }))
             << "the picker stayed";
     }
+    // 1b. The block's Phong page shows its numbers with the two digits the
+    // preference sets, not as the floats hold them ("0.69999998").
+    const std::optional<POINT> phongPage = s.item("Phong Photometry");
+    ASSERT_TRUE(phongPage) << "no Phong page in the block's tree";
+    ASSERT_TRUE(s.click(*phongPage));
+    std::vector<std::string> numbers;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            numbers.clear();
+            for (const std::string& text : s.fields())
+                if (text.find('.') != std::string::npos &&
+                    text.find_first_not_of("-0123456789.") == std::string::npos)
+                    numbers.push_back(text);
+            return numbers.size() >= 3;
+        }))
+        << "no numbers on the Phong page";
+    for (const std::string& number : numbers)
+        EXPECT_LE(number.size() - number.find('.') - 1, 2u) << number;
 
     // 2. The main window opens maximised on the screen: all of it, its
     // status line included, is on the screen. Its caption's maximise box
