@@ -38,6 +38,16 @@ double ColouredShare(const XwdImage& screen, const RECT& r)
     return all ? double(coloured) / double(all) : 0.0;
 }
 
+/// The share of a rectangle's pixels that are black.
+double BlackShare(const XwdImage& screen, const RECT& r)
+{
+    long black = 0, all = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x, ++all)
+            black += (screen.At(x, y) & 0xFFFFFF) == 0;
+    return all ? double(black) / double(all) : 0.0;
+}
+
 /// The first pixel of a red line in the rectangle, column by column from
 /// the left, away from the axes in its lower left corner.
 std::optional<POINT> RedLine(const XwdImage& screen, const RECT& r)
@@ -663,10 +673,30 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
         s.keep("demo-camera");
     }
 
-    // 9. A point light made in the top view, then File > Exit: the save
+    // 9. A camera made by a drag in the top view: every view keeps showing
+    // the scene, none turns black.
+    const std::vector<unsigned char> stored = ReadBytes(s.project);
+    ASSERT_TRUE(s.readViews());
+    const int beforeCamera = s.objects;
+    ASSERT_TRUE(s.press("CreateCameraContext"));
+    ASSERT_TRUE(
+        s.drag(POINT{top.left + 80, top.bottom - 80}, POINT{top.left + 160, top.bottom - 120}));
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects > beforeCamera; }))
+        << "no camera was made";
+    lights = s.objects;
+    ASSERT_TRUE(s.press("SelectionContext"));
+    for (const auto& [type, area] : s.ports)
+    {
+        const RECT port = area;
+        EXPECT_TRUE(
+            s.waitForScreen([&](const XwdImage& now) { return BlackShare(now, port) < 0.5; }))
+            << "the " << type << " view turned black";
+    }
+    s.keep("camera-made");
+
+    // 9b. A point light made in the top view, then File > Exit: the save
     // question comes first; "No" leaves the project as it was and the
     // program ends with status 0.
-    const std::vector<unsigned char> stored = ReadBytes(s.project);
     ASSERT_TRUE(s.press("CreatePointLightContext"));
     ASSERT_TRUE(s.click(MorvaneScenario::Middle(top)));
     EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == lights + 1; }))
