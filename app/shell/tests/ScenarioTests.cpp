@@ -270,6 +270,9 @@ void PickTheTerrainAndTheCamera(MorvaneScenario& s)
         if (point.x < port.left + kMargin || point.x >= port.right - kMargin ||
             point.y < port.top + kMargin || point.y >= port.bottom - kMargin)
             continue;
+        // The view has drawn what the last pick changed, its pick buffers
+        // with it.
+        ASSERT_TRUE(s.waitForStill(port));
         ASSERT_TRUE(s.click(point));
         // What a pick selects with it (a camera's target, a terrain's
         // forest) comes after it.
