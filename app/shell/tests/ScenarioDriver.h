@@ -165,6 +165,19 @@ public:
     }
     /// A drag of the first button, with moves on the way.
     bool drag(POINT from, POINT to) { return Drag(m_stage.x(), from, to); }
+    /// A drag of the right button, with moves on the way.
+    bool rightDrag(POINT from, POINT to)
+    {
+        constexpr int kSteps = 8;
+        std::vector<std::string> args{"mousemove", std::to_string(from.x), std::to_string(from.y),
+                                      "mousedown", "3"};
+        for (int i = 1; i <= kSteps; ++i)
+            args.insert(args.end(),
+                        {"mousemove", std::to_string(from.x + (to.x - from.x) * i / kSteps),
+                         std::to_string(from.y + (to.y - from.y) * i / kSteps)});
+        args.insert(args.end(), {"mouseup", "3"});
+        return RunXdotool(m_stage.x(), args);
+    }
     /// A click on the first menu of the menu bar, at its left end.
     bool openFirstMenu() { return click(POINT{client.left + 16, client.top - 10}); }
     /// A click on the action button of the class.

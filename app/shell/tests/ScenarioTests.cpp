@@ -225,6 +225,17 @@ void ThePainterPaints(MorvaneScenario& s)
     EXPECT_TRUE(
         s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, painted, stroke); }))
         << "Redo did not bring the stroke again";
+    // The right button digs ("Digging") along a stroke of its own, lower.
+    const RECT dug{stroke.left, stroke.top + 40, stroke.right, stroke.bottom + 40};
+    ASSERT_TRUE(s.hover(POINT{canvas.left + 4, canvas.top + 4}));
+    ASSERT_TRUE(s.waitForStill(canvas));
+    const XwdImage undug = s.screen;
+    ASSERT_TRUE(s.rightDrag(POINT{dug.left, middle.y + 40}, POINT{dug.right, middle.y + 40}));
+    ASSERT_TRUE(s.hover(POINT{canvas.left + 4, canvas.top + 4}));
+    EXPECT_TRUE(s.waitForChange(undug, dug, 0.3)) << "the right button's stroke left nothing";
+    EXPECT_TRUE(s.popups().empty()) << "the right button opened a menu";
+    ASSERT_TRUE(s.waitForStill(dug));
+    s.keep("painter-dug");
 
     // Its "Windows" bar button hides it: its caption is gone.
     ASSERT_TRUE(s.readViews());
