@@ -2,6 +2,7 @@
 
 #include "animation/MovieController.h"
 #include "app/animation/CAnimatorBar.h"
+#include "platform/thread_idle.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -23,6 +24,12 @@ constexpr unsigned long kSceneRedraw = 0x30;
 /// wait in which a stop is seen: the GUI thread may be waiting for the run.
 constexpr auto kFrameShownBound = std::chrono::milliseconds(500);
 constexpr auto kFrameShownSlice = std::chrono::milliseconds(10);
+/// How long the next frame waits for the bar's thread to go idle once the
+/// views have drawn one, and the slices of that wait in which a stop is
+/// seen: the idle updates and whatever waits for an idle moment run
+/// between the frames, however slow the machine.
+constexpr auto kIdleBound = std::chrono::milliseconds(1000);
+constexpr DWORD kIdleSliceMs = 10;
 
 /// Whether the views have shown a frame.
 struct FrameShown
@@ -55,24 +62,26 @@ void CAnimationMoviePlayer::run()
         else if (next < first)
             next = last;
         controller->setCurrentFrame(next, GAnimationTrack::first_field, true);
-        show_frame();
+        const bool drawn = show_frame();
         shown = next;
         if (m_bar)
             m_bar->showCurrentFrame(next);
         if (!WorldViewPort::WaitRendering())
             m_step.store(0);
+        else if (drawn)
+            wait_for_idle_bar();
     }
     // The bar enters the change once the run has ended.
     if (m_bar)
         m_bar->set_played_frames(start, shown);
 }
 
-void CAnimationMoviePlayer::show_frame()
+bool CAnimationMoviePlayer::show_frame()
 {
     if (!m_bar)
     {
         RedrawViewPort();
-        return;
+        return false;
     }
     // The views draw on their own thread, this frame before the next one
     // is set, unless the play-back stops meanwhile.
@@ -89,6 +98,21 @@ void CAnimationMoviePlayer::show_frame()
     std::unique_lock<std::mutex> hold(shown->lock);
     while (!shown->done && m_step.load() != 0 && std::chrono::steady_clock::now() < until)
         shown->changed.wait_for(hold, kFrameShownSlice);
+    return shown->done;
+}
+
+void CAnimationMoviePlayer::wait_for_idle_bar() const
+{
+    const HWND window = m_bar ? m_bar->GetSafeHwnd() : nullptr;
+    if (!window)
+        return;
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    if (thread == GetCurrentThreadId())
+        return;
+    const auto until = std::chrono::steady_clock::now() + kIdleBound;
+    while (m_step.load() != 0 && std::chrono::steady_clock::now() < until)
+        if (MrvWaitForThreadIdle(thread, kIdleSliceMs))
+            return;
 }
 
 void CAnimationMoviePlayer::interrupt()

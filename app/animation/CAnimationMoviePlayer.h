@@ -1,8 +1,8 @@
 // The play-back: on the player thread the controller steps frame after
 // frame, forwards or backwards with wrap-around, the view ports redraw and
 // the bar is shown each frame, until the run is interrupted or a rendering
-// is cancelled. The bar then enters the frame change from the start frame
-// to the last one shown, on its own thread.
+// is cancelled. Between two frames the bar's thread has an idle moment. The bar then enters the
+// frame change from the start frame to the last one shown, on its own thread.
 #pragma once
 
 #include "app/animation/CAnimationPlayer.h"
@@ -33,8 +33,11 @@ public:
 
 private:
     /// Has the views show the current frame on the bar's thread, waiting
-    /// for them within a bound.
-    void show_frame();
+    /// for them within a bound; true when the bar's thread drew it.
+    bool show_frame();
+    /// Waits within a bound, or until a stop, for the bar's thread to go
+    /// idle: its message loop waits with nothing left in its queue.
+    void wait_for_idle_bar() const;
 
     std::atomic<int> m_step;
 };

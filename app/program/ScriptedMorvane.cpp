@@ -34,8 +34,12 @@
 //                     animator bar (its mode buttons too) and "ANIMATOR l t
 //                     r b 0 <enabled> 0" for its frame field, "PROMPT l t r
 //                     b <text>" (the status line of prompts and its text),
-//                     "OBJECTS <n>" (the scene's objects), "TIME <n>" (the
-//                     current frame), "MENUBAR
+//                     "OBJECTS <n>" (the scene's objects), "SELECTED
+//                     <label>" for each selected object, "AT x y <view
+//                     type> <label>" for each camera's eye and a point of
+//                     each terrain's surface (a quarter of its width from
+//                     its right and lower edges) in each view port, "TIME
+//                     <n>" (the current frame), "MENUBAR
 //                     <items>" (the menu bar as platform/program/MenuItems.h
 //                     writes it) and "VIEWS";
 //   "controls"        answers "CONTROL l t r b <id> <enabled> <text>" for
@@ -43,7 +47,8 @@
 //                     in the main window, such as those of the property
 //                     editor's pages, and then "CONTROLS";
 //   "items"           answers "ITEM l t r b <text>" for each visible item
-//                     of the tree views and list boxes in the main window
+//                     of the tree views, list views and list boxes in the
+//                     main window
 //                     and in the dialog last answered, "FIELD l t r b <id>
 //                     <text>" for each shown edit and combo box there,
 //                     "POPUP l t r b" for each open pop-up menu, and then
@@ -59,8 +64,12 @@
 #include "gui/dialogs/MsgBox.h"
 #include "platform/program/MenuItems.h"
 #include "platform/program/ScriptedAppSide.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/actions/AbstractAction.h"
+#include "scene3d/cameras/Camera.h"
+#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -223,8 +232,41 @@ void SayViews(HWND main)
         std::printf("PROMPT %ld %ld %ld %ld %s\n", long(r.left), long(r.top), long(r.right),
                     long(r.bottom), text);
     }
-    const G3D_Scene* scene = G3D_Object::Scene();
+    G3D_Scene* scene = G3D_Object::Scene();
     std::printf("OBJECTS %ld\n", scene ? long(scene->getCount()) : 0L);
+    G3D_Object_List selected;
+    if (ObjectSelector* selector = ObjectSelector::Get())
+        selector->get_selected_items_G3D_Object_List(selected, false);
+    for (long i = 0; i < selected.getCount(); ++i)
+        if (const G3D_Object* object = selected.at(i))
+            std::printf("SELECTED %s\n", object->get_label() ? object->get_label() : "");
+    for (long i = 0; scene && i < scene->getCount(); ++i)
+    {
+        G3D_Object* object = scene->at(i);
+        Vector3D local;
+        if (auto* camera = dynamic_cast<Camera*>(object))
+            local = camera->get_local_eye();
+        else if (auto* terrain = dynamic_cast<ZMatrix*>(object); terrain && terrain->get_nu() > 0)
+        {
+            const auto u = static_cast<unsigned short>(terrain->get_nu() * 3 / 4);
+            const auto v = static_cast<unsigned short>(terrain->get_nv() / 4);
+            local = Vector3D(terrain->get_x(u), terrain->get_y(v), terrain->get_z(u, v));
+        }
+        else
+            continue;
+        for (WorldViewPort_Iterator port(true); port(); ++port)
+        {
+            // A copy in world coordinates: the view's own may be drawing.
+            Projector view(*port.viewport());
+            view.setLocalCSMatrix(Matrix3D());
+            const GPoint at = view.getPixel(object->make_global() * local);
+            POINT p{LONG(at.x), LONG(at.y)};
+            ClientToScreen(port.viewport()->GetSafeHwnd(), &p);
+            const char* type = GProjection::ViewTypeName(port.viewport()->get_type());
+            std::printf("AT %ld %ld %s %s\n", long(p.x), long(p.y), type ? type : "?",
+                        object->get_label() ? object->get_label() : "");
+        }
+    }
     if (const MovieController* movie = MovieController::Get())
         std::printf("TIME %ld\n", long(movie->getCurrentFrame()));
     std::printf("MENUBAR %s\nVIEWS\n", mrvtest::MenuItems(GetMenu(main)).c_str());
@@ -306,6 +348,21 @@ void SayItemsOf(HWND child, const char* name)
         std::printf("FIELD %ld %ld %ld %ld %d %s\n", long(r.left), long(r.top), long(r.right),
                     long(r.bottom), GetDlgCtrlID(child), text);
     }
+    else if (std::strcmp(name, WC_LISTVIEW) == 0)
+        for (int i = 0; i < int(SendMessageA(child, LVM_GETITEMCOUNT, 0, 0)); ++i)
+        {
+            RECT r{};
+            r.left = LVIR_BOUNDS;
+            char text[256] = {};
+            LVITEMA info{};
+            info.iSubItem = 0;
+            info.pszText = text;
+            info.cchTextMax = int(sizeof text);
+            if (SendMessageA(child, LVM_GETITEMRECT, WPARAM(i), LPARAM(&r)) && r.bottom > 0 &&
+                r.top < client.bottom &&
+                SendMessageA(child, LVM_GETITEMTEXTA, WPARAM(i), LPARAM(&info)) >= 0)
+                SayItem(child, r, text);
+        }
     else if (std::strcmp(name, WC_LISTBOX) == 0)
         for (int i = 0; i < int(SendMessageA(child, LB_GETCOUNT, 0, 0)); ++i)
         {
@@ -319,8 +376,8 @@ void SayItemsOf(HWND child, const char* name)
         }
 }
 
-/// "ITEM l t r b <text>" for each visible item of the shown tree views and
-/// list boxes at or under `w`, "FIELD l t r b <id> <text>" for each shown
+/// "ITEM l t r b <text>" for each visible item of the shown tree views,
+/// list views and list boxes at or under `w`, "FIELD l t r b <id> <text>" for each shown
 /// edit and combo box.
 void SayItems(HWND w)
 {

@@ -67,6 +67,9 @@ struct ThreadState
     std::vector<std::shared_ptr<SentMessage>> running; // sends being run, innermost last
     Clock::time_point lastLook = Clock::now();         // of Get/Peek, for hung-thread tests
     bool waitingForMessage = false;                    // blocked in GetMessage
+    // The queue's version when the thread last went idle, its idle hook run.
+    bool wentIdle = false;
+    unsigned long idleVersion = 0;
 
     std::vector<MutexObject*> ownedMutexes;
 };

@@ -2,6 +2,7 @@
 // messages with the retrieval order and wake rules of Win32.
 #include "kernel_internal.h"
 #include "platform/processes.h"
+#include "platform/thread_idle.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,19 +18,37 @@ MrvPaintSource gPaintSource = nullptr;
 MrvGetMessageHook gGetMessageHook = nullptr;
 std::atomic<MrvIdleHook> gIdleHook{nullptr};
 
-/// The idle hook, when the thread's queue holds nothing of `mask`.
+/// Wakes the threads waiting for another thread's idle moment.
+std::condition_variable& IdleChanged()
+{
+    static std::condition_variable changed;
+    return changed;
+}
+
+/// Whether the thread's queue holds nothing of `mask`. Needs the kernel lock.
+bool NothingQueuedLocked(ThreadState& t, DWORD mask)
+{
+    UpdateTimersLocked(t, Clock::now());
+    return (QueueStatusLocked(t) & mask) == 0;
+}
+
+/// The idle hook, when the thread's queue holds nothing of `mask`; the
+/// thread is idle once the hook has left its queue empty.
 void GoingIdle(ThreadState& t, DWORD mask)
 {
-    MrvIdleHook hook = gIdleHook.load();
-    if (!hook)
-        return;
     {
         std::lock_guard<std::mutex> g(KernelLock());
-        UpdateTimersLocked(t, Clock::now());
-        if (QueueStatusLocked(t) & mask)
+        if (!NothingQueuedLocked(t, mask))
             return;
     }
-    hook();
+    if (MrvIdleHook hook = gIdleHook.load())
+        hook();
+    std::lock_guard<std::mutex> g(KernelLock());
+    if (!NothingQueuedLocked(t, mask))
+        return;
+    t.wentIdle = true;
+    t.idleVersion = t.version;
+    IdleChanged().notify_all();
 }
 
 DWORD InputBit(UINT message)
@@ -565,6 +584,26 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id)
         return FALSE;
     t.timers.erase(it);
     return TRUE;
+}
+
+BOOL MrvWaitForThreadIdle(DWORD threadId, DWORD milliseconds)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    std::unique_lock<std::mutex> lock(KernelLock());
+    for (;;)
+    {
+        // Looked up afresh after every wait: the thread may have ended.
+        ThreadState* t = FindThreadLocked(threadId);
+        if (!t)
+            return FALSE;
+        if (t->wentIdle && t->idleVersion == t->version)
+            return TRUE;
+        if (IdleChanged().wait_until(lock, deadline) == std::cv_status::timeout)
+        {
+            t = FindThreadLocked(threadId);
+            return t && t->wentIdle && t->idleVersion == t->version ? TRUE : FALSE;
+        }
+    }
 }
 
 BOOL MrvIsThreadHung(DWORD threadId)

@@ -1,8 +1,10 @@
 #include "platform/kernel.h"
 #include "platform/messages.h"
+#include "platform/thread_idle.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -497,4 +499,30 @@ TEST(Queue, OnlyAMessageLoopsWaitGoesIdle)
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
     EXPECT_EQ(gIdleCalls, 1);
     MrvSetIdleHook(nullptr);
+}
+
+TEST(Queue, AThreadIsIdleOnceItsQueueIsEmptyAndItWaits)
+{
+    HANDLE go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> handled{false};
+    Worker b(
+        [&]
+        {
+            MSG m;
+            while (GetMessage(&m, nullptr, 0, 0) > 0)
+                if (m.message == WM_USER + 1)
+                {
+                    WaitForSingleObject(go, INFINITE);
+                    handled.store(true);
+                }
+        });
+    // A message queued, or one being handled, is no idle moment.
+    PostThreadMessage(b.id, WM_USER + 1, 0, 0);
+    EXPECT_FALSE(MrvWaitForThreadIdle(b.id, 20));
+    SetEvent(go);
+    EXPECT_TRUE(MrvWaitForThreadIdle(b.id, 30000));
+    EXPECT_TRUE(handled.load());
+    PostThreadMessage(b.id, WM_QUIT, 0, 0);
+    b.Join();
+    CloseHandle(go);
 }

@@ -19,10 +19,12 @@
 #include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/projection/ViewTarget.h"
 #include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewbase/PickAreas.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -568,31 +570,71 @@ void Camera::set_label(const char* label)
 
 // --- drawing --------------------------------------------------------------------------------
 
+namespace
+{
+/// The camera's icon, a box and a lens, a constant size on the screen, in
+/// the camera's own coordinates.
+std::array<GBox, 2> IconBoxes(Camera& camera, GRenderer& renderer)
+{
+    const Vector3D eye = camera.get_local_eye();
+    const ProjectorInfo& info = renderer.getProjectorInfo();
+    double k = info.getPixelWidth() * 1.3;
+    if (info.isPerspective() && info.focus_distance() > 0)
+        k *= renderer.getDepth(Vector3D(0, 0, 0)) / info.focus_distance() + 1;
+    const Vector3D d = camera.get_local_dir().normalized(), up = camera.get_local_up();
+    const Vector3D side = (d * up).normalized();
+    const Vector3D c = eye - d * (8 * k);
+    return {GBox(c - side * (4 * k) - up * (5 * k) - d * (6 * k), side * (8 * k), up * (10 * k),
+                 d * (12 * k)),
+            GBox(eye - side * (2 * k) - up * (2 * k) - d * (2 * k), side * (4 * k), up * (4 * k),
+                 d * (4 * k))};
+}
+
+/// A camera is picked anywhere over its icon: the icon's boxes filled in
+/// its colour code.
+void FillIcon(G3D_Object& object, GRenderer& renderer, RendererType type)
+{
+    auto* camera = dynamic_cast<Camera*>(&object);
+    if (!camera || !IsLineDrawing(type))
+        return;
+    renderer.setLocalCSMatrix(camera->make_global());
+    RGB_Color code;
+    if (!renderer.clipping_volume().contains(camera->get_local_eye()) ||
+        !ObjectSelector::Get()->get_color(code, camera, 0))
+        return;
+    for (const GBox& box : IconBoxes(*camera, renderer))
+    {
+        const Vector3D o = box.getOrigin(), x = box.getX(), y = box.getY(), z = box.getZ();
+        // Each pair of opposite faces.
+        for (const auto& [a, b, c] :
+             {std::array{x, y, z}, std::array{y, z, x}, std::array{z, x, y}})
+            for (const Vector3D& base : {o, o + c})
+            {
+                renderer.putTriangle(base, base + a, base + a + b, code);
+                renderer.putTriangle(base, base + a + b, base + b, code);
+            }
+    }
+}
+
+const struct CameraPickArea
+{
+    CameraPickArea() { PickAreas::Add(PickAreas::kIconRank, &FillIcon); }
+} gCameraPickArea;
+} // namespace
+
 void Camera::draw(GRenderer& renderer, RendererType type)
 {
     if (!IsLineDrawing(type))
         return;
-    const Vector3D eye = get_local_eye();
+    const Vector3D eye = get_local_eye(), up = get_local_up();
     if (!renderer.clipping_volume().contains(eye))
         return;
     RGB_Color body;
     ObjectSelector* selector = ObjectSelector::Get();
     if (!selector->get_color(body, this, 0))
         return;
-    // A box and a lens, a constant size on the screen.
-    const ProjectorInfo& info = renderer.getProjectorInfo();
-    double k = info.getPixelWidth() * 1.3;
-    if (info.isPerspective() && info.focus_distance() > 0)
-        k *= renderer.getDepth(Vector3D(0, 0, 0)) / info.focus_distance() + 1;
-    const Vector3D d = get_local_dir().normalized(), up = get_local_up();
-    const Vector3D side = (d * up).normalized();
-    const Vector3D c = eye - d * (8 * k);
-    renderer.putBox(GBox(c - side * (4 * k) - up * (5 * k) - d * (6 * k), side * (8 * k),
-                         up * (10 * k), d * (12 * k)),
-                    body);
-    renderer.putBox(GBox(eye - side * (2 * k) - up * (2 * k) - d * (2 * k), side * (4 * k),
-                         up * (4 * k), d * (4 * k)),
-                    body);
+    for (const GBox& box : IconBoxes(*this, renderer))
+        renderer.putBox(box, body);
     RGB_Color line;
     if (!selector->get_color(line, this, 1))
         return;

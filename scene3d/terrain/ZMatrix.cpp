@@ -21,6 +21,7 @@
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 #include "scene3d/terrain/MeshModifierShader.h"
 #include "scene3d/terrain/TerrainRenderer.h"
+#include "scene3d/viewbase/PickAreas.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
@@ -566,6 +567,46 @@ bool ZMatrix::draw_height_map(GRenderer& renderer)
     gl->enable(OpenGLRenderer::gTexture2D, false);
     return true;
 }
+
+namespace
+{
+/// The most cells a side of the surface a pick picture fills.
+constexpr int kPickCells = 64;
+
+/// A terrain is picked anywhere over its surface: the surface in its
+/// colour code, on a grid of at most kPickCells cells a side.
+void FillTerrain(G3D_Object& object, GRenderer& renderer, RendererType)
+{
+    auto* terrain = dynamic_cast<ZMatrix*>(&object);
+    if (!terrain || !terrain->get_visible() || terrain->get_nu() < 2 || terrain->get_nv() < 2)
+        return;
+    RGB_Color code;
+    ObjectSelector* selector = ObjectSelector::Get();
+    if (!selector || !selector->get_color(code, terrain))
+        return;
+    renderer.setLocalCSMatrix(terrain->make_global());
+    const int nu = terrain->get_nu(), nv = terrain->get_nv();
+    const int su = std::max(1, (nu - 2) / kPickCells + 1),
+              sv = std::max(1, (nv - 2) / kPickCells + 1);
+    const auto at = [terrain](int u, int v)
+    {
+        const auto i = static_cast<unsigned short>(u), j = static_cast<unsigned short>(v);
+        return Vector3D(terrain->get_x(i), terrain->get_y(j), terrain->get_z(i, j));
+    };
+    for (int u = 0; u < nu - 1; u += su)
+        for (int v = 0; v < nv - 1; v += sv)
+        {
+            const int u1 = std::min(u + su, nu - 1), v1 = std::min(v + sv, nv - 1);
+            renderer.putTriangle(at(u, v), at(u1, v), at(u1, v1), code);
+            renderer.putTriangle(at(u, v), at(u1, v1), at(u, v1), code);
+        }
+}
+
+const struct TerrainPickArea
+{
+    TerrainPickArea() { PickAreas::Add(PickAreas::kTerrainRank, &FillTerrain); }
+} gTerrainPickArea;
+} // namespace
 
 void ZMatrix::render_terrain(GRenderer& renderer, bool wireframe)
 {

@@ -17,6 +17,7 @@
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewbase/PickAreas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,6 +131,17 @@ void Collect(G3D_Object* object, unsigned long mask, std::vector<G3D_Object*>& o
         for (long i = object->getCount() - 1; i >= 0; --i)
             Collect(object->at(i), mask, out);
 }
+
+/// The areas picked over their whole extent, in their colour codes, under
+/// or over the outlines: filled, untextured, from both sides.
+void FillPickAreas(OpenGLRenderer& gl, const std::vector<G3D_Object*>& objects, RendererType type,
+                   bool overOutlines)
+{
+    gl.enable(OpenGLRenderer::gTexture2D, false);
+    gl.enable(OpenGLRenderer::gCullFace, false);
+    gl.polygon_mode(OpenGLRenderer::gFrontAndBack, OpenGLRenderer::gFill);
+    PickAreas::Draw(objects, gl, type, overOutlines);
+}
 } // namespace
 
 void WorldViewPort::draw_opengl(G3D_ObjectListToRender& list, bool full)
@@ -206,6 +218,35 @@ void WorldViewPort::draw_opengl(G3D_ObjectListToRender& list, bool full)
     gl.FinishDrawing(w);
 }
 
+namespace
+{
+std::vector<G3D_Object*> SelectedObjects(bool old)
+{
+    G3D_Object_List selected;
+    ObjectSelector* selector = ObjectSelector::Get();
+    if (old)
+        selector->get_old_selected_items_G3D_Object_List(selected, false);
+    else
+        selector->get_selected_items_G3D_Object_List(selected, false);
+    std::vector<G3D_Object*> objects;
+    for (long i = 0; i < selected.getCount(); ++i)
+        if (G3D_Object* o = selected.at(i))
+            objects.push_back(o);
+    return objects;
+}
+
+void DrawSelected(WorldViewPort& port, GRenderer& r, RendererType type, bool old)
+{
+    for (G3D_Object* o : SelectedObjects(old))
+    {
+        if (r.interrupted())
+            break;
+        o->do_draw(r, type, 0);
+    }
+    (void)port;
+}
+} // namespace
+
 // --- layers -----------------------------------------------------------------------------------
 
 void WorldViewPort::update_main_layer(bool full, bool hardware)
@@ -246,31 +287,23 @@ void WorldViewPort::update_main_backbuffer()
     BeginLineLayer(gl, 1);
     gl.enable_depth_test(false);
     gl.clearColor(RGB_Color(0, 0, 0));
+    // A selected terrain is picked over its surface here too, under every
+    // outline: the context layer, searched first, holds only its outline.
+    ObjectSelector::Get()->set_draw_mode(3);
+    FillPickAreas(gl, SelectedObjects(false), get_renderer_type(), false);
     ObjectSelector::Get()->set_draw_mode(1);
+    std::vector<G3D_Object*> objects;
+    for (long i = m_renderingList->getCount() - 1; i >= 0; --i)
+        Collect(m_renderingList->at(i), m_renderingList->mask(), objects);
+    FillPickAreas(gl, objects, get_renderer_type(), false);
     for (long i = 0; i < m_renderingList->getCount(); ++i)
         if (G3D_Object* o = m_renderingList->at(i))
             o->do_draw(gl, get_renderer_type(), unsigned(m_renderingList->mask()));
+    FillPickAreas(gl, objects, get_renderer_type(), true);
     gl.post_render();
     gl.FinishDrawing(WindowOf(*this));
     ObjectSelector::Get()->set_draw_mode(0);
 }
-
-namespace
-{
-void DrawSelected(WorldViewPort& port, GRenderer& r, RendererType type, bool old)
-{
-    G3D_Object_List selected;
-    ObjectSelector* selector = ObjectSelector::Get();
-    if (old)
-        selector->get_old_selected_items_G3D_Object_List(selected, false);
-    else
-        selector->get_selected_items_G3D_Object_List(selected, false);
-    for (long i = 0; i < selected.getCount() && !r.interrupted(); ++i)
-        if (G3D_Object* o = selected.at(i))
-            o->do_draw(r, type, 0);
-    (void)port;
-}
-} // namespace
 
 void WorldViewPort::update_context_layer(bool full, bool overMain, bool hardware)
 {
@@ -308,6 +341,7 @@ void WorldViewPort::update_context_backbuffer()
     gl.clearColor(RGB_Color(0, 0, 0));
     ObjectSelector::Get()->set_draw_mode(3);
     DrawSelected(*this, gl, get_renderer_type(), false);
+    FillPickAreas(gl, SelectedObjects(false), get_renderer_type(), true);
     // The current context's overlays in their codes, so its parts can be picked.
     if (ContextManager* manager = ContextManager::Get())
         manager->do_draw(gl, get_renderer_type(), this);

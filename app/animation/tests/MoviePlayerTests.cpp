@@ -1,13 +1,15 @@
 // The play-back on a real player thread: wrap-around at both ends of the
 // film, the one frame change a stopped play-back enters on the GUI thread
 // and its undo, a second play turning the direction, the end message of a
-// replaced run, stop-and-wait, and a bar destroyed during a play-back.
+// replaced run, stop-and-wait, a bar destroyed during a play-back, and the
+// bar's thread idle after every frame.
 #include "animation/MovieController.h"
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/CAnimationMoviePlayer.h"
 #include "app/animation/CAnimatorBar.h"
 #include "gui/NamesMapper.h"
+#include "platform/messages.h"
 #include "platform/program/MessagePump.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
@@ -16,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -227,4 +231,53 @@ TEST_F(MoviePlayer, ABarDestroyedDuringAPlayBackEndsItFirst)
     EXPECT_FALSE(CAnimationPlayer::IsRunning());
     CAnimationPlayer::SetAnimationPlayer(nullptr);
     Drain();
+}
+
+namespace
+{
+/// The frames the bar showed when its thread went idle.
+const CAnimatorBar* gIdleBar = nullptr;
+DWORD gIdleThread = 0;
+std::set<long> gIdleFrames;
+
+void NoteIdleFrame()
+{
+    if (gIdleBar && GetCurrentThreadId() == gIdleThread)
+        gIdleFrames.insert(gIdleBar->get_shown_frame());
+}
+} // namespace
+
+TEST_F(MoviePlayer, TheBarsThreadGoesIdleAfterEveryFrame)
+{
+    // The bar's thread runs a message loop as the program does; the run
+    // leaves it an idle moment after every frame, whatever the threads'
+    // timing.
+    gIdleBar = &bar;
+    gIdleThread = GetCurrentThreadId();
+    gIdleFrames.clear();
+    MrvSetIdleHook(&NoteIdleFrame);
+    constexpr UINT kTickMs = 50; // wakes the loop to look at the bound
+    const UINT_PTR tick = SetTimer(nullptr, 0, kTickMs, nullptr);
+    constexpr size_t kFrames = 8;
+    const auto until = std::chrono::steady_clock::now() + mrvtest::kWaitBound;
+    const auto loop = [&](const std::function<bool()>& done)
+    {
+        MSG msg;
+        while (!done() && std::chrono::steady_clock::now() < until &&
+               GetMessageA(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageA(&msg);
+    };
+    Start(20, 1);
+    loop([&] { return log.size() >= kFrames; });
+    bar.OnStop();
+    loop([&] { return bar.get_animation_player() == nullptr; });
+    KillTimer(nullptr, tick);
+    MrvSetIdleHook(nullptr);
+    gIdleBar = nullptr;
+    const std::vector<long> frames = log.take();
+    ASSERT_GE(frames.size(), kFrames);
+    EXPECT_EQ(bar.get_animation_player(), nullptr);
+    // The last frame may have been stopped before its idle moment.
+    for (size_t i = 0; i + 1 < frames.size(); ++i)
+        EXPECT_EQ(gIdleFrames.count(frames[i]), 1u) << "no idle moment at frame " << frames[i];
 }

@@ -93,6 +93,11 @@ public:
     std::map<int, AnimatorButton> animator;
     /// The current frame.
     long frameNow = -1;
+    /// The labels of the selected objects.
+    std::vector<std::string> selected;
+    /// Where the cameras' eyes and a point of each terrain lie, by view
+    /// type and label.
+    std::map<std::pair<std::string, std::string>, POINT> at;
     /// The status line of prompts and what it says.
     RECT prompt{};
     std::string promptText;
@@ -104,10 +109,13 @@ public:
         ports.clear();
         buttons.clear();
         animator.clear();
+        selected.clear();
+        at.clear();
         for (std::string line = m_app->waitForLine(""); !line.empty() && line != "VIEWS";
              line = m_app->waitForLine(""))
         {
             long l = 0, t = 0, r = 0, b = 0;
+            char view[32] = {};
             if (ReadViewsLine(line, &frame, &ports, &buttons))
                 continue;
             if (int used = 0; std::sscanf(line.c_str(), "PROMPT %ld %ld %ld %ld %n", &l, &t, &r, &b,
@@ -127,6 +135,12 @@ public:
                 continue;
             else if (line.rfind("MENUBAR ", 0) == 0)
                 menuBar = line.substr(8);
+            else if (line.rfind("SELECTED ", 0) == 0)
+                selected.push_back(line.substr(9));
+            else if (int kept = 0;
+                     std::sscanf(line.c_str(), "AT %ld %ld %31s %n", &l, &t, view, &kept) == 3 &&
+                     kept > 0)
+                at[{view, line.substr(size_t(kept))}] = POINT{LONG(l), LONG(t)};
         }
         return !ports.empty() && !buttons.empty();
     }
@@ -151,6 +165,19 @@ public:
     }
     /// A drag of the first button, with moves on the way.
     bool drag(POINT from, POINT to) { return Drag(m_stage.x(), from, to); }
+    /// A drag of the right button, with moves on the way.
+    bool rightDrag(POINT from, POINT to)
+    {
+        constexpr int kSteps = 8;
+        std::vector<std::string> args{"mousemove", std::to_string(from.x), std::to_string(from.y),
+                                      "mousedown", "3"};
+        for (int i = 1; i <= kSteps; ++i)
+            args.insert(args.end(),
+                        {"mousemove", std::to_string(from.x + (to.x - from.x) * i / kSteps),
+                         std::to_string(from.y + (to.y - from.y) * i / kSteps)});
+        args.insert(args.end(), {"mouseup", "3"});
+        return RunXdotool(m_stage.x(), args);
+    }
     /// A click on the first menu of the menu bar, at its left end.
     bool openFirstMenu() { return click(POINT{client.left + 16, client.top - 10}); }
     /// A click on the action button of the class.
@@ -229,6 +256,24 @@ public:
             std::string said;
             if (ReadItemLine(line, &place, &said) && said == text && !found)
                 found = POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+        }
+        return found;
+    }
+    /// The texts of the shown edit and combo boxes, as the program says
+    /// ("items").
+    std::vector<std::string> fields()
+    {
+        m_app->say("items");
+        std::vector<std::string> found;
+        for (std::string line = m_app->waitForLine(""); !line.empty() && line != "ITEMS";
+             line = m_app->waitForLine(""))
+        {
+            long l = 0, t = 0, r = 0, b = 0;
+            int id = 0, used = 0;
+            if (std::sscanf(line.c_str(), "FIELD %ld %ld %ld %ld %d %n", &l, &t, &r, &b, &id,
+                            &used) == 5 &&
+                used > 0)
+                found.push_back(line.substr(size_t(used)));
         }
         return found;
     }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,6 +36,16 @@ double ColouredShare(const XwdImage& screen, const RECT& r)
             ++all;
         }
     return all ? double(coloured) / double(all) : 0.0;
+}
+
+/// The share of a rectangle's pixels that are black.
+double BlackShare(const XwdImage& screen, const RECT& r)
+{
+    long black = 0, all = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x, ++all)
+            black += (screen.At(x, y) & 0xFFFFFF) == 0;
+    return all ? double(black) / double(all) : 0.0;
 }
 
 /// The first pixel of a red line in the rectangle, column by column from
@@ -214,12 +225,133 @@ void ThePainterPaints(MorvaneScenario& s)
     EXPECT_TRUE(
         s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, painted, stroke); }))
         << "Redo did not bring the stroke again";
+    // The right button digs ("Digging") along a stroke of its own, lower.
+    const RECT dug{stroke.left, stroke.top + 40, stroke.right, stroke.bottom + 40};
+    ASSERT_TRUE(s.hover(POINT{canvas.left + 4, canvas.top + 4}));
+    ASSERT_TRUE(s.waitForStill(canvas));
+    const XwdImage undug = s.screen;
+    ASSERT_TRUE(s.rightDrag(POINT{dug.left, middle.y + 40}, POINT{dug.right, middle.y + 40}));
+    ASSERT_TRUE(s.hover(POINT{canvas.left + 4, canvas.top + 4}));
+    EXPECT_TRUE(s.waitForChange(undug, dug, 0.3)) << "the right button's stroke left nothing";
+    EXPECT_TRUE(s.popups().empty()) << "the right button opened a menu";
+    ASSERT_TRUE(s.waitForStill(dug));
+    s.keep("painter-dug");
 
     // Its "Windows" bar button hides it: its caption is gone.
     ASSERT_TRUE(s.readViews());
     ASSERT_TRUE(s.press("ActivateLandscapePainterCommand"));
     const RECT caption{r.left, r.top, r.right, r.top + 20};
     EXPECT_TRUE(s.waitForChange(painted, caption, 0.5)) << "a second click did not hide it";
+}
+
+std::string Joined(const std::vector<std::string>& names)
+{
+    std::string all;
+    for (const std::string& name : names)
+        all += (all.empty() ? "" : ", ") + name;
+    return all.empty() ? "nothing" : all;
+}
+
+/// With the selection arrow a click picks the terrain anywhere over its
+/// surface and the camera by its icon, in every view.
+void PickTheTerrainAndTheCamera(MorvaneScenario& s)
+{
+    SCOPED_TRACE("picking");
+    ASSERT_TRUE(s.press("SelectionContext"));
+    ASSERT_TRUE(s.take());
+    s.keep("picking");
+    const auto places = s.at;
+    // Each view's terrain, then its camera: every pick changes the selection.
+    std::vector<std::pair<std::pair<std::string, std::string>, POINT>> order(places.begin(),
+                                                                             places.end());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b)
+                     {
+                         return a.first.first != b.first.first
+                                    ? a.first.first < b.first.first
+                                    : (a.first.second == "Ground") > (b.first.second == "Ground");
+                     });
+    std::map<std::string, int> picked;
+    std::string last;
+    for (const auto& [where, point] : order)
+    {
+        const std::string view = where.first, label = where.second;
+        const RECT port = s.ports[view];
+        constexpr LONG kMargin = 12;
+        if (point.x < port.left + kMargin || point.x >= port.right - kMargin ||
+            point.y < port.top + kMargin || point.y >= port.bottom - kMargin)
+            continue;
+        // The view has drawn what the last pick changed, its pick buffers
+        // with it.
+        ASSERT_TRUE(s.waitForStill(port));
+        ASSERT_TRUE(s.click(point));
+        // What a pick selects with it (a camera's target, a terrain's
+        // forest) comes after it.
+        const auto has = [&](const std::string& name)
+        { return std::find(s.selected.begin(), s.selected.end(), name) != s.selected.end(); };
+        EXPECT_TRUE(WaitUntil([&] { return s.readViews() && has(label) && !has(last); }))
+            << label << " was not picked in the " << view << " view at " << point.x << ", "
+            << point.y << "; selected: " << Joined(s.selected);
+        last = label;
+        ++picked[label];
+    }
+    EXPECT_EQ(picked["Ground"], 4) << "the terrain lies outside some views";
+    EXPECT_GE(picked["Demo camera"], 3) << "the camera lies outside the views";
+    // A click on empty space high in the front view leaves nothing selected.
+    const RECT front = s.ports["Front"];
+    ASSERT_TRUE(s.click(POINT{front.left + 40, front.top + 60}));
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.selected.empty(); }))
+        << "still selected: " << Joined(s.selected);
+}
+
+/// The pixels of a mid grey, as a grey material's lit sphere shows.
+double GreyShare(const XwdImage& screen, const RECT& r)
+{
+    long grey = 0, all = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+        {
+            const uint32_t p = screen.At(x, y);
+            const int red = int(p >> 16 & 0xFF), green = int(p >> 8 & 0xFF), blue = int(p & 0xFF);
+            grey += std::max({red, green, blue}) - std::min({red, green, blue}) < 16 && red > 50 &&
+                    red < 230;
+            ++all;
+        }
+    return all ? double(grey) / double(all) : 0.0;
+}
+
+/// The material editor from its "Windows" bar button: Insert in its list
+/// makes a grey material, whose thumbnail is black until its preview is
+/// made; Refresh makes it, and the thumbnail shows the grey material. The
+/// button hides the editor again.
+void TheMaterialThumbnailShowsTheMaterial(MorvaneScenario& s)
+{
+    SCOPED_TRACE("material editor");
+    ASSERT_TRUE(s.take());
+    const XwdImage hidden = s.screen;
+    ASSERT_TRUE(s.press("ActivateMaterialEditorCommand")) << "no button";
+    const std::optional<RECT> shown = s.dialog();
+    ASSERT_TRUE(shown) << "no window: " << s.lastSaid();
+    const std::optional<POINT> first = s.item("Material 1");
+    ASSERT_TRUE(first) << "no material in the list";
+    ASSERT_TRUE(s.click(*first));
+    ASSERT_TRUE(s.keys("Insert")) << s.failed;
+    std::optional<POINT> made;
+    ASSERT_TRUE(WaitUntil([&] { return bool(made = s.item("Material 2")); })) << "no new material";
+    // The middle of the cell lies in the thumbnail's sphere, below its
+    // centre and above the label.
+    constexpr LONG kReach = 20;
+    const RECT thumbnail{made->x - kReach, made->y - kReach - 10, made->x + kReach, made->y};
+    ASSERT_TRUE(s.readViews());
+    ASSERT_TRUE(s.press("UpdatePreviewMECommand")) << "no Refresh button";
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return GreyShare(now, thumbnail) > 0.3; }))
+        << "the thumbnail is not the grey material";
+    s.keep("material-thumbnail");
+    ASSERT_TRUE(s.readViews());
+    ASSERT_TRUE(s.press("ActivateMaterialEditorCommand"));
+    EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, hidden, *shown); }))
+        << "a second click did not hide the material editor";
 }
 
 /// 7. Auto key on, the red block dragged at frames 1 and 4, Play: the front
@@ -290,8 +422,16 @@ void PlayTheKeyedBlock(MorvaneScenario& s)
         { return !AsBefore(now, atFirst, front) && !AsBefore(now, atFourth, front); }))
         << "the views did not show the frames as they played";
     s.keep("playing");
-    // While the frames play the program has no time to say where its
-    // buttons lie: Stop is where it was.
+    // The program has idle moments between the frames: it answers where
+    // its buttons lie, and the animator bar shows the run (only Stop
+    // enabled).
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            return s.readViews() && s.animator[ID_ANIM_STOP].enabled &&
+                   !s.animator[ID_ANIM_FIRST_FRAME].enabled;
+        }))
+        << "no idle moment during the play-back";
     ASSERT_TRUE(s.click(MorvaneScenario::Middle(stop)));
     EXPECT_TRUE(WaitUntil(
         [&]
@@ -547,10 +687,30 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
         s.keep("demo-camera");
     }
 
-    // 9. A point light made in the top view, then File > Exit: the save
+    // 9. A camera made by a drag in the top view: every view keeps showing
+    // the scene, none turns black.
+    const std::vector<unsigned char> stored = ReadBytes(s.project);
+    ASSERT_TRUE(s.readViews());
+    const int beforeCamera = s.objects;
+    ASSERT_TRUE(s.press("CreateCameraContext"));
+    ASSERT_TRUE(
+        s.drag(POINT{top.left + 80, top.bottom - 80}, POINT{top.left + 160, top.bottom - 120}));
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects > beforeCamera; }))
+        << "no camera was made";
+    lights = s.objects;
+    ASSERT_TRUE(s.press("SelectionContext"));
+    for (const auto& [type, area] : s.ports)
+    {
+        const RECT port = area;
+        EXPECT_TRUE(
+            s.waitForScreen([&](const XwdImage& now) { return BlackShare(now, port) < 0.5; }))
+            << "the " << type << " view turned black";
+    }
+    s.keep("camera-made");
+
+    // 9b. A point light made in the top view, then File > Exit: the save
     // question comes first; "No" leaves the project as it was and the
     // program ends with status 0.
-    const std::vector<unsigned char> stored = ReadBytes(s.project);
     ASSERT_TRUE(s.press("CreatePointLightContext"));
     ASSERT_TRUE(s.click(MorvaneScenario::Middle(top)));
     EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == lights + 1; }))
@@ -588,6 +748,7 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
     EXPECT_EQ(focused, s.window()) << "the keyboard is elsewhere";
     // The scene tree shows the project's objects before anything is chosen.
     EXPECT_TRUE(s.item("Demo camera")) << "the scene tree is empty";
+    ASSERT_NO_FATAL_FAILURE(PickTheTerrainAndTheCamera(s));
 
     // 1. The colour picker of the red block's colour page opens centred on
     // the main window; Escape cancels it and Return takes its default
@@ -627,6 +788,25 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
             s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, page, *picker); }))
             << "the picker stayed";
     }
+    // 1b. The block's Phong page shows its numbers with the two digits the
+    // preference sets, not as the floats hold them ("0.69999998").
+    const std::optional<POINT> phongPage = s.item("Phong Photometry");
+    ASSERT_TRUE(phongPage) << "no Phong page in the block's tree";
+    ASSERT_TRUE(s.click(*phongPage));
+    std::vector<std::string> numbers;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            numbers.clear();
+            for (const std::string& text : s.fields())
+                if (text.find('.') != std::string::npos &&
+                    text.find_first_not_of("-0123456789.") == std::string::npos)
+                    numbers.push_back(text);
+            return numbers.size() >= 3;
+        }))
+        << "no numbers on the Phong page";
+    for (const std::string& number : numbers)
+        EXPECT_LE(number.size() - number.find('.') - 1, 2u) << number;
 
     // 2. The main window opens maximised on the screen: all of it, its
     // status line included, is on the screen. Its caption's maximise box
@@ -786,6 +966,7 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
     }
 
     ASSERT_NO_FATAL_FAILURE(ThePainterPaints(s));
+    ASSERT_NO_FATAL_FAILURE(TheMaterialThumbnailShowsTheMaterial(s));
 
     // 7. Ctrl+I, as the File menu says, opens the box of the picture to view;
     // Escape closes it.
