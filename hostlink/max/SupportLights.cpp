@@ -193,60 +193,58 @@ void MRVBaseLight::SetRGBColor(TimeValue t, const Point3& rgb)
     Changed();
 }
 
+template <class T> T MRVBaseLight::BlockValue(int index, TimeValue t, Interval& valid) const
+{
+    T value{};
+    return m_block && m_block->GetValue(index, t, value, valid) ? value : T{};
+}
+
+template <class T> void MRVBaseLight::SetBlockValue(int index, TimeValue t, T value)
+{
+    if (!m_block)
+        return;
+    m_block->SetValue(index, t, value);
+    Changed();
+}
+
 float MRVBaseLight::GetIntensity(TimeValue t, Interval& valid)
 {
-    float f = 0.0f;
-    return m_block && m_block->GetValue(kIntensity, t, f, valid) ? f : 0.0f;
+    return BlockValue<float>(kIntensity, t, valid);
 }
 
 void MRVBaseLight::SetIntensity(TimeValue t, float value)
 {
-    if (!m_block)
-        return;
-    m_block->SetValue(kIntensity, t, value);
-    Changed();
+    SetBlockValue(kIntensity, t, value);
 }
 
 float MRVBaseLight::GetMapBias(TimeValue t, Interval& valid)
 {
-    float f = 0.0f;
-    return m_block && m_block->GetValue(kMapBias, t, f, valid) ? f : 0.0f;
+    return BlockValue<float>(kMapBias, t, valid);
 }
 
 void MRVBaseLight::SetMapBias(TimeValue t, float bias)
 {
-    if (!m_block)
-        return;
-    m_block->SetValue(kMapBias, t, bias);
-    Changed();
+    SetBlockValue(kMapBias, t, bias);
 }
 
 int MRVBaseLight::GetMapSize(TimeValue t, Interval& valid)
 {
-    int i = 0;
-    return m_block && m_block->GetValue(kMapSize, t, i, valid) ? i : 0;
+    return BlockValue<int>(kMapSize, t, valid);
 }
 
 void MRVBaseLight::SetMapSize(TimeValue t, int size)
 {
-    if (!m_block)
-        return;
-    m_block->SetValue(kMapSize, t, size);
-    Changed();
+    SetBlockValue(kMapSize, t, size);
 }
 
 float MRVBaseLight::GetMapRange(TimeValue t, Interval& valid)
 {
-    float f = 0.0f;
-    return m_block && m_block->GetValue(kMapRange, t, f, valid) ? f : 0.0f;
+    return BlockValue<float>(kMapRange, t, valid);
 }
 
 void MRVBaseLight::SetMapRange(TimeValue t, float range)
 {
-    if (!m_block)
-        return;
-    m_block->SetValue(kMapRange, t, range);
-    Changed();
+    SetBlockValue(kMapRange, t, range);
 }
 
 Control* MRVBaseLight::GetColorControl()

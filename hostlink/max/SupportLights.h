@@ -129,6 +129,10 @@ protected:
     mix::MIX_UniLight m_record;
 
     void Changed() { NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE); }
+    /// Entry `index` of the parameter block at t (zero without a block).
+    template <class T> T BlockValue(int index, TimeValue t, Interval& valid) const;
+    /// Sets entry `index` at t and tells the dependents.
+    template <class T> void SetBlockValue(int index, TimeValue t, T value);
     /// Sets the record's filter mode and bias into every map.
     void ApplyMapSettings();
 };
