@@ -16,6 +16,8 @@
 #pragma once
 
 #include "hostlink/client/LinkClient.h"
+#include "hostlink/comm/Buffers.h"
+#include "hostlink/comm/RenderParams.h"
 #include "hostlink/comm/UnitSupport.h"
 #include "hostlink/xsi/XsiConversions.h"
 #include "hostsdk/xsi/include/xsi_application.h"
@@ -103,6 +105,15 @@ public:
                      bool create) override;
     bool OnRemoveObject(const comm::CNameList& names) override;
     bool OnSetKeyFrame(comm::CSceneObjectNode& node, std::int32_t frame) override;
+    /// Renders the request's frames inside the pass range through the
+    /// link's volume shader; the buffer holds the last frame's answer.
+    /// False for a raster side outside 1 ... 16384, without the hand-over
+    /// mapping, or for an answer that does not read within its bytes.
+    bool OnRenderZBuffer(const comm::CClientRenderParams& params, comm::CZBuffer& buffer) override;
+    /// As the depth render; every frame's fragments are merged into the
+    /// buffer's first frame. False also when the answer file is missing or
+    /// is no regular file of this user.
+    bool OnRenderABuffer(const comm::CClientRenderParams& params, comm::CABuffer& buffer) override;
     /// On XSI's thread into XSI's log; elsewhere to standard error.
     void WriteLog(const std::string& line) const override;
 
@@ -159,6 +170,50 @@ private:
     std::atomic<bool> m_inHop{false};
     hostlink::CLinkClient m_client{*this};
 };
+
+// Rendering.
+/// The user's options of the default pass that a render request changes.
+struct PassRenderSettings
+{
+    double startFrame = 0;
+    double endFrame = 0;
+    XSI::CString passCamera;
+    double cameraXRes = 0;
+    double cameraYRes = 0;
+    double minSamplingLevel = 0;
+    double maxSamplingLevel = 0;
+    double pixelRatio = 0;
+
+    /// Read from "Passes.Default_Pass.RenderOptions".
+    void Load();
+    /// Written through "Passes.Current.RenderOptions".
+    void Restore() const;
+    double StartFrame() const { return startFrame; }
+    double EndFrame() const { return endFrame; }
+};
+/// The shadow sets that Render Shadow made, for the next render of type 1.
+extern std::vector<comm::CShadowProjParamSet> shadowSets;
+/// Logs "Shader not found:" and the path when XSI cannot apply it.
+void ApplyVolumeShader(const XSI::CString& preset);
+void MakeDefaultPassCurrent();
+void SetPassCamera(const XSI::CString& name);
+void SetCameraXRes(double value);
+void SetCameraYRes(double value);
+void SetMinSamplingLevel(double value);
+void SetMaxSamplingLevel(double value);
+void SetPixelRatio(double value);
+void SetStartFrame(double value);
+void SetEndFrame(double value);
+/// Returns when XSI has rendered the current pass.
+void RenderCurrentPass();
+void RemoveVolumeShader(const XSI::CString& shader);
+double GetPictureRatio();
+/// The preset's path below XSI's installation folder.
+XSI::CString VolumeShaderPresetPath(const char* preset);
+/// Merges the rendered frame's fragments into the request's frame: each
+/// list stays nearest first, and nothing stays behind an opaque fragment
+/// that came in before it.
+void MergeCoverageFrame(const comm::CABufferFrame& rendered, comm::CABufferFrame& request);
 
 // XSI's main window and the hidden window.
 HWND FindHostMainWindow();
