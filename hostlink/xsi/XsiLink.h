@@ -19,6 +19,7 @@
 #include "hostlink/comm/Buffers.h"
 #include "hostlink/comm/RenderParams.h"
 #include "hostlink/comm/UnitSupport.h"
+#include "hostlink/comm/protocol/SceneObjectNode.h"
 #include "hostlink/xsi/XsiConversions.h"
 #include "hostsdk/xsi/include/xsi_application.h"
 #include "platform/windows_ui.h"
@@ -114,6 +115,11 @@ public:
     /// buffer's first frame. False also when the answer file is missing or
     /// is no regular file of this user.
     bool OnRenderABuffer(const comm::CClientRenderParams& params, comm::CABuffer& buffer) override;
+    /// One shadow set of the request's light (`firstShadowValue`; an omni
+    /// light's cube face is `secondShadowValue`), appended to `sets` and to
+    /// `shadowSets`; none for a light it does not handle or cannot find.
+    bool OnRenderShadow(const comm::CClientRenderParams& params,
+                        std::vector<comm::CShadowProjParamSet>& sets) override;
     /// On XSI's thread into XSI's log; elsewhere to standard error.
     void WriteLog(const std::string& line) const override;
 
@@ -215,6 +221,48 @@ XSI::CString VolumeShaderPresetPath(const char* preset);
 /// that came in before it.
 void MergeCoverageFrame(const comm::CABufferFrame& rendered, comm::CABufferFrame& request);
 
+/// The largest raster side a render request may ask for.
+constexpr std::int32_t kMostRasterSide = 16384;
+
+// Shadow maps.
+/// An omni light's cube face: the target's offset from the light (link
+/// axes) and the temporary light's rotation about XSI's x, y and z in
+/// degrees.
+struct OmniFace
+{
+    double target[3];
+    double angles[3];
+};
+OmniFace OmniFaceOf(std::int32_t face);
+/// A temporary spot light's description, keyed over the play range where
+/// its values differ from the template's.
+comm::CSceneObjectNode ShadowLightNode(const char* name, const comm::uniMatrix3D& matrix,
+                                       const comm::uniVector3D& target, double cone);
+comm::uniMatrix3D LightViewMatrix(const comm::uniMatrix3D& a);
+comm::uniMatrix3D ShadowProjectionMatrix(const comm::uniMatrix3D& b, double width, double height,
+                                         double focal);
+comm::uniMatrix3D SwapYZ(const comm::uniMatrix3D& c);
+/// The projection of a light of that world matrix onto an n x n map.
+comm::uniMatrix3D ShadowProjection(const XSI::MATH::CMatrix4& world, std::int32_t n, double focal);
+/// The named object's "WCSMatrix" as XSI describes it becomes the
+/// viewport's at the first frame.
+void CopyLightMatrixToViewport(XsiLink& link, const std::string& name,
+                               comm::CClientRenderParams& params);
+/// Widen the box by the objects' points in the light's space.
+void GrowBoundsByPolygonMeshes(const XSI::CRefArray& meshes, const XSI::MATH::CMatrix4& inverse,
+                               std::int32_t frame, XSI::MATH::CVector3& lo,
+                               XSI::MATH::CVector3& hi);
+void GrowBoundsByNurbsSurfaces(const XSI::CRefArray& surfaces, const XSI::MATH::CMatrix4& inverse,
+                               std::int32_t frame, XSI::MATH::CVector3& lo,
+                               XSI::MATH::CVector3& hi);
+/// Frames the scene's meshes for a parallel light of world matrix `m`
+/// (whose translation becomes the temporary light's position), writes the
+/// set's frame points and makes "AuxSpotLightForMorvane" into `light`;
+/// false, making nothing, when the scene has no mesh to frame.
+bool CreateParallelShadowLight(const comm::CClientRenderParams& params,
+                               comm::CShadowProjParamSet& set, const XSI::MATH::CMatrix4& inverse,
+                               XSI::MATH::CMatrix4& m, XSI::Light& light);
+
 // XSI's main window and the hidden window.
 HWND FindHostMainWindow();
 BOOL CALLBACK MatchHostMainWindow(HWND window, LPARAM found);
@@ -267,6 +315,10 @@ struct DescriptionContext
 };
 bool DescribeObject(const XSI::X3DObject& object, comm::CSceneObjectNode& node,
                     const DescriptionContext& context, bool recursive);
+/// The object by its path of names from the scene root, else the first of
+/// its first name anywhere, described as Get Object asks it.
+bool DescribeNamedObject(const comm::CNameList& names, comm::CSceneObjectNode& node,
+                         bool includeChildren);
 bool DescribeNullObject(comm::CSceneObjectNode& node, const DescriptionContext& context,
                         const XSI::X3DObject& object);
 /// Positions one a polygon node, GLU triangles and one normal a triangle;

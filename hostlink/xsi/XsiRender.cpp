@@ -29,8 +29,6 @@ constexpr const char* kDepthMapping = "CommZBufferMemoryMappedFileName";
 constexpr const char* kCoverageMapping = "CommABufferMemoryMappedFileName";
 constexpr const char* kCoverageFile = "XsiABuffer";
 constexpr int kShaderNotFoundSeverity = 8;
-/// The largest raster side a request may ask for.
-constexpr std::int32_t kMostRasterSide = 16384;
 
 void Run(const wchar_t* command, const XSI::CValueArray& arguments)
 {

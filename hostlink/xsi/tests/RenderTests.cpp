@@ -379,4 +379,236 @@ TEST(XsiLinkRender, DamagedAnswersFailTheRequest)
         xsi.ExpectLeftAsItWas();
     }
 }
+
+/// A light of the request, at the translation in link axes.
+comm::SceneObjectDesc RequestLight(std::int32_t type, const std::string& name,
+                                   const comm::uniVector3D& at = {0, 0, 0})
+{
+    comm::SceneObjectDesc light(type, name);
+    light.DefineObject();
+    comm::uniMatrix3D m;
+    m.SetIdentity();
+    m.SetTranslation(at[0], at[1], at[2]);
+    light.SetParam("WCSMatrix", comm::MultiValue::OfMatrix(m));
+    light.SetParam("Falloff", comm::MultiValue::OfNumber(comm::MultiValue::Double, 1.0));
+    return light;
+}
+
+comm::CClientRenderParams ShadowRequest(const comm::SceneObjectDesc& light, std::int32_t face = 0)
+{
+    comm::CClientRenderParams params = Request(comm::kRenderShadowMaps, 1, 1);
+    params.lights = {light};
+    params.firstShadowValue = 0;
+    params.secondShadowValue = face;
+    return params;
+}
+
+/// The temporary light as XSI held it when it was deleted.
+struct SeenLight
+{
+    std::optional<XSI::MATH::CVector3> position, rotation, target;
+};
+
+SeenLight WatchDeletion(RenderedXsi& xsi, const wchar_t* name, SeenLight& seen)
+{
+    xsi.host.beforeCommand = [&xsi, name, &seen](const std::string& command)
+    {
+        xsisim::Item* light = xsi.host.Find(name);
+        if (command != "DeleteObj" || !light || seen.position)
+            return;
+        const auto channel = [&](const wchar_t* c)
+        { return xsisim::ParameterValueAt(light->Channel(c), 1.0); };
+        seen.position = XSI::MATH::CVector3(channel(L"posx"), channel(L"posy"), channel(L"posz"));
+        seen.rotation = XSI::MATH::CVector3(channel(L"rotx"), channel(L"roty"), channel(L"rotz"));
+        if (light->interest)
+        {
+            const XSI::MATH::CMatrix4 m = xsisim::GlobalTransform(*light->interest, 1.0);
+            seen.target = XSI::MATH::CVector3(m.GetValue(3, 0), m.GetValue(3, 1), m.GetValue(3, 2));
+        }
+    };
+    return seen;
+}
+
+void ExpectNear(const XSI::MATH::CVector3& v, double x, double y, double z, double tolerance)
+{
+    EXPECT_NEAR(v.GetX(), x, tolerance);
+    EXPECT_NEAR(v.GetY(), y, tolerance);
+    EXPECT_NEAR(v.GetZ(), z, tolerance);
+}
+
+TEST(XsiLinkShadow, OmniFacesPlaceTheirTemporaryLight)
+{
+    const struct
+    {
+        std::int32_t face;
+        double rotation[3];
+        comm::uniVector3D target;
+    } cases[] = {{0, {90, 0, 0}, {1, 2, 13}}, {7, {0, 0, 0}, {1, 2, 3}}};
+    for (const auto& c : cases)
+    {
+        RenderedXsi xsi;
+        XsiLink link;
+        SeenLight seen;
+        WatchDeletion(xsi, L"ShadowTempLight12345", seen);
+        std::vector<comm::CShadowProjParamSet> sets;
+        ASSERT_TRUE(link.OnRenderShadow(
+            ShadowRequest(RequestLight(comm::kOmniLight, "Lamp", {1, 2, 3}), c.face), sets));
+        ASSERT_TRUE(seen.position && seen.target) << c.face;
+        ExpectNear(*seen.position, 1, 3, -2, 1e-9);
+        ExpectNear(*seen.rotation, c.rotation[0], c.rotation[1], c.rotation[2], 1e-9);
+        comm::uniVector3D target;
+        ToLinkVector(*seen.target, target);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(target[k], c.target[k], 1e-9) << c.face;
+        ASSERT_EQ(sets.size(), 1u);
+        EXPECT_NEAR(sets[0].depthOffset, 1.0, 1e-12);
+        EXPECT_EQ(sets[0].map.Width(), 8);
+        EXPECT_EQ(xsi.host.Find(L"ShadowTempLight12345"), nullptr);
+        xsi.ExpectLeftAsItWas();
+        shadowSets.clear();
+    }
+}
+
+TEST(XsiLinkShadow, SpotLightsRenderThroughTheirConeAndSetsAreKept)
+{
+    RenderedXsi xsi;
+    XsiLink link;
+    xsi.host.AddLight(xsi.host.Root(), L"LightSpot", true, L"Spot");
+    std::vector<double> fovs;
+    xsi.onRender = [&]
+    {
+        const SeenBlock seen = xsi.ReadBlock(kDepthMapping, false);
+        fovs.push_back(
+            hostlink::ValueAtFrame(seen.params.viewport.Block().Param("FOV"), 1).AsDouble());
+    };
+    shadowSets.clear();
+    for (int i = 0; i < 2; ++i)
+    {
+        std::vector<comm::CShadowProjParamSet> sets;
+        ASSERT_TRUE(
+            link.OnRenderShadow(ShadowRequest(RequestLight(comm::kSpotlight, "Spot")), sets));
+        ASSERT_EQ(sets.size(), 1u);
+        EXPECT_NEAR(sets[0].depthOffset, 1.0 / std::tan(0.5), 1e-12);
+    }
+    EXPECT_EQ(fovs, (std::vector<double>{1.0, 1.0}));
+    // A light it does not handle makes no set and keeps those made.
+    std::vector<comm::CShadowProjParamSet> none;
+    EXPECT_TRUE(link.OnRenderShadow(ShadowRequest(RequestLight(comm::kCamera, "Spot")), none));
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(shadowSets.size(), 2u);
+    shadowSets.clear();
+    xsi.ExpectLeftAsItWas();
+}
+
+TEST(XsiLinkShadow, ParallelLightsFrameTheSceneMeshes)
+{
+    const double g = 1.0 / std::tan(0.005);
+    const struct
+    {
+        double lo[2], hi[2], offset; // the mesh's box in x and y, its object's x
+        double s;
+    } cases[] = {
+        {{-4, 0}, {6, 2}, 0, 10.5},
+        {{0, -4}, {2, 6}, 0, 10.5},
+        {{-14, 0}, {-4, 2}, 10, 10.5}, // vertices away from the object's origin
+    };
+    for (const auto& c : cases)
+    {
+        RenderedXsi xsi;
+        xsi.host.RemoveObject(xsi.host.Find(L"Ground"));
+        xsisim::Item* box = xsitest::Mesh(xsi.host, L"Box",
+                                          {{c.lo[0], c.lo[1], -3},
+                                           {c.hi[0], c.lo[1], -3},
+                                           {c.hi[0], c.hi[1], -1},
+                                           {c.lo[0], c.hi[1], -1}},
+                                          {4, 0, 1, 2, 3});
+        xsitest::SetChannel(box, L"posx", c.offset);
+        xsi.host.AddLight(xsi.host.Root(), L"LightInfinite", false, L"Sun");
+        XsiLink link;
+        SeenLight seen;
+        WatchDeletion(xsi, L"AuxSpotLightForMorvane", seen);
+        std::vector<comm::CShadowProjParamSet> sets;
+        ASSERT_TRUE(
+            link.OnRenderShadow(ShadowRequest(RequestLight(comm::kParallelLight, "Sun")), sets));
+        ASSERT_EQ(sets.size(), 1u);
+        ASSERT_TRUE(seen.position);
+        const double r = g * c.s / 2;
+        const double cx = (c.lo[0] + c.hi[0]) / 2 + c.offset, cy = (c.lo[1] + c.hi[1]) / 2;
+        ExpectNear(*seen.position, cx, cy, -1 + r, 1e-6);
+        // The frame's origin and its x point, shifted towards the light;
+        // the x point's x is half the frame itself.
+        const double z = -1 - (g * 0.0005 - r);
+        comm::uniVector3D origin, x;
+        ToLinkVector(XSI::MATH::CVector3(cx, cy, z), origin);
+        ToLinkVector(XSI::MATH::CVector3(c.s / 2, cy, z), x);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(sets[0].first[k], origin[k], 1e-6);
+            EXPECT_NEAR(sets[0].third[k], x[k], 1e-6);
+        }
+        EXPECT_NEAR(sets[0].depthOffset, g, 1e-9);
+        EXPECT_EQ(xsi.host.Find(L"AuxSpotLightForMorvane"), nullptr);
+        xsi.ExpectLeftAsItWas();
+        shadowSets.clear();
+    }
+}
+
+TEST(XsiLinkShadow, ParallelLightWithoutMeshesMakesNoSet)
+{
+    RenderedXsi xsi;
+    xsi.host.RemoveObject(xsi.host.Find(L"Ground"));
+    xsi.host.AddLight(xsi.host.Root(), L"LightInfinite", false, L"Sun");
+    XsiLink link;
+    std::vector<comm::CShadowProjParamSet> sets;
+    EXPECT_TRUE(
+        link.OnRenderShadow(ShadowRequest(RequestLight(comm::kParallelLight, "Sun")), sets));
+    EXPECT_TRUE(sets.empty());
+    EXPECT_EQ(xsi.host.Find(L"AuxSpotLightForMorvane"), nullptr);
+}
+
+TEST(XsiLinkShadow, TemporaryLightKeysOnlyWhatDiffersFromTheTemplate)
+{
+    xsisim::Host host;
+    host.SetPlayControl(1, 100);
+    comm::uniMatrix3D m;
+    m.SetIdentity();
+    m.SetTranslation(5, 6, 7);
+    const comm::CSceneObjectNode node =
+        ShadowLightNode("AuxSpotLightForMorvane", m, {1, 2, 3}, 0.01);
+    comm::SceneObjectDesc templateLight(comm::kSpotlight, "template");
+    templateLight.DefineObject();
+    for (const char* name : {"WCSMatrix", "Target", "Hotspot", "Falloff"})
+    {
+        const comm::SceneObjectParam& param = node.desc.Block().Param(name);
+        ASSERT_EQ(param.Values().size(), 2u) << name;
+        EXPECT_EQ(param.Values().begin()->first, 0) << name;
+        EXPECT_EQ(std::next(param.Values().begin())->first, 1) << name;
+        EXPECT_TRUE(
+            hostlink::ValuesEqual(param.Values().begin()->second,
+                                  hostlink::ValueAtFrame(templateLight.Block().Param(name), 0)))
+            << name;
+    }
+}
+
+TEST(XsiLinkShadow, FailuresLeaveNoTemporaryLight)
+{
+    RenderedXsi xsi;
+    XsiLink link;
+    for (std::int32_t type : {comm::kOmniLight, comm::kParallelLight})
+    {
+        xsi.host.AddLight(xsi.host.Root(), L"LightInfinite", false, L"Sun");
+        comm::CClientRenderParams params = ShadowRequest(RequestLight(type, "Sun"));
+        params.viewport.Block() = comm::SceneObjectParamBlock();
+        params.viewport.SetParam("XShadowRes", comm::MultiValue::OfInt(8));
+        std::vector<comm::CShadowProjParamSet> sets;
+        EXPECT_THROW(link.OnRenderShadow(params, sets), comm::ESceneException);
+        EXPECT_EQ(xsi.host.Find(L"ShadowTempLight12345"), nullptr);
+        EXPECT_EQ(xsi.host.Find(L"AuxSpotLightForMorvane"), nullptr);
+    }
+    comm::CClientRenderParams huge = ShadowRequest(RequestLight(comm::kOmniLight, "Lamp"));
+    huge.viewport.SetParam("XShadowRes", comm::MultiValue::OfInt(kMostRasterSide + 1));
+    std::vector<comm::CShadowProjParamSet> sets;
+    EXPECT_THROW(link.OnRenderShadow(huge, sets), comm::ESceneException);
+    EXPECT_TRUE(sets.empty());
+}
 } // namespace
