@@ -6,6 +6,7 @@
 
 #include "hostlink/client/LinkValues.h"
 #include "hostlink/comm/SceneException.h"
+#include "hostlink/comm/protocol/Payloads.h"
 #include "hostlink/xsi/XsiLink.h"
 #include "platform/standalone/PrivateFiles.h"
 #include "platform/standalone/SharedMemory.h"
@@ -45,7 +46,11 @@ struct SeenBlock
 class RenderedXsi
 {
 public:
-    explicit RenderedXsi(bool presets = true)
+    /// With `linked`, XsiLink is installed and loaded as XSI loads it.
+    explicit RenderedXsi(bool presets = true, bool linked = false)
+        : loaded(linked ? std::make_unique<xsitest::LoadedXsi>() : nullptr),
+          own(linked ? nullptr : std::make_unique<xsisim::Host>()),
+          host(loaded ? loaded->host : *own)
     {
         setenv("TMPDIR", temp.path().c_str(), 1);
         host.SetInstallationFolder(install.path());
@@ -119,7 +124,9 @@ public:
 
     mrvtest::ScratchFolder install{"xsi-install-"};
     mrvtest::ScratchFolder temp{"xsi-temp-"};
-    xsisim::Host host;
+    std::unique_ptr<xsitest::LoadedXsi> loaded;
+    std::unique_ptr<xsisim::Host> own;
+    xsisim::Host& host;
     std::map<std::wstring, XSI::CValue> before;
     std::function<void()> onRender;
 };
@@ -610,5 +617,40 @@ TEST(XsiLinkShadow, FailuresLeaveNoTemporaryLight)
     std::vector<comm::CShadowProjParamSet> sets;
     EXPECT_THROW(link.OnRenderShadow(huge, sets), comm::ESceneException);
     EXPECT_TRUE(sets.empty());
+}
+
+TEST(XsiLinkRenderOverLink, RequestsAreAnsweredAndAFailureAnswersOne)
+{
+    RenderedXsi xsi(true, true);
+    xsi.host.AddLight(xsi.host.Root(), L"LightSpot", true, L"Spot");
+    xsitest::Application application;
+    IDispatch* server = xsi.loaded->server();
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(xsitest::Attach(*xsi.loaded, server, application));
+    comm::CClientRenderParams broken = Request(0, 1, 1);
+    broken.viewport.Block() = comm::SceneObjectParamBlock();
+    EXPECT_EQ(application.notify(xsi.host, comm::kRenderZBuffer,
+                                 {broken, comm::CZBuffer(kWidth, kHeight, 1)}),
+              1);
+    comm::CReceivedMessages depth;
+    ASSERT_EQ(application.notify(xsi.host, comm::kRenderZBuffer,
+                                 {Request(0, 1, 1), comm::CZBuffer(kWidth, kHeight, 1)}, &depth),
+              0);
+    ASSERT_EQ(depth.size(), 1u);
+    comm::CZBuffer buffer;
+    depth[0]->ReadObject(buffer);
+    EXPECT_NEAR(buffer[0].At(kWidth / 2, kHeight / 2).depth, -kGroundDistance, 0.5);
+    comm::CReceivedMessages shadow;
+    ASSERT_EQ(application.notify(xsi.host, comm::kRenderShadow,
+                                 {ShadowRequest(RequestLight(comm::kSpotlight, "Spot")),
+                                  comm::CShadowProjParamSet()},
+                                 &shadow),
+              0);
+    ASSERT_EQ(shadow.size(), 1u);
+    comm::CShadowSetList sets;
+    shadow[0]->ReadObject(sets);
+    ASSERT_EQ(sets.sets.size(), 1u);
+    EXPECT_EQ(sets.sets[0].map.Width(), 8);
+    xsi.ExpectLeftAsItWas();
 }
 } // namespace
