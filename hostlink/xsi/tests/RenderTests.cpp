@@ -248,20 +248,6 @@ TEST(XsiLinkRender, HandOverBlockCarriesTheCameraOfTheRenderType)
                 EXPECT_EQ(b.matrix[i][j], 0.0);
 }
 
-TEST(XsiLinkRender, ShadowSetsGoWithTheFirstFrameOfOneRenderOnly)
-{
-    RenderedXsi xsi;
-    XsiLink link;
-    shadowSets.assign(2, comm::CShadowProjParamSet());
-    std::vector<std::int32_t> counts;
-    xsi.onRender = [&] { counts.push_back(xsi.ReadBlock(kDepthMapping, false).sets.value_or(-1)); };
-    comm::CZBuffer buffer(kWidth, kHeight, 1);
-    ASSERT_TRUE(link.OnRenderZBuffer(Request(1, 1, 2), buffer));
-    ASSERT_TRUE(link.OnRenderZBuffer(Request(1, 1, 1), buffer));
-    EXPECT_EQ(counts, (std::vector<std::int32_t>{2, 0, 0}));
-    EXPECT_TRUE(shadowSets.empty());
-}
-
 comm::CABufferElement Fragment(float depth, unsigned transparency)
 {
     return {comm::MakeColourWord(10, 20, 30, transparency), depth, -1};
@@ -476,7 +462,7 @@ TEST(XsiLinkShadow, OmniFacesPlaceTheirTemporaryLight)
     }
 }
 
-TEST(XsiLinkShadow, SpotLightsRenderThroughTheirConeAndSetsAreKept)
+TEST(XsiLinkShadow, SpotLightSetsAreKeptForTheNextRenderWithShadows)
 {
     RenderedXsi xsi;
     XsiLink link;
@@ -503,7 +489,14 @@ TEST(XsiLinkShadow, SpotLightsRenderThroughTheirConeAndSetsAreKept)
     EXPECT_TRUE(link.OnRenderShadow(ShadowRequest(RequestLight(comm::kCamera, "Spot")), none));
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(shadowSets.size(), 2u);
-    shadowSets.clear();
+    // Both go with the first frame of the next render with shadows only.
+    std::vector<std::int32_t> counts;
+    xsi.onRender = [&] { counts.push_back(xsi.ReadBlock(kDepthMapping, false).sets.value_or(-1)); };
+    comm::CZBuffer buffer(kWidth, kHeight, 1);
+    ASSERT_TRUE(link.OnRenderZBuffer(Request(comm::kRenderWithShadowMaps, 1, 2), buffer));
+    ASSERT_TRUE(link.OnRenderZBuffer(Request(comm::kRenderWithShadowMaps, 1, 1), buffer));
+    EXPECT_EQ(counts, (std::vector<std::int32_t>{2, 0, 0}));
+    EXPECT_TRUE(shadowSets.empty());
     xsi.ExpectLeftAsItWas();
 }
 
