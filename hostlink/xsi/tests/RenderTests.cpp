@@ -7,6 +7,7 @@
 #include "hostlink/client/LinkValues.h"
 #include "hostlink/comm/SceneException.h"
 #include "hostlink/comm/protocol/Payloads.h"
+#include "hostlink/xsi/SharedMemoryBlock.h"
 #include "hostlink/xsi/XsiLink.h"
 #include "platform/standalone/PrivateFiles.h"
 #include "platform/standalone/SharedMemory.h"
@@ -310,6 +311,17 @@ TEST(XsiLinkRender, FailuresAndExceptionsLeaveXsiAsItWas)
         params.viewport.Block() = comm::SceneObjectParamBlock();
         comm::CZBuffer buffer(kWidth, kHeight, 1);
         EXPECT_THROW(link.OnRenderZBuffer(params, buffer), comm::ESceneException);
+        xsi.ExpectLeftAsItWas();
+    }
+    {
+        // Another request holds the mapping: nothing renders.
+        RenderedXsi xsi;
+        XsiLink link;
+        SharedMemoryBlock held;
+        ASSERT_TRUE(held.Create(kDepthMapping, 16));
+        comm::CZBuffer buffer(kWidth, kHeight, 1);
+        EXPECT_FALSE(link.OnRenderZBuffer(Request(0, 1, 1), buffer));
+        EXPECT_TRUE(xsi.host.RenderedFrames().empty());
         xsi.ExpectLeftAsItWas();
     }
     {
