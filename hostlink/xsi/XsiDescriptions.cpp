@@ -212,11 +212,17 @@ bool DescribeObject(const XSI::X3DObject& object, comm::CSceneObjectNode& node,
 bool XsiLink::OnGetObject(const comm::CNameList& names, comm::CSceneObjectNode& node,
                           bool includeChildren, std::int32_t, std::int32_t)
 {
-    if (!m_inHop || names.names.empty())
+    return m_inHop && DescribeNamedObject(names, node, includeChildren);
+}
+
+bool DescribeNamedObject(const comm::CNameList& names, comm::CSceneObjectNode& node,
+                         bool includeChildren)
+{
+    if (names.names.empty())
         return false;
     const XSI::Model root = XSI::Application().GetActiveSceneRoot();
     XSI::X3DObject object;
-    if (!FindObjectByPath(root, names, object) &&
+    if (!XsiLink::FindObjectByPath(root, names, object) &&
         !FindObjectByName(root, names.names.front(), object))
         return false;
     return DescribeObject(object, node, DescriptionContext{1}, includeChildren);

@@ -16,7 +16,10 @@
 #pragma once
 
 #include "hostlink/client/LinkClient.h"
+#include "hostlink/comm/Buffers.h"
+#include "hostlink/comm/RenderParams.h"
 #include "hostlink/comm/UnitSupport.h"
+#include "hostlink/comm/protocol/SceneObjectNode.h"
 #include "hostlink/xsi/XsiConversions.h"
 #include "hostsdk/xsi/include/xsi_application.h"
 #include "platform/windows_ui.h"
@@ -103,6 +106,20 @@ public:
                      bool create) override;
     bool OnRemoveObject(const comm::CNameList& names) override;
     bool OnSetKeyFrame(comm::CSceneObjectNode& node, std::int32_t frame) override;
+    /// Renders the request's frames inside the pass range through the
+    /// link's volume shader; the buffer holds the last frame's answer.
+    /// False for a raster side outside 1 ... 16384, without the hand-over
+    /// mapping, or for an answer that does not read within its bytes.
+    bool OnRenderZBuffer(const comm::CClientRenderParams& params, comm::CZBuffer& buffer) override;
+    /// As the depth render; every frame's fragments are merged into the
+    /// buffer's first frame. False also when the answer file is missing or
+    /// is no regular file of this user.
+    bool OnRenderABuffer(const comm::CClientRenderParams& params, comm::CABuffer& buffer) override;
+    /// One shadow set of the request's light (`firstShadowValue`; an omni
+    /// light's cube face is `secondShadowValue`), appended to `sets` and to
+    /// `shadowSets`; none for a light it does not handle or cannot find.
+    bool OnRenderShadow(const comm::CClientRenderParams& params,
+                        std::vector<comm::CShadowProjParamSet>& sets) override;
     /// On XSI's thread into XSI's log; elsewhere to standard error.
     void WriteLog(const std::string& line) const override;
 
@@ -160,6 +177,92 @@ private:
     hostlink::CLinkClient m_client{*this};
 };
 
+// Rendering.
+/// The user's options of the default pass that a render request changes.
+struct PassRenderSettings
+{
+    double startFrame = 0;
+    double endFrame = 0;
+    XSI::CString passCamera;
+    double cameraXRes = 0;
+    double cameraYRes = 0;
+    double minSamplingLevel = 0;
+    double maxSamplingLevel = 0;
+    double pixelRatio = 0;
+
+    /// Read from "Passes.Default_Pass.RenderOptions".
+    void Load();
+    /// Written through "Passes.Current.RenderOptions".
+    void Restore() const;
+    double StartFrame() const { return startFrame; }
+    double EndFrame() const { return endFrame; }
+};
+/// The shadow sets that Render Shadow made, for the next render of type 1.
+extern std::vector<comm::CShadowProjParamSet> shadowSets;
+/// Logs "Shader not found:" and the path when XSI cannot apply it.
+void ApplyVolumeShader(const XSI::CString& preset);
+void MakeDefaultPassCurrent();
+void SetPassCamera(const XSI::CString& name);
+void SetCameraXRes(double value);
+void SetCameraYRes(double value);
+void SetMinSamplingLevel(double value);
+void SetMaxSamplingLevel(double value);
+void SetPixelRatio(double value);
+void SetStartFrame(double value);
+void SetEndFrame(double value);
+/// Returns when XSI has rendered the current pass.
+void RenderCurrentPass();
+void RemoveVolumeShader(const XSI::CString& shader);
+double GetPictureRatio();
+/// The preset's path below XSI's installation folder.
+XSI::CString VolumeShaderPresetPath(const char* preset);
+/// Merges the rendered frame's fragments into the request's frame: each
+/// list stays nearest first, and nothing stays behind an opaque fragment
+/// that came in before it.
+void MergeCoverageFrame(const comm::CABufferFrame& rendered, comm::CABufferFrame& request);
+
+/// The largest raster side a render request may ask for.
+constexpr std::int32_t kMostRasterSide = 16384;
+
+// Shadow maps.
+/// An omni light's cube face: the target's offset from the light (link
+/// axes) and the temporary light's rotation about XSI's x, y and z in
+/// degrees.
+struct OmniFace
+{
+    double target[3];
+    double angles[3];
+};
+OmniFace OmniFaceOf(std::int32_t face);
+/// A temporary spot light's description, keyed over the play range where
+/// its values differ from the template's.
+comm::CSceneObjectNode ShadowLightNode(const char* name, const comm::uniMatrix3D& matrix,
+                                       const comm::uniVector3D& target, double cone);
+comm::uniMatrix3D LightViewMatrix(const comm::uniMatrix3D& a);
+comm::uniMatrix3D ShadowProjectionMatrix(const comm::uniMatrix3D& b, double width, double height,
+                                         double focal);
+comm::uniMatrix3D SwapYZ(const comm::uniMatrix3D& c);
+/// The projection of a light of that world matrix onto an n x n map.
+comm::uniMatrix3D ShadowProjection(const XSI::MATH::CMatrix4& world, std::int32_t n, double focal);
+/// The named object's "WCSMatrix" as XSI describes it becomes the
+/// viewport's at the first frame.
+void CopyLightMatrixToViewport(XsiLink& link, const std::string& name,
+                               comm::CClientRenderParams& params);
+/// Widen the box by the objects' points in the light's space.
+void GrowBoundsByPolygonMeshes(const XSI::CRefArray& meshes, const XSI::MATH::CMatrix4& inverse,
+                               std::int32_t frame, XSI::MATH::CVector3& lo,
+                               XSI::MATH::CVector3& hi);
+void GrowBoundsByNurbsSurfaces(const XSI::CRefArray& surfaces, const XSI::MATH::CMatrix4& inverse,
+                               std::int32_t frame, XSI::MATH::CVector3& lo,
+                               XSI::MATH::CVector3& hi);
+/// Frames the scene's meshes for a parallel light of world matrix `m`
+/// (whose translation becomes the temporary light's position), writes the
+/// set's frame points and makes "AuxSpotLightForMorvane" into `light`;
+/// false, making nothing, when the scene has no mesh to frame.
+bool CreateParallelShadowLight(const comm::CClientRenderParams& params,
+                               comm::CShadowProjParamSet& set, const XSI::MATH::CMatrix4& inverse,
+                               XSI::MATH::CMatrix4& m, XSI::Light& light);
+
 // XSI's main window and the hidden window.
 HWND FindHostMainWindow();
 BOOL CALLBACK MatchHostMainWindow(HWND window, LPARAM found);
@@ -212,6 +315,10 @@ struct DescriptionContext
 };
 bool DescribeObject(const XSI::X3DObject& object, comm::CSceneObjectNode& node,
                     const DescriptionContext& context, bool recursive);
+/// The object by its path of names from the scene root, else the first of
+/// its first name anywhere, described as Get Object asks it.
+bool DescribeNamedObject(const comm::CNameList& names, comm::CSceneObjectNode& node,
+                         bool includeChildren);
 bool DescribeNullObject(comm::CSceneObjectNode& node, const DescriptionContext& context,
                         const XSI::X3DObject& object);
 /// Positions one a polygon node, GLU triangles and one normal a triangle;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace mrv
 {
@@ -114,5 +115,55 @@ inline bool WritePrivateFile(const std::string& name, const void* bytes, std::si
         return false;
     }
     return true;
+}
+/// The whole of a file of the private folder, read only when it is a
+/// regular file of this user reached without following a link; false
+/// (errno set) otherwise.
+inline bool ReadPrivateFile(const std::string& name, std::vector<unsigned char>& bytes)
+{
+    bytes.clear();
+    const std::string folder = PrivateTemporaryFolder();
+    if (folder.empty() || name.empty() || name.find('/') != std::string::npos)
+        return false;
+    const int fd = ::open((folder + name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+    {
+        ::close(fd);
+        errno = EACCES;
+        return false;
+    }
+    unsigned char chunk[65536];
+    for (;;)
+    {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            const int error = errno;
+            ::close(fd);
+            bytes.clear();
+            errno = error;
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return true;
+}
+
+/// Removes a file (or whatever stands under the name) of the private
+/// folder; whether something was removed.
+inline bool RemovePrivateFile(const std::string& name)
+{
+    const std::string folder = PrivateTemporaryFolder();
+    if (folder.empty() || name.empty() || name.find('/') != std::string::npos)
+        return false;
+    return ::unlink((folder + name).c_str()) == 0;
 }
 } // namespace mrv

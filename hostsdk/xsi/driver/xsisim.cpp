@@ -12,6 +12,12 @@
 //   serve <ms> <file>           serves the host thread until the file exists
 //   object <type> <name> [parent]
 //                               adds an object to the scene
+//   install <folder>            XSI's installation folder
+//   renderer <driver>           the mental ray driver of its render pass
+//   box <name> <x> <y> <z> <half>
+//                               adds a cube polygon mesh around the point
+//   light <preset> <name> <x> <y> <z>
+//                               adds a light of the preset at the point
 //   log                         says every line of XSI's log
 //   boxes                       says every message box shown
 //   shot <word> <caption>       lets the next message box of that caption
@@ -143,6 +149,53 @@ void Register(hostsdk::LineScript& script, xsisim::Host& host,
                         if (a.size() > 2 && !parent)
                             return e << "no object " << a[2] << "\n", false;
                         host.Add(Wide(a[0]), Wide(a[1]), parent);
+                        return true;
+                    });
+    script.Register("install",
+                    [&](Words a, std::ostream& e)
+                    {
+                        if (a.size() != 1)
+                            return e << "install <folder>\n", false;
+                        host.SetInstallationFolder(a[0]);
+                        return true;
+                    });
+    script.Register("renderer",
+                    [&](Words a, std::ostream& e)
+                    {
+                        if (a.size() != 1)
+                            return e << "renderer <driver>\n", false;
+                        host.SetRenderer(a[0]);
+                        return true;
+                    });
+    script.Register("box",
+                    [&](Words a, std::ostream& e)
+                    {
+                        if (a.size() != 5)
+                            return e << "box <name> <x> <y> <z> <half>\n", false;
+                        const double x = std::stod(a[1]), y = std::stod(a[2]), z = std::stod(a[3]),
+                                     h = std::stod(a[4]);
+                        xsisim::Item* box = host.Add(L"polymsh", Wide(a[0]));
+                        for (int corner = 0; corner < 8; ++corner)
+                            box->vertices.emplace_back(x + (corner & 1 ? h : -h),
+                                                       y + (corner & 2 ? h : -h),
+                                                       z + (corner & 4 ? h : -h));
+                        box->polygons = {4, 0, 2, 3, 1, 4, 4, 5, 7, 6, 4, 0, 1, 5, 4,
+                                         4, 2, 6, 7, 3, 4, 0, 4, 6, 2, 4, 1, 3, 7, 5};
+                        return true;
+                    });
+    script.Register("light",
+                    [&](Words a, std::ostream& e)
+                    {
+                        if (a.size() != 5)
+                            return e << "light <preset> <name> <x> <y> <z>\n", false;
+                        xsisim::Item* light =
+                            host.AddLight(host.Root(), Wide(a[0]), a[0] == "LightSpot", Wide(a[1]));
+                        if (!light)
+                            return e << "no light preset " << a[0] << "\n", false;
+                        const wchar_t* channels[] = {L"posx", L"posy", L"posz"};
+                        for (int k = 0; k < 3; ++k)
+                            light->Channel(channels[k])->value =
+                                XSI::CValue(std::stod(a[std::size_t(k) + 2]));
                         return true;
                     });
     script.Register("log",

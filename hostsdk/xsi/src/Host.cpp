@@ -419,6 +419,10 @@ XSI::CStatus Host::Run(const std::wstring& name, const XSI::CValueArray& argumen
     for (const XSI::CValue& argument : arguments)
         command.arguments.push_back(Narrow(argument.GetAsText().Text()));
     m_commands.push_back(command);
+    if (beforeCommand)
+        beforeCommand(command.name);
+    if (XSI::CStatus status; RunPassCommand(name, arguments, result, status))
+        return status;
     const std::wstring first = arguments.empty() ? std::wstring() : arguments[0].GetAsText().Text();
     if (name == L"GetValue")
     {

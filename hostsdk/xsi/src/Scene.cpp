@@ -109,6 +109,16 @@ XSI::MATH::CVector3 VertexAt(const Item& mesh, long index)
 }
 } // namespace
 
+double ParameterValueAt(const ParameterData* parameter, double time)
+{
+    return ValueAt(parameter, time);
+}
+
+XSI::MATH::CMatrix4 GlobalTransform(Item& item, double time)
+{
+    return GlobalMatrix(item, time);
+}
+
 ParameterData* ParameterData::Child(const std::wstring& childName)
 {
     return FindIn(children, childName);

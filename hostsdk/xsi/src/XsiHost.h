@@ -61,6 +61,11 @@ struct Item
     Item* Add(const std::wstring& childType, const std::wstring& childName);
 };
 
+/// The parameter's value at the time (its curve's, else its own).
+double ParameterValueAt(const ParameterData* parameter, double time);
+/// The item's transform in the scene at the time.
+XSI::MATH::CMatrix4 GlobalTransform(Item& item, double time);
+
 struct LogLine
 {
     std::string text;
@@ -79,6 +84,16 @@ struct Command
     std::string name;
     std::vector<std::string> arguments;
 };
+
+/// A volume shader on the default pass's stack: its name in the pass
+/// ("Passes.Default_Pass.<shader>") and the library its preset names.
+struct VolumeShader
+{
+    std::wstring name;
+    std::string library;
+};
+
+constexpr const wchar_t* kDefaultPass = L"Passes.Default_Pass";
 
 enum class MainWindow
 {
@@ -134,7 +149,21 @@ public:
     const std::vector<Command>& Commands() const { return m_commands; }
     XSI::CStatus Run(const std::wstring& name, const XSI::CValueArray& arguments,
                      XSI::CValue& result);
+    /// Runs before every command; what it throws leaves the command.
+    std::function<void(const std::string& name)> beforeCommand;
     const std::vector<Box>& Boxes() const { return m_boxes; }
+
+    // The render passes (Render.cpp). A pass's options by name
+    // ("StartFrame", "CameraXRes", ...); "Passes.Current" names the
+    // current pass.
+    std::map<std::wstring, XSI::CValue>& PassOptions(const std::wstring& pass = kDefaultPass);
+    const std::wstring& CurrentPass() const { return m_currentPass; }
+    void SetCurrentPass(const std::wstring& pass) { m_currentPass = pass; }
+    const std::vector<VolumeShader>& VolumeShaders() const { return m_volumeShaders; }
+    /// The stand-in mental ray driver that SIRenderPass hands the shaders.
+    void SetRenderer(const std::string& driver) { m_renderer = driver; }
+    /// The frames SIRenderPass rendered, in order.
+    const std::vector<double>& RenderedFrames() const { return m_renderedFrames; }
     /// Lets message boxes show, for the display tests.
     void ShowBoxes(bool show) { m_showBoxes = show; }
     void NoteBox(const Box& box) { m_boxes.push_back(box); }
@@ -167,6 +196,12 @@ public:
     bool Serve(unsigned milliseconds, const std::function<bool()>& until);
 
 private:
+    bool RunPassCommand(const std::wstring& name, const XSI::CValueArray& arguments,
+                        XSI::CValue& result, XSI::CStatus& status);
+    XSI::CStatus ApplyVolumeShader(const std::wstring& preset);
+    XSI::CStatus RenderPass();
+    void RenderFrame(double frame, const VolumeShader* shader);
+
     void MakeWindow(MainWindow window, const std::string& title);
     void OfferApplication();
 
@@ -175,6 +210,11 @@ private:
     bool m_refuseCreating = false;
     std::unique_ptr<Item> m_playControl;
     std::string m_installFolder = "/opt/softimage/xsi";
+    std::map<std::wstring, std::map<std::wstring, XSI::CValue>> m_passes;
+    std::wstring m_currentPass = kDefaultPass;
+    std::vector<VolumeShader> m_volumeShaders;
+    std::string m_renderer;
+    std::vector<double> m_renderedFrames;
     std::vector<LogLine> m_log;
     std::vector<Command> m_commands;
     std::vector<Box> m_boxes;
