@@ -68,28 +68,6 @@ private:
     std::vector<comm::CShadowInfo> infos;
 };
 
-/// The frame as a PNG, through a PPM that ImageMagick converts, when it is
-/// there; false when it failed.
-bool KeepFrame(const comm::CZBufferFrame& frame, const fs::path& folder, const std::string& name)
-{
-    if (!mrvtest::HaveTool("convert"))
-        return true;
-    const fs::path ppm = folder / "frame.ppm";
-    {
-        std::ofstream out(ppm, std::ios::binary);
-        out << "P6\n" << frame.Width() << " " << frame.Height() << "\n255\n";
-        for (const comm::ZBufferElement& e : frame.Elements())
-            out << char(comm::RedOf(e.colour)) << char(comm::GreenOf(e.colour))
-                << char(comm::BlueOf(e.colour));
-    }
-    const std::string shots = mrvtest::InProgramFolder("../screenshots");
-    std::error_code ec;
-    fs::create_directories(shots, ec);
-    return mrvtest::RunCommand(mrvtest::QuoteArgument(mrvtest::FindTool("convert")) + " " +
-                               mrvtest::QuoteArgument(ppm.string()) + " " +
-                               mrvtest::QuoteArgument(shots + "/" + name));
-}
-
 /// The application's camera 12 above the origin, looking down.
 comm::CRenderRequest Render(std::int32_t type)
 {
@@ -167,7 +145,7 @@ TEST(LightWaveEndToEnd, TheApplicationHasLightWaveRenderThroughTheLink)
     EXPECT_EQ(byName["[lw] Spot"]->sets.size(), 1u);
     ASSERT_EQ(byName["[lw] Bulb"]->sets.size(), 6u);
     EXPECT_EQ(byName["[lw] Bulb"]->sets[0].map.Width(), 16);
-    EXPECT_TRUE(KeepFrame(composed[0], folder, "lightwave-zbuffer.png"));
+    EXPECT_TRUE(linktest::KeepFrame(composed[0], folder, "lightwave-zbuffer.png"));
 
     // An A-buffer of the same view.
     comm::CRenderRequest coverage = Render(comm::kRenderPicture);

@@ -73,28 +73,6 @@ private:
     std::vector<comm::CShadowInfo> infos;
 };
 
-/// The frame as a PNG, through a PPM that ImageMagick converts, when it
-/// is there; false when it failed.
-bool KeepFrame(const comm::CZBufferFrame& frame, const fs::path& folder, const std::string& name)
-{
-    if (!mrvtest::HaveTool("convert"))
-        return true;
-    const fs::path ppm = folder / "frame.ppm";
-    {
-        std::ofstream out(ppm, std::ios::binary);
-        out << "P6\n" << frame.Width() << " " << frame.Height() << "\n255\n";
-        for (const comm::ZBufferElement& e : frame.Elements())
-            out << char(comm::RedOf(e.colour)) << char(comm::GreenOf(e.colour))
-                << char(comm::BlueOf(e.colour));
-    }
-    const std::string shots = mrvtest::InProgramFolder("../screenshots");
-    std::error_code ec;
-    fs::create_directories(shots, ec);
-    return mrvtest::RunCommand(mrvtest::QuoteArgument(mrvtest::FindTool("convert")) + " " +
-                               mrvtest::QuoteArgument(ppm.string()) + " " +
-                               mrvtest::QuoteArgument(shots + "/" + name));
-}
-
 TEST(MayaLinkEndToEnd, TheApplicationTalksToMayaThroughTheLink)
 {
     hostsdk::Watchdog watchdog("Maya and the application end to end", std::chrono::seconds(120));
@@ -181,7 +159,7 @@ TEST(MayaLinkEndToEnd, TheApplicationTalksToMayaThroughTheLink)
     ASSERT_EQ(infos.size(), 1u);
     EXPECT_EQ(infos[0].name, "[Maya] Bulb");
     EXPECT_EQ(infos[0].sets.size(), 6u);
-    EXPECT_TRUE(KeepFrame(composed[0], folder, "maya-zbuffer.png"));
+    EXPECT_TRUE(linktest::KeepFrame(composed[0], folder, "maya-zbuffer.png"));
 
     std::ofstream(folder / "done").put('\n');
     maya.Finish();

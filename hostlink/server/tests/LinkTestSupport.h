@@ -6,6 +6,7 @@
 
 #include "hostlink/client/LinkClient.h"
 #include "hostlink/client/SocketTransport.h"
+#include "hostlink/comm/Buffers.h"
 #include "hostlink/comm/protocol/Payloads.h"
 #include "hostlink/server/CommServer.h"
 #include "platform/fileapi.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -291,5 +294,28 @@ inline std::vector<std::string> LinesOf(const std::string& text, const std::stri
         if (l.rfind(code, 0) == 0)
             found.push_back(l);
     return found;
+}
+
+/// The frame as a PNG, through a PPM that ImageMagick converts, when it is
+/// there; false when it failed.
+inline bool KeepFrame(const comm::CZBufferFrame& frame, const std::filesystem::path& folder,
+                      const std::string& name)
+{
+    if (!mrvtest::HaveTool("convert"))
+        return true;
+    const std::filesystem::path ppm = folder / "frame.ppm";
+    {
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n" << frame.Width() << " " << frame.Height() << "\n255\n";
+        for (const comm::ZBufferElement& e : frame.Elements())
+            out << char(comm::RedOf(e.colour)) << char(comm::GreenOf(e.colour))
+                << char(comm::BlueOf(e.colour));
+    }
+    const std::string shots = mrvtest::InProgramFolder("../screenshots");
+    std::error_code ec;
+    std::filesystem::create_directories(shots, ec);
+    return mrvtest::RunCommand(mrvtest::QuoteArgument(mrvtest::FindTool("convert")) + " " +
+                               mrvtest::QuoteArgument(ppm.string()) + " " +
+                               mrvtest::QuoteArgument(shots + "/" + name));
 }
 } // namespace linktest

@@ -84,28 +84,6 @@ comm::CClientRenderParams Camera(std::int32_t type)
     return params;
 }
 
-/// The frame as a PNG, through a PPM that ImageMagick converts, when it
-/// is there; false when it failed.
-bool KeepFrame(const comm::CZBufferFrame& frame, const fs::path& folder, const std::string& name)
-{
-    if (!mrvtest::HaveTool("convert"))
-        return true;
-    const fs::path ppm = folder / "frame.ppm";
-    {
-        std::ofstream out(ppm, std::ios::binary);
-        out << "P6\n" << frame.Width() << " " << frame.Height() << "\n255\n";
-        for (const comm::ZBufferElement& e : frame.Elements())
-            out << char(comm::RedOf(e.colour)) << char(comm::GreenOf(e.colour))
-                << char(comm::BlueOf(e.colour));
-    }
-    const std::string shots = mrvtest::InProgramFolder("../screenshots");
-    std::error_code ec;
-    fs::create_directories(shots, ec);
-    return mrvtest::RunCommand(mrvtest::QuoteArgument(mrvtest::FindTool("convert")) + " " +
-                               mrvtest::QuoteArgument(ppm.string()) + " " +
-                               mrvtest::QuoteArgument(shots + "/" + name));
-}
-
 TEST(XsiLinkEndToEnd, TheApplicationHasXsiRenderThroughTheLink)
 {
     hostsdk::Watchdog watchdog("XSI and the application end to end", std::chrono::seconds(120));
@@ -173,7 +151,7 @@ TEST(XsiLinkEndToEnd, TheApplicationHasXsiRenderThroughTheLink)
         ASSERT_EQ(info.sets.size(), 1u) << info.name;
         EXPECT_EQ(info.sets[0].map.Width(), 16);
     }
-    EXPECT_TRUE(KeepFrame(composed[0], folder, "xsi-zbuffer.png"));
+    EXPECT_TRUE(linktest::KeepFrame(composed[0], folder, "xsi-zbuffer.png"));
 
     // A coverage buffer of the same camera.
     comm::CRenderRequest coverage;
