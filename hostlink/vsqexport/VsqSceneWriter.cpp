@@ -14,7 +14,8 @@ constexpr float kPi = 3.1415927f;
 constexpr int kRealLength = 64;
 
 /// The name as written: its first bytes, a double quote as a single one,
-/// since readers end a name at the quote.
+/// since readers end a name at the quote, and a control character (a line
+/// break among them) as a blank, since a record is one line.
 std::string RecordName(const char* name)
 {
     std::string cut(name ? name : "");
@@ -23,6 +24,8 @@ std::string RecordName(const char* name)
     for (char& c : cut)
         if (c == '"')
             c = '\'';
+        else if (static_cast<unsigned char>(c) < ' ')
+            c = ' ';
     return cut;
 }
 

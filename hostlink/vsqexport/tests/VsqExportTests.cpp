@@ -298,15 +298,17 @@ TEST_F(VsqExport, OnlyTargetCamerasWithTargetsOmniAndTargetedSpotLightsAndMeshes
          },
          IDYES,
          {"light \"Aimed\"", "light \"Omni\"", "spotlight \"Spot\""}},
-        {"names cut to ten bytes, quotes made single, in the walk's order",
+        {"names cut to ten bytes, quotes made single, line breaks blank, in the walk's order",
          [&](maxsim::Host& h)
          {
              INode* parent = maxsim::AddBox(h.Root(), "Twelve chars", Point3(), 1);
              maxsim::AddBox(*parent, "Twelve charm", Point3(), 1);
              maxsim::AddBox(h.Root(), "say \"hi\"", Point3(), 1);
+             maxsim::AddBox(h.Root(), "two\nrows", Point3(), 1);
          },
          IDYES,
-         {"transform \"Twelve cha\"", "transform \"Twelve cha\"", "transform \"say 'hi'\""}},
+         {"transform \"Twelve cha\"", "transform \"Twelve cha\"", "transform \"say 'hi'\"",
+          "transform \"two rows\""}},
         {"selected only",
          [&](maxsim::Host& h)
          {
