@@ -221,18 +221,6 @@ LWInstance PixelCreate(void*, void*, LWError*)
     return reinterpret_cast<LWInstance>(g_pixelGlobal);
 }
 void NoDestroy(LWInstance) {}
-LWError NoCopy(LWInstance, LWInstance)
-{
-    return nullptr;
-}
-LWError NoLoad(LWInstance, const LWLoadState*)
-{
-    return nullptr;
-}
-LWError NoSave(LWInstance, const LWSaveState*)
-{
-    return nullptr;
-}
 const char* PixelDescribe(LWInstance)
 {
     return "CommABufferAccess";
@@ -723,5 +711,20 @@ int PixelFilterActivate(int version, LWGlobalFunc global, void* local, void*)
     handler->evaluate = PixelEvaluate;
     handler->flags = PixelFlags;
     return kLWActivateOk;
+}
+
+LWError NoCopy(LWInstance, LWInstance)
+{
+    return nullptr;
+}
+
+LWError NoLoad(LWInstance, const LWLoadState*)
+{
+    return nullptr;
+}
+
+LWError NoSave(LWInstance, const LWSaveState*)
+{
+    return nullptr;
 }
 } // namespace lwlink

@@ -178,4 +178,10 @@ std::array<double, 16> MaskProjection(const Affine3x4& inverse, double zoom, std
 void CameraViewMaskWorker(LWGlobalFunc global);
 /// Builds the mask at the time when "CoopCamera" exists, else drops it.
 void RefreshCooperationMask(double time);
+
+/// The instance functions of the link's handlers, which keep nothing in
+/// a scene: copying, loading and saving do nothing.
+LWError NoCopy(LWInstance, LWInstance);
+LWError NoLoad(LWInstance, const LWLoadState*);
+LWError NoSave(LWInstance, const LWSaveState*);
 } // namespace lwlink

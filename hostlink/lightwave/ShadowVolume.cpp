@@ -76,18 +76,6 @@ void Destroy(LWInstance instance)
 {
     delete static_cast<std::int32_t*>(instance);
 }
-LWError Copy(LWInstance, LWInstance)
-{
-    return nullptr;
-}
-LWError Load(LWInstance, const LWLoadState*)
-{
-    return nullptr;
-}
-LWError Save(LWInstance, const LWSaveState*)
-{
-    return nullptr;
-}
 const char* VolumeDescribe(LWInstance)
 {
     return "CommShadowComputation";
@@ -238,7 +226,7 @@ int VolumetricActivate(int version, LWGlobalFunc, void* local, void*)
     auto* handler = static_cast<LWVolumetricHandler*>(local);
     if (!handler)
         return kLWActivateOk;
-    *handler->inst = {nullptr, VolumeCreate, Destroy, Copy, Load, Save, VolumeDescribe};
+    *handler->inst = {nullptr, VolumeCreate, Destroy, NoCopy, NoLoad, NoSave, VolumeDescribe};
     *handler->rend = {Init, Cleanup, NewTime};
     handler->evaluate = VolumeEvaluate;
     handler->flags = VolumeFlags;
@@ -252,7 +240,7 @@ int BoundingBoxActivate(int version, LWGlobalFunc, void* local, void*)
     auto* handler = static_cast<LWCustomObjHandler*>(local);
     if (!handler)
         return kLWActivateOk;
-    *handler->inst = {nullptr, BoxCreate, Destroy, Copy, Load, Save, BoxDescribe};
+    *handler->inst = {nullptr, BoxCreate, Destroy, NoCopy, NoLoad, NoSave, BoxDescribe};
     *handler->item = {NoItems, NoChange};
     *handler->rend = {Init, Cleanup, NewTime};
     handler->evaluate = BoxEvaluate;
