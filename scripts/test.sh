@@ -83,7 +83,7 @@ if [ -n "${CXX:-}" ] && [ -f "$BUILD/CMakeCache.txt" ] &&
 fi
 
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
-JOBS=$(nproc)
+JOBS=${MRV_JOBS:-$(nproc)}
 
 # shellcheck disable=SC2086
 cmake -S "$ROOT" -B "$BUILD" -G Ninja $FLAGS
