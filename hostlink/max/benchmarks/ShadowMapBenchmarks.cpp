@@ -5,7 +5,8 @@
 // work on the same raster and points: the same projection of each point
 // to the raster, its depth along the light's axis, the four depth tests
 // with their bias and tolerance, and the bilinear weights; no clip volume
-// and no list. The goal for mode 0 is at least 0.8 of the plain loop.
+// and no list. Each iteration times both in turn, in processor time. The
+// goal for mode 0 is at least 0.8 of the plain loop.
 #include "hostlink/max/ShadowMaps.h"
 
 #include "platform/program/BenchmarkRatios.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -55,19 +57,71 @@ std::vector<float> Points()
     return p;
 }
 
+/// Mode 0's work written out: the same projection of each point to the
+/// raster, its depth along the light's axis, the four depth tests with
+/// their bias and tolerance, and the bilinear weights.
+float PlainLoop(const LightShadowMap& map, const std::vector<float>& points)
+{
+    const Projector& projector = map.m_projector;
+    const Vector3D axis = projector.getWorldNormal();
+    const double offset = -projector.getWorldDepth(Vector3D(0, 0, 0));
+    const auto test = [&](int x, int y, double depth)
+    {
+        if (x < 0 || y < 0 || x >= kCells || y >= kCells)
+            return 1.0;
+        const double diff = double(map.m_depths[x][y]) + kBias - depth;
+        return diff > 0.0 || std::fabs(diff) / depth < 0.001 ? 1.0 : 0.0;
+    };
+    float sum = 0.0f;
+    for (int i = 0; i < kPoints; ++i)
+    {
+        const float* q = &points[size_t(i) * 3];
+        const Vector3D p(q[0], q[1], q[2]);
+        const Vector2D uv = projector.getPoint(p);
+        const int c = int(uv.x), r = int(uv.y);
+        const double fx = uv.x - c, fy = uv.y - r, depth = (axis & p) - offset;
+        const double t00 = test(c, r, depth), t10 = test(c + 1, r, depth);
+        const double t01 = test(c, r + 1, depth), t11 = test(c + 1, r + 1, depth);
+        sum += float(t11 * fx * fy + t00 * (1 - fx) * (1 - fy) + t01 * (fy - fx * fy) +
+                     t10 * (fx - fx * fy));
+    }
+    return sum;
+}
+
+/// The processor time `f` takes, in seconds.
+template <class F> double Seconds(F&& f)
+{
+    const std::clock_t start = std::clock();
+    f();
+    return double(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+/// The light's factor at every point and the plain loop over the same map
+/// and points, taken in turns in each iteration so that both see the same
+/// load of the machine.
 void ShadowFactor(benchmark::State& state, int mode)
 {
     LightShadowMapList list;
     list.Append(std::make_unique<LightShadowMap>(Map(mode)));
+    const LightShadowMap& map = *list[0];
     const std::vector<float> points = Points();
+    double ours = 0.0, plain = 0.0;
+    float sum = 0.0f;
     for (auto _ : state)
     {
-        float sum = 0.0f;
-        for (int i = 0; i < kPoints; ++i)
-            sum += list.ShadowFactor(&points[size_t(i) * 3]);
-        benchmark::DoNotOptimize(sum);
+        ours += Seconds(
+            [&]
+            {
+                for (int i = 0; i < kPoints; ++i)
+                    sum += list.ShadowFactor(&points[size_t(i) * 3]);
+            });
+        plain += Seconds([&] { sum += PlainLoop(map, points); });
     }
-    state.SetItemsProcessed(std::int64_t(state.iterations() * kPoints));
+    benchmark::DoNotOptimize(sum);
+    const double n = double(state.iterations()) * kPoints;
+    state.counters["points/s"] = n / ours;
+    state.counters["plain_points/s"] = n / plain;
+    state.counters["ratio_to_plain"] = plain / ours;
 }
 void ShadowFactorDepthTests(benchmark::State& state)
 {
@@ -79,51 +133,16 @@ void ShadowFactorSurface(benchmark::State& state)
     ShadowFactor(state, LightShadowMap::kSurface);
 }
 BENCHMARK(ShadowFactorSurface)->Unit(benchmark::kMillisecond);
-
-void DepthTestsPlainLoop(benchmark::State& state)
-{
-    const LightShadowMap map = Map(LightShadowMap::kDepthTests);
-    const std::vector<float> points = Points();
-    const Projector& projector = map.m_projector;
-    const Vector3D axis = projector.getWorldNormal();
-    const double offset = -projector.getWorldDepth(Vector3D(0, 0, 0));
-    const auto test = [&](int x, int y, double depth)
-    {
-        if (x < 0 || y < 0 || x >= kCells || y >= kCells)
-            return 1.0;
-        const double diff = double(map.m_depths[x][y]) + kBias - depth;
-        return diff > 0.0 || std::fabs(diff) / depth < 0.001 ? 1.0 : 0.0;
-    };
-    for (auto _ : state)
-    {
-        float sum = 0.0f;
-        for (int i = 0; i < kPoints; ++i)
-        {
-            const float* q = &points[size_t(i) * 3];
-            const Vector3D p(q[0], q[1], q[2]);
-            const Vector2D uv = projector.getPoint(p);
-            const int c = int(uv.x), r = int(uv.y);
-            const double fx = uv.x - c, fy = uv.y - r, depth = (axis & p) - offset;
-            const double t00 = test(c, r, depth), t10 = test(c + 1, r, depth);
-            const double t01 = test(c, r + 1, depth), t11 = test(c + 1, r + 1, depth);
-            sum += float(t11 * fx * fy + t00 * (1 - fx) * (1 - fy) + t01 * (fy - fx * fy) +
-                         t10 * (fx - fx * fy));
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(std::int64_t(state.iterations() * kPoints));
-}
-BENCHMARK(DepthTestsPlainLoop)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
 {
-    mrvbench::RateReporter reporter("items_per_second");
+    mrvbench::RateReporter reporter("ratio_to_plain");
     if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     const auto line = [&](const char* what, const char* ours, const char* goal)
     {
-        if (const double r = reporter.ratio(ours, "DepthTestsPlainLoop"))
+        if (const double r = reporter.rate(ours))
             std::printf("%-58s %6.2f x the plain loop's speed%s\n", what, r, goal);
     };
     line("ShadowFactor, mode 0, 1024 x 1024 map, 10^6 points", "ShadowFactorDepthTests",
