@@ -5,14 +5,16 @@
 // work on the same raster and points: the same projection of each point
 // to the raster, its depth along the light's axis, the four depth tests
 // with their bias and tolerance, and the bilinear weights; no clip volume
-// and no list. Each iteration times both in turn, in processor time. The
-// goal for mode 0 is at least 0.8 of the plain loop.
+// and no list. Each iteration times both in turn, in processor time; the
+// ratio is the median of the iterations'. The goal for mode 0 is at
+// least 0.8 of the plain loop.
 #include "hostlink/max/ShadowMaps.h"
 
 #include "platform/program/BenchmarkRatios.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -23,6 +25,8 @@ namespace
 constexpr int kCells = 1024;
 constexpr int kPoints = 1000000;
 constexpr float kBias = 1.0f;
+/// Long enough for a median of many iterations.
+constexpr double kSeconds = 3.0;
 
 /// A light 100 units above z = 0 looking down over a window 100 wide.
 LightShadowMap Map(int mode)
@@ -106,33 +110,44 @@ void ShadowFactor(benchmark::State& state, int mode)
     const LightShadowMap& map = *list[0];
     const std::vector<float> points = Points();
     double ours = 0.0, plain = 0.0;
+    std::vector<double> ratios;
     float sum = 0.0f;
     for (auto _ : state)
     {
-        ours += Seconds(
+        const double a = Seconds(
             [&]
             {
                 for (int i = 0; i < kPoints; ++i)
                     sum += list.ShadowFactor(&points[size_t(i) * 3]);
             });
-        plain += Seconds([&] { sum += PlainLoop(map, points); });
+        const double b = Seconds([&] { sum += PlainLoop(map, points); });
+        ours += a;
+        plain += b;
+        if (a > 0.0)
+            ratios.push_back(b / a);
     }
     benchmark::DoNotOptimize(sum);
     const double n = double(state.iterations()) * kPoints;
     state.counters["points/s"] = n / ours;
     state.counters["plain_points/s"] = n / plain;
-    state.counters["ratio_to_plain"] = plain / ours;
+    // The median of the iterations' ratios, which a busy machine's
+    // stalls in a few of them do not move.
+    if (!ratios.empty())
+    {
+        std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+        state.counters["ratio_to_plain"] = ratios[ratios.size() / 2];
+    }
 }
 void ShadowFactorDepthTests(benchmark::State& state)
 {
     ShadowFactor(state, LightShadowMap::kDepthTests);
 }
-BENCHMARK(ShadowFactorDepthTests)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShadowFactorDepthTests)->Unit(benchmark::kMillisecond)->MinTime(kSeconds);
 void ShadowFactorSurface(benchmark::State& state)
 {
     ShadowFactor(state, LightShadowMap::kSurface);
 }
-BENCHMARK(ShadowFactorSurface)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShadowFactorSurface)->Unit(benchmark::kMillisecond)->MinTime(kSeconds);
 } // namespace
 
 int main(int argc, char** argv)
