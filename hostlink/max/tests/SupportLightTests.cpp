@@ -746,17 +746,18 @@ TEST(SupportLightCreation, TheModeLetsGoOfALightTheUserDeletesOrDeselects)
     {
         kDeleteLight,
         kDeleteTarget,
-        kSelectOther
+        kSelectOther,
+        kClearSelection
     };
     const struct
     {
         Taking taking;
         bool duringDrag, shortRelease;
         int nodesLeft;
-    } cases[] = {{kDeleteLight, false, false, 2}, {kSelectOther, false, false, 3},
-                 {kDeleteLight, true, false, 2},  {kDeleteLight, true, true, 2},
-                 {kDeleteTarget, true, false, 2}, {kSelectOther, true, false, 3},
-                 {kDeleteTarget, false, false, 2}};
+    } cases[] = {{kDeleteLight, false, false, 2},  {kSelectOther, false, false, 3},
+                 {kDeleteLight, true, false, 2},   {kDeleteLight, true, true, 2},
+                 {kDeleteTarget, true, false, 2},  {kSelectOther, true, false, 3},
+                 {kDeleteTarget, false, false, 2}, {kClearSelection, false, false, 3}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.taking << " " << c.duringDrag << c.shortRelease);
@@ -776,11 +777,14 @@ TEST(SupportLightCreation, TheModeLetsGoOfALightTheUserDeletesOrDeselects)
         ASSERT_TRUE(light);
         auto* made = static_cast<MRVSpotLight*>(light->EvalWorldState(0).obj);
         INode* target = light->GetTMController()->GetTarget();
+        const bool deselects = c.taking == kSelectOther || c.taking == kClearSelection;
         if (c.taking == kSelectOther)
             core->SelectNode(other);
+        else if (c.taking == kClearSelection)
+            core->ClearNodeSelection();
         else
             core->DeleteNode(c.taking == kDeleteLight ? light : target);
-        if (c.taking == kSelectOther)
+        if (deselects)
             EXPECT_EQ(made->m_interface, nullptr) << "its panels closed";
         if (c.duringDrag)
         {
@@ -795,7 +799,7 @@ TEST(SupportLightCreation, TheModeLetsGoOfALightTheUserDeletesOrDeselects)
         EXPECT_NE(next, light);
         EXPECT_TRUE(next->Selected());
         EXPECT_NE(next->EvalWorldState(0).obj, static_cast<Object*>(made));
-        if (c.taking == kSelectOther)
+        if (deselects)
             EXPECT_EQ(light->GetTMController()->GetTarget(), target);
     }
 }
