@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace
@@ -155,9 +156,14 @@ int main(int argc, char** argv)
     mrvbench::RateReporter reporter("ratio_to_plain");
     if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
-    const auto line = [&](const char* what, const char* ours, const char* goal)
+    const auto line = [&](const char* what, const std::string& ours, const char* goal)
     {
-        if (const double r = reporter.rate(ours))
+        // The run's name carries its minimum time.
+        double r = 0.0;
+        for (const auto& [name, rate] : reporter.rates)
+            if (name.rfind(ours + "/", 0) == 0)
+                r = rate;
+        if (r > 0.0)
             std::printf("%-58s %6.2f x the plain loop's speed%s\n", what, r, goal);
     };
     line("ShadowFactor, mode 0, 1024 x 1024 map, 10^6 points", "ShadowFactorDepthTests",
