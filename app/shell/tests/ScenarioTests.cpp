@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -263,6 +264,34 @@ void ThePainterPaints(MorvaneScenario& s)
     const RECT mainBar{r.left, s.buttons["ShowDlgPrioritiesCommand"].top - 2, r.right,
                        s.buttons["SaveGreyscaleCommand"].bottom + 2};
     EXPECT_TRUE(s.keepArea("scenario-painter-toolbar.png", mainBar));
+    // Its dialogs open centred on it, and Escape closes them.
+    {
+        SCOPED_TRACE("colour filter");
+        const XwdImage without = s.screen;
+        ASSERT_TRUE(s.press("ShowDlgColorFilterCommand"));
+        const auto isPainter = [&](const RECT& d)
+        { return d.left == r.left && d.top == r.top && d.right == r.right; };
+        std::optional<RECT> filter;
+        ASSERT_TRUE(WaitUntil([&] { return (filter = s.dialog()) && !isPainter(*filter); }))
+            << "no colour filter";
+        const POINT filterMiddle = MorvaneScenario::Middle(*filter),
+                    painterMiddle = MorvaneScenario::Middle(r);
+        EXPECT_LE(std::abs(filterMiddle.x - painterMiddle.x), 2);
+        EXPECT_LE(std::abs(filterMiddle.y - painterMiddle.y), 2);
+        ASSERT_TRUE(s.waitForChange(without, *filter, 0.2)) << "not drawn";
+        s.keep("painter-dialog-centred");
+        ASSERT_TRUE(s.keys("Escape")) << s.failed;
+        EXPECT_TRUE(
+            s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, without, *filter); }))
+            << "Escape did not close the colour filter";
+        // The painter is the dialog the program tells of again.
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                const std::optional<RECT> now = s.dialog();
+                return now && isPainter(*now);
+            }));
+    }
     const RECT brush = s.buttons["BrushPainterContext"];
     const RECT canvas{r.left + 8, s.buttons["SaveGreyscaleCommand"].bottom + 8, r.right - 8,
                       brush.top - 8};
