@@ -209,7 +209,11 @@ void BaseGreyscaleModifyCommand::setUndoMask()
             target->reapply();
         }
         if (terrain)
+        {
             terrain->gl_invalidate_lists();
+            // The views straight down show the new heights' colours.
+            terrain->set_need_make_map(true);
+        }
         return;
     }
     set_mask(kClosedMask);

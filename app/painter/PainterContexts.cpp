@@ -212,7 +212,10 @@ void AbstractPainterContext::invlidateSceneViews()
     if (!painter.getApplyInRealtime())
         return;
     if (ZMatrix* landscape = painter.getLandscape())
+    {
         landscape->gl_set_dirty();
+        landscape->set_need_make_map(true);
+    }
     if (ContextManager* scene = ContextManager::Get())
         scene->MaskRedraw(kPainterRedrawMask, false);
     if (m_info && m_info->area && m_info->area->GetSafeHwnd())

@@ -141,6 +141,14 @@ void GPainterToolDialog::showOver(CWnd& over)
     ShowWindow(SW_SHOW);
 }
 
+void GPainterToolDialog::OnCancel()
+{
+    if (GetStyle() & WS_CHILD)
+        GDialog::OnCancel();
+    else
+        CDialog::OnCancel();
+}
+
 bool GPainterToolDialog::takePlaceholder(UINT id, CRect& where)
 {
     CWnd* placeholder = GetDlgItem(int(id));

@@ -36,6 +36,9 @@ public:
     virtual void updateDialog() {}
 
 protected:
+    /// Escape hides a floating dialog, as its close box does; a bar inside
+    /// the painter stays.
+    void OnCancel() override;
     /// Puts `control` where the template's placeholder of `id` lies, under
     /// the same id.
     template <class Control> bool placeControl(Control& control, UINT id)

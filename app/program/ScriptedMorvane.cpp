@@ -49,7 +49,8 @@
 //   "items"           answers "ITEM l t r b <text>" for each visible item
 //                     of the tree views, list views and list boxes in the
 //                     main window
-//                     and in the dialog last answered, "FIELD l t r b <id>
+//                     and in the dialog last answered and of a combo box's
+//                     dropped list, "FIELD l t r b <id>
 //                     <text>" for each shown edit and combo box there,
 //                     "POPUP l t r b" for each open pop-up menu, and then
 //                     "ITEMS";
@@ -95,6 +96,8 @@ namespace
 {
 constexpr char kMenuClass[] = "#32768";
 constexpr char kDialogClass[] = "#32770";
+/// A combo box's dropped list, a pop-up of its own.
+constexpr char kComboListClass[] = "ComboLBox";
 
 std::atomic<HWND> gMain{nullptr};
 /// What the test waits for: nothing, this many open menus, or a dialog.
@@ -363,7 +366,7 @@ void SayItemsOf(HWND child, const char* name)
                 SendMessageA(child, LVM_GETITEMTEXTA, WPARAM(i), LPARAM(&info)) >= 0)
                 SayItem(child, r, text);
         }
-    else if (std::strcmp(name, WC_LISTBOX) == 0)
+    else if (std::strcmp(name, WC_LISTBOX) == 0 || std::strcmp(name, kComboListClass) == 0)
         for (int i = 0; i < int(SendMessageA(child, LB_GETCOUNT, 0, 0)); ++i)
         {
             RECT r{};
@@ -480,6 +483,8 @@ void AnswerWhenShown()
         SayItems(gMain.load());
         if (HWND dialog = gDialog.load(); dialog && IsWindow(dialog))
             SayItems(dialog);
+        for (HWND w : Shown(kComboListClass))
+            SayItemsOf(w, kComboListClass);
         for (HWND w : Shown(kMenuClass))
             mrvtest::SayWindowRect("POPUP", w);
         std::printf("ITEMS\n");

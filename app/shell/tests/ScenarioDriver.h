@@ -259,12 +259,19 @@ public:
         }
         return found;
     }
-    /// The texts of the shown edit and combo boxes, as the program says
-    /// ("items").
-    std::vector<std::string> fields()
+    /// A shown edit or combo box: where it lies, its control id and its
+    /// text.
+    struct Field
+    {
+        RECT rect{};
+        int id = 0;
+        std::string text;
+    };
+    /// The shown edit and combo boxes, as the program says ("items").
+    std::vector<Field> shownFields()
     {
         m_app->say("items");
-        std::vector<std::string> found;
+        std::vector<Field> found;
         for (std::string line = m_app->waitForLine(""); !line.empty() && line != "ITEMS";
              line = m_app->waitForLine(""))
         {
@@ -273,9 +280,27 @@ public:
             if (std::sscanf(line.c_str(), "FIELD %ld %ld %ld %ld %d %n", &l, &t, &r, &b, &id,
                             &used) == 5 &&
                 used > 0)
-                found.push_back(line.substr(size_t(used)));
+                found.push_back(
+                    Field{RECT{LONG(l), LONG(t), LONG(r), LONG(b)}, id, line.substr(size_t(used))});
         }
         return found;
+    }
+    /// The texts of the shown edit and combo boxes.
+    std::vector<std::string> fields()
+    {
+        std::vector<std::string> texts;
+        for (const Field& shown : shownFields())
+            texts.push_back(shown.text);
+        return texts;
+    }
+    /// The shown edit or combo box of the control id; nullopt when none
+    /// shows.
+    std::optional<Field> field(int id)
+    {
+        for (Field& shown : shownFields())
+            if (shown.id == id)
+                return shown;
+        return std::nullopt;
     }
     /// The open pop-up menus, as the program says ("items").
     std::vector<RECT> popups()

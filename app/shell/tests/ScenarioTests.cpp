@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -143,11 +144,66 @@ std::optional<std::pair<LONG, LONG>> Gradient(const XwdImage& screen, LONG y, LO
     return best;
 }
 
+/// The painter's action buttons: its main tool bar's, then its tools bar's.
+constexpr const char* kPainterButtons[] = {
+    "ShowDlgPrioritiesCommand",    "ShowAsHeightsMapCommand",   "ShowProfileBoundsCommand",
+    "ApplyInRealtimeCommand",      "ShowDlgColorFilterCommand", "ShowDlgMergingCommand",
+    "ShowDlgEffectsCommand",       "ShowDlgOptionsCommand",     "SelectionPainterContext",
+    "MovePainterContext",          "ZoomPainterContext",        "ZoomExtentsPainterCommand",
+    "CreateProfilePainterContext", "GrowGreyscaleCommand",      "DuplicateGreyscaleCommand",
+    "DeleteGreyscaleCommand",      "LoadGreyscaleCommand",      "SaveGreyscaleCommand",
+    "BrushPainterContext",         "PickColorPainterContext"};
+
+/// The pixels of a button that differ from its face, the colour just
+/// inside its edge.
+long Ink(const XwdImage& screen, const RECT& r)
+{
+    const uint32_t face = screen.At(r.left + 2, r.top + 2) & 0xFFFFFF;
+    long ink = 0;
+    for (int y = r.top + 2; y < r.bottom - 2; ++y)
+        for (int x = r.left + 2; x < r.right - 2; ++x)
+            ink += (screen.At(x, y) & 0xFFFFFF) != face;
+    return ink;
+}
+
+/// Two buttons show the same picture: their pixels match, place by place.
+bool AlikeButtons(const XwdImage& screen, const RECT& a, const RECT& b)
+{
+    const int width = std::min(a.right - a.left, b.right - b.left),
+              height = std::min(a.bottom - a.top, b.bottom - b.top);
+    long same = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            same += (screen.At(a.left + x, a.top + y) & 0xFFFFFF) ==
+                    (screen.At(b.left + x, b.top + y) & 0xFFFFFF);
+    return same >= long(width) * height * 98 / 100;
+}
+
+/// The share of a row's pixels whose grey lies within a few levels of the
+/// mean of the pixels `off` rows above and below: no stroke runs along the
+/// row.
+double LevelShare(const XwdImage& screen, const RECT& row, int off)
+{
+    constexpr int kLevels = 8;
+    long level = 0, all = 0;
+    for (int x = row.left; x < row.right; ++x, ++all)
+    {
+        const int here = int(screen.At(x, row.top) & 0xFF),
+                  around = (int(screen.At(x, row.top - off) & 0xFF) +
+                            int(screen.At(x, row.top + off) & 0xFF)) /
+                           2;
+        level += std::abs(here - around) <= kLevels;
+    }
+    return all ? double(level) / double(all) : 0.0;
+}
+
 /// The painter from its "Windows" bar button: its question for a layer of
 /// the demo's terrain, answered with Return, makes one; the window opens at
-/// a size its controls fit, on the screen. Its brush strokes the layer and
-/// the terrain follows; the main tool bar's Undo takes the stroke back and
-/// its Redo brings it again; the bar's button hides the painter.
+/// a size its controls fit, on the screen, its tool bars showing each
+/// button's own picture. Its brush strokes the layer with each of its
+/// actions and the terrain follows; the main tool bar's Undo takes a
+/// stroke back and its Redo brings it again; the bar's button hides the
+/// painter.
 void ThePainterPaints(MorvaneScenario& s)
 {
     SCOPED_TRACE("painter");
@@ -170,19 +226,72 @@ void ThePainterPaints(MorvaneScenario& s)
             }))
             << "no painter: " << s.lastSaid();
     }
-    const RECT r = *shown;
-    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= s.screen.width &&
-                r.bottom <= s.screen.height);
-    EXPECT_GE(r.right - r.left, kLeastToolWindow.cx);
-    EXPECT_GE(r.bottom - r.top, kLeastToolWindow.cy);
-    ASSERT_TRUE(s.waitForChange(hidden, r, 0.2)) << "not drawn";
+    const RECT opened = *shown;
+    EXPECT_TRUE(opened.left >= 0 && opened.top >= 0 && opened.right <= s.screen.width &&
+                opened.bottom <= s.screen.height);
+    EXPECT_GE(opened.right - opened.left, kLeastToolWindow.cx);
+    EXPECT_GE(opened.bottom - opened.top, kLeastToolWindow.cy);
+    ASSERT_TRUE(s.waitForChange(hidden, opened, 0.2)) << "not drawn";
     s.keep("painter");
+    // Dragged by its caption off the top view, which then shows the
+    // terrain that the strokes change.
+    const RECT terrain = s.ports["Top"];
+    const POINT grip{opened.left + 40, opened.top + 10};
+    ASSERT_TRUE(s.drag(grip, POINT{grip.x + terrain.right + 8 - opened.left, grip.y}));
+    ASSERT_TRUE(WaitUntil([&] { return (shown = s.dialog()) && shown->left > terrain.right; }))
+        << "the painter did not move";
+    const RECT r = *shown;
+    ASSERT_TRUE(s.waitForStill(terrain));
 
     // Its brush, from its tools bar: a left-button drag across the canvas
     // raises the layer along the stroke.
     ASSERT_TRUE(s.readViews());
     ASSERT_TRUE(s.buttons.count("BrushPainterContext") && s.buttons.count("SaveGreyscaleCommand"))
         << "the painter's buttons are not all shown";
+    // Its tool bars show each button's own picture: none blank, no two
+    // alike.
+    ASSERT_TRUE(s.waitForStill(r));
+    for (const char* name : kPainterButtons)
+    {
+        ASSERT_TRUE(s.buttons.count(name)) << name << " is not shown";
+        EXPECT_GT(Ink(s.screen, s.buttons[name]), 12) << name << " shows no picture";
+    }
+    for (size_t i = 0; i < std::size(kPainterButtons); ++i)
+        for (size_t j = i + 1; j < std::size(kPainterButtons); ++j)
+            EXPECT_FALSE(AlikeButtons(s.screen, s.buttons[kPainterButtons[i]],
+                                      s.buttons[kPainterButtons[j]]))
+                << kPainterButtons[i] << " looks like " << kPainterButtons[j];
+    const RECT mainBar{r.left, s.buttons["ShowDlgPrioritiesCommand"].top - 2, r.right,
+                       s.buttons["SaveGreyscaleCommand"].bottom + 2};
+    EXPECT_TRUE(s.keepArea("scenario-painter-toolbar.png", mainBar));
+    // Its dialogs open centred on it, and Escape closes them.
+    {
+        SCOPED_TRACE("colour filter");
+        const XwdImage without = s.screen;
+        ASSERT_TRUE(s.press("ShowDlgColorFilterCommand"));
+        const auto isPainter = [&](const RECT& d)
+        { return d.left == r.left && d.top == r.top && d.right == r.right; };
+        std::optional<RECT> filter;
+        ASSERT_TRUE(WaitUntil([&] { return (filter = s.dialog()) && !isPainter(*filter); }))
+            << "no colour filter";
+        const POINT filterMiddle = MorvaneScenario::Middle(*filter),
+                    painterMiddle = MorvaneScenario::Middle(r);
+        EXPECT_LE(std::abs(filterMiddle.x - painterMiddle.x), 2);
+        EXPECT_LE(std::abs(filterMiddle.y - painterMiddle.y), 2);
+        ASSERT_TRUE(s.waitForChange(without, *filter, 0.2)) << "not drawn";
+        s.keep("painter-dialog-centred");
+        ASSERT_TRUE(s.keys("Escape")) << s.failed;
+        EXPECT_TRUE(
+            s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, without, *filter); }))
+            << "Escape did not close the colour filter";
+        // The painter is the dialog the program tells of again.
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                const std::optional<RECT> now = s.dialog();
+                return now && isPainter(*now);
+            }));
+    }
     const RECT brush = s.buttons["BrushPainterContext"];
     const RECT canvas{r.left + 8, s.buttons["SaveGreyscaleCommand"].bottom + 8, r.right - 8,
                       brush.top - 8};
@@ -206,11 +315,8 @@ void ThePainterPaints(MorvaneScenario& s)
     ASSERT_TRUE(s.drag(POINT{stroke.left, middle.y}, POINT{stroke.right, middle.y}));
     ASSERT_TRUE(s.hover(POINT{canvas.left + 4, canvas.top + 4}));
     EXPECT_TRUE(s.waitForChange(unpainted, stroke, 0.3)) << "the stroke left nothing";
-    // The terrain, raised, stands higher in the front view beside the
-    // painter.
-    const RECT front = s.ports["Front"];
-    const RECT beside{std::max(front.left, r.right + 2), front.top, front.right, front.bottom};
-    EXPECT_TRUE(s.waitForChange(unpainted, beside, 0.0005)) << "the terrain did not follow";
+    // The terrain, raised, shows other heights in the top view.
+    EXPECT_TRUE(s.waitForChange(unpainted, terrain, 0.0005)) << "the terrain did not follow";
     ASSERT_TRUE(s.waitForStill(stroke));
     s.keep("painter-stroke");
     const XwdImage painted = s.screen;
@@ -234,8 +340,66 @@ void ThePainterPaints(MorvaneScenario& s)
     ASSERT_TRUE(s.hover(POINT{canvas.left + 4, canvas.top + 4}));
     EXPECT_TRUE(s.waitForChange(undug, dug, 0.3)) << "the right button's stroke left nothing";
     EXPECT_TRUE(s.popups().empty()) << "the right button opened a menu";
+    EXPECT_TRUE(s.waitForChange(undug, terrain, 0.0005)) << "the terrain did not follow";
     ASSERT_TRUE(s.waitForStill(dug));
     s.keep("painter-dug");
+
+    // "Drawing", chosen from the brush bar's list of the left button's
+    // actions, pulls the layer to the brush's height along a stroke higher
+    // up, and the terrain follows; one Undo takes the whole stroke back.
+    const auto leftButtonDoes = [&](const std::string& action)
+    {
+        const std::optional<MorvaneScenario::Field> list = s.field(IDC_PAINTER_LEFT_ACTION);
+        ASSERT_TRUE(list) << "no list of the left button's actions";
+        ASSERT_TRUE(s.click(MorvaneScenario::Middle(list->rect)));
+        std::optional<POINT> item;
+        ASSERT_TRUE(WaitUntil([&] { return bool(item = s.item(action)); }))
+            << "the list did not drop";
+        ASSERT_TRUE(s.click(*item));
+        EXPECT_TRUE(WaitUntil(
+            [&]
+            {
+                const std::optional<MorvaneScenario::Field> now = s.field(IDC_PAINTER_LEFT_ACTION);
+                return now && now->text == action;
+            }))
+            << action << " was not chosen";
+    };
+    ASSERT_NO_FATAL_FAILURE(leftButtonDoes("Drawing"));
+    const RECT drawn{stroke.left, stroke.top - 40, stroke.right, stroke.bottom - 40};
+    ASSERT_TRUE(s.hover(POINT{canvas.left + 4, canvas.top + 4}));
+    ASSERT_TRUE(s.waitForStill(r));
+    const XwdImage undrawn = s.screen;
+    ASSERT_TRUE(s.drag(POINT{drawn.left, middle.y - 40}, POINT{drawn.right, middle.y - 40}));
+    ASSERT_TRUE(s.hover(POINT{canvas.left + 4, canvas.top + 4}));
+    EXPECT_TRUE(s.waitForChange(undrawn, drawn, 0.3)) << "the drawn stroke left nothing";
+    EXPECT_TRUE(s.waitForChange(undrawn, terrain, 0.0005)) << "the terrain did not follow";
+    ASSERT_TRUE(s.waitForStill(r));
+    s.keep("painter-drawn");
+    ASSERT_TRUE(s.press("UndoCommand"));
+    EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, undrawn, drawn); }))
+        << "Undo did not take the drawn stroke back";
+    EXPECT_FALSE(AsBefore(s.screen, undug, dug)) << "one Undo took two strokes back";
+
+    // "Eraser" clears the layer under its stroke along the raised one: the
+    // canvas there shows the terrain as on either side of the stroke, and
+    // the terrain follows.
+    ASSERT_NO_FATAL_FAILURE(leftButtonDoes("Eraser"));
+    const RECT band{stroke.left + 8, middle.y, stroke.right - 8, middle.y + 1};
+    ASSERT_TRUE(s.hover(POINT{canvas.left + 4, canvas.top + 4}));
+    ASSERT_TRUE(s.waitForStill(r));
+    const XwdImage unerased = s.screen;
+    ASSERT_LT(LevelShare(unerased, band, 12), 0.1) << "no raised stroke to erase";
+    ASSERT_TRUE(s.drag(POINT{stroke.left, middle.y}, POINT{stroke.right, middle.y}));
+    ASSERT_TRUE(s.hover(POINT{canvas.left + 4, canvas.top + 4}));
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return LevelShare(now, band, 12) > 0.9; }))
+        << "the eraser left the raised stroke";
+    EXPECT_TRUE(s.waitForChange(unerased, terrain, 0.0005)) << "the terrain did not follow";
+    ASSERT_TRUE(s.waitForStill(r));
+    s.keep("painter-erased");
+    ASSERT_TRUE(s.press("UndoCommand"));
+    EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, unerased, band); }))
+        << "Undo did not bring the erased stroke back";
 
     // Its "Windows" bar button hides it: its caption is gone.
     ASSERT_TRUE(s.readViews());
