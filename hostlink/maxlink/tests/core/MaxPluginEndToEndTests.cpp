@@ -37,11 +37,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -162,7 +165,8 @@ struct MaxPluginEndToEnd : commandtest::SceneFixture
             });
     }
 
-    /// Connects once 3ds Max has come; false when it ended first.
+    /// Whether 3ds Max connected, serving this thread until it has or has
+    /// ended.
     bool Connected()
     {
         return mrvtest::PumpMessagesUntil([&] { return link->Connected() || ended.load(); },
@@ -230,6 +234,12 @@ TEST_F(MaxPluginEndToEnd, TheApplicationListsTakesACameraAndTheSlidersFollowEach
     EXPECT_EQ(static_cast<GAnimatableParameter*>(centre.key_at(0))->frame, 0);
     EXPECT_EQ(static_cast<GAnimatableParameter*>(centre.key_at(9))->frame, 9);
     EXPECT_EQ(camera->get_position_track().getCount(), 10);
+    // Where 3ds Max has it, 100 inches before the origin and 20 above, in
+    // the application's metres.
+    const Vector3D eye = camera->get_eye();
+    EXPECT_NEAR(eye.x, 0.0, 1e-6);
+    EXPECT_NEAR(eye.y, -100 * kInch, 1e-5);
+    EXPECT_NEAR(eye.z, 20 * kInch, 1e-5);
     EXPECT_TRUE(boxes.texts().empty());
 
     // The application's frame 7 moves 3ds Max to 1120; 3ds Max's 1600
