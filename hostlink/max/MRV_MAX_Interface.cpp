@@ -125,7 +125,7 @@ void MRV_MAX_Interface::Connect(bool launch)
         return;
     // Lengths cross the link in metres: the streams of this side read and
     // write them in 3ds Max's unit.
-    GSUSInfo::SetInfo(SUSUnit::Metres, GetMasterScale(UNITS_METERS), false);
+    GSUSInfo::SetInfo(GSUSInfo::SUSInfo(SUSUnit::Metres, 0, GetMasterScale(UNITS_METERS), true, 0));
     if (!PrepareDataExchange(mix::kDataExchangeName))
         return;
     SendOK();
