@@ -8,6 +8,7 @@
 #include "hostlink/maxlink/MrvMaxModule.h"
 #include "hostlink/maxlink/tests/core/MaxTestSupport.h"
 
+#include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "image/GTools.h"
 #include "math/Projector.h"
@@ -152,6 +153,25 @@ TEST(MaxComposition, AShadedPictureAsksForTheMergeAndADepthMapsPassDoesNot)
     c.renderer.setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
     c.render();
     EXPECT_EQ(c.peer().requests.load(), 1);
+}
+
+TEST(MaxComposition, UnitsFittedByTheHostChangeTheLengthsOfTheNextRequest)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    const GSUSInfo::SUSInfo before = GSUSInfo::GetInfo();
+    Composition c;
+    c.peer().depth = [](int, int) { return 1.0f; };
+    c.render();
+    const Vector3D metres = c.peer().data.m_Eye;
+    // 3ds Max makes the application's unit its own, the inch, and applies
+    // it: the same eye goes out in inches now.
+    constexpr float kInch = 0.0254f;
+    c.host->Run([](maxtest::AnsweringHost& h) { h.SetPartnerSUS(SUSUnit::Metres, kInch); });
+    EXPECT_DOUBLE_EQ(GSUSInfo::Scale(), double(kInch));
+    c.render();
+    GSUSInfo::SetInfo(before);
+    ASSERT_EQ(c.peer().requests.load(), 2);
+    EXPECT_NEAR(c.peer().data.m_Eye.y, metres.y * kInch, 1e-6);
 }
 
 TEST(MaxComposition, OnlyTheRenderedFieldTakesTheAnswerAndAnImageOfAnotherSizeNothing)
