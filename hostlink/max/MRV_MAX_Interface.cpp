@@ -5,6 +5,7 @@
 
 #include "hostlink/max/MaxLinkGlobals.h"
 
+#include "base/GSUSInfo.h"
 #include "platform/kernel.h"
 #include "platform/messages.h"
 #include "platform/processes.h"
@@ -122,6 +123,9 @@ void MRV_MAX_Interface::Connect(bool launch)
 {
     if (m_Partner || FindPartner(launch) != 0)
         return;
+    // Lengths cross the link in metres: the streams of this side read and
+    // write them in 3ds Max's unit.
+    GSUSInfo::SetInfo(GSUSInfo::SUSInfo(SUSUnit::Metres, 0, GetMasterScale(UNITS_METERS), true, 0));
     if (!PrepareDataExchange(mix::kDataExchangeName))
         return;
     SendOK();

@@ -306,6 +306,9 @@ void MrvMaxInterface::OnSetSUS(const int* unit, const float* scale, bool apply)
         return;
     const GSUSInfo::SUSInfo now = GSUSInfo::GetInfo();
     GSUSInfo::SetInfo(SUSUnit::Unit(g_Unit.load()), double(g_Scale.load()), now.convert);
+    // The exchange made before goes on in the new unit.
+    if (mix::FileMapStream* data = DataStream())
+        data->SetUnitScale(GSUSInfo::Scale());
 }
 
 void MrvMaxInterface::OnGetSUS(int* unit, float* scale, bool)

@@ -20,6 +20,7 @@
 #include "hostlink/mix/ImageStreams.h"
 #include "hostlink/mix/MRV_Interface.h"
 
+#include "base/GSUSInfo.h"
 #include "platform/kernel.h"
 #include "platform/messages.h"
 #include "platform/module.h"
@@ -37,6 +38,7 @@ namespace
 constexpr UINT kAsk = WM_USER + 1;
 constexpr int kLastFrame = 9;
 constexpr int kFrameSent = 7;
+constexpr double kInch = 0.0254;
 
 class Peer : public MRV_Interface
 {
@@ -183,7 +185,6 @@ public:
     }
 
 private:
-    static constexpr double kInch = 0.0254;
     std::string m_camera;
     bool m_render;
     std::string m_light;
@@ -195,6 +196,8 @@ private:
 int main()
 {
     MrvInitModules();
+    // The application's unit is 3ds Max's: lengths go out in metres.
+    GSUSInfo::SetInfo(SUSUnit::Metres, kInch, false);
     const char* camera = std::getenv("MIXPEER_CAMERA");
     const char* light = std::getenv("MIXPEER_LIGHT");
     Peer peer(camera ? camera : "", std::getenv("MIXPEER_RENDER") != nullptr, light ? light : "");

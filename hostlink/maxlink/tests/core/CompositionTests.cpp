@@ -8,6 +8,7 @@
 #include "hostlink/maxlink/MrvMaxModule.h"
 #include "hostlink/maxlink/tests/core/MaxTestSupport.h"
 
+#include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "image/GTools.h"
 #include "math/Projector.h"
@@ -19,6 +20,7 @@
 #include "render/GRendererInputOutput.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/shaders/ShadowsEvaluator.h"
 
 #include <gtest/gtest.h>
 
@@ -110,11 +112,15 @@ TEST(MaxComposition, TheNearerDepthIsKeptAndTheHostsColourTaken)
     const float d = OffsetOf(c.peer().data);
     EXPECT_GT(d, 0.0f);
     EXPECT_EQ(c.peer().data.m_Width, kWidth);
+    // The full raster and the picture's place in it, where 3ds Max renders.
+    EXPECT_EQ(
+        std::vector<int>(std::begin(c.peer().data.m_Raster), std::end(c.peer().data.m_Raster)),
+        std::vector<int>({kWidth, kHeight, 0, 0}));
     // What went to the host: the negated depth beyond the view plane, the
-    // colour and 255 minus alpha.
+    // colour and the fourth byte, the picture's transparency.
     EXPECT_FLOAT_EQ(c.peer().first.depth, -(kRendered + d));
     EXPECT_EQ(c.peer().first.red, kOwnColour.red);
-    EXPECT_EQ(c.peer().first.transparency, 255 - kOwnColour.alpha);
+    EXPECT_EQ(c.peer().first.transparency, kOwnColour.alpha);
     const struct
     {
         int x, y;
@@ -132,6 +138,40 @@ TEST(MaxComposition, TheNearerDepthIsKeptAndTheHostsColourTaken)
     c.filter.postprocess(c.picture, c.info);
     EXPECT_EQ(c.peer().requests.load(), 1);
     EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST(MaxComposition, AShadedPictureAsksForTheMergeAndADepthMapsPassDoesNot)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    Composition c;
+    c.peer().depth = [](int, int) { return 1.0f; };
+    // A light's depth map drawn with the object asks for no merge.
+    c.renderer.setEvaluator(new ShadowsEvaluator, true);
+    c.render();
+    EXPECT_EQ(c.peer().requests.load(), 0);
+    // The view port's final picture shades its surfaces.
+    c.renderer.setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
+    c.render();
+    EXPECT_EQ(c.peer().requests.load(), 1);
+}
+
+TEST(MaxComposition, UnitsFittedByTheHostChangeTheLengthsOfTheNextRequest)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    const GSUSInfo::SUSInfo before = GSUSInfo::GetInfo();
+    Composition c;
+    c.peer().depth = [](int, int) { return 1.0f; };
+    c.render();
+    const Vector3D metres = c.peer().data.m_Eye;
+    // 3ds Max makes the application's unit its own, the inch, and applies
+    // it: the same eye goes out in inches now.
+    constexpr float kInch = 0.0254f;
+    c.host->Run([](maxtest::AnsweringHost& h) { h.SetPartnerSUS(SUSUnit::Metres, kInch); });
+    EXPECT_DOUBLE_EQ(GSUSInfo::Scale(), double(kInch));
+    c.render();
+    GSUSInfo::SetInfo(before);
+    ASSERT_EQ(c.peer().requests.load(), 2);
+    EXPECT_NEAR(c.peer().data.m_Eye.y, metres.y * kInch, 1e-6);
 }
 
 TEST(MaxComposition, OnlyTheRenderedFieldTakesTheAnswerAndAnImageOfAnotherSizeNothing)
