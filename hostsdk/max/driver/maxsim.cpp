@@ -278,6 +278,77 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                             filter->ShowControl(host.MainWindow());
                         return true;
                     });
+    // units <type> <scale>: the system unit (GetMasterUnitInfo)
+    script.Register("units",
+                    [&host](Args a, std::ostream& e)
+                    {
+                        float scale = 0;
+                        if (a.size() != 2 || !Number(a[1], scale))
+                            return e << "units: <type> <scale>\n", false;
+                        host.SetMasterUnitInfo(std::atoi(a[0].c_str()), scale);
+                        return true;
+                    });
+    // range <start ticks> <end ticks>: the animation range
+    script.Register("range",
+                    [&host](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 2)
+                            return e << "range: <start ticks> <end ticks>\n", false;
+                        host.SetAnimRange(
+                            Interval(std::atoi(a[0].c_str()), std::atoi(a[1].c_str())));
+                        return true;
+                    });
+    // atmospheric <index>: the class of that index makes an atmospheric
+    // effect, which goes to the end of the scene's atmosphere list
+    script.Register("atmospheric",
+                    [&](Args a, std::ostream& e)
+                    {
+                        const size_t i = a.size() == 1 ? size_t(std::atoi(a[0].c_str())) : 0;
+                        ClassDesc* desc = i < info.classes.size() ? info.classes[i] : nullptr;
+                        if (!desc || desc->SuperClassID() != ATMOSPHERIC_CLASS_ID)
+                            return e << "atmospheric: <index> of an atmospheric class\n", false;
+                        GetCOREInterface()->AddAtmosphere(
+                            static_cast<Atmospheric*>(desc->Create()));
+                        return true;
+                    });
+    // environment <n>: the environment window shows the parameters of the
+    // scene's atmospheric effect n
+    script.Register("environment",
+                    [&host](Args a, std::ostream& e)
+                    {
+                        std::string error;
+                        if (a.size() != 1 ||
+                            !host.OpenEnvironment(size_t(std::atoi(a[0].c_str())), error))
+                            return e << "environment: " << error << "\n", false;
+                        return true;
+                    });
+    // env-press <page> <button id>: a button of the environment window's page
+    script.Register("env-press",
+                    [&host](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 2 || !host.PressEnvironment(size_t(std::atoi(a[0].c_str())),
+                                                                    std::atoi(a[1].c_str())))
+                            return e << "env-press: <page> <button id>\n", false;
+                        return true;
+                    });
+    // until-environment: serves until the environment window is drawn, says
+    // where it lies and "SHOWN", and waits for the test's next line
+    script.Register("until-environment",
+                    [&host](Args, std::ostream& e)
+                    {
+                        if (!host.EnvironmentWindow())
+                            return e << "until-environment: no environment window\n", false;
+                        host.Serve(0);
+                        UpdateWindow(host.EnvironmentWindow());
+                        host.Serve(0);
+                        mrvtest::PresentBeforeAnswering();
+                        std::cout << "environment" << std::endl;
+                        mrvtest::SayWindowRect("environment", host.EnvironmentWindow());
+                        std::cout << "SHOWN" << std::endl;
+                        std::string line;
+                        std::getline(std::cin, line);
+                        return true;
+                    });
     // create <index>: the class of that index starts its creation mode
     script.Register("create",
                     [&](Args a, std::ostream& e)
