@@ -9,6 +9,7 @@
 #include "hostlink/mix/MixObjects.h"
 
 #include "base/GSUSInfo.h"
+#include "platform/commctrl.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/module.h"
@@ -26,6 +27,7 @@ constexpr UINT kConnectionEnded = WM_APP + 0x141;
 constexpr UINT kUpdateLegacy = WM_APP + 0x142;
 constexpr const char* kUndefinedUnit = "Undefined unit";
 constexpr int kTextLength = 256;
+constexpr int kLogoWidth = 300, kLogoHeight = 60;
 
 /// A 3ds Max display unit type, its name and the application's unit id.
 struct UnitOfType
@@ -302,8 +304,12 @@ void MRVComm25DlgProcCommon::DeleteThis()
             Panels().common = nullptr;
     }
     RemoveWindow(m_dialog);
+    for (ICustButton* button : {m_connect, m_logoButton, m_fitUnits, m_fitFrames})
+        ReleaseICustButton(button);
+    for (ICustStatus* status : {m_state, m_mvUnits, m_maxUnits, m_mvFrames, m_maxFrames})
+        ReleaseICustStatus(status);
     if (m_logo)
-        DeleteObject(m_logo);
+        ImageList_Destroy(m_logo);
     delete this;
 }
 
@@ -334,9 +340,41 @@ void MRVComm25DlgProcCommon::ReadPartner()
         m_firstFrame = m_lastFrame = 0;
 }
 
+void MRVComm25DlgProcCommon::TakeControls(HWND dialog)
+{
+    auto button = [&](int id) { return GetICustButton(GetDlgItem(dialog, id)); };
+    auto status = [&](int id) { return GetICustStatus(GetDlgItem(dialog, id)); };
+    m_connect = button(IDC_LIAISON_CONNECT);
+    m_logoButton = button(IDC_LIAISON_LOGO);
+    m_fitUnits = button(IDC_LIAISON_FIT_UNITS);
+    m_fitFrames = button(IDC_LIAISON_FIT_FRAMES);
+    m_state = status(IDC_LIAISON_STATE);
+    m_mvUnits = status(IDC_LIAISON_MV_UNITS);
+    m_maxUnits = status(IDC_LIAISON_MAX_UNITS);
+    m_mvFrames = status(IDC_LIAISON_MV_FRAMES);
+    m_maxFrames = status(IDC_LIAISON_MAX_FRAMES);
+    const std::pair<ICustButton*, const char*> tips[] = {
+        {m_connect, "Connect with Morvane"},
+        {m_logoButton, "About MRV Communication Plugin"},
+        {m_fitUnits, "Fit MV Units to 3DS MAX Units"},
+        {m_fitFrames, "Fit MV Frames to 3DS MAX Frames"}};
+    for (const auto& [control, tip] : tips)
+        if (control)
+            control->SetTooltip(TRUE, tip);
+    m_logo = ImageList_Create(kLogoWidth, kLogoHeight, ILC_COLOR16, 1, 0);
+    if (HBITMAP logo = LoadBitmapA(MaxLinkModule(), MAKEINTRESOURCE(IDB_LIAISON_LOGO)))
+    {
+        ImageList_Add(m_logo, logo, nullptr);
+        DeleteObject(logo);
+    }
+    if (m_logoButton && m_logo)
+        m_logoButton->SetImage(m_logo, 0, 0, 0, 0, kLogoWidth, kLogoHeight);
+}
+
 void MRVComm25DlgProcCommon::SetStates()
 {
-    Enable(m_dialog, IDC_LIAISON_CONNECT, true);
+    if (m_connect)
+        m_connect->Enable();
 }
 
 void MRVComm25DlgProcCommon::Update()
@@ -355,8 +393,7 @@ void MRVComm25DlgProcCommon::Update()
     {
         SetText(IDC_LIAISON_CONNECT, "Disconnect");
         SetText(IDC_LIAISON_STATE, "Connected");
-        Enable(m_dialog, IDC_LIAISON_FIT_UNITS, true);
-        Enable(m_dialog, IDC_LIAISON_FIT_FRAMES, true);
+        EnableFits(true);
         SetText(IDC_LIAISON_MV_UNITS, UnitText(m_unitScale, ApplicationUnitName(m_unitId)));
         SetText(IDC_LIAISON_MV_FRAMES, FramesText(m_firstFrame, m_lastFrame));
     }
@@ -375,14 +412,20 @@ void MRVComm25DlgProcCommon::Update()
         cameras->Update();
 }
 
+void MRVComm25DlgProcCommon::EnableFits(bool on)
+{
+    for (ICustButton* fit : {m_fitUnits, m_fitFrames})
+        if (fit)
+            on ? fit->Enable() : fit->Disable();
+}
+
 void MRVComm25DlgProcCommon::UpdateOnCancel()
 {
     if (!m_dialog)
         return;
     SetText(IDC_LIAISON_CONNECT, "Connect");
     SetText(IDC_LIAISON_STATE, "Disconnected");
-    Enable(m_dialog, IDC_LIAISON_FIT_UNITS, false);
-    Enable(m_dialog, IDC_LIAISON_FIT_FRAMES, false);
+    EnableFits(false);
     SetText(IDC_LIAISON_MV_UNITS, "");
     SetText(IDC_LIAISON_MV_FRAMES, "");
 }
@@ -437,9 +480,7 @@ BOOL MRVComm25DlgProcCommon::DlgProc(TimeValue, IParamMap* map, HWND hWnd, UINT 
         m_map = map;
         m_dialog = hWnd;
         AddWindow(hWnd);
-        m_logo = LoadBitmapA(MaxLinkModule(), MAKEINTRESOURCE(IDB_LIAISON_LOGO));
-        if (m_logo)
-            SendDlgItemMessageA(hWnd, IDC_LIAISON_LOGO, BM_SETIMAGE, IMAGE_BITMAP, LPARAM(m_logo));
+        TakeControls(hWnd);
         ReadPartner();
         if (m_effect)
             m_effect->CheckAtmpspheric();
@@ -497,6 +538,8 @@ void MRVComm25DlgProcImport::DeleteThis()
             open = nullptr;
     }
     RemoveWindow(m_dialog);
+    ReleaseICustButton(m_import);
+    ReleaseICustButton(m_update);
     delete this;
 }
 
@@ -520,6 +563,14 @@ BOOL MRVComm25DlgProcImport::DlgProc(TimeValue, IParamMap* map, HWND hWnd, UINT 
         m_map = map;
         m_dialog = hWnd;
         AddWindow(hWnd);
+        m_import = GetICustButton(GetDlgItem(hWnd, IDC_IMPORT_IMPORT));
+        m_update = GetICustButton(GetDlgItem(hWnd, IDC_IMPORT_UPDATE));
+        if (m_import)
+            m_import->SetTooltip(TRUE, m_kind == kLights ? "Import Light Sources from Morvane"
+                                                         : "Import Cameras from Morvane");
+        if (m_update)
+            m_update->SetTooltip(TRUE, m_kind == kLights ? "Update Light Sources List from Morvane"
+                                                         : "Update Cameras List from Morvane");
         SetStates();
         break;
     case kConnectionEnded:

@@ -5,6 +5,7 @@
 // main thread inside window messages.
 #pragma once
 
+#include "hostsdk/max/include/MaxControls.h"
 #include "hostsdk/max/include/MaxPanels.h"
 #include "hostsdk/max/include/MaxPlugin.h"
 
@@ -49,6 +50,9 @@ public:
 private:
     /// The application's unit and frame range, all 0 without an answer.
     void ReadPartner();
+    /// The custom controls, their tips and the logo.
+    void TakeControls(HWND dialog);
+    void EnableFits(bool on);
     void ToggleConnection();
     void FitUnits();
     void FitFrames();
@@ -56,10 +60,19 @@ private:
 
     IParamMap* m_map = nullptr;
     MRVComm25* m_effect;
+    ICustButton* m_connect = nullptr;
+    ICustButton* m_logoButton = nullptr;
+    ICustStatus* m_state = nullptr;
+    ICustButton* m_fitUnits = nullptr;
+    ICustButton* m_fitFrames = nullptr;
+    ICustStatus* m_mvUnits = nullptr;
+    ICustStatus* m_maxUnits = nullptr;
+    ICustStatus* m_mvFrames = nullptr;
+    ICustStatus* m_maxFrames = nullptr;
     float m_unitScale = 0.0f;
     int m_unitId = 0;
     int m_firstFrame = 0, m_lastFrame = 0;
-    HBITMAP m_logo = nullptr;
+    HIMAGELIST m_logo = nullptr;
     HWND m_dialog = nullptr;
 };
 
@@ -82,6 +95,8 @@ private:
     int m_kind;
     IParamMap* m_map = nullptr;
     MRVComm25* m_effect;
+    ICustButton* m_import = nullptr;
+    ICustButton* m_update = nullptr;
     HWND m_dialog = nullptr;
 };
 

@@ -331,6 +331,34 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                             return e << "env-press: <page> <button id>\n", false;
                         return true;
                     });
+    // env-page <page>: the page's title and the texts of its controls, a
+    // list box by its entries, parted by "|"
+    script.Register("env-page",
+                    [&host](Args a, std::ostream& e)
+                    {
+                        const size_t i = a.size() == 1 ? size_t(std::atoi(a[0].c_str())) : 0;
+                        if (a.size() != 1 || i >= host.EnvironmentPages().size())
+                            return e << "env-page: <page>\n", false;
+                        const HWND page = host.EnvironmentPages()[i];
+                        char text[256] = {};
+                        GetWindowTextA(page, text, sizeof text);
+                        std::cout << "page \"" << text;
+                        for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                        {
+                            GetClassNameA(c, text, sizeof text);
+                            const bool list = std::string(text) == "ListBox";
+                            const int n = list ? int(SendMessageA(c, LB_GETCOUNT, 0, 0)) : 0;
+                            for (int k = 0; k < n; ++k)
+                            {
+                                SendMessageA(c, LB_GETTEXT, WPARAM(k), LPARAM(text));
+                                std::cout << "|" << text;
+                            }
+                            if (!list && GetWindowTextA(c, text, sizeof text) > 0)
+                                std::cout << "|" << text;
+                        }
+                        std::cout << "\"" << std::endl;
+                        return true;
+                    });
     // until-environment: serves until the environment window is drawn, says
     // where it lies and "SHOWN", and waits for the test's next line
     script.Register("until-environment",
