@@ -6,6 +6,7 @@
 #include "hostlink/max/LiaisonPanels.h"
 #include "hostlink/max/MaxLinkGlobals.h"
 
+#include "base/GSUSInfo.h"
 #include "platform/kernel.h"
 #include "platform/messages.h"
 #include "platform/processes.h"
@@ -123,6 +124,9 @@ void MRV_MAX_Interface::Connect(bool launch)
 {
     if (m_Partner || FindPartner(launch) != 0)
         return;
+    // Lengths cross the link in metres: the streams of this side read and
+    // write them in 3ds Max's unit.
+    GSUSInfo::SetInfo(SUSUnit::Metres, GetMasterScale(UNITS_METERS), false);
     if (!PrepareDataExchange(mix::kDataExchangeName))
         return;
     SendOK();

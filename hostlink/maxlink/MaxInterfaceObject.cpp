@@ -20,6 +20,7 @@
 #include "render/GRenderer.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/shaders/ShadowsEvaluator.h"
 
 #include <algorithm>
 #include <limits>
@@ -37,6 +38,13 @@ constexpr std::int32_t kShadowMapFormat = 3;
 constexpr int kShadowPassReasons[] = {ShadowMaskCommon::MapRenderingStarts,
                                       ShadowMaskCommon::MapRenderingEnds,
                                       ShadowMaskCommon::MapRendered};
+
+/// Whether the renderer draws a light's depth map (its evaluator is a
+/// shadow pass's); a final picture's shades its surfaces, or has none.
+bool DrawsDepthMap(const GRenderer& renderer)
+{
+    return dynamic_cast<const ShadowsEvaluator*>(renderer.getEvaluator()) != nullptr;
+}
 
 /// Waits for the host's answer while the renderer runs and the link is
 /// there; true when it came.
@@ -283,9 +291,10 @@ bool MaxInterfaceObject::can_render_in_max(GRenderer& renderer, RendererType typ
 void MaxInterfaceObject::draw(GRenderer& renderer, RendererType type)
 {
     MrvMaxInterface* link = MrvMaxInterface::GetInterface();
-    // A final picture drawn with the object asks the composition filter for
-    // a merge with 3ds Max once it is finished.
-    if (link && link->PartnerWindow() && !renderer.getEvaluator() && renderer.getIO() &&
+    // A final picture drawn with the object (a renderer that draws no
+    // light's depth map) asks the composition filter for a merge with 3ds
+    // Max once it is finished.
+    if (link && link->PartnerWindow() && !DrawsDepthMap(renderer) && renderer.getIO() &&
         !renderer.interrupted() && IsSoftware(type) && m_RenderInMax && !m_HostRendering)
     {
         link->m_MergeRequested = 1;

@@ -33,7 +33,6 @@
 namespace
 {
 constexpr const char* kLogFilter = "External modules/MIX/MrvMax/MaxComFilter";
-constexpr std::uint8_t kOpaque = 255;
 /// The largest side of a picture rendered for 3ds Max.
 constexpr std::int32_t kLargestSide = 32768;
 
@@ -65,8 +64,9 @@ mix::MXC_RenderData RequestData(MrvMaxInterface& link, const Projector& projecto
     data.m_MapFormat = format;
     data.m_Width = width;
     data.m_Height = height;
-    data.m_Raster[2] = std::int32_t(info.field_info.field());
-    data.m_Raster[3] = std::int32_t(info.field_info.rows_per_scan_line());
+    // Where the picture lies in the full raster: 3ds Max renders that region.
+    data.m_Raster[2] = std::int32_t(info.projector_info.getResolutionOrigin().x);
+    data.m_Raster[3] = std::int32_t(info.projector_info.getResolutionOrigin().y);
     if (const G3D_Scene* scene = G3D_Object::Scene())
     {
         data.m_Background = ColourOf(scene->get_background_color());
@@ -197,9 +197,10 @@ bool AskWithDepths(MrvMaxInterface& link, Z_Buffer& picture, const mix::MXC_Rend
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
+            // The picture's fourth byte is its transparency already.
             const RGBA_Color c = picture.get_rgba(x, y);
             const mix::ZBF_Pixel pixel{-(picture.GetDepth(x, y) + d), c.red, c.green, c.blue,
-                                       std::uint8_t(kOpaque - c.alpha)};
+                                       c.alpha};
             if (!image.WriteRecord(pixel))
                 return false;
         }
@@ -211,7 +212,7 @@ bool AskWithDepths(MrvMaxInterface& link, Z_Buffer& picture, const mix::MXC_Rend
 }
 
 /// The application's picture, one record a pixel, into the host's image:
-/// depths as they are, 255 minus alpha.
+/// depths as they are, the fourth byte (the transparency) too.
 bool WriteHostImage(mix::ZBF_ImageStream& image, const Z_Buffer& picture, int width, int height)
 {
     if (picture.get_width() < width || picture.get_height() < height || !image.SeekToPixel(0, 0))
@@ -220,8 +221,7 @@ bool WriteHostImage(mix::ZBF_ImageStream& image, const Z_Buffer& picture, int wi
         for (int x = 0; x < width; ++x)
         {
             const RGBA_Color c = picture.get_rgba(x, y);
-            const mix::ZBF_Pixel pixel{picture.GetDepth(x, y), c.red, c.green, c.blue,
-                                       std::uint8_t(kOpaque - c.alpha)};
+            const mix::ZBF_Pixel pixel{picture.GetDepth(x, y), c.red, c.green, c.blue, c.alpha};
             if (!image.WriteRecord(pixel))
                 return false;
         }

@@ -23,6 +23,7 @@
 #include "hostlink/mix/ImageStreams.h"
 #include "hostlink/mix/MRV_Interface.h"
 
+#include "base/GSUSInfo.h"
 #include "platform/kernel.h"
 #include "platform/messages.h"
 #include "platform/module.h"
@@ -41,6 +42,7 @@ namespace
 constexpr UINT kAsk = WM_USER + 1;
 constexpr int kLastFrame = 9;
 constexpr int kFrameSent = 7;
+constexpr double kInch = 0.0254;
 
 class Peer : public MRV_Interface
 {
@@ -221,7 +223,6 @@ public:
     }
 
 private:
-    static constexpr double kInch = 0.0254;
     static constexpr int kMeters = 50;
     static constexpr int kRangeEnd = 99;
     std::string m_camera;
@@ -236,6 +237,8 @@ private:
 int main()
 {
     MrvInitModules();
+    // The application's unit is 3ds Max's: lengths go out in metres.
+    GSUSInfo::SetInfo(SUSUnit::Metres, kInch, false);
     const char* camera = std::getenv("MIXPEER_CAMERA");
     const char* light = std::getenv("MIXPEER_LIGHT");
     const char* listed = std::getenv("MIXPEER_CAMERAS");

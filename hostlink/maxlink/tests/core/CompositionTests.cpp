@@ -19,6 +19,7 @@
 #include "render/GRendererInputOutput.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/shaders/ShadowsEvaluator.h"
 
 #include <gtest/gtest.h>
 
@@ -110,11 +111,15 @@ TEST(MaxComposition, TheNearerDepthIsKeptAndTheHostsColourTaken)
     const float d = OffsetOf(c.peer().data);
     EXPECT_GT(d, 0.0f);
     EXPECT_EQ(c.peer().data.m_Width, kWidth);
+    // The full raster and the picture's place in it, where 3ds Max renders.
+    EXPECT_EQ(
+        std::vector<int>(std::begin(c.peer().data.m_Raster), std::end(c.peer().data.m_Raster)),
+        std::vector<int>({kWidth, kHeight, 0, 0}));
     // What went to the host: the negated depth beyond the view plane, the
-    // colour and 255 minus alpha.
+    // colour and the fourth byte, the picture's transparency.
     EXPECT_FLOAT_EQ(c.peer().first.depth, -(kRendered + d));
     EXPECT_EQ(c.peer().first.red, kOwnColour.red);
-    EXPECT_EQ(c.peer().first.transparency, 255 - kOwnColour.alpha);
+    EXPECT_EQ(c.peer().first.transparency, kOwnColour.alpha);
     const struct
     {
         int x, y;
@@ -132,6 +137,21 @@ TEST(MaxComposition, TheNearerDepthIsKeptAndTheHostsColourTaken)
     c.filter.postprocess(c.picture, c.info);
     EXPECT_EQ(c.peer().requests.load(), 1);
     EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST(MaxComposition, AShadedPictureAsksForTheMergeAndADepthMapsPassDoesNot)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    Composition c;
+    c.peer().depth = [](int, int) { return 1.0f; };
+    // A light's depth map drawn with the object asks for no merge.
+    c.renderer.setEvaluator(new ShadowsEvaluator, true);
+    c.render();
+    EXPECT_EQ(c.peer().requests.load(), 0);
+    // The view port's final picture shades its surfaces.
+    c.renderer.setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
+    c.render();
+    EXPECT_EQ(c.peer().requests.load(), 1);
 }
 
 TEST(MaxComposition, OnlyTheRenderedFieldTakesTheAnswerAndAnImageOfAnotherSizeNothing)

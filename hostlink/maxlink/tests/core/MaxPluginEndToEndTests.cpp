@@ -2,7 +2,10 @@
 // starts it, against the stand-in 3ds Max with maxlink60 as a second
 // process: 3ds Max finds the application, the application lists its
 // cameras and takes one's animation over its frames 0 to 9 as a mirrored
-// camera, and each side's time change moves the other's slider once.
+// camera, and each side's time change moves the other's slider once; the
+// application renders a frame of its ground through 3ds Max in depth mode
+// and takes 3ds Max's box where it is nearer (kept as
+// build/screenshots/max-composed-frame.png).
 #include "hostlink/maxlink/MaxInterfaceObject.h"
 #include "hostlink/maxlink/MaxLinkCreation.h"
 #include "hostlink/maxlink/MaxObjects.h"
@@ -11,13 +14,21 @@
 
 #include "animation/MovieController.h"
 #include "app/commands/tests/CommandTestScene.h"
+#include "base/GSUSInfo.h"
 #include "hostlink/mix/MixCodes.h"
 #include "hostlink/mix/MixObjects.h"
+#include "hostlink/server/tests/LinkTestSupport.h"
+#include "math/Projector.h"
 #include "platform/module.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/MessagePump.h"
 #include "platform/program/TestSupport.h"
+#include "render/Z_Buffer.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/meshes/Cube.h"
+#include "scene3d/shaders/StockShaders.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +42,73 @@ namespace
 {
 constexpr std::chrono::milliseconds kBound{60000};
 constexpr int kTicksPerFrame = 160;
+
+// The application's frame: 64 x 48 from 100 above the origin, looking down
+// through a view plane 50 below the eye and 20 high.
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+constexpr double kEyeHeight = 100;
+constexpr double kPlaneDistance = 50;
+constexpr double kPlaneHeight = 20;
+const RGB_Color kGroundColour(40, 160, 60);
+/// 3ds Max's unit, the inch, in metres.
+constexpr double kInch = 0.0254;
+
+/// The application in 3ds Max's unit while it lives.
+struct UnitsOf3dsMax
+{
+    UnitsOf3dsMax() { GSUSInfo::SetInfo(SUSUnit::Metres, kInch, false); }
+    ~UnitsOf3dsMax() { GSUSInfo::SetInfo(before); }
+    GSUSInfo::SUSInfo before = GSUSInfo::GetInfo();
+};
+
+/// The view of the application's frame.
+ProjectorInfo FrameView()
+{
+    const Vector3D down(0, 0, -1);
+    const CameraParameters_Info camera(Vector3D(0, 0, kEyeHeight - kPlaneDistance), down,
+                                       Vector3D(0, 1, 0), float(kPlaneHeight),
+                                       float(2.0 * std::atan(kPlaneHeight / 2 / kPlaneDistance)));
+    const GPoint raster(kWidth, kHeight);
+    return ProjectorInfo(camera.convert_to_viewport_info(raster), raster);
+}
+
+/// The application's frame of its scene, rendered in software with a depth
+/// buffer in a view port of its own, as a final rendering runs the scene's
+/// filters.
+Z_Buffer RenderFrame()
+{
+    GProjection* frame = GProjection::CreateFrameWindow(AfxGetMainWnd(), FrameView(), false,
+                                                        RUNTIME_CLASS(WorldViewPort), false);
+    WorldViewPort* port = frame ? frame->get_viewport() : nullptr;
+    if (!port)
+        return Z_Buffer();
+    port->alpha_channel(true);
+    port->UseABuffer(false);
+    port->lock_resolution(true);
+    port->set_renderer_type(RendererType::SoftwarePixel);
+    port->draw_scene(true);
+    port->wait_rendering();
+    const auto* picture = dynamic_cast<const Z_Buffer*>(port->get_picture());
+    Z_Buffer rendered = picture ? Z_Buffer(*picture) : Z_Buffer();
+    DestroyWindow(frame->GetSafeHwnd());
+    return rendered;
+}
+
+/// A picture as a frame of the link's buffers, for keeping.
+comm::CZBufferFrame FrameOf(const Z_Buffer& picture)
+{
+    comm::CZBufferFrame frame(std::int32_t(picture.get_width()),
+                              std::int32_t(picture.get_height()));
+    for (int y = 0; y < picture.get_height(); ++y)
+        for (int x = 0; x < picture.get_width(); ++x)
+        {
+            const RGBA_Color c = picture.get_rgba(x, y);
+            frame.Elements()[std::size_t(y * picture.get_width() + x)] = {
+                comm::MakeColourWord(c.red, c.green, c.blue, c.alpha), picture.GetDepth(x, y)};
+        }
+    return frame;
+}
 
 struct MaxPluginEndToEnd : commandtest::SceneFixture
 {
@@ -49,20 +127,20 @@ struct MaxPluginEndToEnd : commandtest::SceneFixture
         MrvMaxModule::StopModule();
     }
 
-    /// Runs the stand-in 3ds Max with maxlink60 and `lines` after its
-    /// scene and Connect, on a thread of its own.
-    void StartMax(const std::vector<std::string>& lines)
+    /// Runs the stand-in 3ds Max with its `scene`, maxlink60 and `lines`
+    /// after Connect, on a thread of its own.
+    void StartMax(const std::vector<std::string>& lines,
+                  const std::vector<std::string>& scene = {
+                      "camera Cam01 0 -100 20", "camera Cam02 0 100 20", "omni Omni01 0 0 50"})
     {
-        const std::filesystem::path folder =
-            std::filesystem::path(::testing::TempDir()) /
-            ("maxlink-end-to-end-" + std::to_string(GetCurrentProcessId()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         std::filesystem::copy_file(MAXLINK60, folder / "maxlink60.so");
         std::ofstream(folder / "maxlink60.ini") << "[maxlink]\nDeadline=30000\n";
         std::ofstream script(folder / "script.txt");
-        script << "camera Cam01 0 -100 20\ncamera Cam02 0 100 20\nomni Omni01 0 0 50\n"
-               << "load " << (folder / "maxlink60.so").string() << "\nutility 0\n"
+        for (const std::string& line : scene)
+            script << line << "\n";
+        script << "load " << (folder / "maxlink60.so").string() << "\nutility 0\n"
                << "answer no\npress 0 1031\n";
         for (const std::string& line : lines)
             script << line << "\n";
@@ -79,6 +157,34 @@ struct MaxPluginEndToEnd : commandtest::SceneFixture
             });
     }
 
+    /// Connects once 3ds Max has come; false when it ended first.
+    bool Connected()
+    {
+        return mrvtest::PumpMessagesUntil([&] { return link->Connected() || ended.load(); },
+                                          kBound) &&
+               link->Connected();
+    }
+    /// Moves the application's frame, which ends a script that waits for
+    /// 3ds Max's time to come there, and waits for 3ds Max's end.
+    bool EndMaxAtFrame(long frame)
+    {
+        MovieController::Get()->setCurrentFrame(frame, GAnimationTrack::first_field, true);
+        return mrvtest::PumpMessagesUntil([&] { return ended.load(); }, kBound);
+    }
+    /// The interface object made as the user makes it, the link's.
+    MRV_MAX::MaxInterfaceObject* CreateInterfaceObject()
+    {
+        (new CreateMaxInterfaceObjectCommand)->Do();
+        MRV_MAX::MaxInterfaceObject* face = nullptr;
+        for (Scene_Iterator it(true); it() && !face; ++it)
+            face = g_cast<MRV_MAX::MaxInterfaceObject>(it.object());
+        MaxLinkSettings::SetCurrentInterfaceObject(face);
+        return face;
+    }
+
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) /
+        ("maxlink-end-to-end-" + std::to_string(GetCurrentProcessId()));
     MrvMaxInterface* link = nullptr;
     std::thread max;
     std::atomic<bool> ended{false};
@@ -92,9 +198,7 @@ TEST_F(MaxPluginEndToEnd, TheApplicationListsTakesACameraAndTheSlidersFollowEach
     ASSERT_NE(link, nullptr);
     mrvtest::MessageBoxAnswer boxes;
     StartMax({"until-time 1120 60000", "time 1600", "moves", "dialogs"});
-    ASSERT_TRUE(
-        mrvtest::PumpMessagesUntil([&] { return link->Connected() || ended.load(); }, kBound));
-    ASSERT_TRUE(link->Connected()) << output;
+    ASSERT_TRUE(Connected()) << output;
 
     // Its cameras, in 3ds Max's order.
     ASSERT_TRUE(link->GetObjectList(mix::kTypeCamera));
@@ -107,12 +211,7 @@ TEST_F(MaxPluginEndToEnd, TheApplicationListsTakesACameraAndTheSlidersFollowEach
     EXPECT_EQ(names, (std::vector<std::string>{"Cam01", "Cam02"}));
 
     // One of them mirrored: its animation over frames 0 to 9.
-    (new CreateMaxInterfaceObjectCommand)->Do();
-    MRV_MAX::MaxInterfaceObject* face = nullptr;
-    for (Scene_Iterator it(true); it() && !face; ++it)
-        face = g_cast<MRV_MAX::MaxInterfaceObject>(it.object());
-    ASSERT_NE(face, nullptr);
-    MaxLinkSettings::SetCurrentInterfaceObject(face);
+    ASSERT_NE(CreateInterfaceObject(), nullptr);
     auto* creation = new CreateMaxCameraCommand;
     creation->set_max_name("Cam01");
     creation->Do();
@@ -131,8 +230,7 @@ TEST_F(MaxPluginEndToEnd, TheApplicationListsTakesACameraAndTheSlidersFollowEach
     // The application's frame 7 moves 3ds Max to 1120; 3ds Max's 1600
     // brings the application to frame 10, and neither is sent back.
     MovieController::Get()->setFrameRange(0, 20, false);
-    MovieController::Get()->setCurrentFrame(7, GAnimationTrack::first_field, true);
-    ASSERT_TRUE(mrvtest::PumpMessagesUntil([&] { return ended.load(); }, kBound));
+    ASSERT_TRUE(EndMaxAtFrame(7));
     EXPECT_TRUE(ran);
     EXPECT_EQ(code, 0u) << output;
     EXPECT_EQ(MovieController::Get()->getCurrentFrame(), 10);
@@ -140,5 +238,77 @@ TEST_F(MaxPluginEndToEnd, TheApplicationListsTakesACameraAndTheSlidersFollowEach
                              "dialog \"MV communication|Max is busy.\nPlease, do not disturb!\"\n"})
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
     EXPECT_EQ(output.find("box "), std::string::npos) << output;
+}
+
+TEST_F(MaxPluginEndToEnd, TheApplicationsFrameTakes3dsMaxsBoxWhereItIsNearer)
+{
+    ASSERT_NE(link, nullptr);
+    mrvtest::MessageBoxAnswer boxes;
+    UnitsOf3dsMax inches;
+    // The application's ground, its top at z = 0; in 3ds Max a box of 10
+    // whose top stands 5 above it and one below it.
+    auto* ground = new Cube(GBox(GBasicBox(Vector3D(-100, -100, -2), Vector3D(100, 100, 0))));
+    auto* flat = new Shader(Shader::MaterialShader, nullptr);
+    flat->insert(new ConstantColorShader(kGroundColour));
+    ground->new_shaders(flat, true);
+    doc->insert(ground);
+    ASSERT_NE(CreateInterfaceObject(), nullptr);
+    StartMax({"until-time " + std::to_string(kTicksPerFrame) + " 60000", "nodes"},
+             {"box Above 0 0 0", "box Below 15 0 -10"});
+    ASSERT_TRUE(Connected()) << output;
+
+    const Z_Buffer picture = RenderFrame();
+    ASSERT_EQ(picture.get_width(), kWidth);
+    ASSERT_EQ(picture.get_height(), kHeight);
+    // Pixel by pixel: where the ray meets the box's top (depth 45 from the
+    // view plane) inside its sides, 3ds Max's grey at that depth; where it
+    // meets nothing of 3ds Max above the ground, the application's ground
+    // at 50, also over the box below it. Rays within a pixel of a side are
+    // passed by.
+    Projector view;
+    view.setProjectorInfo(FrameView());
+    constexpr double kTop = 5, kHalf = 5, kPixel = 1;
+    const float topDepth = float(kEyeHeight - kPlaneDistance - kTop);
+    const float groundDepth = float(kEyeHeight - kPlaneDistance);
+    const RGBA_Color grey = picture.get_rgba(kWidth / 2, kHeight / 2);
+    EXPECT_EQ(grey.red, grey.green);
+    EXPECT_EQ(grey.green, grey.blue);
+    EXPECT_GT(grey.red, 0);
+    int boxPixels = 0, groundPixels = 0, overBelow = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const Vector3D onTop = view.fromZPixelToWorld(GPoint(x, y), topDepth);
+            const double out = std::max(std::fabs(onTop.x), std::fabs(onTop.y)) - kHalf;
+            const RGBA_Color c = picture.get_rgba(x, y);
+            const std::vector<int> colour{c.red, c.green, c.blue};
+            if (out < -kPixel)
+            {
+                ++boxPixels;
+                EXPECT_NEAR(picture.GetDepth(x, y), topDepth, 1e-3) << x << " " << y;
+                EXPECT_EQ(colour, std::vector<int>({grey.red, grey.green, grey.blue}))
+                    << x << " " << y;
+            }
+            else if (out > kPixel)
+            {
+                ++groundPixels;
+                overBelow += onTop.x > 10 + kPixel && onTop.x < 20 - kPixel &&
+                             std::fabs(onTop.y) < kHalf - kPixel;
+                EXPECT_NEAR(picture.GetDepth(x, y), groundDepth, 1e-3) << x << " " << y;
+                EXPECT_EQ(colour, std::vector<int>(
+                                      {kGroundColour.red, kGroundColour.green, kGroundColour.blue}))
+                    << x << " " << y;
+            }
+        }
+    EXPECT_GT(boxPixels, 50);
+    EXPECT_GT(groundPixels, 1000);
+    EXPECT_GT(overBelow, 50);
+    EXPECT_TRUE(linktest::KeepFrame(FrameOf(picture), folder, "max-composed-frame.png"));
+
+    ASSERT_TRUE(EndMaxAtFrame(1));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(code, 0u) << output;
+    EXPECT_NE(output.find("nodes Above Below\n"), std::string::npos) << output;
+    EXPECT_TRUE(boxes.texts().empty());
 }
 } // namespace

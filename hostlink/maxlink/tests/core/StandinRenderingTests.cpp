@@ -173,7 +173,7 @@ TEST_F(AskingStandin, ItGetsTheApplicationsDepthImageAndAMissingMappingIsRefused
             const RGBA_Color c = p.get_rgba(x, y);
             ASSERT_EQ(depth, p.GetDepth(x, y)) << x << " " << y;
             ASSERT_EQ(std::vector<int>({at[4] & 255, at[5] & 255, at[6] & 255, at[7] & 255}),
-                      std::vector<int>({c.red, c.green, c.blue, 255 - c.alpha}))
+                      std::vector<int>({c.red, c.green, c.blue, c.alpha}))
                 << x << " " << y;
             surface |= depth < 1.0e30f;
         }
