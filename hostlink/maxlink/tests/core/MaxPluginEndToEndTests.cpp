@@ -5,7 +5,9 @@
 // camera, and each side's time change moves the other's slider once; the
 // application renders a frame of its ground through 3ds Max in depth mode
 // and takes 3ds Max's box where it is nearer (kept as
-// build/screenshots/max-composed-frame.png).
+// build/screenshots/max-composed-frame.png), and a frame in which it
+// exports its light with the map it computed, whose shadow 3ds Max renders
+// on its floor (max-exported-light-shadow.png) before the light goes again.
 #include "hostlink/maxlink/MaxInterfaceObject.h"
 #include "hostlink/maxlink/MaxLinkCreation.h"
 #include "hostlink/maxlink/MaxObjects.h"
@@ -18,6 +20,7 @@
 #include "hostlink/mix/MixCodes.h"
 #include "hostlink/mix/MixObjects.h"
 #include "hostlink/server/tests/LinkTestSupport.h"
+#include "math/FMatrix.h"
 #include "math/Projector.h"
 #include "platform/module.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -25,6 +28,8 @@
 #include "platform/program/TestSupport.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/lights/ShadowMaskCommon.h"
+#include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/Cube.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/viewports/GProjection.h"
@@ -309,6 +314,114 @@ TEST_F(MaxPluginEndToEnd, TheApplicationsFrameTakes3dsMaxsBoxWhereItIsNearer)
     EXPECT_TRUE(ran);
     EXPECT_EQ(code, 0u) << output;
     EXPECT_NE(output.find("nodes Above Below\n"), std::string::npos) << output;
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+/// What a light's map says of a point: 1 shadowed, 0 lit, -1 when the
+/// cells around it disagree (an edge) or lie outside the map.
+int MapSays(const ShadowMaskCommon& mask, const Vector3D& point)
+{
+    constexpr int kAround = 2;
+    constexpr double kTolerance = 1;
+    const FMatrix* map = mask.getDepthBuffer();
+    const Projector& view = mask.getProjector();
+    const Vector2D cell = view.getPoint(point);
+    const double depth = view.getWorldDepth(point);
+    int shadowed = 0, lit = 0;
+    for (int i = -kAround; i <= kAround; ++i)
+        for (int j = -kAround; j <= kAround; ++j)
+        {
+            const long x = long(cell.x) + i, y = long(cell.y) + j;
+            if (!map || x < 0 || y < 0 || x >= map->getRows() || y >= map->getCols())
+                return -1;
+            ++((*map)[x][y] < depth - kTolerance ? shadowed : lit);
+        }
+    return lit == 0 ? 1 : shadowed == 0 ? 0 : -1;
+}
+
+TEST_F(MaxPluginEndToEnd, AnExportedLightShadows3dsMaxsFloorWhereItsMapSaysAndGoesAgain)
+{
+    ASSERT_NE(link, nullptr);
+    mrvtest::MessageBoxAnswer boxes;
+    UnitsOf3dsMax inches;
+    // The application's box, its top 10 above 3ds Max's floor, and its
+    // spot light to one side, which computes its map as the frame renders.
+    auto* caster = new Cube(GBox(GBasicBox(Vector3D(-5, -5, 5), Vector3D(5, 5, 10))));
+    auto* flat = new Shader(Shader::MaterialShader, nullptr);
+    flat->insert(new ConstantColorShader(kGroundColour));
+    caster->new_shaders(flat, true);
+    doc->insert(caster);
+    const Vector3D position(-20, 0, 40);
+    auto* sun = new UniformLightSource3D(UniformLightSource3D::Spot, position, Vector3D(0, 0, 0),
+                                         RGB_Color(255, 255, 255), 1.0);
+    sun->set_label("Sun");
+    sun->shadowMap(0)->use_shadow(1);
+    sun->shadowMap(0)->size(128);
+    doc->insert(static_cast<Projector_Manager*>(sun));
+    MRV_MAX::MaxInterfaceObject* face = CreateInterfaceObject();
+    ASSERT_NE(face, nullptr);
+    face->set_export_switch(true);
+    face->add_export_light(static_cast<Projector_Manager*>(sun));
+    StartMax({"until-time " + std::to_string(kTicksPerFrame) + " 60000", "nodes"},
+             {"floor Floor 200"});
+    ASSERT_TRUE(Connected()) << output;
+
+    const Z_Buffer picture = RenderFrame();
+    ASSERT_EQ(picture.get_width(), kWidth);
+    ASSERT_EQ(picture.get_height(), kHeight);
+    EXPECT_FALSE(face->lights_exported());
+    // Pixel by pixel, on the floor inside the light's hotspot: dark where
+    // the light's map says the box hides the point, lit where it says
+    // nothing does; the application's box stays its own.
+    Projector view;
+    view.setProjectorInfo(FrameView());
+    const float floorDepth = float(kEyeHeight - kPlaneDistance);
+    const Vector3D axis = (Vector3D(0, 0, 0) - position).normalized();
+    constexpr double kConeMargin = 0.02;
+    // The light's filter weighs four cells: near a shadow's edge a little
+    // light comes through.
+    constexpr int kDark = 16, kLit = 100;
+    int shadowed = 0, lit = 0, own = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const RGBA_Color c = picture.get_rgba(x, y);
+            const std::vector<int> colour{c.red, c.green, c.blue};
+            if (colour ==
+                std::vector<int>({kGroundColour.red, kGroundColour.green, kGroundColour.blue}))
+            {
+                ++own;
+                EXPECT_NEAR(picture.GetDepth(x, y), floorDepth - 10, 1e-3) << x << " " << y;
+                continue;
+            }
+            const Vector3D onFloor = view.fromZPixelToWorld(GPoint(x, y), floorDepth);
+            if (std::acos((onFloor - position).normalized() & axis) >
+                sun->getHotspot() / 2 - kConeMargin)
+                continue;
+            EXPECT_NEAR(picture.GetDepth(x, y), floorDepth, 1e-3) << x << " " << y;
+            switch (MapSays(*sun->shadowMap(0), onFloor))
+            {
+            case 1:
+                ++shadowed;
+                EXPECT_LT(c.red, kDark) << x << " " << y;
+                break;
+            case 0:
+                ++lit;
+                EXPECT_GT(c.red, kLit) << x << " " << y;
+                EXPECT_EQ(c.red, c.green);
+                EXPECT_EQ(c.green, c.blue);
+                break;
+            }
+        }
+    EXPECT_GT(own, 100);
+    EXPECT_GT(shadowed, 50);
+    EXPECT_GT(lit, 300);
+    EXPECT_TRUE(linktest::KeepFrame(FrameOf(picture), folder, "max-exported-light-shadow.png"));
+
+    // The support light went with the rendering.
+    ASSERT_TRUE(EndMaxAtFrame(1));
+    EXPECT_EQ(code, 0u) << output;
+    EXPECT_NE(output.find("nodes Floor\n"), std::string::npos) << output;
     EXPECT_TRUE(boxes.texts().empty());
 }
 } // namespace
