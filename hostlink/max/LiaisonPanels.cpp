@@ -23,8 +23,6 @@ namespace
 {
 /// The link's word to an open panel that the connection ended.
 constexpr UINT kConnectionEnded = WM_APP + 0x141;
-/// A legacy import panel's word to itself to update.
-constexpr UINT kUpdateLegacy = WM_APP + 0x142;
 constexpr const char* kUndefinedUnit = "Undefined unit";
 constexpr int kTextLength = 256;
 constexpr int kLogoWidth = 300, kLogoHeight = 60;
@@ -625,11 +623,6 @@ INT_PTR CALLBACK LegacyImportPanel::Proc(HWND hwnd, UINT message, WPARAM wParam,
         return TRUE;
     }
     auto* panel = reinterpret_cast<LegacyImportPanel*>(GetWindowLongPtrA(hwnd, DWLP_USER));
-    if (panel && message == kUpdateLegacy)
-    {
-        panel->Update();
-        return TRUE;
-    }
     if (!panel || message != WM_COMMAND)
         return FALSE;
     switch (LOWORD(wParam))
@@ -647,9 +640,6 @@ INT_PTR CALLBACK LegacyImportPanel::Proc(HWND hwnd, UINT message, WPARAM wParam,
 
 void UpdateLegacyImportPanels()
 {
-    // Once the button's message is done: an application that has just
-    // heard of the connection may be asking this side meanwhile.
     for (LegacyImportPanel* panel : LegacyPanels())
-        if (panel->Window())
-            PostMessageA(panel->Window(), kUpdateLegacy, 0, 0);
+        panel->Update();
 }

@@ -151,7 +151,7 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM, LPARAM)
 }
 
 /// The Communication Panel: connect (asking to start the application),
-/// cancel the connection, about; the import panels follow the connection.
+/// cancel the connection (which empties the import panels), about.
 INT_PTR CALLBACK PanelProc(HWND, UINT message, WPARAM wParam, LPARAM)
 {
     if (message != WM_COMMAND)
@@ -159,8 +159,10 @@ INT_PTR CALLBACK PanelProc(HWND, UINT message, WPARAM wParam, LPARAM)
     switch (LOWORD(wParam))
     {
     case IDC_LINK_CONNECT:
+        // The import panels ask for their lists when they open or on
+        // Update: asked now, the answer would meet the application's first
+        // requests in the one data exchange.
         TheMaxInterface().Connect(true);
-        UpdateLegacyImportPanels();
         return TRUE;
     case IDC_LINK_CANCEL:
         TheMaxInterface().Disconnect();

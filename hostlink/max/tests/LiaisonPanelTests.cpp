@@ -70,6 +70,13 @@ std::vector<std::string> Entries(HWND page, int id)
     return entries;
 }
 
+/// Lengths cross the link in metres: equal within the float rounding.
+void ExpectNear(const Point3& got, const Point3& want)
+{
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-4f) << i;
+}
+
 bool Enabled(HWND page, int id)
 {
     return IsWindowEnabled(GetDlgItem(page, id)) != FALSE;
@@ -266,9 +273,9 @@ TEST_F(LiaisonMax, ACameraImportedOverTheRangeIsKeyedFromFrameZero)
     EXPECT_EQ(targeted->EvalWorldState(0).obj->ClassID(), Class_ID(TARGET_CAMERA_CLASS_ID, 0));
     EXPECT_EQ(targeted->GetTMController()->GetTarget(), target);
     EXPECT_EQ(targeted->NumTMKeys(), 11);
-    EXPECT_EQ(targeted->GetNodeTM(10 * kTicksPerFrame).GetTrans(), Point3(10, -100, 0));
-    EXPECT_EQ(target->GetNodeTM(10 * kTicksPerFrame).GetTrans(), Point3(10, -50, 0));
-    EXPECT_EQ(targeted->GetNodeTM(0).GetTrans(), Point3(0, -100, 0));
+    ExpectNear(targeted->GetNodeTM(10 * kTicksPerFrame).GetTrans(), Point3(10, -100, 0));
+    ExpectNear(target->GetNodeTM(10 * kTicksPerFrame).GetTrans(), Point3(10, -50, 0));
+    ExpectNear(targeted->GetNodeTM(0).GetTrans(), Point3(0, -100, 0));
     EXPECT_FLOAT_EQ(static_cast<GenCamera*>(targeted->EvalWorldState(0).obj)->GetFOV(0), 0.5f);
     EXPECT_FALSE(GetCOREInterface()->GetAnimateButtonState());
 
@@ -278,9 +285,9 @@ TEST_F(LiaisonMax, ACameraImportedOverTheRangeIsKeyedFromFrameZero)
     EXPECT_EQ(Node("MRV_Cam2.target"), nullptr);
     EXPECT_EQ(free->EvalWorldState(0).obj->ClassID(), Class_ID(FREE_CAMERA_CLASS_ID, 0));
     const Matrix3 m = free->GetNodeTM(0);
-    EXPECT_EQ(m.GetRow(2), Point3(0, -1, 0));
-    EXPECT_EQ(m.GetRow(0), Point3(1, 0, 0));
-    EXPECT_EQ(m.GetRow(1), Point3(0, 0, 1));
+    ExpectNear(m.GetRow(2), Point3(0, -1, 0));
+    ExpectNear(m.GetRow(0), Point3(1, 0, 0));
+    ExpectNear(m.GetRow(1), Point3(0, 0, 1));
     EXPECT_EQ(free->NumTMKeys(), 11);
 }
 
@@ -305,19 +312,19 @@ TEST_F(LiaisonMax, LightsAreOrientedByTheirTargetOrTheirVectors)
     auto* light = static_cast<GenLight*>(AsLight(sun->EvalWorldState(0).obj));
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->Type(), DIRECT_LGT);
-    EXPECT_FLOAT_EQ(light->GetTDist(0), 50.0f);
+    EXPECT_NEAR(light->GetTDist(0), 50.0f, 1e-3f);
     EXPECT_FLOAT_EQ(light->GetIntensity(0), 2.0f);
     const Matrix3 m = sun->GetNodeTM(0);
     EXPECT_NEAR(m.GetRow(2).y, -0.6f, 1e-6f);
     EXPECT_NEAR(m.GetRow(2).z, 0.8f, 1e-6f);
     EXPECT_NEAR(m.GetRow(0).x, 1.0f, 1e-6f);
-    EXPECT_EQ(m.GetTrans(), Point3(0, 0, 40));
+    ExpectNear(m.GetTrans(), Point3(0, 0, 40));
 
     // With a target: a target node at position plus direction.
     INode* aimed = Node("MRV_Aimed");
     INode* target = Node("MRV_Aimed.target");
     ASSERT_TRUE(aimed && target);
-    EXPECT_EQ(target->GetNodeTM(0).GetTrans(), Point3(0, 30, 0));
+    ExpectNear(target->GetNodeTM(0).GetTrans(), Point3(0, 30, 0));
     EXPECT_EQ(aimed->GetTMController()->GetTarget(), target);
 }
 
@@ -351,7 +358,7 @@ TEST_F(LiaisonMax, TheLegacyImportWidensTheConeTwiceAndDropsEveryEntryTried)
     ASSERT_NE(Node("MRV_Spot.target"), nullptr);
     auto* wideLight = static_cast<GenLight*>(AsLight(wide->EvalWorldState(0).obj));
     EXPECT_FLOAT_EQ(wideLight->GetHotspot(0), 2 * hotspot);
-    EXPECT_EQ(wide->GetNodeTM(0).GetTrans(), Point3(0, 0, 40));
+    ExpectNear(wide->GetNodeTM(0).GetTrans(), Point3(0, 0, 40));
 
     // Back after the next update.
     ASSERT_TRUE(max.host.Press(kLegacyLightImport, 1055));

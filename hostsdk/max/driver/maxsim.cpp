@@ -359,6 +359,39 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                         std::cout << "\"" << std::endl;
                         return true;
                     });
+    // env-select <page> <list id> <entry>...: selects the entries of those
+    // texts in a list box of the environment window's page
+    script.Register("env-select",
+                    [&host](Args a, std::ostream& e)
+                    {
+                        const size_t i = a.size() >= 3 ? size_t(std::atoi(a[0].c_str())) : 0;
+                        const HWND list =
+                            i < host.EnvironmentPages().size()
+                                ? GetDlgItem(host.EnvironmentPages()[i], std::atoi(a[1].c_str()))
+                                : nullptr;
+                        if (a.size() < 3 || !list)
+                            return e << "env-select: <page> <list id> <entry>...\n", false;
+                        for (size_t k = 2; k < a.size(); ++k)
+                        {
+                            const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1),
+                                                            LPARAM(a[k].c_str()));
+                            if (at < 0)
+                                return e << "env-select: no entry " << a[k] << "\n", false;
+                            SendMessageA(list, LB_SETSEL, TRUE, LPARAM(at));
+                        }
+                        return true;
+                    });
+    // keys: each top node's name and how many transform keys it has
+    script.Register("keys",
+                    [&host](Args, std::ostream&)
+                    {
+                        std::cout << "keys";
+                        for (int i = 0; i < host.Root().NumberOfChildren(); ++i)
+                            std::cout << " " << host.Root().GetChildNode(i)->GetName() << " "
+                                      << host.Root().GetChildNode(i)->NumTMKeys();
+                        std::cout << std::endl;
+                        return true;
+                    });
     // until-environment: serves until the environment window is drawn, says
     // where it lies and "SHOWN", and waits for the test's next line
     script.Register("until-environment",
