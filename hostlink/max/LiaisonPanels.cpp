@@ -194,24 +194,6 @@ void LiaisonPanelsConnectionEnded()
         PostMessageA(window, kConnectionEnded, 0, 0);
 }
 
-void LiaisonPanelsRedraw()
-{
-    std::lock_guard<std::mutex> held(Panels().lock);
-    for (HWND window : Panels().windows)
-        InvalidateRect(window, nullptr, TRUE);
-}
-
-void LiaisonPanelsNamesChanged()
-{
-    std::lock_guard<std::mutex> held(Panels().lock);
-    if (Panels().common)
-        Panels().common->UpdateNames();
-    if (Panels().lights)
-        Panels().lights->UpdateNames();
-    if (Panels().cameras)
-        Panels().cameras->UpdateNames();
-}
-
 // ---- the parameter dialog ---------------------------------------------------------------
 
 MRVComm25ParamDlg::MRVComm25ParamDlg(MRVComm25* effect, IRendParams* ip)
@@ -265,13 +247,6 @@ void MRVComm25ParamDlg::SetThing(Atmospheric* thing)
 Atmospheric* MRVComm25ParamDlg::GetThing()
 {
     return m_effect;
-}
-
-void MRVComm25ParamDlg::Invalidate()
-{
-    for (IParamMap* map : {m_common, m_lights, m_cameras})
-        if (map)
-            map->Invalidate();
 }
 
 void MRVComm25ParamDlg::DeleteThis()

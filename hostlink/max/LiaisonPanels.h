@@ -22,8 +22,6 @@ public:
     Atmospheric* GetThing() override;
     void SetTime(TimeValue) override {}
     void DeleteThis() override;
-    /// The three rollups are drawn again.
-    void Invalidate();
 
 private:
     MRVComm25* m_effect;
@@ -125,10 +123,6 @@ void UpdateLegacyImportPanels();
 /// The open panels of the atmospheric's dialog are told that the
 /// connection ended (from any thread; they update on the main thread).
 void LiaisonPanelsConnectionEnded();
-/// The open parameter maps of the atmospheric's dialog are drawn again.
-void LiaisonPanelsRedraw();
-/// The open panels hear that the scene's names changed.
-void LiaisonPanelsNamesChanged();
 
 // The import of the application's cameras and lights (LiaisonImport.cpp).
 /// The selected entries of an import rollup's list: kind 1 lights, 2

@@ -95,6 +95,7 @@ protected:
             std::lock_guard<std::mutex> held(app.lock);
             app.objects = {{"Cam1", Camera(true, 11)},
                            {"Cam2", Camera(false, 12)},
+                           {"Still", Camera(false, 13)},
                            {"Sun", Light(1, false, 21)},
                            {"Spot", Light(2, true, 22)}};
             app.unitId = 50;
@@ -188,7 +189,7 @@ TEST_F(LiaisonMax, TheCommonRollupShowsBothSidesAndFitsUnitsAndFrames)
 
     // Disconnected, the application's side is empty.
     Press(kCommon, 1027);
-    EXPECT_FALSE(max.Connected());
+    EXPECT_TRUE(max.host.Serve(kBound, [&] { return !max.Connected(); }));
     EXPECT_EQ(Text(common, 1026), "Disconnected");
     EXPECT_EQ(Text(common, 1027), "Connect");
     EXPECT_EQ(Text(common, 1030), "");
@@ -201,17 +202,17 @@ TEST_F(LiaisonMax, TheImportListsLeaveOutWhatIsInTheSceneAndEmptyWhenTheLinkEnds
 {
     OpenPanels();
     const HWND cameras = Page(kCameraImport), lights = Page(kLightImport);
-    EXPECT_EQ(Entries(cameras, 1060), (std::vector<std::string>{"Cam1", "Cam2"}));
+    EXPECT_EQ(Entries(cameras, 1060), (std::vector<std::string>{"Cam1", "Cam2", "Still"}));
     EXPECT_EQ(Entries(lights, 1060), (std::vector<std::string>{"Sun", "Spot"}));
     EXPECT_EQ(SendDlgItemMessageA(cameras, 1060, LB_GETITEMDATA, 1, 0), 12);
 
     // A node of the imported name hides the camera until it is renamed.
     INode* earlier = maxsim::AddCamera(max.host.Root(), "MRV_Cam1", Point3());
     Press(kCameraImport, 1059);
-    EXPECT_EQ(Entries(cameras, 1060), std::vector<std::string>{"Cam2"});
+    EXPECT_EQ(Entries(cameras, 1060), (std::vector<std::string>{"Cam2", "Still"}));
     earlier->SetName("Renamed");
     Press(kCameraImport, 1059);
-    EXPECT_EQ(Entries(cameras, 1060), (std::vector<std::string>{"Cam1", "Cam2"}));
+    EXPECT_EQ(Entries(cameras, 1060), (std::vector<std::string>{"Cam1", "Cam2", "Still"}));
 
     // The application does not answer: the old entries stay, disabled.
     {
@@ -220,7 +221,7 @@ TEST_F(LiaisonMax, TheImportListsLeaveOutWhatIsInTheSceneAndEmptyWhenTheLinkEnds
         app.answerLists = false;
     }
     Press(kCameraImport, 1059);
-    EXPECT_EQ(Entries(cameras, 1060).size(), 2u);
+    EXPECT_EQ(Entries(cameras, 1060).size(), 3u);
     EXPECT_FALSE(Enabled(cameras, 1060));
     EXPECT_FALSE(Enabled(cameras, 1058));
 
@@ -255,7 +256,7 @@ TEST_F(LiaisonMax, ACameraImportedOverTheRangeIsKeyedFromFrameZero)
     max.host.SetAnimRange(Interval(10 * kTicksPerFrame, 20 * kTicksPerFrame));
     OpenPanels();
     Import(kCameraImport, {"Cam1", "Cam2"});
-    EXPECT_TRUE(Entries(Page(kCameraImport), 1060).empty());
+    EXPECT_EQ(Entries(Page(kCameraImport), 1060), std::vector<std::string>{"Still"});
     Peer& app = max.peer().link();
     {
         std::lock_guard<std::mutex> held(app.lock);
@@ -289,6 +290,18 @@ TEST_F(LiaisonMax, ACameraImportedOverTheRangeIsKeyedFromFrameZero)
     ExpectNear(m.GetRow(0), Point3(1, 0, 0));
     ExpectNear(m.GetRow(1), Point3(0, 0, 1));
     EXPECT_EQ(free->NumTMKeys(), 11);
+
+    // A free camera without a direction keeps the identity, not a matrix
+    // of NaNs.
+    {
+        std::lock_guard<std::mutex> held(app.lock);
+        static_cast<MIX_Camera&>(*app.objects[2].record).m_Direction = Vector3D(0, 0, 0);
+    }
+    Import(kCameraImport, {"Still"});
+    INode* still = Node("MRV_Still");
+    ASSERT_NE(still, nullptr);
+    ExpectNear(still->GetNodeTM(0).GetRow(0), Point3(1, 0, 0));
+    ExpectNear(still->GetNodeTM(0).GetRow(2), Point3(0, 0, 1));
 }
 
 TEST_F(LiaisonMax, LightsAreOrientedByTheirTargetOrTheirVectors)
