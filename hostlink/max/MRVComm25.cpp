@@ -1,6 +1,7 @@
 // The Liaison atmospheric and its class descriptor.
 #include "hostlink/max/MRVComm25.h"
 
+#include "hostlink/max/LiaisonPanels.h"
 #include "hostlink/max/MRV_MAX_Interface.h"
 #include "hostlink/max/MaxLinkGlobals.h"
 #include "hostlink/max/MaxRenderInterface.h"
@@ -11,6 +12,7 @@
 #include "math/GClippingHalfSpace.h"
 #include "math/GClippingVolume.h"
 #include "platform/kernel.h"
+#include "platform/windows_ui.h"
 #include "render/A_Buffer.h"
 
 #include <cstring>
@@ -23,6 +25,7 @@ constexpr const char* kDefaultName = "Lodestar";
 constexpr SClass_ID kAtmosphericSuperClass = 0x1010;
 constexpr float kByteTop = 255.0f;
 constexpr float kThird = 0.33333334f;
+constexpr DWORD kBlockVersion = 2;
 
 Vector3D ToVector(const Point3& p)
 {
@@ -52,6 +55,40 @@ const char* MRVComm25::Name()
     static const std::string name =
         GVersionInfo::getVersionInfo(kClassNameKey, kDefaultName).c_str();
     return name.c_str();
+}
+
+MRVComm25::MRVComm25() : m_block(CreateParameterBlock(nullptr, 0, kBlockVersion)) {}
+
+EffectParamDlg* MRVComm25::CreateParamDialog(IRendParams* ip)
+{
+    MaxLinkTrace("MRVComm25::CreateParamDialog");
+    m_dialog = new MRVComm25ParamDlg(this, ip);
+    return m_dialog;
+}
+
+bool MRVComm25::CheckAtmpspheric()
+{
+    MaxLinkTrace("MRVComm25::CheckAtmpspheric");
+    Interface* core = GetCOREInterface();
+    if (!core)
+        return true;
+    auto liaison = [&](int i)
+    {
+        Atmospheric* a = core->GetAtmospheric(i);
+        return a && std::strcmp(a->GetName(), Name()) == 0;
+    };
+    int last = -1;
+    for (int i = 0; i < core->NumAtmospheric(); ++i)
+        if (liaison(i))
+            last = i;
+    for (int i = core->NumAtmospheric() - 1; i >= 0; --i)
+        if (i != last && liaison(i))
+        {
+            MessageBoxA(core->GetMAXHWnd(), "Can't add more then one liaison", kDefaultName,
+                        MB_OK | MB_ICONERROR);
+            core->DeleteAtmosphere(i);
+        }
+    return true;
 }
 
 MRVComm25& MRVComm25::GetCreate()

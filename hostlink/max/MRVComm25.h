@@ -4,14 +4,17 @@
 // stay disabled between its calls, so the renderer does not run them).
 #pragma once
 
+#include "hostsdk/max/include/MaxParams.h"
 #include "hostsdk/max/include/MaxPlugin.h"
 #include "hostsdk/max/include/MaxRender.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 class MaxRenderInterface;
+class MRVComm25ParamDlg;
 namespace mix
 {
 class ZBF_ImageStream;
@@ -28,6 +31,16 @@ public:
     static const char* Name();
 
     const char* GetName() override { return Name(); }
+    /// The link's panels: the common rollup and the two import rollups.
+    EffectParamDlg* CreateParamDialog(IRendParams* ip) override;
+    /// The open parameter dialog (null when it closes).
+    void SetDialog(MRVComm25ParamDlg* dialog) { m_dialog = dialog; }
+    MRVComm25ParamDlg* Dialog() const { return m_dialog; }
+    /// The block of no parameters that the panels' maps show.
+    IParamBlock* ParamBlock() const { return m_block.get(); }
+    /// Of several Liaison entries in the scene's atmosphere list only the
+    /// last stays; each other one goes with a message. True.
+    bool CheckAtmpspheric();
     int RenderBegin(TimeValue t, ULONG flags = 0) override;
     void Update(TimeValue t, Interval& valid) override;
     int RenderEnd(TimeValue t) override;
@@ -43,7 +56,7 @@ public:
     void EnableMarked(bool on);
 
 private:
-    MRVComm25() = default;
+    MRVComm25();
     /// The marked effects shade p0-p1 over `color` and `trans`.
     void ShadeMarked(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color,
                      Color& trans, BOOL isBG);
@@ -61,6 +74,8 @@ private:
 
     friend class MRVComm25ExternalAtmosphere;
 
+    std::unique_ptr<IParamBlock> m_block;
+    MRVComm25ParamDlg* m_dialog = nullptr;
     int m_mode = 0;
     MaxRenderInterface* m_link = nullptr;
     mix::ZBF_ImageStream* m_depth = nullptr;

@@ -3,6 +3,7 @@
 // no scene.
 #include "hostlink/max/MRV_MAX_Interface.h"
 
+#include "hostlink/max/LiaisonPanels.h"
 #include "hostlink/max/MaxLinkGlobals.h"
 
 #include "base/GSUSInfo.h"
@@ -151,6 +152,12 @@ void MRV_MAX_Interface::Disconnect()
         return;
     ForgetTimeCallback();
     CancelConnection();
+    LiaisonPanelsConnectionEnded();
+}
+
+UINT MRV_MAX_Interface::SendFlags() const
+{
+    return GetCurrentThreadId() == TheMainThreadLocker().MainThreadId() ? SMTO_NORMAL : SMTO_BLOCK;
 }
 
 void MRV_MAX_Interface::OnCancelRender()
@@ -164,6 +171,7 @@ void MRV_MAX_Interface::OnCancelConnection()
 {
     OnCancelRender();
     DropConnection();
+    LiaisonPanelsConnectionEnded();
 }
 
 void MRV_MAX_Interface::OnUnknownMessage(std::uint32_t code, LPARAM lParam)

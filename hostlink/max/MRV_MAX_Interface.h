@@ -94,6 +94,11 @@ public:
     /// The thread that runs the handlers.
     DWORD LinkThreadId() const { return m_linkThreadId.load(); }
 
+protected:
+    /// The main thread's requests (the panels') serve what is sent to it
+    /// meanwhile, so that a lock request of the locker reaches it.
+    UINT SendFlags() const override;
+
 private:
     bool Launch();
     void ForgetTimeCallback();

@@ -2,6 +2,7 @@
 // with its first-time work, the class directory, the hidden utility with
 // its Communication Panel and the About dialog, and the objects that live
 // as long as the library.
+#include "hostlink/max/LiaisonPanels.h"
 #include "hostlink/max/MRVComm25.h"
 #include "hostlink/max/MRV_MAX_Interface.h"
 #include "hostlink/max/MainThreadLocker.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,7 +151,7 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM, LPARAM)
 }
 
 /// The Communication Panel: connect (asking to start the application),
-/// cancel the connection, about.
+/// cancel the connection (which empties the import panels), about.
 INT_PTR CALLBACK PanelProc(HWND, UINT message, WPARAM wParam, LPARAM)
 {
     if (message != WM_COMMAND)
@@ -157,10 +159,14 @@ INT_PTR CALLBACK PanelProc(HWND, UINT message, WPARAM wParam, LPARAM)
     switch (LOWORD(wParam))
     {
     case IDC_LINK_CONNECT:
+        // The import panels ask for their lists when they open or on
+        // Update: asked now, the answer would meet the application's first
+        // requests in the one data exchange.
         TheMaxInterface().Connect(true);
         return TRUE;
     case IDC_LINK_CANCEL:
         TheMaxInterface().Disconnect();
+        UpdateLegacyImportPanels();
         return TRUE;
     case IDC_LINK_ABOUT:
         DialogBoxParamA(MaxLinkModule(), MAKEINTRESOURCE(IDD_ABOUT),
@@ -180,12 +186,18 @@ public:
         m_iu = iu;
         m_panel = ip->AddRollupPage(MaxLinkModule(), MAKEINTRESOURCE(IDD_COMM_PANEL), PanelProc,
                                     "Communication Panel", LPARAM(this), 0, ROLLUP_CAT_STANDARD);
+        if (!m_lights)
+            m_lights = std::make_unique<LegacyImportPanel>(ip, LegacyImportPanel::kLights);
+        if (!m_cameras)
+            m_cameras = std::make_unique<LegacyImportPanel>(ip, LegacyImportPanel::kCameras);
     }
     void EndEditParams(Interface* ip, IUtil*) override
     {
         if (m_panel)
             ip->DeleteRollupPage(m_panel);
         m_panel = nullptr;
+        m_lights.reset();
+        m_cameras.reset();
         m_ip = nullptr;
         m_iu = nullptr;
     }
@@ -195,6 +207,7 @@ private:
     Interface* m_ip = nullptr;
     IUtil* m_iu = nullptr;
     HWND m_panel = nullptr;
+    std::unique_ptr<LegacyImportPanel> m_lights, m_cameras;
 };
 
 class UtilityClassDesc : public ClassDesc

@@ -159,12 +159,17 @@ LRESULT CALLBACK MRV_Interface::WindowProc(HWND hwnd, UINT message, WPARAM wPara
 
 // ---- sending ----------------------------------------------------------------------------
 
+UINT MRV_Interface::SendFlags() const
+{
+    return SMTO_BLOCK;
+}
+
 std::uint32_t MRV_Interface::Send(std::uint32_t code, LPARAM lParam)
 {
     if (!m_Partner)
         return 0;
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutA(m_Partner, g_Work, WPARAM(code), lParam, SMTO_BLOCK, m_Deadline,
+    if (!SendMessageTimeoutA(m_Partner, g_Work, WPARAM(code), lParam, SendFlags(), m_Deadline,
                              &answer))
     {
         MIX_LOG(kLogMix, "MRV_SendMessage failed");

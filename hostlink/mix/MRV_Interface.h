@@ -125,6 +125,9 @@ public:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 protected:
+    /// How a command is sent (SendMessageTimeout's flags): blocked, unless a
+    /// side must serve the messages sent to its thread while it waits.
+    virtual UINT SendFlags() const;
     /// A sent command: the partner's answer, or 0 when it could not be
     /// delivered or was not answered in time (the partner is then dropped).
     std::uint32_t Send(std::uint32_t code, LPARAM lParam);

@@ -16,6 +16,9 @@
 // ("exported"); a rendering (MIXPEER_RENDER) then looks down at the origin
 // from 100 units above it, without a ground of its own, and the first time
 // change from 3ds Max deletes the support lights again ("deleted").
+// With MIXPEER_CAMERAS naming cameras (blank between) it lists them when
+// 3ds Max asks for the application's cameras, and answers its unit
+// (meters, scale 1) and its frames (0 to 99).
 #include "hostlink/max/peer/GroundImage.h"
 #include "hostlink/mix/ImageStreams.h"
 #include "hostlink/mix/MRV_Interface.h"
@@ -25,6 +28,7 @@
 #include "platform/messages.h"
 #include "platform/module.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,9 +47,43 @@ constexpr double kInch = 0.0254;
 class Peer : public MRV_Interface
 {
 public:
-    Peer(std::string camera, bool render, std::string light)
-        : m_camera(std::move(camera)), m_render(render), m_light(std::move(light))
+    Peer(std::string camera, bool render, std::string light, std::string listed)
+        : m_camera(std::move(camera)), m_render(render), m_light(std::move(light)),
+          m_listed(std::move(listed))
     {
+    }
+
+    /// The cameras of MIXPEER_CAMERAS, in order.
+    int OnGetObjectList(int objectType) override
+    {
+        if (objectType != kTypeCamera || m_listed.empty())
+            return 1;
+        MIX_ObjectList list;
+        std::int32_t id = 0;
+        for (size_t at = 0; at < m_listed.size();)
+        {
+            const size_t end = std::min(m_listed.find(' ', at), m_listed.size());
+            if (end > at)
+                list.m_ObjPtrArr.push_back(std::make_unique<MIX_ObjectEntry>(
+                    std::make_unique<MIX_Camera>(), m_listed.substr(at, end - at).c_str()));
+            if (!list.m_ObjPtrArr.empty())
+                list.m_ObjPtrArr.back()->m_Object->m_ObjectId = ++id;
+            at = end + 1;
+        }
+        DataStream()->Seek(0, 0);
+        return list.WriteTo(*DataStream()) ? 0 : 1;
+    }
+    void OnGetSUS(int* unit, float* scale, bool) override
+    {
+        if (unit)
+            *unit = kMeters;
+        if (scale)
+            *scale = 1.0f;
+    }
+    void OnGetTimeRange(int& first, int& last) override
+    {
+        first = 0;
+        last = kRangeEnd;
     }
 
     void OnConnectioOK() override
@@ -185,9 +223,12 @@ public:
     }
 
 private:
+    static constexpr int kMeters = 50;
+    static constexpr int kRangeEnd = 99;
     std::string m_camera;
     bool m_render;
     std::string m_light;
+    std::string m_listed;
     std::unique_ptr<ZBF_ImageStream> m_image;
     std::unique_ptr<FileMapStream> m_maps;
 };
@@ -200,7 +241,9 @@ int main()
     GSUSInfo::SetInfo(SUSUnit::Metres, kInch, false);
     const char* camera = std::getenv("MIXPEER_CAMERA");
     const char* light = std::getenv("MIXPEER_LIGHT");
-    Peer peer(camera ? camera : "", std::getenv("MIXPEER_RENDER") != nullptr, light ? light : "");
+    const char* listed = std::getenv("MIXPEER_CAMERAS");
+    Peer peer(camera ? camera : "", std::getenv("MIXPEER_RENDER") != nullptr, light ? light : "",
+              listed ? listed : "");
     if (!peer.CreateLinkWindow())
         return std::fprintf(stderr, "mixpeer: no link window\n"), 2;
     MSG msg;

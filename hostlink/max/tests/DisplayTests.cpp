@@ -6,7 +6,8 @@
 // build/screenshots/ as max-busy.png, max-about.png,
 // max-render-for-application.png, max-filter-control.png,
 // max-support-light-shadow.png and, after a spot light was created by a
-// drag, max-spot-viewport.png.
+// drag, max-spot-viewport.png; the environment window with the Liaison
+// atmospheric's panels as max-liaison-panels.png.
 #include "hostlink/max/tests/MaxLinkTestSupport.h"
 
 #include "platform/program/DisplayStage.h"
@@ -193,6 +194,44 @@ TEST(MaxLinkDisplay, TheFiltersConnectionDialogSaysConnected)
     app.say("ok");
     app.say("dialogs");
     EXPECT_TRUE(app.waitFor("|Connected|")) << app.said();
+    EXPECT_EQ(app.close(), 0u) << app.said();
+}
+
+TEST(MaxLinkDisplay, TheLiaisonPanelsShowTheConnectionBothSidesAndTheApplicationsCameras)
+{
+    DisplayStage stage({.tools = {"xwd"}});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    std::filesystem::path folder;
+    auto started =
+        MaxOnScreen(stage, "maxlink-liaison-display", "MIXPEER_CAMERAS=Cam01 Cam02", folder);
+    ScriptedApp& app = *started;
+    ASSERT_TRUE(app.started());
+    const std::vector<std::string> script{"load " + (folder / "maxlink60.so").string(),
+                                          "utility 0",
+                                          "answer yes",
+                                          "press 0 1031",
+                                          "units 4 2.5",
+                                          "range 170 16150",
+                                          "atmospheric 4",
+                                          "environment 0",
+                                          "until-environment"};
+    for (const std::string& line : script)
+        app.say(line);
+    RECT window{};
+    XwdImage screen;
+    ASSERT_TRUE(Take(app, stage, "environment", window, screen)) << app.said();
+    EXPECT_GT(CountColour(screen, window, 0x1C2A5A), 1000) << "the logo";
+    EXPECT_TRUE(
+        KeepScreenshot(stage.file("environment.xwd"), "max-liaison-panels.png", CropOf(window)));
+    app.say("go");
+    app.say("env-page 0");
+    app.say("env-page 2");
+    EXPECT_TRUE(app.waitFor("page \"Lodestar|+|State:|Connected|Disconnect|Parameters|MV|Unit = "
+                            "1.00 Meters|Frames: 0 to 99|3DS MAX|Unit = 2.50 centimeters|Frames: "
+                            "1 to 100|Fit units|Fit frames\"\n"))
+        << app.said();
+    EXPECT_TRUE(app.waitFor("page \"Camera Import|Cam01|Cam02|Import|Update\"\n")) << app.said();
     EXPECT_EQ(app.close(), 0u) << app.said();
 }
 } // namespace

@@ -132,7 +132,7 @@ TEST_F(ParkedMax, TheMainThreadWaitsInTheBusyDialogWhileTheSceneIsRead)
     max.Ask([&](Peer& peer) { listed = peer.GetObjectList(kTypeCamera); });
     EXPECT_TRUE(listed);
     EXPECT_EQ(max.host.DialogsSeen(), std::vector<std::string>{kBusy});
-    EXPECT_TRUE(max.host.Serve(kBound, [&] { return max.host.Pages().size() == 1; }));
+    EXPECT_TRUE(max.host.Serve(kBound, [&] { return max.host.Pages().size() == 3; }));
 }
 
 TEST_F(ParkedMax, AMainThreadThatStaysBusyPastTheBoundIsNotParked)

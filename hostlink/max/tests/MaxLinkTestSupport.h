@@ -180,6 +180,108 @@ public:
         return afterRenders;
     }
 
+    // The application's objects, units and frames, as 3ds Max's panels
+    // ask for them.
+    /// An object of the application: its name and the record of its frame
+    /// 0; frame f moves its position f units along x.
+    struct AppObject
+    {
+        std::string name;
+        std::shared_ptr<mix::MIX_Object> record;
+    };
+    int OnGetObjectList(int objectType) override
+    {
+        std::lock_guard<std::mutex> held(lock);
+        ++listRequests;
+        // A peer without objects of its own does not answer, as before.
+        if (!answerLists || objects.empty())
+            return 1;
+        mix::MIX_ObjectList list;
+        for (const AppObject& o : objects)
+            if (o.record->m_TypeId == objectType)
+                list.m_ObjPtrArr.push_back(
+                    std::make_unique<mix::MIX_ObjectEntry>(o.record->Clone(), o.name.c_str()));
+        DataStream()->Seek(0, 0);
+        list.WriteTo(*DataStream());
+        return 0;
+    }
+    int OnGetObjectAnim(mix::FileMapStream& stream) override
+    {
+        mix::MIX_ObjectEntry request;
+        if (!request.ExtractFrom(stream) || !request.m_Object || !request.m_Name.get())
+            return 1;
+        std::lock_guard<std::mutex> held(lock);
+        animRequests.push_back(std::shared_ptr<mix::MIX_Object>(request.m_Object->Clone()));
+        const AppObject* found = nullptr;
+        for (const AppObject& o : objects)
+            if (o.name == request.m_Name.get())
+                found = &o;
+        if (!found || found->name == unanswered)
+            return 1;
+        mix::MIX_ObjectList frames;
+        for (int f = request.m_Object->m_FirstFrame; f <= request.m_Object->m_LastFrame; ++f)
+        {
+            auto record = found->record->Clone();
+            record->m_FirstFrame = record->m_LastFrame = f;
+            const double moved = f - request.m_Object->m_FirstFrame;
+            if (auto* camera = dynamic_cast<mix::MIX_Camera*>(record.get()))
+                camera->m_Eye.x += moved;
+            if (auto* light = dynamic_cast<mix::MIX_UniLight*>(record.get()))
+                light->m_Position.x += moved;
+            frames.m_ObjPtrArr.push_back(
+                std::make_unique<mix::MIX_ObjectEntry>(std::move(record), found->name.c_str()));
+        }
+        const std::string name = "MRV_MAX_TestAnim " + std::to_string(++animStreams);
+        animStream = std::make_unique<mix::FileMapStream>(nullptr, mix::FileMapStream::CreateShared,
+                                                          kAnimRoom, name.c_str());
+        if (animStream->Create() != mix::FileMapStream::NoError || !frames.WriteTo(*animStream))
+            return 1;
+        stream.Seek(0, 0);
+        stream.WriteInt32(std::int32_t(kAnimRoom));
+        stream.WriteString(name.c_str());
+        return 0;
+    }
+    void OnGetSUS(int* unit, float* scale, bool) override
+    {
+        std::lock_guard<std::mutex> held(lock);
+        if (unit)
+            *unit = unitId;
+        if (scale)
+            *scale = unitScale;
+    }
+    void OnSetSUS(const int* unit, const float* scale, bool) override
+    {
+        std::lock_guard<std::mutex> held(lock);
+        if (unit)
+            unitId = *unit;
+        if (scale)
+            unitScale = *scale;
+    }
+    void OnGetTimeRange(int& first, int& last) override
+    {
+        std::lock_guard<std::mutex> held(lock);
+        first = firstFrame;
+        last = finalFrame;
+    }
+    void OnSetTimeRange(int first, int last) override
+    {
+        std::lock_guard<std::mutex> held(lock);
+        firstFrame = first;
+        finalFrame = last;
+    }
+    static constexpr std::uint32_t kAnimRoom = 1 << 16;
+    std::vector<AppObject> objects;
+    /// The name whose animation the application does not give.
+    std::string unanswered;
+    bool answerLists = true;
+    int listRequests = 0;
+    std::vector<std::shared_ptr<mix::MIX_Object>> animRequests;
+    std::unique_ptr<mix::FileMapStream> animStream;
+    int animStreams = 0;
+    int unitId = 0;
+    float unitScale = 0.0f;
+    int firstFrame = 0, finalFrame = 0;
+
     /// What the peer does when 3ds Max's time changes, before it answers.
     std::function<void(Peer&)> onTime;
     std::atomic<int> found{0}, oks{0}, cancels{0}, timeChanges{0}, lastFrame{-1};

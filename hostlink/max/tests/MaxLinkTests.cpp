@@ -53,8 +53,9 @@ TEST(MaxLinkLibrary, AnswersThroughItsExportsAndListsTheHiddenUtility)
         EXPECT_EQ(desc->IsPublic(), 0);
         EXPECT_STREQ(desc->Category(), "MRV Support light");
     }
-    // The Communication Panel is the utility's page.
-    EXPECT_EQ(max.host.Pages().size(), 1u);
+    // The Communication Panel and the two import panels are the utility's
+    // pages.
+    EXPECT_EQ(max.host.Pages().size(), 3u);
 }
 } // namespace
 
@@ -168,7 +169,7 @@ TEST_F(ConnectedMax, ConnectingOpensTheExchangeOnceAndFollowsTheTimeSlider)
     ASSERT_EQ(max.boxes.count(), 1u);
     EXPECT_EQ(max.boxes.texts()[0], "message = F00FF(983295), code = 3(3)");
     max.Ask([](Peer& peer) { peer.CancelConnection(); });
-    EXPECT_TRUE(max.host.Serve(kBound, [&] { return max.host.Pages().size() == 1; }));
+    EXPECT_TRUE(max.host.Serve(kBound, [&] { return max.host.Pages().size() == 3; }));
     EXPECT_EQ(max.host.TimeCallbacks(), 1);
 }
 

@@ -278,6 +278,138 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                             filter->ShowControl(host.MainWindow());
                         return true;
                     });
+    // units <type> <scale>: the system unit (GetMasterUnitInfo)
+    script.Register("units",
+                    [&host](Args a, std::ostream& e)
+                    {
+                        float scale = 0;
+                        if (a.size() != 2 || !Number(a[1], scale))
+                            return e << "units: <type> <scale>\n", false;
+                        host.SetMasterUnitInfo(std::atoi(a[0].c_str()), scale);
+                        return true;
+                    });
+    // range <start ticks> <end ticks>: the animation range
+    script.Register("range",
+                    [&host](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 2)
+                            return e << "range: <start ticks> <end ticks>\n", false;
+                        host.SetAnimRange(
+                            Interval(std::atoi(a[0].c_str()), std::atoi(a[1].c_str())));
+                        return true;
+                    });
+    // atmospheric <index>: the class of that index makes an atmospheric
+    // effect, which goes to the end of the scene's atmosphere list
+    script.Register("atmospheric",
+                    [&](Args a, std::ostream& e)
+                    {
+                        const size_t i = a.size() == 1 ? size_t(std::atoi(a[0].c_str())) : 0;
+                        ClassDesc* desc = i < info.classes.size() ? info.classes[i] : nullptr;
+                        if (!desc || desc->SuperClassID() != ATMOSPHERIC_CLASS_ID)
+                            return e << "atmospheric: <index> of an atmospheric class\n", false;
+                        GetCOREInterface()->AddAtmosphere(
+                            static_cast<Atmospheric*>(desc->Create()));
+                        return true;
+                    });
+    // environment <n>: the environment window shows the parameters of the
+    // scene's atmospheric effect n
+    script.Register("environment",
+                    [&host](Args a, std::ostream& e)
+                    {
+                        std::string error;
+                        if (a.size() != 1 ||
+                            !host.OpenEnvironment(size_t(std::atoi(a[0].c_str())), error))
+                            return e << "environment: " << error << "\n", false;
+                        return true;
+                    });
+    // env-press <page> <button id>: a button of the environment window's page
+    script.Register("env-press",
+                    [&host](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 2 || !host.PressEnvironment(size_t(std::atoi(a[0].c_str())),
+                                                                    std::atoi(a[1].c_str())))
+                            return e << "env-press: <page> <button id>\n", false;
+                        return true;
+                    });
+    // env-page <page>: the page's title and the texts of its controls, a
+    // list box by its entries, parted by "|"
+    script.Register("env-page",
+                    [&host](Args a, std::ostream& e)
+                    {
+                        const size_t i = a.size() == 1 ? size_t(std::atoi(a[0].c_str())) : 0;
+                        if (a.size() != 1 || i >= host.EnvironmentPages().size())
+                            return e << "env-page: <page>\n", false;
+                        const HWND page = host.EnvironmentPages()[i];
+                        char text[256] = {};
+                        GetWindowTextA(page, text, sizeof text);
+                        std::cout << "page \"" << text;
+                        for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                        {
+                            GetClassNameA(c, text, sizeof text);
+                            const bool list = std::string(text) == "ListBox";
+                            const int n = list ? int(SendMessageA(c, LB_GETCOUNT, 0, 0)) : 0;
+                            for (int k = 0; k < n; ++k)
+                            {
+                                SendMessageA(c, LB_GETTEXT, WPARAM(k), LPARAM(text));
+                                std::cout << "|" << text;
+                            }
+                            if (!list && GetWindowTextA(c, text, sizeof text) > 0)
+                                std::cout << "|" << text;
+                        }
+                        std::cout << "\"" << std::endl;
+                        return true;
+                    });
+    // env-select <page> <list id> <entry>...: selects the entries of those
+    // texts in a list box of the environment window's page
+    script.Register("env-select",
+                    [&host](Args a, std::ostream& e)
+                    {
+                        const size_t i = a.size() >= 3 ? size_t(std::atoi(a[0].c_str())) : 0;
+                        const HWND list =
+                            i < host.EnvironmentPages().size()
+                                ? GetDlgItem(host.EnvironmentPages()[i], std::atoi(a[1].c_str()))
+                                : nullptr;
+                        if (a.size() < 3 || !list)
+                            return e << "env-select: <page> <list id> <entry>...\n", false;
+                        for (size_t k = 2; k < a.size(); ++k)
+                        {
+                            const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1),
+                                                            LPARAM(a[k].c_str()));
+                            if (at < 0)
+                                return e << "env-select: no entry " << a[k] << "\n", false;
+                            SendMessageA(list, LB_SETSEL, TRUE, LPARAM(at));
+                        }
+                        return true;
+                    });
+    // keys: each top node's name and how many transform keys it has
+    script.Register("keys",
+                    [&host](Args, std::ostream&)
+                    {
+                        std::cout << "keys";
+                        for (int i = 0; i < host.Root().NumberOfChildren(); ++i)
+                            std::cout << " " << host.Root().GetChildNode(i)->GetName() << " "
+                                      << host.Root().GetChildNode(i)->NumTMKeys();
+                        std::cout << std::endl;
+                        return true;
+                    });
+    // until-environment: serves until the environment window is drawn, says
+    // where it lies and "SHOWN", and waits for the test's next line
+    script.Register("until-environment",
+                    [&host](Args, std::ostream& e)
+                    {
+                        if (!host.EnvironmentWindow())
+                            return e << "until-environment: no environment window\n", false;
+                        host.Serve(0);
+                        UpdateWindow(host.EnvironmentWindow());
+                        host.Serve(0);
+                        mrvtest::PresentBeforeAnswering();
+                        std::cout << "environment" << std::endl;
+                        mrvtest::SayWindowRect("environment", host.EnvironmentWindow());
+                        std::cout << "SHOWN" << std::endl;
+                        std::string line;
+                        std::getline(std::cin, line);
+                        return true;
+                    });
     // create <index>: the class of that index starts its creation mode
     script.Register("create",
                     [&](Args a, std::ostream& e)

@@ -166,6 +166,10 @@ public:
     /// A node under the scene root holding the object, named by the
     /// object's InitNodeName and a number of its own; the node owns it.
     INode* CreateObjectNode(Object* object);
+    /// A new object of the class: the standard cameras (free and target)
+    /// and the classes of the loaded plug-in; null for any other. The
+    /// caller owns it (a node made for it takes it).
+    void* CreateInstance(SClass_ID superID, Class_ID classID);
     /// The look-at node aims at the target node from now on.
     void BindToTarget(INode* laNode, INode* targNode);
     /// Deletes the node with its object and its children, telling of each
@@ -199,7 +203,14 @@ Interface* GetCOREInterface();
 int GetTicksPerFrame();
 /// Metres per 3ds Max unit.
 double GetMasterScale(int type);
-inline constexpr int UNITS_METERS = 5;
+// The unit types of the system unit.
+inline constexpr int UNITS_INCHES = 0, UNITS_FEET = 1, UNITS_MILES = 2, UNITS_MILLIMETERS = 3,
+                     UNITS_CENTIMETERS = 4, UNITS_METERS = 5, UNITS_KILOMETERS = 6;
+/// The system unit: its type and how many of that unit one 3ds Max unit is.
+void GetMasterUnitInfo(int* type, float* scale);
+/// The animate mode on and off (values set meanwhile make keys).
+void AnimateOn();
+void AnimateOff();
 void InitCustomControls(HINSTANCE module);
 /// Centres `child` on `parent`.
 void CenterWindow(HWND child, HWND parent);

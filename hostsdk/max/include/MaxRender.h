@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+class EffectParamDlg;
+class IRendParams;
+
 struct BMM_Color_64
 {
     WORD r = 0, g = 0, b = 0, a = 0;
@@ -257,6 +260,8 @@ public:
     static constexpr DWORD kDisabled = 1u << 5;
     virtual ~Atmospheric() = default;
     virtual const char* GetName() = 0;
+    /// What the environment window shows of the effect; null for nothing.
+    virtual EffectParamDlg* CreateParamDialog(IRendParams*) { return nullptr; }
     virtual int RenderBegin(TimeValue, ULONG = 0) { return 1; }
     virtual void Update(TimeValue, Interval&) {}
     virtual int RenderEnd(TimeValue) { return 1; }

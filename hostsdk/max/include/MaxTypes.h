@@ -20,6 +20,7 @@ inline constexpr SClass_ID LIGHT_CLASS_ID = 0x30;
 inline constexpr SClass_ID HELPER_CLASS_ID = 0x50;
 inline constexpr SClass_ID FLT_CLASS_ID = 0x0E00;
 inline constexpr SClass_ID UTILITY_CLASS_ID = 0x1020;
+inline constexpr SClass_ID ATMOSPHERIC_CLASS_ID = 0x1010;
 
 // Class ids of the standard lights (their second part is 0).
 inline constexpr unsigned long OMNI_LIGHT_CLASS_ID = 0x1011;

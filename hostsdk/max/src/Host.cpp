@@ -2,6 +2,8 @@
 // interface and the main thread's messages.
 #include "hostsdk/max/src/MaxHost.h"
 
+#include "hostsdk/max/include/MaxControls.h"
+
 #include "platform/controls.h"
 #include "platform/gdi_draw.h"
 #include "platform/kernel.h"
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace maxsim
 {
@@ -45,6 +48,7 @@ class StandInUtil : public IUtil
 Host::Host()
 {
     g_host = this;
+    RegisterCustomControls();
     WNDCLASSA wc{};
     wc.lpfnWndProc = MainProc;
     wc.lpszClassName = kMainClass;
@@ -64,6 +68,7 @@ Host::Host()
 
 Host::~Host()
 {
+    CloseEnvironment();
     Unload();
     if (m_frameWindow)
         DestroyWindow(m_frameWindow);
@@ -155,9 +160,17 @@ bool Host::Load(const std::string& path, PluginInfo& info, std::string& error)
 
 void Host::Unload()
 {
+    CloseEnvironment();
     CloseUtility();
     if (m_module)
+    {
+        // The scene goes first: its objects and effects may be the
+        // library's.
+        while (m_root.NumberOfChildren() > 0)
+            m_root.TakeChild(m_root.GetChildNode(m_root.NumberOfChildren() - 1));
+        m_atmospheres.clear();
         FreeLibrary(m_module);
+    }
     m_module = nullptr;
     m_info = PluginInfo{};
 }
@@ -338,6 +351,24 @@ void Host::DeletePage(HWND page)
     DestroyWindow(page);
 }
 
+void Host::SetMasterUnitInfo(int type, float scale)
+{
+    // Metres in one unit of each type of the unit table.
+    static const double kMetres[] = {0.0254, 0.3048, 1609.344, 0.001, 0.01, 1.0, 1000.0};
+    m_unitType = type;
+    m_unitScale = scale;
+    if (type >= 0 && type < int(std::size(kMetres)))
+        m_masterScale = kMetres[type] * double(scale);
+}
+
+ClassDesc* Host::FindClass(SClass_ID superID, const Class_ID& classID) const
+{
+    for (ClassDesc* desc : m_info.classes)
+        if (desc && desc->SuperClassID() == superID && desc->ClassID() == classID)
+            return desc;
+    return nullptr;
+}
+
 // ---- scene ------------------------------------------------------------------------------
 
 Matrix3 At(const Point3& position)
@@ -475,6 +506,15 @@ INode* Interface::CreateObjectNode(Object* object)
     }
 }
 
+void* Interface::CreateInstance(SClass_ID superID, Class_ID classID)
+{
+    if (superID == CAMERA_CLASS_ID && classID.PartB() == 0 &&
+        (classID.PartA() == FREE_CAMERA_CLASS_ID || classID.PartA() == TARGET_CAMERA_CLASS_ID))
+        return static_cast<Object*>(new GenCamera(classID.PartA()));
+    ClassDesc* desc = Host::current()->FindClass(superID, classID);
+    return desc ? desc->Create(FALSE) : nullptr;
+}
+
 void Interface::BindToTarget(INode* laNode, INode* targNode)
 {
     if (laNode)
@@ -594,7 +634,31 @@ double GetMasterScale(int)
     return Host::current() ? Host::current()->MasterScale() : 1.0;
 }
 
-void InitCustomControls(HINSTANCE) {}
+void GetMasterUnitInfo(int* type, float* scale)
+{
+    Host* host = Host::current();
+    if (type)
+        *type = host ? host->UnitType() : UNITS_INCHES;
+    if (scale)
+        *scale = host ? host->UnitScale() : 1.0f;
+}
+
+void AnimateOn()
+{
+    if (Host::current())
+        Host::current()->SetAnimate(true);
+}
+
+void AnimateOff()
+{
+    if (Host::current())
+        Host::current()->SetAnimate(false);
+}
+
+void InitCustomControls(HINSTANCE)
+{
+    RegisterCustomControls();
+}
 
 void CenterWindow(HWND child, HWND parent)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "hostsdk/max/include/MaxExport.h"
+#include "hostsdk/max/include/MaxPanels.h"
 #include "hostsdk/max/include/MaxPlugin.h"
 #include "hostsdk/max/include/MaxRender.h"
 
@@ -71,6 +72,30 @@ public:
     int Redraws() const { return m_redraws.load(); }
     int ViewportsOut() const { return m_viewportsOut.load(); }
     void SetMasterScale(double metres) { m_masterScale = metres; }
+    /// The system unit that GetMasterUnitInfo gives; a type of the unit
+    /// table also sets the master scale (metres per 3ds Max unit).
+    void SetMasterUnitInfo(int type, float scale);
+    int UnitType() const { return m_unitType; }
+    float UnitScale() const { return m_unitScale; }
+    /// The loaded plug-in's class of these ids, or null.
+    ClassDesc* FindClass(SClass_ID superID, const Class_ID& classID) const;
+
+    /// The environment window showing the parameter dialog of atmosphere
+    /// `index` (the dialog of the one shown before is deleted); false
+    /// without such an effect.
+    bool OpenEnvironment(size_t index, std::string& error);
+    /// Deletes the effect's parameter dialog and closes the window.
+    void CloseEnvironment();
+    HWND EnvironmentWindow() const { return m_environment; }
+    /// The environment window's rollup pages, top to bottom.
+    const std::vector<HWND>& EnvironmentPages() const { return m_effectPages; }
+    /// Whether page `page` was added rolled up (the stand-in shows it open).
+    bool EnvironmentPageClosed(size_t page) const;
+    /// Presses button `id` of the environment window's page `page`.
+    bool PressEnvironment(size_t page, int id);
+    HWND AddEffectPage(HINSTANCE module, LPCSTR name, DLGPROC proc, LPCSTR title, LPARAM param,
+                       DWORD flags);
+    void DeleteEffectPage(HWND page);
     /// The modal dialogs over the main window seen idle so far, each once:
     /// its title and the texts of its controls, parted by "|" (a ticked
     /// check box's text followed by " [x]").
@@ -158,6 +183,14 @@ private:
     std::atomic<int> m_redraws{0};
     std::atomic<int> m_viewportsOut{0};
     double m_masterScale = 0.0254;
+    int m_unitType = 0;
+    float m_unitScale = 1.0f;
+    HWND m_environment = nullptr;
+    EffectParamDlg* m_effectDialog = nullptr;
+    std::vector<HWND> m_effectPages;
+    std::vector<bool> m_effectPagesClosed;
+    /// Lays the environment window's pages out top to bottom.
+    void StackEffectPages();
     mutable std::mutex m_callbackLock;
     std::vector<TimeChangeCallback*> m_callbacks;
     struct Notification

@@ -53,7 +53,7 @@ namespace
 {
 ParamDimension gDefault("default"), gColor255("color255"), gAngle("angle");
 
-bool AnimateOn()
+bool Animating()
 {
     maxsim::Host* host = maxsim::Host::current();
     return host && host->Animate();
@@ -88,7 +88,7 @@ BOOL IParamBlock::SetValue(int i, TimeValue t, const Point3& v)
     Param* p = At(i);
     if (!p)
         return FALSE;
-    p->value.Set(t, v, p->animatable && AnimateOn());
+    p->value.Set(t, v, p->animatable && Animating());
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     return TRUE;
 }

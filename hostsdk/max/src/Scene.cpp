@@ -6,7 +6,7 @@
 
 namespace
 {
-bool AnimateOn()
+bool Animating()
 {
     maxsim::Host* host = maxsim::Host::current();
     return host && host->Animate();
@@ -300,7 +300,7 @@ void Control::GetValue(TimeValue t, void* value, Interval& valid, GetSetMethod)
 
 void Control::SetValue(TimeValue t, void* value, int, GetSetMethod)
 {
-    m_value.Set(t, *static_cast<const float*>(value), AnimateOn());
+    m_value.Set(t, *static_cast<const float*>(value), Animating());
 }
 
 Control* Control::AddRollController()
@@ -355,7 +355,7 @@ Matrix3 INode::GetObjTMAfterWSM(TimeValue t, Interval* valid) const
 
 void INode::SetNodeTM(TimeValue t, const Matrix3& tm)
 {
-    m_local.Set(t, tm * Inverse(GetParentTM(t)), AnimateOn());
+    m_local.Set(t, tm * Inverse(GetParentTM(t)), Animating());
 }
 
 namespace

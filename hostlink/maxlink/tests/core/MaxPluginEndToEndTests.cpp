@@ -7,7 +7,9 @@
 // and takes 3ds Max's box where it is nearer (kept as
 // build/screenshots/max-composed-frame.png), and a frame in which it
 // exports its light with the map it computed, whose shadow 3ds Max renders
-// on its floor (max-exported-light-shadow.png) before the light goes again.
+// on its floor (max-exported-light-shadow.png) before the light goes again;
+// 3ds Max's Camera Import rollup lists the application's cameras and
+// imports one as "MRV_" + its name with its ".target", keyed at each frame.
 #include "hostlink/maxlink/MaxInterfaceObject.h"
 #include "hostlink/maxlink/MaxLinkCreation.h"
 #include "hostlink/maxlink/MaxObjects.h"
@@ -28,6 +30,7 @@
 #include "platform/program/TestSupport.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/cameras/Camera.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/Cube.h"
@@ -432,6 +435,36 @@ TEST_F(MaxPluginEndToEnd, AnExportedLightShadows3dsMaxsFloorWhereItsMapSaysAndGo
     ASSERT_TRUE(EndMaxAtFrame(1));
     EXPECT_EQ(code, 0u) << output;
     EXPECT_NE(output.find("nodes Floor\n"), std::string::npos) << output;
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(MaxPluginEndToEnd, TheCameraImportRollupListsTheApplicationsCamerasAndImportsOneKeyed)
+{
+    ASSERT_NE(link, nullptr);
+    mrvtest::MessageBoxAnswer boxes;
+    auto* camera = new Camera(Vector3D(0, -10, 2), Vector3D(0, 0, 0), 0.0f, 0.8f, 1.0f, 320, 240);
+    camera->set_label("Aim");
+    G3D_Object::Scene()->insert(camera);
+    ASSERT_NE(CreateInterfaceObject(), nullptr);
+    // 3ds Max's frames 0 to 9, the application's range.
+    StartMax({"range 0 " + std::to_string(9 * kTicksPerFrame), "atmospheric 4", "environment 0",
+              "env-page 2", "env-select 2 1060 Aim", "env-press 2 1058", "env-page 2", "keys"});
+    ASSERT_TRUE(mrvtest::PumpMessagesUntil([&] { return ended.load(); }, kBound)) << output;
+    EXPECT_EQ(code, 0u) << output;
+    // Listed before the import, gone from the list after it.
+    const std::string listed = "page \"Camera Import|";
+    const size_t before = output.find(listed);
+    ASSERT_NE(before, std::string::npos) << output;
+    EXPECT_NE(output.substr(before, output.find('\n', before) - before).find("|Aim|"),
+              std::string::npos)
+        << output;
+    const size_t after = output.find(listed, before + 1);
+    ASSERT_NE(after, std::string::npos) << output;
+    EXPECT_EQ(output.substr(after, output.find('\n', after) - after).find("|Aim|"),
+              std::string::npos)
+        << output;
+    // The camera and its target, keyed at each of the ten frames.
+    EXPECT_NE(output.find(" MRV_Aim 10 MRV_Aim.target 10"), std::string::npos) << output;
     EXPECT_TRUE(boxes.texts().empty());
 }
 } // namespace
