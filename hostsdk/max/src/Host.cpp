@@ -2,6 +2,8 @@
 // interface and the main thread's messages.
 #include "hostsdk/max/src/MaxHost.h"
 
+#include "hostsdk/max/include/MaxControls.h"
+
 #include "platform/controls.h"
 #include "platform/gdi_draw.h"
 #include "platform/kernel.h"
@@ -45,6 +47,7 @@ class StandInUtil : public IUtil
 Host::Host()
 {
     g_host = this;
+    RegisterCustomControls();
     WNDCLASSA wc{};
     wc.lpfnWndProc = MainProc;
     wc.lpszClassName = kMainClass;
@@ -523,7 +526,10 @@ double GetMasterScale(int)
     return Host::current() ? Host::current()->MasterScale() : 1.0;
 }
 
-void InitCustomControls(HINSTANCE) {}
+void InitCustomControls(HINSTANCE)
+{
+    RegisterCustomControls();
+}
 
 void CenterWindow(HWND child, HWND parent)
 {
