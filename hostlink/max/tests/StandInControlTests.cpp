@@ -3,6 +3,7 @@
 // the status text, in a window that records what they tell it.
 #include "hostsdk/max/include/MaxControls.h"
 
+#include "platform/controls.h"
 #include "platform/messages.h"
 
 #include <gtest/gtest.h>
