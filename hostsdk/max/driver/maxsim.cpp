@@ -377,14 +377,22 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                             return e << "type: <page> <control id> <text>\n", false;
                         return true;
                     });
-    // until-panel: says where the command panel lies and waits for the
-    // test's next line.
+    // until-panel: says the rollups' titles and where the command panel
+    // lies, and waits for the test's next line.
     script.Register("until-panel",
                     [&](Args, std::ostream& e)
                     {
                         if (!host.CommandPanel())
                             return e << "until-panel: no rollup\n", false;
                         host.Serve(0);
+                        std::cout << "rollups";
+                        for (HWND page : host.Pages())
+                        {
+                            char title[128] = {};
+                            GetWindowTextA(page, title, sizeof title);
+                            std::cout << " \"" << title << "\"";
+                        }
+                        std::cout << std::endl;
                         mrvtest::PresentBeforeAnswering();
                         std::cout << "panel" << std::endl;
                         mrvtest::SayWindowRect("panel", host.CommandPanel());
