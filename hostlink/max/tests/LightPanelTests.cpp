@@ -126,11 +126,28 @@ TEST(LightPanels, HotspotAndFalloffStayTwoDegreesApartAndTooLargeAnglesSnapBack)
 TEST(LightPanels, TheColourSwatchAndTheRgbAndHsvSpinnersFollowEachOther)
 {
     SelectedSpot spot;
-    IColorSwatch* swatch = GetIColorSwatch(spot.Item(kGeneral, IDC_LIGHT_COLOR), 0, "");
-    ASSERT_NE(swatch, nullptr);
-    // A colour picked for the swatch: the light and all six spinners.
-    swatch->SetColor(RGB(255, 0, 0), TRUE);
+    const HWND swatchWindow = spot.Item(kGeneral, IDC_LIGHT_COLOR);
+    // A click on the swatch, red picked: the light and all six spinners.
+    spot.host.OnDialogIdle(
+        [](HWND picker)
+        {
+            if (GetPropA(picker, "answered"))
+                return;
+            SetPropA(picker, "answered", HANDLE(1));
+            const UINT red[3] = {255, 0, 0};
+            for (int i = 0; i < 3; ++i)
+                SetDlgItemInt(picker, 1001 + i, red[i], FALSE);
+            PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+    SendMessageA(swatchWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageA(swatchWindow, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    spot.host.OnDialogIdle(nullptr);
+    ASSERT_FALSE(spot.host.DialogsSeen().empty());
+    EXPECT_EQ(spot.host.DialogsSeen()[0].rfind("Select Light Color|Red:|180|", 0), 0u)
+        << spot.host.DialogsSeen()[0];
     EXPECT_EQ(spot.light->GetRGBColor(0), Point3(1, 0, 0));
+    IColorSwatch* swatch = GetIColorSwatch(swatchWindow, RGB(255, 0, 0), nullptr);
+    ASSERT_NE(swatch, nullptr);
     const char* red[][2] = {{"255", "0"}, {"0", "255"}, {"0", "255"}};
     const int rgbEdits[3] = {IDC_RED_EDIT, IDC_GREEN_EDIT, IDC_BLUE_EDIT};
     const int hsvEdits[3] = {IDC_HUE_EDIT, IDC_SATURATION_EDIT, IDC_VALUE_EDIT};
