@@ -10,8 +10,14 @@
 /// ended cleanly within `timeoutMs`: `answer` gets the text
 /// that the library's export `symbol` holds (empty when it has none). FALSE
 /// when not: `answer` gets the reason (the loader's words, the signal that
-/// ended the child, the time-out). The answer is cut to size - 1 characters.
+/// ended the child, the time-out). The child also unloads the library, as
+/// the program does when it ends, so that a library whose clean-up brings
+/// the process down is refused too. The answer is cut to size - 1
+/// characters.
 BOOL MrvTryLoadLibraryApart(LPCSTR path, LPCSTR symbol, DWORD timeoutMs, LPSTR answer, DWORD size);
+
+/// What the checking program says before it unloads the library.
+#define MRV_LOADCHECK_UNLOADING "\n@mrvloadcheck-unloading"
 
 /// The name of the text every plug-in exports: the version of the libraries
 /// it was built against (platform/program/PluginVersion.cpp defines it).

@@ -383,11 +383,16 @@ BOOL CMrv20App::InitInstance()
         frame->ShowWindow(SW_HIDE);
         return TRUE;
     }
-    frame->LoadWindowState();
+    // Without a display the frame stays hidden: nobody sees it, and a
+    // hidden frame's bars, status line and command states are not updated
+    // while a job renders.
+    if (display)
+        frame->LoadWindowState();
     RegisterShellFileTypes(FALSE);
     frame->DragAcceptFiles(TRUE);
     frame->PostMessage(WM_COMMAND, ID_PROCESS_SHELL_COMMAND, 0);
-    frame->ShowWindow(SW_SHOWNA);
+    if (display)
+        frame->ShowWindow(SW_SHOWNA);
     return TRUE;
 }
 

@@ -347,6 +347,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         MakeLayout(&LayoutStruct::Current());
         return 0;
     }
+    if (message == WM_SHOWWINDOW && wParam)
+        m_everShown = true;
     if (message == WM_DESTROY && GToolBarManager::Get().getOwner() == this)
         GToolBarManager::Get().Destroy();
     if (message == WM_DESTROY && gMaterialEditorMaker)
@@ -449,7 +451,7 @@ void CMainFrame::SerializeSplitterFrame(bool save)
 
 void CMainFrame::SaveWindowState()
 {
-    if (AbstractContext::isCtrl())
+    if (AbstractContext::isCtrl() || !m_everShown)
         return;
     WindowState::Save(*this);
     if (GToolBarManager::Get().getOwner() == this)

@@ -66,7 +66,8 @@ public:
     BOOL LoadFrameAndMenu(UINT frameId, UINT menuId);
 
     /// The window state in section "Layout" of the registry; both do
-    /// nothing while Ctrl is held.
+    /// nothing while Ctrl is held, and a frame never shown saves nothing
+    /// (its placement is not the user's).
     void SaveWindowState();
     void LoadWindowState();
 
@@ -206,6 +207,7 @@ private:
     void KeepDockBarsFirst();
 
     int m_layoutLock = 0;
+    bool m_everShown = false;
     GSplitterFrame* m_splitterFrame = nullptr;
     std::unique_ptr<GMainToolBarTop> m_topBar;
     std::unique_ptr<GMainToolBarBottom> m_bottomBar;

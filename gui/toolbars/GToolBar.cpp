@@ -746,6 +746,17 @@ void GToolBarCtrl::idle()
 {
     if (!m_hWnd || !::IsWindow(m_hWnd))
         return;
+    // A hidden bar shows nothing: its buttons are brought up to date at the
+    // first idle time it is seen.
+    if (!::IsWindowVisible(m_hWnd))
+    {
+        if (g_promptOwner == this)
+        {
+            g_promptOwner = nullptr;
+            MsgBox::PutInfoSpecial(MsgBox::PromptLine);
+        }
+        return;
+    }
     POINT screen{};
     ::GetCursorPos(&screen);
     POINT client = screen;

@@ -114,7 +114,8 @@ public:
     /// Routes a command update of every button to the message target.
     void UpdateButtons(BOOL disableIfNoHandler);
     INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* info) const override;
-    /// The prompt of the button under the mouse and the buttons' states.
+    /// The prompt of the button under the mouse and the buttons' states;
+    /// nothing while the bar is hidden (it gives up the prompt it holds).
     void idle() override;
 
     /// The control whose prompt is on information line 0 (null: none).

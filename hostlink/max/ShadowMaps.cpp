@@ -188,8 +188,25 @@ double LightShadowMap::SampleBilinear(const Vector3D& p) const
     // Truncated toward zero, as the application's sampler does.
     const int c = int(uv.x), r = int(uv.y);
     const double fx = uv.x - c, fy = uv.y - r, depth = Depth(p);
-    const double t00 = TestAt(c, r, depth), t10 = TestAt(c + 1, r, depth);
-    const double t01 = TestAt(c, r + 1, depth), t11 = TestAt(c + 1, r + 1, depth);
+    // TestAt's four tests, with both columns found once and every depth
+    // read before any is weighed, so that the reads overlap.
+    const long w = m_depths.getRows(), h = m_depths.getCols();
+    const float* column0 = c >= 0 && c < w ? m_depths[c] : nullptr;
+    const float* column1 = c + 1 >= 0 && c + 1 < w ? m_depths[c + 1] : nullptr;
+    const bool row0 = r >= 0 && r < h, row1 = r + 1 >= 0 && r + 1 < h;
+    const auto read = [](const float* column, bool row, int y)
+    { return column && row ? double(column[y]) : 0.0; };
+    const double d00 = read(column0, row0, r), d10 = read(column1, row0, r);
+    const double d01 = read(column0, row1, r + 1), d11 = read(column1, row1, r + 1);
+    const double bias = m_bias;
+    const auto test = [&](const float* column, bool row, double d)
+    {
+        const double diff = d + bias - depth;
+        return !column || !row || diff > 0.0 || std::fabs(diff) / depth < kRelativeTolerance ? 1.0
+                                                                                             : 0.0;
+    };
+    const double t00 = test(column0, row0, d00), t10 = test(column1, row0, d10);
+    const double t01 = test(column0, row1, d01), t11 = test(column1, row1, d11);
     return t11 * fx * fy + t00 * (1 - fx) * (1 - fy) + t01 * (fy - fx * fy) + t10 * (fx - fx * fy);
 }
 

@@ -1033,7 +1033,37 @@ float MRVSpotLight::ConeLength(TimeValue t, INode* node, bool& targeted)
     return ToTarget(t, node, m_targetDistance, targeted);
 }
 
-int MRVSpotLight::Display(TimeValue t, INode* node, ViewExp* view, int)
+namespace
+{
+/// The falloff circle's points at distance d along -Z.
+void FalloffCircle(float d, float angle, Point3 (&circle)[kCirclePoints])
+{
+    const float r = float(d * std::tan(angle * kHalfDegree));
+    for (int k = 0; k < kCirclePoints; ++k)
+        circle[k] =
+            Point3(float(r * std::sin(k * kCircleStep)), float(r * std::cos(k * kCircleStep)), -d);
+}
+} // namespace
+
+void MRVSpotLight::GetWorldBoundBox(TimeValue t, INode* node, ViewExp*, Box3& box)
+{
+    box.Init();
+    if (!node)
+        return;
+    const Matrix3 tm = node->GetObjTMAfterWSM(t);
+    box += tm.GetTrans();
+    for (const Point3& v : Icon(GetFallsize(t)).verts)
+        box += v * tm;
+    bool targeted = false;
+    const float d = ConeLength(t, node, targeted);
+    box += Point3(0, 0, -d) * tm;
+    Point3 circle[kCirclePoints];
+    FalloffCircle(d, GetFallsize(t), circle);
+    for (const Point3& p : circle)
+        box += p * tm;
+}
+
+int MRVSpotLight::Display(TimeValue t, INode* node, ViewExp* view, int flags)
 {
     if (!m_on || !node || !view)
         return 0;
@@ -1043,7 +1073,9 @@ int MRVSpotLight::Display(TimeValue t, INode* node, ViewExp* view, int)
     gw->setRndLimits((saved & kKeptLimits) | kDrawLimits);
     gw->setTransform(ScreenSized(t, node, view));
     gw->setColor(LINE_COLOR, node->Selected() ? kSelected : kAimed);
-    const_cast<Mesh&>(icon).render(gw, gw->getMaterial(), nullptr, 0);
+    RECT damaged = view->GetDammageRect();
+    const_cast<Mesh&>(icon).render(gw, gw->getMaterial(),
+                                   flags & USE_DAMAGE_RECT ? &damaged : nullptr, 0);
     // The cone, in the light's own transform.
     gw->setTransform(node->GetObjTMAfterWSM(t));
     gw->setColor(LINE_COLOR, kYellow);
@@ -1055,9 +1087,7 @@ int MRVSpotLight::Display(TimeValue t, INode* node, ViewExp* view, int)
     {
         const float r = float(d * std::tan(angle * kHalfDegree));
         Point3 circle[kCirclePoints];
-        for (int k = 0; k < kCirclePoints; ++k)
-            circle[k] = Point3(float(r * std::sin(k * kCircleStep)),
-                               float(r * std::cos(k * kCircleStep)), -d);
+        FalloffCircle(d, angle, circle);
         gw->polyline(kCirclePoints, circle, nullptr, TRUE, nullptr);
         for (int l = 0; l < 4; ++l)
             Line(gw, Point3(0, 0, 0),
@@ -1152,6 +1182,31 @@ int MRVTarget::HitTest(TimeValue t, INode* node, int, int crossing, int flags, I
                        ViewExp* view)
 {
     return PickMesh(t, node, crossing, flags, p, view, mesh);
+}
+
+void MRVTarget::GetWorldBoundBox(TimeValue t, INode* node, ViewExp* view, Box3& box)
+{
+    box.Init();
+    if (!node || !view)
+        return;
+    Matrix3 tm = ScreenSized(t, node, view);
+    box = mesh.getBoundingBox(&tm);
+}
+
+void MRVTarget::GetLocalBoundBox(TimeValue t, INode* node, ViewExp* view, Box3& box)
+{
+    box.Init();
+    if (!node || !view)
+        return;
+    const float s = view->GetVPWorldWidth(node->GetObjTMAfterWSM(t).GetTrans()) * kScreenScale;
+    const Box3 own = mesh.getBoundingBox();
+    box += own.pmin * s;
+    box += own.pmax * s;
+}
+
+void MRVTarget::GetDeformBBox(TimeValue, Box3& box, Matrix3* tm, BOOL)
+{
+    box = mesh.getBoundingBox(tm);
 }
 
 void MRVTarget::Snap(TimeValue t, INode* node, SnapInfo* snap, IPoint2* p, ViewExp* view)
@@ -1251,9 +1306,16 @@ public:
         *numPoints = kPoints;
         return this;
     }
-    void EnterMode() override { Fresh(); }
+    void EnterMode() override
+    {
+        RegisterNotification(Noticed, this, NOTIFY_SCENE_PRE_DELETED_NODE);
+        RegisterNotification(Noticed, this, NOTIFY_SELECTIONSET_CHANGED);
+        Fresh();
+    }
     void ExitMode() override
     {
+        UnRegisterNotification(Noticed, this, NOTIFY_SCENE_PRE_DELETED_NODE);
+        UnRegisterNotification(Noticed, this, NOTIFY_SELECTIONSET_CHANGED);
         if (m_light)
             m_light->EndEditParams(m_ip, 0, nullptr);
         if (m_light && !m_lightNode)
@@ -1276,26 +1338,27 @@ public:
             if (point == 0)
             {
                 if (m_lightNode)
-                {
-                    m_lightNode = m_targetNode = nullptr;
-                    Fresh();
-                }
+                    LetGo();
                 m_press = m;
                 m_lightNode = m_ip->CreateObjectNode(m_light);
-                m_ip->SelectNode(m_lightNode);
+                Selecting(m_lightNode, 1);
                 m_targetNode = m_ip->CreateObjectNode(new MRVTarget);
                 m_targetNode->SetName((std::string(m_lightNode->GetName()) + ".target").c_str());
                 m_ip->BindToTarget(m_lightNode, m_targetNode);
                 m_lightNode->SetNodeTM(t, Translation(at));
                 m_targetNode->SetNodeTM(t, Translation(at));
                 m_light->Enable(1);
-                m_targetNode->Select(true);
+                Selecting(m_targetNode, 0);
                 return 1;
             }
+            // A light the user took away during the drag leaves nothing to finish.
+            if (!m_lightNode)
+                return 0;
             if (std::max(std::abs(m.x - m_press.x), std::abs(m.y - m_press.y)) < kShortestDrag)
                 return Abort();
-            m_targetNode->SetNodeTM(t, Translation(at));
-            m_ip->SelectNode(m_lightNode);
+            if (m_targetNode)
+                m_targetNode->SetNodeTM(t, Translation(at));
+            Selecting(m_lightNode, 1);
             return 0;
         case MOUSE_MOVE:
             if (m_targetNode)
@@ -1315,7 +1378,39 @@ private:
     INode* m_lightNode = nullptr;
     INode* m_targetNode = nullptr;
     IPoint2 m_press;
+    bool m_selecting = false;
 
+    /// Selects a node of the mode's own, not heard as the user's selection.
+    void Selecting(INode* node, int clear)
+    {
+        m_selecting = true;
+        m_ip->SelectNode(node, clear);
+        m_selecting = false;
+    }
+    /// The user deleted or deselected the new light: it stays as it is and
+    /// a fresh light is prepared; a deleted target is forgotten.
+    static void Noticed(void* param, NotifyInfo* info)
+    {
+        auto* mode = static_cast<SpotCreateMode*>(param);
+        if (!info || !mode->m_lightNode)
+            return;
+        if (info->intcode == NOTIFY_SCENE_PRE_DELETED_NODE && info->callParam == mode->m_targetNode)
+            mode->m_targetNode = nullptr;
+        const bool gone =
+            info->intcode == NOTIFY_SCENE_PRE_DELETED_NODE && info->callParam == mode->m_lightNode;
+        const bool deselected = info->intcode == NOTIFY_SELECTIONSET_CHANGED &&
+                                !mode->m_selecting && !mode->m_lightNode->Selected();
+        if (gone || deselected)
+            mode->LetGo();
+    }
+    void LetGo()
+    {
+        if (m_light)
+            m_light->EndEditParams(m_ip, 0, nullptr);
+        m_light = nullptr;
+        m_lightNode = m_targetNode = nullptr;
+        Fresh();
+    }
     void Fresh()
     {
         m_light = static_cast<MRVSpotLight*>(GetMRVSpotLightDesc()->Create());
@@ -1326,16 +1421,20 @@ private:
     /// node), so that nothing refers to the light any more.
     int Abort()
     {
-        if (m_light)
-            m_light->EndEditParams(m_ip, 0, nullptr);
-        if (m_targetNode)
-            m_ip->DeleteNode(m_targetNode, FALSE);
-        if (m_lightNode)
-            m_ip->DeleteNode(m_lightNode, FALSE);
-        else
-            delete m_light;
+        // Let go first: the mode hears of its own deletions.
+        MRVSpotLight* light = m_light;
+        INode* lightNode = m_lightNode;
+        INode* targetNode = m_targetNode;
         m_light = nullptr;
         m_lightNode = m_targetNode = nullptr;
+        if (light)
+            light->EndEditParams(m_ip, 0, nullptr);
+        if (targetNode)
+            m_ip->DeleteNode(targetNode, FALSE);
+        if (lightNode)
+            m_ip->DeleteNode(lightNode, FALSE);
+        else
+            delete light;
         m_ip->RedrawViews(m_ip->GetTime());
         Fresh();
         return 0;

@@ -210,6 +210,8 @@ public:
     ObjLightDesc* CreateLightDesc(INode* node) override;
     int HitTest(TimeValue t, INode* node, int type, int crossing, int flags, IPoint2* p,
                 ViewExp* view) override;
+    /// The light, its icon, and its cone's end and falloff circle.
+    void GetWorldBoundBox(TimeValue t, INode* node, ViewExp* view, Box3& box) override;
     void GetLocalBoundBox(TimeValue, INode*, ViewExp*, Box3& box) override { box.Init(); }
     int Display(TimeValue t, INode* node, ViewExp* view, int flags) override;
 
@@ -244,6 +246,10 @@ public:
     int Display(TimeValue t, INode* node, ViewExp* view, int flags) override;
     int HitTest(TimeValue t, INode* node, int type, int crossing, int flags, IPoint2* p,
                 ViewExp* view) override;
+    /// The boxes of its constant screen size.
+    void GetWorldBoundBox(TimeValue t, INode* node, ViewExp* view, Box3& box) override;
+    void GetLocalBoundBox(TimeValue t, INode* node, ViewExp* view, Box3& box) override;
+    void GetDeformBBox(TimeValue t, Box3& box, Matrix3* tm, BOOL useSel) override;
     /// How often the shared cube was built (once for all targets).
     static int CubesBuilt();
 };

@@ -106,14 +106,17 @@ BOOL MrvTryLoadLibraryApart(LPCSTR path, LPCSTR symbol, DWORD timeoutMs, LPSTR a
         }
     }
     CloseHandle(readEnd);
+    const char* const stage =
+        said.find(MRV_LOADCHECK_UNLOADING) == std::string::npos ? "loading" : "unloading";
     const size_t marker = said.rfind(kAnswerMarker);
     said = marker == std::string::npos ? std::string() : said.substr(marker + kAnswerMarkerLength);
     DWORD code = 1;
     GetExitCodeProcess(child.hProcess, &code);
     CloseHandle(child.hProcess);
     if (!ended)
-        return Answer(FALSE, "loading did not end within " + std::to_string(timeoutMs) + " ms",
-                      answer, size);
+        return Answer(
+            FALSE, std::string(stage) + " did not end within " + std::to_string(timeoutMs) + " ms",
+            answer, size);
     if (code == 0)
         return Answer(TRUE, said, answer, size);
     if (code == 1 && !said.empty())
@@ -122,9 +125,10 @@ BOOL MrvTryLoadLibraryApart(LPCSTR path, LPCSTR symbol, DWORD timeoutMs, LPSTR a
     {
         const char* name = strsignal(int(code - 128));
         return Answer(FALSE,
-                      std::string("loading ended the process (") + (name ? name : "signal") + ")",
+                      std::string(stage) + " ended the process (" + (name ? name : "signal") + ")",
                       answer, size);
     }
-    return Answer(FALSE, "loading ended the process with status " + std::to_string(code), answer,
-                  size);
+    return Answer(FALSE,
+                  std::string(stage) + " ended the process with status " + std::to_string(code),
+                  answer, size);
 }

@@ -1,4 +1,5 @@
 #include "platform/kernel.h"
+#include "platform/loadcheck.h"
 #include "platform/messages.h"
 #include "platform/module.h"
 #include "platform/resources.h"
@@ -249,6 +250,38 @@ TEST(Modules, DamagedLibrariesAreRefusedWithTheLoadersReason)
     EXPECT_STREQ(MrvGetLoadError(), "");
     FreeLibrary(good);
     TakeEvents();
+}
+
+TEST(Modules, LibrariesAreTriedApartThroughTheirUnloading)
+{
+    // The trial loads and unloads in a child process: a library whose
+    // clean-up falls down is refused, as are those that do not load.
+    std::string bin = PluginPath().substr(0, PluginPath().rfind('/'));
+    const std::string falls = bin + "/platform_test_falls_at_unload.mxm";
+    struct Case
+    {
+        std::string path;
+        bool fallAtUnload;
+        BOOL verdict;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {falls, false, TRUE, "tried whole"},
+        {falls, true, FALSE, "unloading ended the process"},
+        {bin + "/platform_test_throwing.mxm", false, FALSE, "no soil for these trees"},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.fallAtUnload)
+            setenv("MRV_TEST_FALL_AT_UNLOAD", "1", 1);
+        char answer[256] = {0};
+        const BOOL verdict = MrvTryLoadLibraryApart(c.path.c_str(), "MrvTestTrialText", 60000,
+                                                    answer, sizeof answer);
+        unsetenv("MRV_TEST_FALL_AT_UNLOAD");
+        EXPECT_EQ(verdict, c.verdict) << c.path << ": " << answer;
+        EXPECT_NE(std::string(answer).find(c.answer), std::string::npos)
+            << c.path << ": " << answer;
+    }
 }
 
 TEST(Modules, ProgramAndLinkedLibrariesHaveHandles)

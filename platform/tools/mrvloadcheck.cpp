@@ -4,10 +4,12 @@
 // The answer follows a line "@mrvloadcheck:" (what the library printed comes
 // before it). Exit status 0: loaded (the text is the answer); 1: refused
 // (the loader's reason is); 2: wrong arguments.
+#include "platform/loadcheck.h"
 #include "platform/module.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -33,6 +35,12 @@ int main(int argc, char** argv)
         End(1);
     }
     const auto* text = reinterpret_cast<const char*>(GetProcAddress(module, argv[2]));
-    std::printf("\n@mrvloadcheck:%s", text ? text : "");
+    const std::string answer = text ? text : "";
+    // The program unloads its plug-ins as it ends: a library whose own
+    // clean-up brings the process down is refused as well.
+    std::printf("%s", MRV_LOADCHECK_UNLOADING);
+    std::fflush(stdout);
+    FreeLibrary(module);
+    std::printf("\n@mrvloadcheck:%s", answer.c_str());
     End(0);
 }

@@ -194,12 +194,14 @@ void EnvironMapForkRendering::relax_main_thread()
     }
     const int w = buffer->get_width(), h = buffer->get_height();
     auto* picture = new PixelMap(w, h, AbstractImage::RGBAlpha);
+    // The colours as drawn, opaque where a depth was drawn; both pictures
+    // are made with four bytes a pixel, so they are read and written in place.
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
-            const RGBA_Color c = buffer->get_pixel(x, y);
+            const RGBA_Color& c = buffer->get_rgba_direct(x, y);
             const bool drawn = buffer->GetDepth(x, y) < Z_Buffer::EmptyDepth;
-            picture->set_pixel(x, y, RGBA_Color(c.red, c.green, c.blue, drawn ? 255 : 0));
+            picture->set_rgba_direct(x, y, RGBA_Color(c.red, c.green, c.blue, drawn ? 255 : 0));
         }
     delete m_picture;
     m_picture = picture;

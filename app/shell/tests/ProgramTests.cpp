@@ -245,6 +245,26 @@ TEST(Morvane, APictureBudgetBelowZeroIsRefusedWithItsLine)
     EXPECT_EQ(ReportedLines(r.err), 1u) << r.err;
 }
 
+// Without a display the main window is never shown, so a job leaves the
+// window placement and the bars the user last had as they were.
+TEST(Morvane, AJobWithoutADisplayKeepsTheUsersWindowPlacement)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string placement = "\"Stream\"=hex(3):01,02,03\n";
+    jobtest::WriteSettings(folder.file("registry"), "Layout",
+                           "\"StreamCRC\"=dword:00000007\n" + placement);
+    const std::string job = folder.file("done.job");
+    WriteText(job, "\"none.mrv\"\nd1\t\n");
+    const RunResult r = Morvane({"-job", job}, folder.path());
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.code, 0u) << r.err;
+    const std::string settings = ReadText(folder.file("registry"));
+    EXPECT_NE(settings.find("\"StreamCRC\"=dword:00000007\n" + placement), std::string::npos)
+        << settings;
+    EXPECT_EQ(settings.find("\"ToolBar\""), std::string::npos) << settings;
+}
+
 TEST(Morvane, RendersTheDemoJobFromAnotherFolderAndThenNothing)
 {
     ScratchFolder folder;

@@ -312,8 +312,9 @@ TEST(MainFrame, LoadsItsMenusAndIgnoresCamerasThatDoNotExist)
 }
 
 // Closing while a rendering runs asks first (No keeps the program, Yes
-// cancels the rendering and closes); the window state is saved at close,
-// but not while Ctrl is held.
+// cancels the rendering and closes); the window state of a frame once shown
+// is saved at close, but not while Ctrl is held, and a frame never shown
+// (a job without a display) saves none.
 TEST(MainFrame, ClosingAsksWhileRenderingAndSavesTheStateUnlessCtrlIsHeld)
 {
     RegistryManager::get().Initialize("Velmark", "MorvaneShellTest");
@@ -331,6 +332,7 @@ TEST(MainFrame, ClosingAsksWhileRenderingAndSavesTheStateUnlessCtrlIsHeld)
     auto* frame = new CMainFrame;
     ASSERT_TRUE(frame->LoadFrameAndMenu(14006, 14007));
     HWND hwnd = frame->GetSafeHwnd();
+    frame->ShowWindow(SW_SHOWNA);
     ViewPortSettings::SequentialRendering(true);
     answer = IDNO;
     ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
@@ -361,10 +363,22 @@ TEST(MainFrame, ClosingAsksWhileRenderingAndSavesTheStateUnlessCtrlIsHeld)
     EXPECT_FALSE(RegistryManager::get().GetProfileBinary("Layout", "Stream", data, size));
     delete[] data;
 
+    // Never shown: closed without writing the state.
+    frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadFrameAndMenu(14006, 14007));
+    hwnd = frame->GetSafeHwnd();
+    ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
+    mrvtest::PumpPendingMessages();
+    EXPECT_FALSE(::IsWindow(hwnd));
+    data = nullptr;
+    EXPECT_FALSE(RegistryManager::get().GetProfileBinary("Layout", "Stream", data, size));
+    delete[] data;
+
     // Without Ctrl, during a rendering answered Yes: closed, state written.
     frame = new CMainFrame;
     ASSERT_TRUE(frame->LoadFrameAndMenu(14006, 14007));
     hwnd = frame->GetSafeHwnd();
+    frame->ShowWindow(SW_SHOWNA);
     ViewPortSettings::SequentialRendering(true);
     answer = IDYES;
     ::SendMessageA(hwnd, WM_CLOSE, 0, 0);

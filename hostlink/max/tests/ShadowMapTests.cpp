@@ -182,6 +182,32 @@ TEST(ShadowMapSampling, BilinearWeightsTruncateTowardZeroAndSurfacesKeepTheirEdg
     EXPECT_EQ(along.map.TriangleDepth(a, b, c, along.At(0.5, 0.0, 100.0)), LightShadowMap::kEmpty);
 }
 
+TEST(ShadowMapSampling, TheBilinearSampleWeighsTheFourDepthTestsOfItsCells)
+{
+    // Depths that shadow, light, stand within the tolerance or are empty,
+    // seen from inside the raster, on its edges and one cell beyond.
+    Flat f(LightShadowMap::kDepthTests);
+    const float depths[] = {90.0f, 101.0f, 100.95f, 1e11f, 99.0f};
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y)
+            f.map.m_depths[x][y] = depths[(x * 3 + y) % 5];
+    for (double u = -1.75; u < 5.0; u += 0.375)
+        for (double v = -1.75; v < 5.0; v += 0.375)
+            for (const double d : {95.0, 100.0, 102.0})
+            {
+                const Vector3D p = f.At(u, v, d);
+                const Vector2D uv = f.map.m_projector.getPoint(p);
+                const int c = int(uv.x), r = int(uv.y);
+                const double fx = uv.x - c, fy = uv.y - r;
+                const double t00 = f.map.DepthTest(c, r, p), t10 = f.map.DepthTest(c + 1, r, p);
+                const double t01 = f.map.DepthTest(c, r + 1, p),
+                             t11 = f.map.DepthTest(c + 1, r + 1, p);
+                const double weighed = t11 * fx * fy + t00 * (1 - fx) * (1 - fy) +
+                                       t01 * (fy - fx * fy) + t10 * (fx - fx * fy);
+                EXPECT_EQ(f.map.SampleBilinear(p), weighed) << u << " " << v << " " << d;
+            }
+}
+
 TEST(ShadowMapSampling, ALightTakesTheLeastLightOfItsMapsAndAStoredMapCannotProject)
 {
     LightShadowMapList list;

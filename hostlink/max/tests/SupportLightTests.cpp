@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -232,6 +233,70 @@ TEST(SupportLightShading, TheVolumeIsSteppedEvenlyAndBlackOutsideTheLight)
         EXPECT_EQ(through.spans[i].first, through.spans[i - 1].second);
 }
 
+/// The red channel of a frame's centre pixel, seen from 100 units above a
+/// white floor at z = 0, from 0 to 1.
+float CentreRed()
+{
+    constexpr int kSide = 8;
+    ViewParams view;
+    view.projType = PROJ_PARALLEL;
+    view.zoom = 0.1f;
+    view.affineTM.SetTrans(Point3(0, 0, -100));
+    BitmapInfo bi;
+    bi.SetWidth(kSide);
+    bi.SetHeight(kSide);
+    Bitmap* frame = TheManager->Create(&bi);
+    Interface* core = GetCOREInterface();
+    core->OpenCurRenderer(&view, 0, kSide, kSide);
+    core->CurRendererRenderFrame(0, frame, nullptr, 1.0f, &view);
+    core->CloseCurRenderer();
+    BMM_Color_64 pixel;
+    frame->GetPixels(kSide / 2, kSide / 2, 1, &pixel);
+    frame->DeleteThis();
+    return pixel.r / 65535.0f;
+}
+
+TEST(SupportLightShading, AVolumeLightMakesOnlyTheLightsItNamesGlowAlongTheRay)
+{
+    maxsim::Host host;
+    INode* floor = maxsim::AddBox(host.Root(), "Floor", Point3(0, 0, -50), 100.0f);
+    floor->SetWireColor(0x00FFFFFF);
+    INode* sun = Placed<MRVDirLight>(host, Vector3D(), Vector3D(0, 0, 10));
+    INode* spot = Placed<MRVSpotLight>(host, Vector3D(0, 0, 50), Vector3D(0, 0, -50));
+    for (INode* node : {sun, spot})
+    {
+        auto* light = static_cast<MRVBaseLight*>(node->EvalWorldState(0).obj);
+        light->SetRGBColor(0, Point3(0.2f, 0.2f, 0.2f));
+        light->SetIntensity(0, 1.0f);
+    }
+    // The floor takes 0.2 from each light (the spot's cone holds the centre).
+    const float plain = CentreRed();
+    EXPECT_NEAR(plain, 0.4f, 1e-3f);
+
+    maxsim::VolumeLight volume;
+    volume.density = 0.01f;
+    GetCOREInterface()->AddAtmosphere(&volume);
+    const struct
+    {
+        std::vector<INode*> named;
+        bool sunOn;
+        float added;
+    } cases[] = {{{}, true, 0.0f},
+                 // 0.2 of light a unit over the 100 units down to the floor.
+                 {{sun}, true, 0.01f * 0.2f * 100},
+                 // A spot light's volume hands on black steps.
+                 {{spot}, true, 0.0f},
+                 // Off, its state is black: it does not glow (and still lights).
+                 {{sun}, false, 0.0f}};
+    for (const auto& c : cases)
+    {
+        volume.nodes = c.named;
+        static_cast<MRVBaseLight*>(sun->EvalWorldState(0).obj)->SetUseLight(c.sunOn);
+        EXPECT_NEAR(CentreRed() - plain, c.added, 1e-3f) << c.named.size() << c.sunOn;
+    }
+    GetCOREInterface()->DeleteAtmosphere(0);
+}
+
 TEST(SupportLightShading, TheConeFallsOffSmoothlyBetweenHotspotAndFalloff)
 {
     maxsim::Host host;
@@ -324,6 +389,69 @@ TEST(SupportLightDrawing, LightsDrawTheirMarkersConesAndTargetsAndNothingWhileOf
     EXPECT_EQ(drawn(free)[0].colour, gw->getMaterial()->Kd);
     static_cast<MRVSpotLight*>(spot->EvalWorldState(0).obj)->SetUseLight(0);
     EXPECT_TRUE(drawn(spot).empty());
+}
+
+TEST(SupportLightDrawing, BoxesHoldWhatIsDrawnAndTheDamagedRectangleLimitsTheIcon)
+{
+    maxsim::Host host;
+    INode* spot = Placed<MRVSpotLight>(host, Vector3D(0, 0, 0), Vector3D(0, 0, -100));
+    auto* light = static_cast<MRVSpotLight*>(spot->EvalWorldState(0).obj);
+    ViewExp view;
+    GraphicsWindow* gw = view.getGW();
+    Box3 box;
+    light->GetWorldBoundBox(0, spot, &view, box);
+    // The falloff circle of 34.377471 degrees at the target's distance.
+    const float r = 100.0f * std::tan(34.377471f / 2 * 3.14159265f / 180);
+    EXPECT_NEAR(box.pmin.z, -100.0f, 1e-3f);
+    EXPECT_NEAR(box.pmax.z, 0.0f, 1e-3f);
+    EXPECT_NEAR(box.pmax.x, r, 1e-3f);
+    EXPECT_NEAR(box.pmin.y, -r, 1e-3f);
+    const auto inside = [&](const Point3& p)
+    {
+        constexpr float kSlack = 1e-3f;
+        return p.x >= box.pmin.x - kSlack && p.y >= box.pmin.y - kSlack &&
+               p.z >= box.pmin.z - kSlack && p.x <= box.pmax.x + kSlack &&
+               p.y <= box.pmax.y + kSlack && p.z <= box.pmax.z + kSlack;
+    };
+    gw->drawn.clear();
+    light->Display(0, spot, &view, 0);
+    for (const auto& d : gw->drawn)
+        if (d.kind == GraphicsWindow::Drawn::kLine)
+            for (const Point3& p : d.points)
+                EXPECT_TRUE(inside(p)) << p.x << " " << p.y << " " << p.z;
+
+    // The icon lies at the window's centre: drawn when the damage meets it.
+    const struct
+    {
+        int flags;
+        RECT damage;
+        bool icon;
+    } draws[] = {{0, RECT{0, 0, 10, 10}, true},
+                 {USE_DAMAGE_RECT, RECT{0, 0, 10, 10}, false},
+                 {USE_DAMAGE_RECT, RECT{310, 230, 330, 250}, true}};
+    for (const auto& d : draws)
+    {
+        view.damage = d.damage;
+        gw->drawn.clear();
+        light->Display(0, spot, &view, d.flags);
+        ASSERT_EQ(gw->drawn.size(), d.icon ? 12u : 11u) << d.flags;
+        EXPECT_EQ(gw->drawn[0].kind == GraphicsWindow::Drawn::kMesh, d.icon) << d.flags;
+    }
+
+    // The target's boxes keep its screen size: 4 units at 360 units of view width.
+    INode* target = spot->GetTMController()->GetTarget();
+    Object* cube = target->EvalWorldState(0).obj;
+    const float s = view.GetVPWorldWidth(Point3()) / 360.0f;
+    cube->GetWorldBoundBox(0, target, &view, box);
+    EXPECT_NEAR(box.pmin.x, -4 * s, 1e-3f);
+    EXPECT_NEAR(box.pmax.z, -100 + 4 * s, 1e-3f);
+    cube->GetLocalBoundBox(0, target, &view, box);
+    EXPECT_NEAR(box.pmax.y, 4 * s, 1e-3f);
+    Matrix3 moved;
+    moved.SetTrans(Point3(1, 2, 3));
+    cube->GetDeformBBox(0, box, &moved);
+    EXPECT_EQ(box.pmin, Point3(-3, -2, -1));
+    EXPECT_EQ(box.pmax, Point3(5, 6, 7));
 }
 
 TEST(SupportLightTarget, ATargetIsStoredAsMaxsOwnTargetDoesNotRenderAndSharesOneCube)
@@ -610,6 +738,72 @@ TEST(SupportLightCreation, ADragMakesASpotLightAndItsTargetAndAOnePixelDragLeave
 
 namespace
 {
+/// The user takes the new light away while the creation mode runs: by a
+/// deletion or a selection of something else, during the drag or after it.
+TEST(SupportLightCreation, TheModeLetsGoOfALightTheUserDeletesOrDeselects)
+{
+    enum Taking
+    {
+        kDeleteLight,
+        kDeleteTarget,
+        kSelectOther,
+        kClearSelection
+    };
+    const struct
+    {
+        Taking taking;
+        bool duringDrag, shortRelease;
+        int nodesLeft;
+    } cases[] = {{kDeleteLight, false, false, 2},  {kSelectOther, false, false, 3},
+                 {kDeleteLight, true, false, 2},   {kDeleteLight, true, true, 2},
+                 {kDeleteTarget, true, false, 2},  {kSelectOther, true, false, 3},
+                 {kDeleteTarget, false, false, 2}, {kClearSelection, false, false, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.taking << " " << c.duringDrag << c.shortRelease);
+        maxsim::Host host;
+        Interface* core = GetCOREInterface();
+        INode* other = maxsim::AddBox(host.Root(), "Box", Point3(0, 0, 0), 10.0f);
+        ClassDesc* desc = GetMRVSpotLightDesc();
+        ASSERT_TRUE(desc->BeginCreate(core));
+        int points = 0;
+        MouseCallBack* mouse = host.Modes().back()->MouseProc(&points);
+        const IPoint2 press{320, 240}, release{c.shortRelease ? 321 : 420, 140};
+        mouse->proc(nullptr, MOUSE_POINT, 0, 0, press);
+        mouse->proc(nullptr, MOUSE_MOVE, 1, 0, release);
+        if (!c.duringDrag)
+            mouse->proc(nullptr, MOUSE_POINT, 1, 0, release);
+        INode* light = core->GetINodeByName("MRVSpotLight01");
+        ASSERT_TRUE(light);
+        auto* made = static_cast<MRVSpotLight*>(light->EvalWorldState(0).obj);
+        INode* target = light->GetTMController()->GetTarget();
+        const bool deselects = c.taking == kSelectOther || c.taking == kClearSelection;
+        if (c.taking == kSelectOther)
+            core->SelectNode(other);
+        else if (c.taking == kClearSelection)
+            core->ClearNodeSelection();
+        else
+            core->DeleteNode(c.taking == kDeleteLight ? light : target);
+        if (deselects)
+            EXPECT_EQ(made->m_interface, nullptr) << "its panels closed";
+        if (c.duringDrag)
+        {
+            mouse->proc(nullptr, MOUSE_MOVE, 1, 0, IPoint2{400, 200});
+            mouse->proc(nullptr, MOUSE_POINT, 1, 0, release);
+        }
+        // The next drag makes a light of its own.
+        ASSERT_TRUE(host.Drag(IPoint2{100, 100}, IPoint2{200, 100}));
+        desc->EndCreate(core);
+        EXPECT_EQ(host.Root().NumberOfChildren(), c.nodesLeft + 2);
+        INode* next = host.Root().GetChildNode(host.Root().NumberOfChildren() - 2);
+        EXPECT_NE(next, light);
+        EXPECT_TRUE(next->Selected());
+        EXPECT_NE(next->EvalWorldState(0).obj, static_cast<Object*>(made));
+        if (deselects)
+            EXPECT_EQ(light->GetTMController()->GetTarget(), target);
+    }
+}
+
 TEST(SupportLightCreation, AClickPlacesADirectionalLightOrATargetOnTheConstructionPlane)
 {
     maxsim::Host host;

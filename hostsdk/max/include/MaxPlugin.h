@@ -66,12 +66,16 @@ public:
     /// The point on the construction plane (z = 0) under the screen point.
     Point3 SnapPoint(const IPoint2& m, IPoint2& out, const Matrix3* plane = nullptr,
                      DWORD flags = 0);
+    /// The part of the window to draw again (3ds Max's own spelling).
+    RECT GetDammageRect() const { return damage; }
 
     // The stand-in's own: a parallel view along the -Z of its transform,
     // the window's centre on its origin.
     Matrix3 viewToWorld;
     float worldPerPixel = 1.0f;
     int width = 640, height = 480;
+    /// The whole window unless a test narrows it.
+    RECT damage{0, 0, 1 << 30, 1 << 30};
     ViewExp();
     ~ViewExp();
     ViewExp(const ViewExp&) = delete;
@@ -114,6 +118,23 @@ public:
     virtual ~CreateMouseCallBack() = default;
     virtual int proc(ViewExp* vpt, int msg, int point, int flags, IPoint2 m, Matrix3& mat) = 0;
 };
+
+// What the host tells registered notification functions of: the selection
+// changed; a node is about to be deleted (callParam: the node).
+inline constexpr int NOTIFY_SELECTIONSET_CHANGED = 0x19;
+inline constexpr int NOTIFY_SCENE_PRE_DELETED_NODE = 0x3C;
+
+struct NotifyInfo
+{
+    int intcode = 0;
+    void* callParam = nullptr;
+};
+typedef void (*NOTIFYPROC)(void* param, NotifyInfo* info);
+/// Calls `proc` with `param` whenever the host tells of `code`; 0 without a host.
+int RegisterNotification(NOTIFYPROC proc, void* param, int code);
+int UnRegisterNotification(NOTIFYPROC proc, void* param, int code);
+/// Tells every function registered for `code`.
+void BroadcastNotification(int code, void* callParam = nullptr);
 
 inline constexpr int ROLLUP_CAT_STANDARD = 4000;
 // What BeginEditParams and EndEditParams are told.
@@ -158,9 +179,10 @@ public:
     INode* CreateObjectNode(Object* object);
     /// The look-at node aims at the target node from now on.
     void BindToTarget(INode* laNode, INode* targNode);
-    /// Deletes the node with its object and its children.
+    /// Deletes the node with its object and its children, telling of each
+    /// node first.
     void DeleteNode(INode* node, BOOL redraw = TRUE, BOOL overrideSlaves = FALSE);
-    /// Selects the node (alone when clearSel).
+    /// Selects the node (alone when clearSel); both tell of the new selection.
     void SelectNode(INode* node, int clearSel = 1);
     void ClearNodeSelection(BOOL redraw = TRUE);
     /// The mode on top of the command modes gets the mouse (EnterMode).

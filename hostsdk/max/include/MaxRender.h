@@ -157,6 +157,11 @@ public:
     float hither = 1.0f, yon = 1.0e20f, distance = 0.0f, zoom = 1.0f, fov = 0.785398f;
 };
 
+class ObjLightDesc;
+
+// The reference frames a shade context converts camera-space values to.
+inline constexpr int REF_CAMERA = 0, REF_WORLD = 1;
+
 /// What an atmospheric effect or a light is told of the sample it shades.
 class ShadeContext
 {
@@ -164,9 +169,23 @@ public:
     virtual ~ShadeContext() = default;
     /// The pixel of the full frame.
     IPoint2 ScreenCoord() const { return m_pixel; }
-    /// Camera space is the stand-in's own: the conversion to reference
-    /// frame 0 is the identity.
-    Point3 PointTo(const Point3& p, int) const { return p; }
+    /// A camera-space point or vector in camera (REF_CAMERA) or world space.
+    Point3 PointTo(const Point3& p, int frame) const
+    {
+        return frame == REF_WORLD ? p * m_camToWorld : p;
+    }
+    Point3 VectorTo(const Point3& v, int frame) const
+    {
+        return frame == REF_WORLD ? VectorTransform(m_camToWorld, v) : v;
+    }
+    /// The render's lights, each updated for the frame.
+    ObjLightDesc* Light(int n) const
+    {
+        return n >= 0 && n < nLights ? m_lights[size_t(n)] : nullptr;
+    }
+    int nLights = 0;
+    ObjLightDesc* const* m_lights = nullptr;
+    Matrix3 m_camToWorld;
     /// The shaded point and its normal, in camera space.
     virtual Point3 P() { return m_point; }
     virtual Point3 Normal() { return m_normal; }
@@ -214,7 +233,8 @@ public:
     {
         return FALSE;
     }
-    /// Steps the ray (camera space) through the light's volume.
+    /// Steps the ray (world space) through the light's volume from t = 0 to
+    /// tStop, handing each step's light to `proc`.
     virtual void TraverseVolume(ShadeContext&, const Ray&, int, float, float, float, DWORD,
                                 LightRayTraversal*)
     {
@@ -270,5 +290,22 @@ public:
     int begins = 0, ends = 0, shades = 0;
     /// Shade calls that came while the fog was disabled.
     int shadesWhileDisabled = 0;
+};
+
+/// The stand-in's volume light: the lights it names glow in the air along
+/// each segment, their volumes stepped (TraverseVolume) and each step's
+/// light weighed by the density and the fog colour. Lights it does not
+/// name are not stepped.
+class VolumeLight : public Atmospheric
+{
+public:
+    const char* GetName() override { return "Volume Light"; }
+    void Shade(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color, Color& trans,
+               BOOL) override;
+    std::vector<INode*> nodes;
+    Color fogColour{1.0f, 1.0f, 1.0f};
+    /// The share of a step's light per unit of length.
+    float density = 0.01f;
+    int samples = 20;
 };
 } // namespace maxsim

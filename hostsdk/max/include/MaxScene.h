@@ -82,6 +82,8 @@ public:
     /// Non-zero when the object can become an object of class `type`.
     virtual int CanConvertToType(Class_ID type);
     virtual void GetLocalBoundBox(TimeValue, INode*, ViewExp*, Box3& box) { box = LocalBox(); }
+    /// The object's own corners under `tm` (none: as they are).
+    virtual void GetDeformBBox(TimeValue t, Box3& box, Matrix3* tm = nullptr, BOOL useSel = FALSE);
     /// The object as it stands at t.
     virtual ObjectState Eval(TimeValue t);
     virtual Interval ObjectValidity(TimeValue) { return FOREVER; }
@@ -95,7 +97,8 @@ public:
     /// The object's own scene data (its references are stored apart).
     virtual IOResult Save(ISave*) { return IO_OK; }
     virtual IOResult Load(ILoad*) { return IO_OK; }
-    /// Draws the object into a view port's window; 0 when done.
+    /// Draws the object into a view port's window; 0 when done. With
+    /// USE_DAMAGE_RECT in the flags only the view's damaged rectangle.
     virtual int Display(TimeValue, INode*, ViewExp*, int) { return 0; }
     /// Offers the object's snap points to the snap under way.
     virtual void Snap(TimeValue, INode*, SnapInfo*, IPoint2*, ViewExp*) {}
@@ -122,6 +125,8 @@ public:
     DWORD flags = 0;
 };
 inline constexpr DWORD EDGE_A = 1, EDGE_B = 2, EDGE_C = 4;
+/// What Display's flags ask: drawing within the damaged rectangle only.
+inline constexpr int USE_DAMAGE_RECT = 1;
 
 class Material;
 struct HitRegion;
@@ -129,8 +134,11 @@ struct HitRegion;
 class Mesh
 {
 public:
-    /// Draws the faces under the window's transform in its colour.
+    /// Draws the faces under the window's transform in its colour; with a
+    /// rectangle, only the faces whose screen bounds meet it.
     void render(GraphicsWindow* gw, Material* mtl, RECT* rect, int compFlags);
+    /// The box of the vertices under `tm` (none: as they are).
+    Box3 getBoundingBox(Matrix3* tm = nullptr) const;
     /// Whether a face under the window's transform covers the window's hit
     /// region; the window's hit code is set on a hit.
     BOOL select(GraphicsWindow* gw, Material* mtl, HitRegion* hr, int abortOnHit = FALSE);

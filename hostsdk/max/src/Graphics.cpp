@@ -47,16 +47,41 @@ IPoint2 GraphicsWindow::ToScreen(const Point3& world) const
                    int(std::lround(float(view->height) / 2 - v.y / view->worldPerPixel))};
 }
 
-void Mesh::render(GraphicsWindow* gw, Material*, RECT*, int)
+void Mesh::render(GraphicsWindow* gw, Material*, RECT* rect, int)
 {
     if (!gw)
         return;
     GraphicsWindow::Drawn mesh{GraphicsWindow::Drawn::kMesh, gw->Current(), {}, 0, false};
     const Matrix3 tm = gw->getTransform();
     for (const Face& f : faces)
-        for (DWORD v : f.v)
-            mesh.points.push_back(verts[size_t(v)] * tm);
-    gw->drawn.push_back(std::move(mesh));
+    {
+        const Point3 corners[3] = {verts[size_t(f.v[0])] * tm, verts[size_t(f.v[1])] * tm,
+                                   verts[size_t(f.v[2])] * tm};
+        if (rect)
+        {
+            IPoint2 low = gw->ToScreen(corners[0]), high = low;
+            for (const Point3& c : corners)
+            {
+                const IPoint2 s = gw->ToScreen(c);
+                low = IPoint2{std::min(low.x, s.x), std::min(low.y, s.y)};
+                high = IPoint2{std::max(high.x, s.x), std::max(high.y, s.y)};
+            }
+            if (high.x < rect->left || low.x >= rect->right || high.y < rect->top ||
+                low.y >= rect->bottom)
+                continue;
+        }
+        mesh.points.insert(mesh.points.end(), corners, corners + 3);
+    }
+    if (!rect || !mesh.points.empty())
+        gw->drawn.push_back(std::move(mesh));
+}
+
+Box3 Mesh::getBoundingBox(Matrix3* tm) const
+{
+    Box3 box;
+    for (const Point3& v : verts)
+        box += tm ? v * *tm : v;
+    return box;
 }
 
 namespace

@@ -279,6 +279,45 @@ void Host::RemoveTimeCallback(TimeChangeCallback* callback)
                       m_callbacks.end());
 }
 
+void Host::AddNotification(NOTIFYPROC proc, void* param, int code)
+{
+    std::lock_guard<std::mutex> lock(m_callbackLock);
+    m_notifications.push_back(Notification{proc, param, code});
+}
+
+bool Host::RemoveNotification(NOTIFYPROC proc, void* param, int code)
+{
+    std::lock_guard<std::mutex> lock(m_callbackLock);
+    const auto at =
+        std::find(m_notifications.begin(), m_notifications.end(), Notification{proc, param, code});
+    if (at == m_notifications.end())
+        return false;
+    m_notifications.erase(at);
+    return true;
+}
+
+void Host::Notify(int code, void* callParam)
+{
+    std::vector<Notification> registered;
+    {
+        std::lock_guard<std::mutex> lock(m_callbackLock);
+        registered = m_notifications;
+    }
+    NotifyInfo info{code, callParam};
+    for (const Notification& n : registered)
+        if (n.code == code)
+        {
+            // A function that unregistered another on the way is not called.
+            {
+                std::lock_guard<std::mutex> lock(m_callbackLock);
+                if (std::find(m_notifications.begin(), m_notifications.end(), n) ==
+                    m_notifications.end())
+                    continue;
+            }
+            n.proc(n.param, &info);
+        }
+}
+
 int Host::TimeCallbacks() const
 {
     std::lock_guard<std::mutex> lock(m_callbackLock);
@@ -600,7 +639,36 @@ void Deselect(INode& node)
     for (int i = 0; i < node.NumberOfChildren(); ++i)
         Deselect(*node.GetChildNode(i));
 }
+
+/// Tells of the node and its children, deepest first.
+void TellDeleted(Host& host, INode& node)
+{
+    for (int i = 0; i < node.NumberOfChildren(); ++i)
+        TellDeleted(host, *node.GetChildNode(i));
+    host.Notify(NOTIFY_SCENE_PRE_DELETED_NODE, &node);
+}
 } // namespace
+
+int RegisterNotification(NOTIFYPROC proc, void* param, int code)
+{
+    Host* host = Host::current();
+    if (!host || !proc)
+        return 0;
+    host->AddNotification(proc, param, code);
+    return 1;
+}
+
+int UnRegisterNotification(NOTIFYPROC proc, void* param, int code)
+{
+    Host* host = Host::current();
+    return host && host->RemoveNotification(proc, param, code) ? 1 : 0;
+}
+
+void BroadcastNotification(int code, void* callParam)
+{
+    if (Host* host = Host::current())
+        host->Notify(code, callParam);
+}
 
 INode* Interface::CreateObjectNode(Object* object)
 {
@@ -629,6 +697,7 @@ void Interface::DeleteNode(INode* node, BOOL redraw, BOOL)
 {
     if (!node || !node->GetParentNode())
         return;
+    TellDeleted(*Host::current(), *node);
     INode& root = Host::current()->Root();
     if (Host::current()->Modified() == node)
         Host::current()->Modify(nullptr);
@@ -644,11 +713,13 @@ void Interface::SelectNode(INode* node, int clearSel)
         Deselect(Host::current()->Root());
     if (node)
         node->Select(true);
+    Host::current()->Notify(NOTIFY_SELECTIONSET_CHANGED, nullptr);
 }
 
 void Interface::ClearNodeSelection(BOOL)
 {
     Deselect(Host::current()->Root());
+    Host::current()->Notify(NOTIFY_SELECTIONSET_CHANGED, nullptr);
 }
 
 INode* Interface::GetRootNode()

@@ -88,6 +88,10 @@ public:
     void AddTimeCallback(TimeChangeCallback* callback);
     void RemoveTimeCallback(TimeChangeCallback* callback);
     int TimeCallbacks() const;
+    void AddNotification(NOTIFYPROC proc, void* param, int code);
+    /// False when it was not registered.
+    bool RemoveNotification(NOTIFYPROC proc, void* param, int code);
+    void Notify(int code, void* callParam);
     Interval AnimRange() const;
     void SetAnimRange(const Interval& range);
     bool Animate() const { return m_animate.load(); }
@@ -189,6 +193,14 @@ private:
     double m_masterScale = 0.0254;
     mutable std::mutex m_callbackLock;
     std::vector<TimeChangeCallback*> m_callbacks;
+    struct Notification
+    {
+        NOTIFYPROC proc;
+        void* param;
+        int code;
+        bool operator==(const Notification&) const = default;
+    };
+    std::vector<Notification> m_notifications;
     ViewExp m_viewport;
     std::vector<Atmospheric*> m_atmospheres;
     Renderer m_renderer;

@@ -228,6 +228,38 @@ void TestFog::Shade(ShadeContext&, const Point3& p0, const Point3& p1, Color& co
                   color.b + (colour.b - color.b) * share);
     trans = Color(trans.r * (1 - share), trans.g * (1 - share), trans.b * (1 - share));
 }
+namespace
+{
+/// Adds up the light of every step.
+class StepSum : public LightRayTraversal
+{
+public:
+    BOOL Step(float, float, Color illum, float distAtten) override
+    {
+        sum += illum * distAtten;
+        return TRUE;
+    }
+    Color sum;
+};
+} // namespace
+
+void VolumeLight::Shade(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color, Color&,
+                        BOOL)
+{
+    const Point3 from = sc.PointTo(p0, REF_WORLD), to = sc.PointTo(p1, REF_WORLD);
+    const float length = (to - from).Length();
+    if (length <= 0.0f)
+        return;
+    const Ray ray{from, (to - from) * (1.0f / length)};
+    for (INode* node : nodes)
+        for (int i = 0; i < sc.nLights; ++i)
+            if (ObjLightDesc* light = sc.Light(i); light && light->inode == node)
+            {
+                StepSum steps;
+                light->TraverseVolume(sc, ray, samples, length, 1.0f, 1.0f, 0, &steps);
+                color += steps.sum * fogColour * density;
+            }
+}
 } // namespace maxsim
 
 // ---- the frame-buffer window ----------------------------------------------------------
@@ -496,6 +528,10 @@ int Interface::CurRendererRenderFrame(TimeValue t, Bitmap* bitmap, RendProgressC
             }
             ShadeContext sc;
             sc.m_pixel = IPoint2{int(area.left) + bx, int(area.top) + by};
+            sc.m_time = t;
+            sc.m_camToWorld = toWorld;
+            sc.nLights = int(lights.size());
+            sc.m_lights = lights.data();
             for (Atmospheric* effect : effects)
                 if (effect->Active(t))
                     effect->Shade(sc, origin, end, colour, trans, hit == nullptr);

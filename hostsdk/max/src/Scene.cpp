@@ -67,6 +67,20 @@ ObjectState Object::Eval(TimeValue)
     return ObjectState{this};
 }
 
+void Object::GetDeformBBox(TimeValue, Box3& box, Matrix3* tm, BOOL)
+{
+    box.Init();
+    const Box3 local = LocalBox();
+    if (local.IsEmpty())
+        return;
+    const Matrix3 m = tm ? *tm : Matrix3();
+    for (int corner = 0; corner < 8; ++corner)
+        box += Point3(corner & 1 ? local.pmax.x : local.pmin.x,
+                      corner & 2 ? local.pmax.y : local.pmin.y,
+                      corner & 4 ? local.pmax.z : local.pmin.z) *
+               m;
+}
+
 Box3 GeomObject::LocalBox() const
 {
     Box3 box;

@@ -121,6 +121,11 @@ Projector_Manager& NewPlainProjector(const Vector3D& center, const Vector3D& tar
     return *p;
 }
 
+/// An old light part of a record: version 1, switched on, no maps. (A
+/// light's own part written outside its record would carry its maps, and
+/// through them a second copy of the light.)
+constexpr uint8_t kOldLightSwitchedOn = 1;
+
 /// The light a fixture record loads as, with the bytes left after it.
 UniformLightSource3D* LoadFixture(const char* name, std::function<void(opstream&)> body, long& left)
 {
@@ -422,6 +427,7 @@ TEST(UniformLight, RunTimeValuesFollowFramesAndMovedTargets)
 
 TEST(UniformLight, RecordRoundTripsAndOldVersionsSkipTheirExtraDouble)
 {
+    const int lightsBefore = ShadingLight::getCount();
     UniformLightLightPtr l =
         UniformLightMakeLight(UniformLightLight::Volumetric, Vector3D(1, 2, 30), Vector3D(4, 5, 0),
                               RGB_Color(10, 20, 30), 0.7);
@@ -449,7 +455,7 @@ TEST(UniformLight, RecordRoundTripsAndOldVersionsSkipTheirExtraDouble)
     const auto v1 = [&](opstream& os)
     {
         os.writeByte(1);
-        l->LightSource::write(os);
+        os.writeByte(kOldLightSwitchedOn);
         NewPlainProjector(Vector3D(1, 2, 30), Vector3D(4, 5, 0)).write(os);
         os.writeDWord(UniformLightLight::Spot);
         os << RGB_Color(9, 8, 7) << 1.5 << 0.0 << RGB_Color(0, 0, 0);
@@ -473,11 +479,13 @@ TEST(UniformLight, RecordRoundTripsAndOldVersionsSkipTheirExtraDouble)
     const auto v7 = [&](opstream& os)
     {
         os.writeByte(2);
-        l->LightSource::write(os);
+        os.writeByte(kOldLightSwitchedOn);
         NewPlainProjector(Vector3D(1, 2, 30), Vector3D(4, 5, 0)).write(os);
         os.writeDWord(7);
     };
     EXPECT_THROW(LoadFixture("UniformLightSource3D", v7, left), GException);
+    // Only the three lights held here are on: no read left another behind.
+    EXPECT_EQ(ShadingLight::getCount(), lightsBefore + 3);
 }
 
 namespace
