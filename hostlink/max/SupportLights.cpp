@@ -2,6 +2,8 @@
 // and the light export.
 #include "hostlink/max/SupportLights.h"
 
+#include "hostlink/max/LightPanels.h"
+
 #include "hostlink/mix/FileMapStream.h"
 #include "hostsdk/max/include/MaxIO.h"
 
@@ -94,6 +96,8 @@ MRVBaseLight::MRVBaseLight()
 MRVBaseLight::~MRVBaseLight()
 {
     DeleteAllRefsFromMe();
+    m_generalPanel.reset();
+    m_shadowPanel.reset();
 }
 
 void MRVBaseLight::BuildParamBlocks()
@@ -110,13 +114,20 @@ void MRVBaseLight::BuildParamBlocks()
 
 void MRVBaseLight::BeginEditParams(Interface* ip, ULONG, Animatable*)
 {
-    // The light panels come with their own dialogs later; none opens yet.
     m_interface = ip;
+    if (!ip)
+        return;
+    if (!m_generalPanel)
+        m_generalPanel = std::make_unique<GeneralParamsPanel>(ip, this);
+    if (!m_shadowPanel)
+        m_shadowPanel = std::make_unique<ShadowParamsPanel>(ip, this);
 }
 
 void MRVBaseLight::EndEditParams(Interface*, ULONG, Animatable*)
 {
     m_interface = nullptr;
+    m_generalPanel.reset();
+    m_shadowPanel.reset();
 }
 
 Animatable* MRVBaseLight::SubAnim(int i)
@@ -169,7 +180,13 @@ Interval MRVBaseLight::ObjectValidity(TimeValue t)
     return valid;
 }
 
-void MRVBaseLight::UpdateUI(TimeValue) {}
+void MRVBaseLight::UpdateUI(TimeValue)
+{
+    if (m_generalPanel)
+        m_generalPanel->Update(1);
+    if (m_shadowPanel)
+        m_shadowPanel->Update(1);
+}
 
 void MRVBaseLight::SetUseLight(int onOff)
 {
@@ -860,9 +877,32 @@ void MRVOmniLight::GetLocalBoundBox(TimeValue t, INode* node, ViewExp*, Box3& bo
 
 // ---- the spot light ---------------------------------------------------------------------
 
+MRVSpotLight::MRVSpotLight() = default;
+
 MRVSpotLight::~MRVSpotLight()
 {
     DeleteAllRefsFromMe();
+    m_spotPanel.reset();
+}
+
+void MRVSpotLight::BeginEditParams(Interface* ip, ULONG flags, Animatable* prev)
+{
+    MRVBaseLight::BeginEditParams(ip, flags, prev);
+    if (ip && !m_spotPanel)
+        m_spotPanel = std::make_unique<SpotParamsPanel>(ip, this);
+}
+
+void MRVSpotLight::EndEditParams(Interface* ip, ULONG flags, Animatable* next)
+{
+    MRVBaseLight::EndEditParams(ip, flags, next);
+    m_spotPanel.reset();
+}
+
+void MRVSpotLight::UpdateUI(TimeValue t)
+{
+    MRVBaseLight::UpdateUI(t);
+    if (m_spotPanel)
+        m_spotPanel->Update(1);
 }
 
 Class_ID MRVSpotLight::ClassID() const

@@ -19,6 +19,9 @@
 #include <vector>
 
 class MRVBaseLight;
+class GeneralParamsPanel;
+class ShadowParamsPanel;
+class SpotParamsPanel;
 
 /// A support light that the link placed: its node, the light, the on state
 /// of the host light it switched off (-1 for none) and that light's name.
@@ -107,6 +110,9 @@ public:
     /// Replaces the maps (deleting the old ones); null leaves none.
     void SetShadowMaps(std::unique_ptr<LightShadowMapList> maps);
     LightShadowMapList* ShadowMaps() const { return m_maps.get(); }
+    /// "Load from file" of the shadow panel.
+    int GetLoadFromFile() const { return m_loadFromFile; }
+    void SetLoadFromFile(int on) { m_loadFromFile = on; }
     const mix::MIX_UniLight& Record() const { return m_record; }
     void SetRecord(const mix::MIX_UniLight& record) { m_record = record; }
 
@@ -124,7 +130,9 @@ protected:
     IParamBlock* m_block = nullptr;
     std::unique_ptr<LightShadowMapList> m_maps;
     int m_shadow = 0;
+    std::unique_ptr<ShadowParamsPanel> m_shadowPanel;
     int m_loadFromFile = 0;
+    std::unique_ptr<GeneralParamsPanel> m_generalPanel;
     float m_targetDistance = 0.0f;
     mix::MIX_UniLight m_record;
 
@@ -178,8 +186,12 @@ public:
         kHotspot,
         kFalloff
     };
+    MRVSpotLight();
     ~MRVSpotLight() override;
     Class_ID ClassID() const override;
+    void BeginEditParams(Interface* ip, ULONG flags, Animatable* prev) override;
+    void EndEditParams(Interface* ip, ULONG flags, Animatable* next) override;
+    void UpdateUI(TimeValue t) override;
     void GetClassName(std::string& name) override { name = "MRVSpotLight"; }
     int NumSubs() override { return 2; }
     Animatable* SubAnim(int i) override;
@@ -216,6 +228,7 @@ public:
 
 private:
     IParamBlock* m_spotBlock = nullptr;
+    std::unique_ptr<SpotParamsPanel> m_spotPanel;
 };
 
 /// The look-at target of a support spot light: a small object that does

@@ -6,8 +6,9 @@
 // build/screenshots/ as max-busy.png, max-about.png,
 // max-render-for-application.png, max-filter-control.png,
 // max-support-light-shadow.png and, after a spot light was created by a
-// drag, max-spot-viewport.png; the environment window with the Liaison
-// atmospheric's panels as max-liaison-panels.png.
+// drag, max-spot-viewport.png, and its modify panel max-light-panels.png; the
+// environment window with the Liaison atmospheric's panels as
+// max-liaison-panels.png.
 #include "hostlink/max/tests/MaxLinkTestSupport.h"
 
 #include "platform/program/DisplayStage.h"
@@ -167,6 +168,45 @@ TEST(MaxLinkDisplay, ASpotLightCreatedByADragShowsItsIconConeAndTarget)
     EXPECT_GT(CountColour(screen, port, 0xFFE600), 10) << "the target's box";
     EXPECT_GT(CountColour(screen, port, 0xFFFFFF), 10) << "the selected light's icon";
     EXPECT_TRUE(KeepScreenshot(stage.file("viewport.xwd"), "max-spot-viewport.png", CropOf(port)));
+    app.say("go");
+    EXPECT_EQ(app.close(), 0u) << app.said();
+}
+
+TEST(MaxLinkDisplay, TheModifyPanelOfASpotLightShowsItsRollupsWithTheLightsValues)
+{
+    DisplayStage stage({.tools = {"xwd"}});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    std::filesystem::path folder;
+    auto started = MaxOnScreen(stage, "maxlink-panels-display", "MIXPEER_NONE=1", folder);
+    ScriptedApp& app = *started;
+    ASSERT_TRUE(app.started());
+    // An orange light with a narrow cone; the hotspot typed too near the
+    // falloff pushes the falloff out.
+    const std::vector<std::string> script{"load " + (folder / "maxlink60.so").string(),
+                                          "create 3",
+                                          "drag 320 240 420 140",
+                                          "end-create",
+                                          "modify MRVSpotLight01",
+                                          "type 0 1017 255",
+                                          "type 0 1021 128",
+                                          "type 0 1023 0",
+                                          "type 0 1068 1.5",
+                                          "type 2 1028 40",
+                                          "type 2 1026 39",
+                                          "until-panel"};
+    for (const std::string& line : script)
+        app.say(line);
+    RECT panel{};
+    XwdImage screen;
+    ASSERT_TRUE(Take(app, stage, "panel", panel, screen)) << app.said();
+    EXPECT_NE(
+        app.said().find("rollups \"General parameters\" \"Shadow Parameters\" \"Spot light\""),
+        std::string::npos)
+        << app.said();
+    EXPECT_GT(CountColour(screen, panel, 0xFF8000), 200) << "the colour swatch";
+    EXPECT_GT(CountColour(screen, panel, 0x000000), 500) << "the texts and arrows";
+    EXPECT_TRUE(KeepScreenshot(stage.file("panel.xwd"), "max-light-panels.png", CropOf(panel)));
     app.say("go");
     EXPECT_EQ(app.close(), 0u) << app.said();
 }

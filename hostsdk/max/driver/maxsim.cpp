@@ -487,6 +487,52 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                         std::getline(std::cin, line);
                         return true;
                     });
+    // modify <node>: the node is selected and the modify panel shows its
+    // object's rollups
+    script.Register("modify",
+                    [&](Args a, std::ostream& e)
+                    {
+                        INode* node = a.size() == 1
+                                          ? GetCOREInterface()->GetINodeByName(a[0].c_str())
+                                          : nullptr;
+                        if (!node)
+                            return e << "modify: <node name>\n", false;
+                        host.Modify(node);
+                        return true;
+                    });
+    // type <page> <control id> <text>: typed into that edit, then Return
+    script.Register("type",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 3 || !host.Type(size_t(std::atoi(a[0].c_str())),
+                                                        std::atoi(a[1].c_str()), a[2]))
+                            return e << "type: <page> <control id> <text>\n", false;
+                        return true;
+                    });
+    // until-panel: says the rollups' titles and where the command panel
+    // lies, and waits for the test's next line.
+    script.Register("until-panel",
+                    [&](Args, std::ostream& e)
+                    {
+                        if (!host.CommandPanel())
+                            return e << "until-panel: no rollup\n", false;
+                        host.Serve(0);
+                        std::cout << "rollups";
+                        for (HWND page : host.Pages())
+                        {
+                            char title[128] = {};
+                            GetWindowTextA(page, title, sizeof title);
+                            std::cout << " \"" << title << "\"";
+                        }
+                        std::cout << std::endl;
+                        mrvtest::PresentBeforeAnswering();
+                        std::cout << "panel" << std::endl;
+                        mrvtest::SayWindowRect("panel", host.CommandPanel());
+                        std::cout << "SHOWN" << std::endl;
+                        std::string line;
+                        std::getline(std::cin, line);
+                        return true;
+                    });
     // A display test's last line.
     script.Register("close", [](Args, std::ostream&) { return true; });
     script.Register("print",

@@ -97,8 +97,9 @@ public:
     virtual BOOL IsIndeterminate() = 0;
 };
 
-/// A patch of colour. Setting its colour with notify tells the dialog of a
-/// final change, as 3ds Max's colour picker does when it closes.
+/// A patch of colour. A click opens the colour picker, titled by the
+/// swatch's name, whose OK tells the dialog of a final change; setting its
+/// colour with notify does so too.
 class IColorSwatch : public ICustomControl
 {
 public:
@@ -138,7 +139,8 @@ ISpinnerControl* GetISpinner(HWND control);
 void ReleaseISpinner(ISpinnerControl* spinner);
 ICustEdit* GetICustEdit(HWND control);
 void ReleaseICustEdit(ICustEdit* edit);
-/// The swatch shows `color`; its picker is titled `name`.
+/// The swatch shows `color`; its picker is titled `name` (a null name
+/// keeps the title it has).
 IColorSwatch* GetIColorSwatch(HWND control, COLORREF color, LPCSTR name);
 void ReleaseIColorSwatch(IColorSwatch* swatch);
 ICustButton* GetICustButton(HWND control);

@@ -137,6 +137,8 @@ int UnRegisterNotification(NOTIFYPROC proc, void* param, int code);
 void BroadcastNotification(int code, void* callParam = nullptr);
 
 inline constexpr int ROLLUP_CAT_STANDARD = 4000;
+// What BeginEditParams and EndEditParams are told.
+inline constexpr ULONG BEGIN_EDIT_MOTION = 1, END_EDIT_REMOVEUI = 1;
 inline constexpr DWORD APPENDROLL_CLOSED = 1;
 
 class Interface
@@ -162,6 +164,15 @@ public:
     HWND AddRollupPage(HINSTANCE module, LPCSTR dlgTemplate, DLGPROC proc, LPCSTR title,
                        LPARAM param = 0, DWORD flags = 0, int category = ROLLUP_CAT_STANDARD);
     void DeleteRollupPage(HWND page);
+    /// A window the plug-in shows as a dialog of 3ds Max's, and the end of it.
+    void RegisterDlgWnd(HWND dialog);
+    int UnRegisterDlgWnd(HWND dialog);
+    /// What rollups pass on of the mouse.
+    void RealizeParamPanel();
+    void RollupMouseMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    HFONT GetAppHFont();
+    /// The exclusion-list dialog on the list; TRUE when it ended with OK.
+    BOOL DoExclusionListDialog(ExclList* list, BOOL doShadows = TRUE);
 
     /// A node under the scene root holding the object, named by the
     /// object's InitNodeName and a number of its own; the node owns it.

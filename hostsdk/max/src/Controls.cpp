@@ -7,6 +7,7 @@
 #include "platform/commctrl.h"
 #include "platform/gdi_draw.h"
 #include "platform/messages.h"
+#include "platform/module.h"
 
 #include <algorithm>
 #include <cmath>
@@ -335,11 +336,63 @@ LRESULT CALLBACK SpinnerProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 
 // ---- swatch, button, status -------------------------------------------------------------
 
+/// The picker's edits of red, green and blue.
+constexpr int kPickerEdits[3] = {1001, 1002, 1003};
+
+INT_PTR CALLBACK PickerProc(HWND dialog, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_INITDIALOG)
+    {
+        SetWindowLongPtrA(dialog, DWLP_USER, lp);
+        const auto* s = reinterpret_cast<const SwatchState*>(lp);
+        if (!s->name.empty())
+            SetWindowTextA(dialog, s->name.c_str());
+        const BYTE parts[3] = {GetRValue(s->color), GetGValue(s->color), GetBValue(s->color)};
+        for (int i = 0; i < 3; ++i)
+            SetDlgItemInt(dialog, kPickerEdits[i], parts[i], FALSE);
+        return TRUE;
+    }
+    if (m != WM_COMMAND || (LOWORD(wp) != IDOK && LOWORD(wp) != IDCANCEL))
+        return FALSE;
+    if (LOWORD(wp) == IDOK)
+    {
+        auto* s = reinterpret_cast<SwatchState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+        UINT parts[3];
+        for (int i = 0; i < 3; ++i)
+            parts[i] = std::min(GetDlgItemInt(dialog, kPickerEdits[i], nullptr, FALSE), 255u);
+        s->color = RGB(parts[0], parts[1], parts[2]);
+    }
+    EndDialog(dialog, LOWORD(wp));
+    return TRUE;
+}
+
+/// The colour picker, modal over the window that owns the swatch's; a colour chosen is
+/// the swatch's final change.
+void Pick(HWND h)
+{
+    SwatchState* s = StateOf<SwatchState>(h);
+    if (!s)
+        return;
+    SwatchState chosen;
+    chosen.color = s->color, chosen.name = s->name;
+    const HINSTANCE module = MrvModuleOfAddress(reinterpret_cast<const void*>(&PickerProc));
+    if (DialogBoxParamA(module, "MAXSIM_COLOR", GetAncestor(h, GA_ROOTOWNER), PickerProc,
+                        LPARAM(&chosen)) != IDOK)
+        return;
+    if ((s = StateOf<SwatchState>(h)) == nullptr)
+        return;
+    s->color = chosen.color;
+    InvalidateRect(h, nullptr, TRUE);
+    Notify(h, CC_COLOR_CHANGE, TRUE);
+}
+
 LRESULT CALLBACK SwatchProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
     if (OwnState<SwatchState>(h, m))
         return DefWindowProcA(h, m, wp, lp);
     auto* s = StateOf<SwatchState>(h);
+    if (s && m == WM_LBUTTONUP)
+        return Pick(h), 0;
     if (!s || m != WM_PAINT)
     {
         if (s && m == WM_ENABLE)
@@ -715,7 +768,9 @@ IColorSwatch* GetIColorSwatch(HWND control, COLORREF color, LPCSTR name)
 {
     IColorSwatch* swatch = Take<SwatchHandle, SwatchState>(control);
     if (swatch)
-        swatch->SetColor(color, FALSE), swatch->SetName(name);
+        swatch->SetColor(color, FALSE);
+    if (swatch && name)
+        swatch->SetName(name);
     return swatch;
 }
 void ReleaseIColorSwatch(IColorSwatch* swatch)

@@ -23,7 +23,11 @@ namespace
 Host* g_host = nullptr;
 constexpr const char* kMainClass = "MaxSimMainWindow";
 constexpr int kMainWidth = 640, kMainHeight = 480;
-constexpr int kPageWidth = 220, kPageHeight = 160;
+constexpr const char* kPanelClass = "MaxSimCommandPanel";
+constexpr const char* kRollupClass = "MaxSimRollup";
+constexpr int kPageWidth = 220;
+/// The height of a rollup's title bar and the gap below each rollup.
+constexpr int kRollupTitle = 18, kRollupGap = 4;
 
 using DescriptionEntry = const char* (*)();
 using CountEntry = int (*)();
@@ -54,6 +58,16 @@ Host::Host()
     wc.lpszClassName = kMainClass;
     wc.hbrBackground = HBRUSH(GetStockObject(LTGRAY_BRUSH));
     RegisterClassA(&wc);
+    WNDCLASSA panel{};
+    panel.lpfnWndProc = DefWindowProcA;
+    panel.lpszClassName = kPanelClass;
+    panel.hbrBackground = HBRUSH(GetStockObject(GRAY_BRUSH));
+    RegisterClassA(&panel);
+    WNDCLASSA rollup{};
+    rollup.lpfnWndProc = RollupProc;
+    rollup.lpszClassName = kRollupClass;
+    rollup.hbrBackground = HBRUSH(GetSysColorBrush(COLOR_BTNFACE));
+    RegisterClassA(&rollup);
     m_main = CreateWindowExA(0, kMainClass, "3ds Max (stand-in)", WS_OVERLAPPEDWINDOW, 0, 0,
                              kMainWidth, kMainHeight, nullptr, nullptr, nullptr, nullptr);
     // The view port looks down at the origin from the front and above,
@@ -70,6 +84,8 @@ Host::~Host()
 {
     CloseEnvironment();
     Unload();
+    if (m_panel)
+        DestroyWindow(m_panel);
     if (m_frameWindow)
         DestroyWindow(m_frameWindow);
     if (m_main)
@@ -161,6 +177,7 @@ bool Host::Load(const std::string& path, PluginInfo& info, std::string& error)
 void Host::Unload()
 {
     CloseEnvironment();
+    Modify(nullptr);
     CloseUtility();
     if (m_module)
     {
@@ -209,6 +226,16 @@ bool Host::Press(size_t page, int id)
         return false;
     SendMessageA(m_pages[page], WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                  LPARAM(GetDlgItem(m_pages[page], id)));
+    return true;
+}
+
+bool Host::Type(size_t page, int id, const std::string& text)
+{
+    const HWND edit = page < m_pages.size() ? GetDlgItem(m_pages[page], id) : nullptr;
+    if (!edit)
+        return false;
+    SetWindowTextA(edit, text.c_str());
+    SendMessageA(edit, WM_CHAR, '\r', 0);
     return true;
 }
 
@@ -329,16 +356,26 @@ void Host::GiveViewport(ViewExp*)
     --m_viewportsOut;
 }
 
-HWND Host::AddPage(HINSTANCE module, LPCSTR name, DLGPROC proc, LPCSTR title, LPARAM param)
+HWND Host::AddPage(HINSTANCE module, LPCSTR name, DLGPROC proc, LPCSTR title, LPARAM param,
+                   bool closed)
 {
-    HWND page = CreateDialogParamA(module, name, m_main, proc, param);
+    if (!m_panel)
+        m_panel =
+            CreateWindowExA(0, kPanelClass, "Command Panel", WS_OVERLAPPED | WS_CAPTION, kMainWidth,
+                            0, kPageWidth, kRollupTitle, m_main, nullptr, nullptr, nullptr);
+    HWND frame = CreateWindowExA(0, kRollupClass, title, WS_CHILD | WS_VISIBLE, 0, 0, kPageWidth,
+                                 kRollupTitle, m_panel, nullptr, nullptr, nullptr);
+    HWND page = CreateDialogParamA(module, name, frame, proc, param);
     if (!page)
+    {
+        DestroyWindow(frame);
         return nullptr;
+    }
     SetWindowTextA(page, title);
-    SetWindowPos(page, nullptr, 0, int(m_pages.size()) * kPageHeight, kPageWidth, kPageHeight,
-                 SWP_NOZORDER);
-    ShowWindow(page, SW_SHOW);
     m_pages.push_back(page);
+    m_rollups.push_back({frame, page, !closed});
+    LayOutPanel();
+    ShowWindow(m_panel, SW_SHOW);
     return page;
 }
 
@@ -348,7 +385,179 @@ void Host::DeletePage(HWND page)
     if (found == m_pages.end())
         return;
     m_pages.erase(found);
-    DestroyWindow(page);
+    for (auto r = m_rollups.begin(); r != m_rollups.end(); ++r)
+        if (r->page == page)
+        {
+            const HWND frame = r->frame;
+            m_rollups.erase(r);
+            DestroyWindow(frame);
+            break;
+        }
+    LayOutPanel();
+}
+
+void Host::OpenPage(HWND page, bool open)
+{
+    for (Rollup& r : m_rollups)
+        if (r.page == page)
+            r.open = open;
+    LayOutPanel();
+}
+
+bool Host::PageOpen(HWND page) const
+{
+    for (const Rollup& r : m_rollups)
+        if (r.page == page)
+            return r.open;
+    return false;
+}
+
+void Host::LayOutPanel()
+{
+    if (!m_panel)
+        return;
+    int width = kPageWidth;
+    for (const Rollup& r : m_rollups)
+    {
+        RECT box{};
+        GetWindowRect(r.page, &box);
+        width = std::max(width, int(box.right - box.left));
+    }
+    int y = 0;
+    for (const Rollup& r : m_rollups)
+    {
+        RECT box{};
+        GetWindowRect(r.page, &box);
+        const int height = kRollupTitle + (r.open ? int(box.bottom - box.top) : 0);
+        SetWindowPos(r.frame, nullptr, 0, y, width, height, SWP_NOZORDER);
+        SetWindowPos(r.page, nullptr, 0, kRollupTitle, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+        ShowWindow(r.page, r.open ? SW_SHOW : SW_HIDE);
+        InvalidateRect(r.frame, nullptr, TRUE);
+        y += height + kRollupGap;
+    }
+    RECT client{0, 0, width, std::max(y, kRollupTitle)};
+    AdjustWindowRect(&client, WS_OVERLAPPED | WS_CAPTION, FALSE);
+    SetWindowPos(m_panel, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
+                 SWP_NOZORDER | SWP_NOMOVE);
+    if (m_rollups.empty())
+        ShowWindow(m_panel, SW_HIDE);
+}
+
+LRESULT CALLBACK Host::RollupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LBUTTONDOWN && GET_Y_LPARAM(lParam) < kRollupTitle && g_host)
+    {
+        for (const Rollup& r : g_host->m_rollups)
+            if (r.frame == hwnd)
+            {
+                g_host->OpenPage(r.page, !r.open);
+                break;
+            }
+        return 0;
+    }
+    if (message != WM_PAINT)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT bar{};
+    GetClientRect(hwnd, &bar);
+    bar.bottom = kRollupTitle;
+    FillRect(dc, &bar, HBRUSH(GetSysColorBrush(COLOR_BTNFACE)));
+    DrawEdge(dc, &bar, EDGE_RAISED, BF_RECT);
+    bool open = true;
+    if (g_host)
+        for (const Rollup& r : g_host->m_rollups)
+            if (r.frame == hwnd)
+                open = r.open;
+    char title[128] = {};
+    GetWindowTextA(hwnd, title, sizeof title);
+    const std::string shown = std::string(open ? "-  " : "+  ") + title;
+    SetBkMode(dc, TRANSPARENT);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    DrawTextA(dc, shown.c_str(), -1, &bar, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+void Host::Modify(INode* node)
+{
+    if (INode* before = m_modified)
+    {
+        m_modified = nullptr;
+        if (Object* object = before->EvalWorldState(m_time.load()).obj)
+            object->EndEditParams(GetCOREInterface(), END_EDIT_REMOVEUI, nullptr);
+    }
+    if (!node)
+        return;
+    GetCOREInterface()->SelectNode(node);
+    m_modified = node;
+    if (Object* object = node->EvalWorldState(m_time.load()).obj)
+        object->BeginEditParams(GetCOREInterface(), BEGIN_EDIT_MOTION, nullptr);
+}
+
+void Host::RegisterDialog(HWND window, bool on)
+{
+    auto found = std::find(m_dialogWindows.begin(), m_dialogWindows.end(), window);
+    if (on && found == m_dialogWindows.end())
+        m_dialogWindows.push_back(window);
+    else if (!on && found != m_dialogWindows.end())
+        m_dialogWindows.erase(found);
+}
+
+namespace
+{
+constexpr int kExclusionList = 1001;
+
+void ListNodes(HWND list, INode& node, const ExclList& excluded)
+{
+    for (int i = 0; i < node.NumberOfChildren(); ++i)
+    {
+        INode* child = node.GetChildNode(i);
+        const int item = int(SendMessageA(list, LB_ADDSTRING, 0, LPARAM(child->GetName())));
+        SendMessageA(list, LB_SETITEMDATA, WPARAM(item), LPARAM(child));
+        if (excluded.FindNode(child) >= 0)
+            SendMessageA(list, LB_SETSEL, TRUE, LPARAM(item));
+        ListNodes(list, *child, excluded);
+    }
+}
+
+INT_PTR CALLBACK ExclusionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG)
+    {
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        ListNodes(GetDlgItem(dialog, kExclusionList), Host::current()->Root(),
+                  *reinterpret_cast<ExclList*>(lParam));
+        return TRUE;
+    }
+    if (message != WM_COMMAND || (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL))
+        return FALSE;
+    if (LOWORD(wParam) == IDOK)
+    {
+        auto& list = *reinterpret_cast<ExclList*>(GetWindowLongPtrA(dialog, DWLP_USER));
+        const HWND items = GetDlgItem(dialog, kExclusionList);
+        const int count = int(SendMessageA(items, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i)
+        {
+            auto* node =
+                reinterpret_cast<INode*>(SendMessageA(items, LB_GETITEMDATA, WPARAM(i), 0));
+            const int at = list.FindNode(node);
+            const bool chosen = SendMessageA(items, LB_GETSEL, WPARAM(i), 0) > 0;
+            if (chosen && at < 0)
+                list.AddNode(node);
+            else if (!chosen && at >= 0)
+                list.RemoveNode(at);
+        }
+    }
+    EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+}
+} // namespace
+
+BOOL Host::ExclusionDialog(ExclList& list)
+{
+    const HINSTANCE module = MrvModuleOfAddress(reinterpret_cast<const void*>(&ExclusionProc));
+    return DialogBoxParamA(module, "MAXSIM_EXCLUDE", m_main, ExclusionProc, LPARAM(&list)) == IDOK;
 }
 
 void Host::SetMasterUnitInfo(int type, float scale)
@@ -527,6 +736,8 @@ void Interface::DeleteNode(INode* node, BOOL redraw, BOOL)
         return;
     TellDeleted(*Host::current(), *node);
     INode& root = Host::current()->Root();
+    if (Host::current()->Modified() == node)
+        Host::current()->Modify(nullptr);
     ForgetTarget(root, node);
     node->GetParentNode()->TakeChild(node);
     if (redraw)
@@ -609,9 +820,29 @@ HWND Interface::GetMAXHWnd() const
     return Host::current()->MainWindow();
 }
 HWND Interface::AddRollupPage(HINSTANCE module, LPCSTR dlgTemplate, DLGPROC proc, LPCSTR title,
-                              LPARAM param, DWORD, int)
+                              LPARAM param, DWORD flags, int)
 {
-    return Host::current()->AddPage(module, dlgTemplate, proc, title, param);
+    return Host::current()->AddPage(module, dlgTemplate, proc, title, param,
+                                    (flags & APPENDROLL_CLOSED) != 0);
+}
+void Interface::RegisterDlgWnd(HWND dialog)
+{
+    Host::current()->RegisterDialog(dialog, true);
+}
+int Interface::UnRegisterDlgWnd(HWND dialog)
+{
+    Host::current()->RegisterDialog(dialog, false);
+    return TRUE;
+}
+void Interface::RealizeParamPanel() {}
+void Interface::RollupMouseMessage(HWND, UINT, WPARAM, LPARAM) {}
+HFONT Interface::GetAppHFont()
+{
+    return HFONT(GetStockObject(DEFAULT_GUI_FONT));
+}
+BOOL Interface::DoExclusionListDialog(ExclList* list, BOOL)
+{
+    return list ? Host::current()->ExclusionDialog(*list) : FALSE;
 }
 void Interface::DeleteRollupPage(HWND page)
 {

@@ -63,6 +63,8 @@ public:
     int Export(const std::string& path, bool suppressPrompts, bool selectedOnly = false);
     /// Presses button `id` of the page `page` (from 0).
     bool Press(size_t page, int id);
+    /// Types `text` into the edit `id` of the page and presses Return.
+    bool Type(size_t page, int id, const std::string& text);
     /// Serves the main thread's messages for `milliseconds`, or until
     /// `done` answers true (then true).
     bool Serve(DWORD milliseconds, const std::function<bool()>& done = nullptr);
@@ -123,8 +125,27 @@ public:
     ViewExp* TakeViewport();
     void GiveViewport(ViewExp* view);
     double MasterScale() const { return m_masterScale; }
-    HWND AddPage(HINSTANCE module, LPCSTR name, DLGPROC proc, LPCSTR title, LPARAM param);
+    /// A rollup in the command panel: a title bar over the dialog, which
+    /// is left out while rolled up (a click on the title opens or closes it).
+    HWND AddPage(HINSTANCE module, LPCSTR name, DLGPROC proc, LPCSTR title, LPARAM param,
+                 bool closed = false);
     void DeletePage(HWND page);
+    /// The command panel window, which holds the rollups (null before one).
+    HWND CommandPanel() const { return m_panel; }
+    /// Opens or closes the rollup of the page.
+    void OpenPage(HWND page, bool open);
+    bool PageOpen(HWND page) const;
+    /// The modify panel: the node is selected alone and its object's
+    /// parameters are edited (BeginEditParams); the object edited before,
+    /// if any, ends its editing first. Null only ends the editing.
+    void Modify(INode* node);
+    INode* Modified() const { return m_modified; }
+    /// The windows plug-ins registered as their dialogs.
+    const std::vector<HWND>& DialogWindows() const { return m_dialogWindows; }
+    void RegisterDialog(HWND window, bool on);
+    /// The exclusion-list dialog over the main window on the list: the
+    /// scene's nodes, those of the list selected; OK stores the selection.
+    BOOL ExclusionDialog(ExclList& list);
     /// The scene's atmospheric effects (not owned).
     std::vector<Atmospheric*>& Atmospheres() { return m_atmospheres; }
     /// The frame the current renderer is open for; width 0 when closed.
@@ -175,6 +196,18 @@ private:
     PluginInfo m_info;
     UtilityObj* m_utility = nullptr;
     std::vector<HWND> m_pages;
+    struct Rollup
+    {
+        HWND frame;
+        HWND page;
+        bool open;
+    };
+    std::vector<Rollup> m_rollups;
+    HWND m_panel = nullptr;
+    INode* m_modified = nullptr;
+    std::vector<HWND> m_dialogWindows;
+    void LayOutPanel();
+    static LRESULT CALLBACK RollupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     std::atomic<TimeValue> m_time{0};
     /// Frames 0 to 100, as a new scene has them.
     std::atomic<TimeValue> m_rangeStart{0}, m_rangeEnd{100 * kTicksPerFrame};
