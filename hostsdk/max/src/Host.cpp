@@ -363,17 +363,10 @@ HWND Host::AddPage(HINSTANCE module, LPCSTR name, DLGPROC proc, LPCSTR title, LP
         m_panel =
             CreateWindowExA(0, kPanelClass, "Command Panel", WS_OVERLAPPED | WS_CAPTION, kMainWidth,
                             0, kPageWidth, kRollupTitle, m_main, nullptr, nullptr, nullptr);
-    HWND frame = CreateWindowExA(0, kRollupClass, title, WS_CHILD | WS_VISIBLE, 0, 0, kPageWidth,
-                                 kRollupTitle, m_panel, nullptr, nullptr, nullptr);
-    HWND page = CreateDialogParamA(module, name, frame, proc, param);
-    if (!page)
-    {
-        DestroyWindow(frame);
+    if (!AddRollup(m_rollups, m_panel, module, name, proc, title, param, !closed))
         return nullptr;
-    }
-    SetWindowTextA(page, title);
+    const HWND page = m_rollups.back().page;
     m_pages.push_back(page);
-    m_rollups.push_back({frame, page, !closed});
     LayOutPanel();
     ShowWindow(m_panel, SW_SHOW);
     return page;
@@ -401,7 +394,36 @@ void Host::OpenPage(HWND page, bool open)
     for (Rollup& r : m_rollups)
         if (r.page == page)
             r.open = open;
+    for (Rollup& r : m_effectRollups)
+        if (r.page == page)
+            r.open = open;
     LayOutPanel();
+    StackEffectPages();
+}
+
+const Host::Rollup* Host::RollupOf(HWND frame) const
+{
+    for (const std::vector<Rollup>* list : {&m_rollups, &m_effectRollups})
+        for (const Rollup& r : *list)
+            if (r.frame == frame)
+                return &r;
+    return nullptr;
+}
+
+bool Host::AddRollup(std::vector<Rollup>& rollups, HWND window, HINSTANCE module, LPCSTR name,
+                     DLGPROC proc, LPCSTR title, LPARAM param, bool open)
+{
+    HWND frame = CreateWindowExA(0, kRollupClass, title, WS_CHILD | WS_VISIBLE, 0, 0, kPageWidth,
+                                 kRollupTitle, window, nullptr, nullptr, nullptr);
+    HWND page = CreateDialogParamA(module, name, frame, proc, param);
+    if (!page)
+    {
+        DestroyWindow(frame);
+        return false;
+    }
+    SetWindowTextA(page, title);
+    rollups.push_back({frame, page, open});
+    return true;
 }
 
 bool Host::PageOpen(HWND page) const
@@ -416,15 +438,22 @@ void Host::LayOutPanel()
 {
     if (!m_panel)
         return;
+    LayOutRollups(m_panel, WS_OVERLAPPED | WS_CAPTION, m_rollups);
+    if (m_rollups.empty())
+        ShowWindow(m_panel, SW_HIDE);
+}
+
+void Host::LayOutRollups(HWND window, DWORD style, const std::vector<Rollup>& rollups)
+{
     int width = kPageWidth;
-    for (const Rollup& r : m_rollups)
+    for (const Rollup& r : rollups)
     {
         RECT box{};
         GetWindowRect(r.page, &box);
         width = std::max(width, int(box.right - box.left));
     }
     int y = 0;
-    for (const Rollup& r : m_rollups)
+    for (const Rollup& r : rollups)
     {
         RECT box{};
         GetWindowRect(r.page, &box);
@@ -436,23 +465,18 @@ void Host::LayOutPanel()
         y += height + kRollupGap;
     }
     RECT client{0, 0, width, std::max(y, kRollupTitle)};
-    AdjustWindowRect(&client, WS_OVERLAPPED | WS_CAPTION, FALSE);
-    SetWindowPos(m_panel, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
+    AdjustWindowRect(&client, style, FALSE);
+    SetWindowPos(window, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
                  SWP_NOZORDER | SWP_NOMOVE);
-    if (m_rollups.empty())
-        ShowWindow(m_panel, SW_HIDE);
 }
 
 LRESULT CALLBACK Host::RollupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_LBUTTONDOWN && GET_Y_LPARAM(lParam) < kRollupTitle && g_host)
+    const Rollup* rollup = g_host ? g_host->RollupOf(hwnd) : nullptr;
+    if (message == WM_LBUTTONDOWN && GET_Y_LPARAM(lParam) < kRollupTitle)
     {
-        for (const Rollup& r : g_host->m_rollups)
-            if (r.frame == hwnd)
-            {
-                g_host->OpenPage(r.page, !r.open);
-                break;
-            }
+        if (rollup)
+            g_host->OpenPage(rollup->page, !rollup->open);
         return 0;
     }
     if (message != WM_PAINT)
@@ -464,11 +488,7 @@ LRESULT CALLBACK Host::RollupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     bar.bottom = kRollupTitle;
     FillRect(dc, &bar, HBRUSH(GetSysColorBrush(COLOR_BTNFACE)));
     DrawEdge(dc, &bar, EDGE_RAISED, BF_RECT);
-    bool open = true;
-    if (g_host)
-        for (const Rollup& r : g_host->m_rollups)
-            if (r.frame == hwnd)
-                open = r.open;
+    const bool open = !rollup || rollup->open;
     char title[128] = {};
     GetWindowTextA(hwnd, title, sizeof title);
     const std::string shown = std::string(open ? "-  " : "+  ") + title;

@@ -207,6 +207,13 @@ private:
     INode* m_modified = nullptr;
     std::vector<HWND> m_dialogWindows;
     void LayOutPanel();
+    /// A page made in a rollup of `window`: under its title bar, open or not.
+    static bool AddRollup(std::vector<Rollup>& rollups, HWND window, HINSTANCE module, LPCSTR name,
+                          DLGPROC proc, LPCSTR title, LPARAM param, bool open);
+    /// The rollups stacked top to bottom, `window` sized to hold them.
+    static void LayOutRollups(HWND window, DWORD style, const std::vector<Rollup>& rollups);
+    /// The rollup, of the command panel or the environment, whose frame is `frame`.
+    const Rollup* RollupOf(HWND frame) const;
     static LRESULT CALLBACK RollupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     std::atomic<TimeValue> m_time{0};
     /// Frames 0 to 100, as a new scene has them.
@@ -221,6 +228,7 @@ private:
     HWND m_environment = nullptr;
     EffectParamDlg* m_effectDialog = nullptr;
     std::vector<HWND> m_effectPages;
+    std::vector<Rollup> m_effectRollups;
     std::vector<bool> m_effectPagesClosed;
     /// Lays the environment window's pages out top to bottom.
     void StackEffectPages();

@@ -12,7 +12,8 @@
 namespace
 {
 constexpr const char* kEnvironmentClass = "MaxSimEnvironment";
-constexpr int kPageGap = 4;
+/// The environment window's height before its pages come.
+constexpr int kEmptyHeight = 8;
 constexpr int kEnvironmentWidth = 280;
 
 class StandInParamMap : public IParamMap
@@ -153,7 +154,7 @@ bool Host::OpenEnvironment(size_t index, std::string& error)
     }
     m_environment =
         CreateWindowExA(0, kEnvironmentClass, "Environment", WS_OVERLAPPEDWINDOW, 0, 0,
-                        kEnvironmentWidth, kPageGap * 2, nullptr, nullptr, nullptr, nullptr);
+                        kEnvironmentWidth, kEmptyHeight, nullptr, nullptr, nullptr, nullptr);
     if (!m_environment)
     {
         error = "the environment window was not made";
@@ -194,16 +195,14 @@ bool Host::PressEnvironment(size_t page, int id)
 HWND Host::AddEffectPage(HINSTANCE module, LPCSTR name, DLGPROC proc, LPCSTR title, LPARAM param,
                          DWORD flags)
 {
-    if (!m_environment)
+    // A page added rolled up is noted, and shown open.
+    if (!m_environment ||
+        !AddRollup(m_effectRollups, m_environment, module, name, proc, title, param, true))
         return nullptr;
-    HWND page = CreateDialogParamA(module, name, m_environment, proc, param);
-    if (!page)
-        return nullptr;
-    SetWindowTextA(page, title);
+    const HWND page = m_effectRollups.back().page;
     m_effectPages.push_back(page);
     m_effectPagesClosed.push_back((flags & APPENDROLL_CLOSED) != 0);
     StackEffectPages();
-    ShowWindow(page, SW_SHOW);
     return page;
 }
 
@@ -214,25 +213,20 @@ void Host::DeleteEffectPage(HWND page)
         return;
     m_effectPagesClosed.erase(m_effectPagesClosed.begin() + (found - m_effectPages.begin()));
     m_effectPages.erase(found);
-    DestroyWindow(page);
+    for (auto r = m_effectRollups.begin(); r != m_effectRollups.end(); ++r)
+        if (r->page == page)
+        {
+            const HWND frame = r->frame;
+            m_effectRollups.erase(r);
+            DestroyWindow(frame);
+            break;
+        }
     StackEffectPages();
 }
 
 void Host::StackEffectPages()
 {
-    int y = kPageGap;
-    for (HWND page : m_effectPages)
-    {
-        RECT r{};
-        GetWindowRect(page, &r);
-        SetWindowPos(page, nullptr, kPageGap, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        y += int(r.bottom - r.top) + kPageGap;
-    }
-    if (!m_environment)
-        return;
-    RECT client{0, 0, kEnvironmentWidth, y};
-    AdjustWindowRect(&client, WS_OVERLAPPEDWINDOW, FALSE);
-    SetWindowPos(m_environment, nullptr, 0, 0, client.right - client.left,
-                 client.bottom - client.top, SWP_NOMOVE | SWP_NOZORDER);
+    if (m_environment)
+        LayOutRollups(m_environment, WS_OVERLAPPEDWINDOW, m_effectRollups);
 }
 } // namespace maxsim
