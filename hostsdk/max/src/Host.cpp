@@ -220,13 +220,18 @@ void Host::CloseUtility()
     m_utility = nullptr;
 }
 
+bool Host::PressOn(const std::vector<HWND>& pages, size_t page, int id)
+{
+    const HWND button = page < pages.size() ? GetDlgItem(pages[page], id) : nullptr;
+    if (!button)
+        return false;
+    SendMessageA(pages[page], WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(button));
+    return true;
+}
+
 bool Host::Press(size_t page, int id)
 {
-    if (page >= m_pages.size() || !GetDlgItem(m_pages[page], id))
-        return false;
-    SendMessageA(m_pages[page], WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 LPARAM(GetDlgItem(m_pages[page], id)));
-    return true;
+    return PressOn(m_pages, page, id);
 }
 
 bool Host::Type(size_t page, int id, const std::string& text)
@@ -378,15 +383,20 @@ void Host::DeletePage(HWND page)
     if (found == m_pages.end())
         return;
     m_pages.erase(found);
-    for (auto r = m_rollups.begin(); r != m_rollups.end(); ++r)
+    RemoveRollup(m_rollups, page);
+    LayOutPanel();
+}
+
+void Host::RemoveRollup(std::vector<Rollup>& rollups, HWND page)
+{
+    for (auto r = rollups.begin(); r != rollups.end(); ++r)
         if (r->page == page)
         {
             const HWND frame = r->frame;
-            m_rollups.erase(r);
+            rollups.erase(r);
             DestroyWindow(frame);
-            break;
+            return;
         }
-    LayOutPanel();
 }
 
 void Host::OpenPage(HWND page, bool open)

@@ -210,6 +210,10 @@ private:
     /// A page made in a rollup of `window`: under its title bar, open or not.
     static bool AddRollup(std::vector<Rollup>& rollups, HWND window, HINSTANCE module, LPCSTR name,
                           DLGPROC proc, LPCSTR title, LPARAM param, bool open);
+    /// Takes the rollup of `page` away, its frame and page destroyed.
+    static void RemoveRollup(std::vector<Rollup>& rollups, HWND page);
+    /// Presses button `id` of pages[page]; false when there is none.
+    static bool PressOn(const std::vector<HWND>& pages, size_t page, int id);
     /// The rollups stacked top to bottom, `window` sized to hold them.
     static void LayOutRollups(HWND window, DWORD style, const std::vector<Rollup>& rollups);
     /// The rollup, of the command panel or the environment, whose frame is `frame`.

@@ -185,11 +185,7 @@ bool Host::EnvironmentPageClosed(size_t page) const
 
 bool Host::PressEnvironment(size_t page, int id)
 {
-    if (page >= m_effectPages.size() || !GetDlgItem(m_effectPages[page], id))
-        return false;
-    SendMessageA(m_effectPages[page], WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 LPARAM(GetDlgItem(m_effectPages[page], id)));
-    return true;
+    return PressOn(m_effectPages, page, id);
 }
 
 HWND Host::AddEffectPage(HINSTANCE module, LPCSTR name, DLGPROC proc, LPCSTR title, LPARAM param,
@@ -213,14 +209,7 @@ void Host::DeleteEffectPage(HWND page)
         return;
     m_effectPagesClosed.erase(m_effectPagesClosed.begin() + (found - m_effectPages.begin()));
     m_effectPages.erase(found);
-    for (auto r = m_effectRollups.begin(); r != m_effectRollups.end(); ++r)
-        if (r->page == page)
-        {
-            const HWND frame = r->frame;
-            m_effectRollups.erase(r);
-            DestroyWindow(frame);
-            break;
-        }
+    RemoveRollup(m_effectRollups, page);
     StackEffectPages();
 }
 
