@@ -310,6 +310,7 @@ void MeshShader::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
     {
         if (!collect_areas())
         {
+            m_apart = false;
             ++m_prepared;
             return;
         }
@@ -326,6 +327,7 @@ void MeshShader::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
             if (Shader* material = flora.get_material())
                 material->prepare_to_draw(object, renderer);
         });
+    m_apart = materials_apart();
 }
 
 void MeshShader::relax_after_draw(G3D_Object* object, GRenderer& renderer)
@@ -531,8 +533,12 @@ struct RowWork
         if (slot && typeid(s) == typeid(SurfaceLocalParameters) &&
             typeid(*slot) == typeid(SurfaceLocalParameters))
         {
-            *slot = SurfaceLocalParameters();
+            // What assign leaves out as a new sample has it.
+            static const SurfaceOutputParameters fresh;
             slot->assign(s);
+            slot->output.min_depth = fresh.min_depth;
+            slot->output.max_depth = fresh.max_depth;
+            slot->output.element = nullptr;
             slot->eye_direction = s.eye_direction;
             slot->geometric_normal = s.geometric_normal;
         }
@@ -548,6 +554,7 @@ struct RowWork
     std::vector<size_t> first;
     std::vector<RowJob> jobs;
     std::vector<Shader*> materials;
+    std::vector<uint8_t> answers;
     std::vector<uint8_t> lighting;
     std::vector<long> asker;
     std::vector<SurfaceLocalParameters*> askers;
@@ -584,8 +591,12 @@ thread_local size_t RowWorkHold::s_depth = 0;
 bool MeshShader::shades_samples_apart() const
 {
     // By weight a material shades the sample itself.
-    if (!is_exactly<MeshShader>() || !s_selectMaterialsByOrder)
-        return false;
+    return is_exactly<MeshShader>() && s_selectMaterialsByOrder &&
+           m_apart.load(std::memory_order_relaxed);
+}
+
+bool MeshShader::materials_apart() const
+{
     for (const Shader* post : m_postShaders)
         if (!post->shades_samples_apart())
             return false;
@@ -619,14 +630,23 @@ void MeshShader::doit_row(SurfaceLocalParameters* const* samples, long count, GR
     const bool several = m_areas.size() > 1;
     // Which materials shade which copies, and each area's share, as doit
     // finds them.
-    auto job = [&](Shader* material, SurfaceLocalParameters* target, long sample)
+    w.answers.clear();
+    // The material's place in the row's list, its answer and light asking
+    // found once a row.
+    auto group = [&](Shader* material)
     {
         size_t g = 0;
         while (g < w.materials.size() && w.materials[g] != material)
             ++g;
         if (g == w.materials.size())
+        {
             w.materials.push_back(material);
-        w.jobs.push_back({target, sample, g});
+            w.answers.push_back(material->doit_answer() ? 1 : 0);
+        }
+        return g;
+    };
+    auto job = [&](Shader* material, SurfaceLocalParameters* target, long sample) {
+        w.jobs.push_back({target, sample, group(material)});
     };
     for (long i = 0; i < count; ++i)
     {
@@ -642,7 +662,7 @@ void MeshShader::doit_row(SurfaceLocalParameters* const* samples, long count, GR
                 const bool useWeight = several && k != 0;
                 float weight = useWeight ? points.get_weight(key) : 1.0f;
                 AreaMaterials m;
-                if (materials_in_area(m_areas[k], seen, m) && m.main && m.main->doit_answer())
+                if (materials_in_area(m_areas[k], seen, m) && m.main && w.answers[group(m.main)])
                 {
                     RowPart part{w.copy_of(s), nullptr, m.weight, 0};
                     if (m.blend)

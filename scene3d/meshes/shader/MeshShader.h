@@ -54,8 +54,9 @@ public:
     /// all the copies it shades, every light asked once a sample for all
     /// of them; by weight, sample by sample.
     void doit_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer) override;
-    /// Apart when the collected materials and the post-process shaders run
-    /// after the blend shade apart.
+    /// Apart when choosing by order and, at the last preparation, the
+    /// collected materials and the post-process shaders run after the blend
+    /// shaded apart.
     bool shades_samples_apart() const override;
     Shader* select_material(GRenderer& renderer, const SurfaceLocalParameters& s) override;
     bool apply_displacement_shaders(SurfaceLocalParameters& s, GRenderer& renderer) const override;
@@ -113,6 +114,9 @@ public:
 private:
     static void DrawingEnded(GCallBackReason reason, void* info, void* data);
     bool collect_areas();
+    /// The collected materials and the post-process shaders run after the
+    /// blend shade apart.
+    bool materials_apart() const;
     void prepare_areas();
     /// The collected areas whose outline holds the sample, from the last;
     /// an area with border fractalizers is asked with the probe they move,
@@ -136,6 +140,8 @@ private:
     std::vector<std::unique_ptr<PointArray>> m_pointArrays;
     /// Per collected area: it holds a border fractalizer.
     std::vector<uint8_t> m_fractalBorders;
+    /// materials_apart at the last preparation.
+    std::atomic<bool> m_apart{false};
     bool m_displacement = false;
     bool m_postProcess = false;
 };
