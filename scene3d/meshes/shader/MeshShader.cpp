@@ -627,12 +627,9 @@ void MeshShader::doit_row(SurfaceLocalParameters* const* samples, long count, GR
     w.first.assign(1, 0);
     w.jobs.clear();
     w.materials.clear();
-    const bool several = m_areas.size() > 1;
-    // Which materials shade which copies, and each area's share, as doit
-    // finds them.
     w.answers.clear();
-    // The material's place in the row's list, its answer and light asking
-    // found once a row.
+    const bool several = m_areas.size() > 1;
+    // The material's place in the row's list, its answer found once a row.
     auto group = [&](Shader* material)
     {
         size_t g = 0;
@@ -648,6 +645,8 @@ void MeshShader::doit_row(SurfaceLocalParameters* const* samples, long count, GR
     auto job = [&](Shader* material, SurfaceLocalParameters* target, long sample) {
         w.jobs.push_back({target, sample, group(material)});
     };
+    // Which materials shade which copies, and each area's share, as doit
+    // finds them.
     for (long i = 0; i < count; ++i)
     {
         SurfaceLocalParameters& s = *samples[i];
@@ -711,6 +710,8 @@ void MeshShader::doit_row(SurfaceLocalParameters* const* samples, long count, GR
                     w.part.push_back(j.target);
                     w.index.push_back(w.asker[size_t(j.sample)]);
                 }
+            if (w.part.empty())
+                continue;
             lights.use(w.lighting[g] ? w.part.data() : nullptr, w.index.data(),
                        long(w.part.size()));
             w.materials[g]->doit_row(w.part.data(), long(w.part.size()), renderer);
