@@ -107,6 +107,46 @@ inline float Weight(double d, double r)
     return float(1.0 - u * u * (3.0 - 2.0 * u));
 }
 
+/// The square radius from which the tap under the point (at most 0.5 pixels
+/// squared from it, and never clipped) lies within half the radius.
+constexpr double kMiddleInHalf = 2.4;
+
+/// 1 when every tap within the radius is lit, -1 when none is, 0 when they
+/// differ or the radius is below kMiddleInHalf. Then the lit taps' weighted
+/// sum is the whole one or 0 whatever the weights (the same additions in the
+/// same order), and the tap within half the radius keeps the whole one above
+/// 0.
+int WholeTaps(const FMatrix& depths, int ix, int iy, double fx, double fy, double z, double gx,
+              double gy, int i0, int i1, int j0, int j1, double r2)
+{
+    if (!(r2 >= kMiddleInHalf))
+        return 0;
+    bool lit = false, shadowed = false;
+    for (int i = i0; i <= i1; ++i)
+    {
+        const int px = ix + i;
+        const double dx = px - fx, dx2 = dx * dx;
+        if (dx2 >= r2)
+            continue;
+        const float* row = depths[px];
+        const double base = z + dx * gx;
+        for (int j = j0; j <= j1; ++j)
+        {
+            const int py = iy + j;
+            const double dy = py - fy, d2 = dx2 + dy * dy;
+            if (d2 >= r2)
+                continue;
+            if (row[py] > base + dy * gy)
+                lit = true;
+            else
+                shadowed = true;
+        }
+        if (lit && shadowed)
+            return 0;
+    }
+    return lit == shadowed ? 0 : lit ? 1 : -1;
+}
+
 /// The lookup constants of a view: right, up and back axes and the pixel
 /// size on the view window.
 struct Frame
@@ -389,6 +429,8 @@ double ShadowMaskCommon::shadow_intensity(const ShadowDepthMap& map, const Vecto
     if (!map.abuffer)
     {
         const FMatrix& depths = *map.matrix;
+        if (const int whole = WholeTaps(depths, ix, iy, fx, fy, z, gx, gy, i0, i1, j0, j1, r2))
+            return whole > 0 ? 1.0 : 0.0;
         for (int i = i0; i <= i1; ++i)
         {
             const int px = ix + i;

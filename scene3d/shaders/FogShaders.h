@@ -25,6 +25,7 @@ public:
     bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
     void doit_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer) override;
     bool shades_samples_apart() const override { return is_exactly<FogShader>(); }
+    bool asks_lights() const override { return false; }
     void set_distance(double d) override;
     void set_maxdistance(double d) override;
     void set_color(const GFColor& c) override;

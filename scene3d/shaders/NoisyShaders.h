@@ -34,6 +34,7 @@ public:
     void doit_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer) override;
     /// The colour textures themselves: their noise reads only the sample.
     bool shades_samples_apart() const override;
+    bool asks_lights() const override { return false; }
     /// The deviation's colour of the colour (as 8-bit) at the sample's
     /// point: black gradient stops give the colour back.
     virtual GFColor get_color(SurfaceLocalParameters& s, GFColor colour);

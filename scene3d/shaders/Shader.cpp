@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 G3D_IMPLEMENT_ANIMATABLE_META(Shader, GSortedCollection, &::GDefaultBuilder<Shader>)
@@ -203,6 +204,34 @@ bool Shader::shades_samples_apart() const
             return false;
     }
     return true;
+}
+
+bool Shader::doit_answer() const
+{
+    if (!is_exactly<Shader>())
+        return true;
+    bool done = false;
+    for (long i = getCount() - 1; i >= 0; --i)
+    {
+        const Shader* child = at(i);
+        if (child && !child->m_disabled && child->m_type != DisplacementShader)
+            done = child->doit_answer() || done;
+    }
+    return done;
+}
+
+bool Shader::asks_lights() const
+{
+    if (!is_exactly<Shader>())
+        return true;
+    for (long i = getCount() - 1; i >= 0; --i)
+    {
+        const Shader* child = at(i);
+        if (child && !child->m_disabled && child->m_type != DisplacementShader &&
+            child->asks_lights())
+            return true;
+    }
+    return false;
 }
 
 void Shader::children_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer)
@@ -537,6 +566,19 @@ void Shader::read(ipstream& is)
 
 // ---------------------------------------------------------------- lighting
 
+/// The lights of a row shared by SharedRowLights, and the part of the row
+/// whose IlluminanceRow takes them.
+struct RowShare
+{
+    std::vector<Vector3D> directions;
+    std::vector<GFColor> colors;
+    long count = 0;
+    int lights = 0;
+    SurfaceLocalParameters* const* part = nullptr;
+    const long* index = nullptr;
+    long partCount = 0;
+};
+
 struct Cache : GRendererLocalStorageItem
 {
     struct Entry
@@ -561,6 +603,9 @@ struct Cache : GRendererLocalStorageItem
     std::vector<long> asked;
     std::vector<int> rowLights;
     std::vector<unsigned char> rowReuses;
+    // The shared rows in effect, the last made last; kept for the next.
+    std::vector<std::unique_ptr<RowShare>> shares;
+    size_t sharing = 0;
 };
 
 const ::type_info Cache::gTypeInfo_("IlluminanceCache");
@@ -667,6 +712,29 @@ IlluminanceRow::IlluminanceRow(SurfaceLocalParameters* const* samples, long coun
     const size_t n = size_t(m_count);
     if (n == 0)
         return;
+    if (cache.sharing > 0)
+    {
+        const RowShare& share = *cache.shares[cache.sharing - 1];
+        if (share.part == samples && share.partCount == m_count)
+        {
+            // Copies of the shared row's samples: its lights, asked already.
+            m_lights = share.lights;
+            Vector3D* const directions = AtLeast(cache.rowDirections, size_t(m_lights) * n);
+            GFColor* const colors = AtLeast(cache.rowColors, size_t(m_lights) * n);
+            for (int j = 0; j < m_lights; ++j)
+            {
+                const size_t from = size_t(j) * size_t(share.count), to = size_t(j) * n;
+                for (size_t k = 0; k < n; ++k)
+                {
+                    directions[to + k] = share.directions[from + size_t(share.index[k])];
+                    colors[to + k] = share.colors[from + size_t(share.index[k])];
+                }
+            }
+            m_directions = directions;
+            m_colors = colors;
+            return;
+        }
+    }
     Vector3D* const points = AtLeast(cache.rowPoints, n);
     Vector3D* const normals = AtLeast(cache.rowNormals, n);
     unsigned char* const reuses = AtLeast(cache.rowReuses, n);
@@ -765,6 +833,48 @@ IlluminanceRow::IlluminanceRow(SurfaceLocalParameters* const* samples, long coun
     cache.epoch = epoch;
     m_directions = allDirections;
     m_colors = allColors;
+}
+
+namespace
+{
+RowShare& NextShare(Cache& cache)
+{
+    if (cache.shares.size() <= cache.sharing)
+        cache.shares.push_back(std::make_unique<RowShare>());
+    return *cache.shares[cache.sharing];
+}
+} // namespace
+
+SharedRowLights::SharedRowLights(SurfaceLocalParameters* const* samples, long count, GRenderer& r)
+    : m_cache(CacheOf(r)), m_share(NextShare(m_cache))
+{
+    const IlluminanceRow row(samples, count, r);
+    m_share.count = count > 0 ? count : 0;
+    m_share.lights = row.lights();
+    const size_t n = size_t(m_share.count);
+    m_share.directions.resize(size_t(m_share.lights) * n);
+    m_share.colors.resize(size_t(m_share.lights) * n);
+    for (int j = 0; j < m_share.lights; ++j)
+        for (size_t i = 0; i < n; ++i)
+        {
+            m_share.directions[size_t(j) * n + i] = row.direction(j, long(i));
+            m_share.colors[size_t(j) * n + i] = row.color(j, long(i));
+        }
+    m_share.part = nullptr;
+    m_share.partCount = 0;
+    ++m_cache.sharing;
+}
+
+SharedRowLights::~SharedRowLights()
+{
+    --m_cache.sharing;
+}
+
+void SharedRowLights::use(SurfaceLocalParameters* const* part, const long* index, long count)
+{
+    m_share.part = part;
+    m_share.index = index;
+    m_share.partCount = part ? count : 0;
 }
 
 namespace

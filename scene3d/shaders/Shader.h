@@ -81,6 +81,14 @@ public:
     /// plain chain answers for its children; other shaders say no unless
     /// they know better.
     virtual bool shades_samples_apart() const;
+    /// For a shader that shades samples apart: what doit answers, the same
+    /// for every sample. A plain chain answers for its children; other
+    /// shaders say true unless they know better.
+    virtual bool doit_answer() const;
+    /// For a shader that shades samples apart: whether doit asks the lights
+    /// at its sample. A plain chain answers for its children; other shaders
+    /// say yes unless they know better.
+    virtual bool asks_lights() const;
     virtual bool subdivide_polygon(const GRenderablePolygon& poly, GRenderablePolygonArray& out,
                                    GRenderer& renderer, GBox& bounds);
     /// The shader was attached to (attach true) or detached from an object.
@@ -224,6 +232,28 @@ private:
     int m_lights = 0;
     const Vector3D* m_directions = nullptr;
     const GFColor* m_colors = nullptr;
+};
+
+/// While it lives, the lights of a row of samples are asked once, as an
+/// IlluminanceRow of the row asks them, and shaders lighting copies of the
+/// row's samples take them from there: after use(part, index, count), an
+/// IlluminanceRow of exactly that array of count samples gives its sample k
+/// the lights of the row's sample index[k]. Made and ended in turn, like
+/// a stack, on one renderer.
+class SharedRowLights
+{
+public:
+    SharedRowLights(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer);
+    ~SharedRowLights();
+    SharedRowLights(const SharedRowLights&) = delete;
+    SharedRowLights& operator=(const SharedRowLights&) = delete;
+
+    /// Null `part` shares nothing until the next use.
+    void use(SurfaceLocalParameters* const* part, const long* index, long count);
+
+private:
+    struct Cache& m_cache;
+    struct RowShare& m_share;
 };
 
 /// The renderer evaluator that shades samples with the objects' materials:

@@ -19,6 +19,8 @@ public:
     bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
     void doit_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer) override;
     bool shades_samples_apart() const override { return is_exactly<PhongPhotometricShader>(); }
+    bool doit_answer() const override { return gEnabled; }
+    bool asks_lights() const override { return gEnabled; }
     /// The base part, version 2, ka, kd, ks, n, their four tracks.
     void write(opstream& os) override;
     void read(ipstream& is) override;
@@ -61,6 +63,7 @@ public:
     bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
     void doit_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer) override;
     bool shades_samples_apart() const override { return is_exactly<ConstantColorShader>(); }
+    bool asks_lights() const override { return false; }
     /// The base part, version 1, the colour, its track.
     void write(opstream& os) override;
     void read(ipstream& is) override;
@@ -86,6 +89,7 @@ public:
 
     bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
     bool shades_samples_apart() const override { return is_exactly<ConstantOpacityShader>(); }
+    bool asks_lights() const override { return false; }
     bool isTranslucent() override { return true; }
     /// Version 2, the base part, the opacity, its track.
     void write(opstream& os) override;
@@ -111,6 +115,7 @@ public:
 
     bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
     bool shades_samples_apart() const override { return is_exactly<TuneHSVShader>(); }
+    bool asks_lights() const override { return false; }
     /// Version 1, the base part, the three factors, their tracks.
     void write(opstream& os) override;
     void read(ipstream& is) override;

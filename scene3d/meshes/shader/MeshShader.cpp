@@ -20,6 +20,8 @@
 
 #include <cmath>
 #include <mutex>
+#include <typeinfo>
+#include <vector>
 
 G_IMPLEMENT_META(MeshShader, Shader, &g_h3DModule)
 G_IMPLEMENT_META(TextureContentsSelector, GStreamable, &g_h3DModule)
@@ -308,6 +310,7 @@ void MeshShader::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
     {
         if (!collect_areas())
         {
+            m_apart = false;
             ++m_prepared;
             return;
         }
@@ -324,6 +327,7 @@ void MeshShader::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
             if (Shader* material = flora.get_material())
                 material->prepare_to_draw(object, renderer);
         });
+    m_apart = materials_apart();
 }
 
 void MeshShader::relax_after_draw(G3D_Object* object, GRenderer& renderer)
@@ -364,8 +368,8 @@ FloraContents* MeshShader::get_main_content(const SurfaceLocalParameters& s, Are
     return nullptr;
 }
 
-bool MeshShader::get_color_in_area(GRenderer& renderer, Area* area, const SurfaceLocalParameters& s,
-                                   SurfaceLocalParameters& result, float& coverage)
+bool MeshShader::materials_in_area(Area* area, const SurfaceLocalParameters& s,
+                                   AreaMaterials& found)
 {
     const int count = int(area->get_contents_count());
     int pos = count - 1;
@@ -373,7 +377,10 @@ bool MeshShader::get_color_in_area(GRenderer& renderer, Area* area, const Surfac
     FloraContents* main = get_main_content(s, area, w, pos);
     if (!main)
         return false;
-    coverage = count == 1 ? w : 1.0f;
+    found = AreaMaterials();
+    found.main = main->get_material();
+    found.weight = w;
+    found.coverage = count == 1 ? w : 1.0f;
     if (w <= kWhole && count > 1)
     {
         FloraContents* second = nullptr;
@@ -381,25 +388,48 @@ bool MeshShader::get_color_in_area(GRenderer& renderer, Area* area, const Surfac
         while (pos > 0)
         {
             --pos;
-            if (FloraContents* found = get_main_content(s, area, w2, pos))
-                second = found;
+            if (FloraContents* next = get_main_content(s, area, w2, pos))
+                second = next;
             if (w2 >= kSecondWeight)
                 break;
         }
         if (second)
         {
-            std::unique_ptr<SurfaceLocalParameters> upper = CopyOf(result);
-            if (!main->get_material() || !main->get_material()->doit(*upper, renderer))
-                return false;
-            if (Shader* material = second->get_material())
-                material->doit(result, renderer);
-            result.output.color = result.output.color * (1 - w) + upper->output.color * w;
-            result.output.opacity = result.output.opacity * (1 - w) + upper->output.opacity * w;
-            return true;
+            found.blend = true;
+            found.below = second->get_material();
         }
     }
-    Shader* material = main->get_material();
-    return material && material->doit(result, renderer);
+    return true;
+}
+
+namespace
+{
+/// The colour of the main contents over the one below, by the weight.
+void BlendOver(SurfaceLocalParameters& result, const SurfaceLocalParameters& upper, float w)
+{
+    result.output.color = result.output.color * (1 - w) + upper.output.color * w;
+    result.output.opacity = result.output.opacity * (1 - w) + upper.output.opacity * w;
+}
+} // namespace
+
+bool MeshShader::get_color_in_area(GRenderer& renderer, Area* area, const SurfaceLocalParameters& s,
+                                   SurfaceLocalParameters& result, float& coverage)
+{
+    AreaMaterials m;
+    if (!materials_in_area(area, s, m))
+        return false;
+    coverage = m.coverage;
+    if (m.blend)
+    {
+        std::unique_ptr<SurfaceLocalParameters> upper = CopyOf(result);
+        if (!m.main || !m.main->doit(*upper, renderer))
+            return false;
+        if (m.below)
+            m.below->doit(result, renderer);
+        BlendOver(result, *upper, m.weight);
+        return true;
+    }
+    return m.main && m.main->doit(result, renderer);
 }
 
 template <class F> void MeshShader::for_areas_at(const SurfaceLocalParameters& s, F visit) const
@@ -466,6 +496,247 @@ bool MeshShader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
             post->doit(s, renderer);
     s.position = position;
     return true;
+}
+
+namespace
+{
+/// One area's part in a sample of a row: the copy its material shades (and
+/// the copy of the main material when it blends over the one below), and
+/// its share of the sample.
+struct RowPart
+{
+    SurfaceLocalParameters* result;
+    SurfaceLocalParameters* upper;
+    float blendWeight;
+    float share;
+};
+
+/// A copy of a sample that a material shades.
+struct RowJob
+{
+    SurfaceLocalParameters* target;
+    long sample;
+    size_t material;
+};
+
+/// What a row of the mesh shader works with, kept by each thread from row
+/// to row.
+struct RowWork
+{
+    /// A copy of the sample as CopyOf makes it, in storage kept from the
+    /// rows before.
+    SurfaceLocalParameters* copy_of(const SurfaceLocalParameters& s)
+    {
+        if (used == copies.size())
+            copies.emplace_back();
+        std::unique_ptr<SurfaceLocalParameters>& slot = copies[used++];
+        if (slot && typeid(s) == typeid(SurfaceLocalParameters) &&
+            typeid(*slot) == typeid(SurfaceLocalParameters))
+        {
+            // What assign leaves out as a new sample has it.
+            static const SurfaceOutputParameters fresh;
+            slot->assign(s);
+            slot->output.min_depth = fresh.min_depth;
+            slot->output.max_depth = fresh.max_depth;
+            slot->output.element = nullptr;
+            slot->eye_direction = s.eye_direction;
+            slot->geometric_normal = s.geometric_normal;
+        }
+        else
+            slot = CopyOf(s);
+        return slot.get();
+    }
+
+    std::vector<std::unique_ptr<SurfaceLocalParameters>> copies;
+    size_t used = 0;
+    std::vector<Vector3D> positions;
+    std::vector<RowPart> parts;
+    std::vector<size_t> first;
+    std::vector<RowJob> jobs;
+    std::vector<Shader*> materials;
+    std::vector<uint8_t> answers;
+    std::vector<uint8_t> lighting;
+    std::vector<long> asker;
+    std::vector<SurfaceLocalParameters*> askers;
+    std::vector<SurfaceLocalParameters*> part;
+    std::vector<long> index;
+};
+
+/// The thread's work of a row, one per mesh shader shading inside another's
+/// material.
+class RowWorkHold
+{
+public:
+    RowWorkHold()
+    {
+        if (s_depth == s_works.size())
+            s_works.push_back(std::make_unique<RowWork>());
+        work = s_works[s_depth++].get();
+        work->used = 0;
+    }
+    ~RowWorkHold() { --s_depth; }
+    RowWorkHold(const RowWorkHold&) = delete;
+    RowWorkHold& operator=(const RowWorkHold&) = delete;
+    RowWork* work;
+
+private:
+    static thread_local std::vector<std::unique_ptr<RowWork>> s_works;
+    static thread_local size_t s_depth;
+};
+
+thread_local std::vector<std::unique_ptr<RowWork>> RowWorkHold::s_works;
+thread_local size_t RowWorkHold::s_depth = 0;
+} // namespace
+
+bool MeshShader::shades_samples_apart() const
+{
+    // By weight a material shades the sample itself.
+    return is_exactly<MeshShader>() && s_selectMaterialsByOrder &&
+           m_apart.load(std::memory_order_relaxed);
+}
+
+bool MeshShader::materials_apart() const
+{
+    for (const Shader* post : m_postShaders)
+        if (!post->shades_samples_apart())
+            return false;
+    bool apart = true;
+    for_materials(
+        [&](FloraContents& flora)
+        {
+            if (const Shader* material = flora.get_material())
+                apart = apart && material->shades_samples_apart();
+        });
+    return apart;
+}
+
+void MeshShader::doit_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer)
+{
+    if (!shades_samples_apart())
+    {
+        Shader::doit_row(samples, count, renderer);
+        return;
+    }
+    if (count <= 0)
+        return;
+    RowWorkHold hold;
+    RowWork& w = *hold.work;
+    const size_t n = size_t(count);
+    w.positions.resize(n);
+    w.parts.clear();
+    w.first.assign(1, 0);
+    w.jobs.clear();
+    w.materials.clear();
+    w.answers.clear();
+    const bool several = m_areas.size() > 1;
+    // The material's place in the row's list, its answer found once a row.
+    auto group = [&](Shader* material)
+    {
+        size_t g = 0;
+        while (g < w.materials.size() && w.materials[g] != material)
+            ++g;
+        if (g == w.materials.size())
+        {
+            w.materials.push_back(material);
+            w.answers.push_back(material->doit_answer() ? 1 : 0);
+        }
+        return g;
+    };
+    auto job = [&](Shader* material, SurfaceLocalParameters* target, long sample) {
+        w.jobs.push_back({target, sample, group(material)});
+    };
+    // Which materials shade which copies, and each area's share, as doit
+    // finds them.
+    for (long i = 0; i < count; ++i)
+    {
+        SurfaceLocalParameters& s = *samples[i];
+        w.positions[size_t(i)] = s.position;
+        s.u = Wrap(s.u);
+        s.v = Wrap(s.v);
+        float covered = 0;
+        for_areas_at(
+            s,
+            [&](size_t k, PointArray& points, const GPoint& key, const SurfaceLocalParameters& seen)
+            {
+                const bool useWeight = several && k != 0;
+                float weight = useWeight ? points.get_weight(key) : 1.0f;
+                AreaMaterials m;
+                if (materials_in_area(m_areas[k], seen, m) && m.main && w.answers[group(m.main)])
+                {
+                    RowPart part{w.copy_of(s), nullptr, m.weight, 0};
+                    if (m.blend)
+                    {
+                        part.upper = w.copy_of(s);
+                        job(m.main, part.upper, i);
+                        if (m.below)
+                            job(m.below, part.result, i);
+                    }
+                    else
+                        job(m.main, part.result, i);
+                    if (useWeight)
+                        weight *= m.coverage;
+                    part.share = (1 - covered) * weight;
+                    covered += part.share;
+                    w.parts.push_back(part);
+                }
+                return weight <= kWhole;
+            });
+        w.first.push_back(w.parts.size());
+    }
+    // The samples some material lights, each asked of every light once.
+    w.lighting.resize(w.materials.size());
+    for (size_t g = 0; g < w.materials.size(); ++g)
+        w.lighting[g] = w.materials[g]->asks_lights() ? 1 : 0;
+    w.asker.assign(n, -1);
+    for (const RowJob& j : w.jobs)
+        if (w.lighting[j.material])
+            w.asker[size_t(j.sample)] = 0;
+    w.askers.clear();
+    for (size_t i = 0; i < n; ++i)
+        if (w.asker[i] == 0)
+        {
+            w.asker[i] = long(w.askers.size());
+            w.askers.push_back(samples[i]);
+        }
+    {
+        SharedRowLights lights(w.askers.data(), long(w.askers.size()), renderer);
+        for (size_t g = 0; g < w.materials.size(); ++g)
+        {
+            w.part.clear();
+            w.index.clear();
+            for (const RowJob& j : w.jobs)
+                if (j.material == g)
+                {
+                    w.part.push_back(j.target);
+                    w.index.push_back(w.asker[size_t(j.sample)]);
+                }
+            if (w.part.empty())
+                continue;
+            lights.use(w.lighting[g] ? w.part.data() : nullptr, w.index.data(),
+                       long(w.part.size()));
+            w.materials[g]->doit_row(w.part.data(), long(w.part.size()), renderer);
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
+    {
+        GFColor color(0, 0, 0);
+        float opacity = 0;
+        for (size_t p = w.first[i]; p < w.first[i + 1]; ++p)
+        {
+            const RowPart& part = w.parts[p];
+            if (part.upper)
+                BlendOver(*part.result, *part.upper, part.blendWeight);
+            color += part.result->output.color * part.share;
+            opacity += part.share * part.result->output.opacity;
+        }
+        samples[i]->output.color = color;
+        samples[i]->output.opacity = w.first[i + 1] > w.first[i] ? opacity : 1.0f;
+    }
+    if (m_postProcess)
+        for (Shader* post : m_postShaders)
+            post->doit_row(samples, count, renderer);
+    for (size_t i = 0; i < n; ++i)
+        samples[i]->position = w.positions[i];
 }
 
 TextureContents* MeshShader::MainContentsInArea(const SurfaceLocalParameters& s, Area* area,

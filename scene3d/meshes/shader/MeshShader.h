@@ -49,6 +49,15 @@ public:
     void prepare_to_draw(G3D_Object* object, GRenderer& renderer) override;
     void relax_after_draw(G3D_Object* object, GRenderer& renderer) override;
     bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
+    /// By order, a row as doit shades each sample: the areas and contents
+    /// of every sample found first, then each material shading at once
+    /// all the copies it shades, every light asked once a sample for all
+    /// of them; by weight, sample by sample.
+    void doit_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer) override;
+    /// Apart when choosing by order and, at the last preparation, the
+    /// collected materials and the post-process shaders run after the blend
+    /// shaded apart.
+    bool shades_samples_apart() const override;
     Shader* select_material(GRenderer& renderer, const SurfaceLocalParameters& s) override;
     bool apply_displacement_shaders(SurfaceLocalParameters& s, GRenderer& renderer) const override;
     bool subdivide_polygon(const GRenderablePolygon& poly, GRenderablePolygonArray& out,
@@ -73,6 +82,20 @@ public:
     /// whole; false when no material answered.
     static bool get_color_in_area(GRenderer& renderer, Area* area, const SurfaceLocalParameters& s,
                                   SurfaceLocalParameters& result, float& coverage);
+    /// What shades one area at a sample: the material of the main contents,
+    /// and below it, when the main one is not whole, the material of the
+    /// next contents to blend with by the main one's weight.
+    struct AreaMaterials
+    {
+        Shader* main = nullptr;
+        Shader* below = nullptr;
+        bool blend = false;
+        float weight = 0;
+        float coverage = 1;
+    };
+    /// False when no contents of the area applies at the sample.
+    static bool materials_in_area(Area* area, const SurfaceLocalParameters& s,
+                                  AreaMaterials& found);
     /// The texture contents of the area that applies at the sample.
     static TextureContents* MainContentsInArea(const SurfaceLocalParameters& s, Area* area,
                                                float& weight);
@@ -91,6 +114,9 @@ public:
 private:
     static void DrawingEnded(GCallBackReason reason, void* info, void* data);
     bool collect_areas();
+    /// The collected materials and the post-process shaders run after the
+    /// blend shade apart.
+    bool materials_apart() const;
     void prepare_areas();
     /// The collected areas whose outline holds the sample, from the last;
     /// an area with border fractalizers is asked with the probe they move,
@@ -114,6 +140,8 @@ private:
     std::vector<std::unique_ptr<PointArray>> m_pointArrays;
     /// Per collected area: it holds a border fractalizer.
     std::vector<uint8_t> m_fractalBorders;
+    /// materials_apart at the last preparation.
+    std::atomic<bool> m_apart{false};
     bool m_displacement = false;
     bool m_postProcess = false;
 };

@@ -12,6 +12,7 @@
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/areas/FloraContents.h"
+#include "scene3d/lights/LightSource.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/meshes/shader/MeshAreaBehaviour.h"
@@ -24,6 +25,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -477,4 +480,134 @@ TEST(MeshShaderRendering, TwoPaintedAreasWithASoftBorder)
     }
     EXPECT_GT(between, 8);
     sheet.shut_down();
+}
+
+namespace
+{
+/// A light whose colour follows the normal it is asked with, counting the
+/// samples it is asked about.
+class CountingLight : public PositionalLight
+{
+public:
+    using PositionalLight::PositionalLight;
+    GFColor get_intensity(GRenderer& r, const Vector3D& p, const Vector3D& n) override
+    {
+        ++asked;
+        const float k = float(0.6 + 0.4 * n.z);
+        const GFColor c = PositionalLight::get_intensity(r, p, n);
+        return GFColor(c.red * k, c.green * k, c.blue * k);
+    }
+    using LightSource::get_intensity;
+    long asked = 0;
+};
+
+Shader* Lit(Shader* first, Shader* second = nullptr)
+{
+    auto* material = new Shader(Shader::MaterialShader);
+    material->insert(first);
+    if (second)
+        material->insert(second);
+    material->insert(new PhongPhotometricShader(0.6f, 0.7f, 0.3f, 9.0f));
+    return material;
+}
+
+/// Samples along rows of the chart, slopes turning along each row; every
+/// third sample at the point of the one before with another normal.
+std::vector<SurfaceLocalParameters> RowsOfSamples(int rows, int perRow)
+{
+    std::vector<SurfaceLocalParameters> samples(size_t(rows * perRow));
+    for (int r = 0; r < rows; ++r)
+        for (int i = 0; i < perRow; ++i)
+        {
+            SurfaceLocalParameters& s = samples[size_t(r * perRow + i)];
+            const bool again = i % 3 == 2;
+            const float u = -0.05f + 1.1f * float(again ? i - 1 : i) / float(perRow - 1);
+            const float v = 0.15f + 0.7f * float(r) / float(rows - 1);
+            const double a = 1.2 * double(i) / perRow;
+            s.u = u;
+            s.v = v;
+            s.position = Vector3D(100.0 * u, 100.0 * v, 2.0 * std::sin(3.0 * u));
+            s.normal = Vector3D(0, std::sin(a), std::cos(a));
+            s.eye_direction = Vector3D(0.1, -0.2, -1).normalized();
+            s.output.opacity = 1;
+            s.output.surface_id = 5;
+        }
+    return samples;
+}
+} // namespace
+
+// Rows of samples over a soft-bordered rock on the grass and an area of two
+// contents blending on slopes (the upper one unlit) take the colours each
+// sample gets alone, bit for bit, and each light is asked about each sample
+// as often either way; with Phong shading off too.
+TEST(MeshShaderRendering, ARowOfSamplesIsShadedAsEachSampleAlone)
+{
+    const GFColor ambient = LightSource::Ambient();
+    LightSource::Ambient(GFColor(0.2f, 0.25f, 0.3f));
+    CountingLight sun(Vector3D(30, -40, -100), GFColor(1, 0.95f, 0.85f), 1.0, true);
+    CountingLight lamp(Vector3D(-20, 30, 60), GFColor(0.6f, 0.3f, 0.2f), 1.0, false);
+    PaintedMesh p;
+    p.add_area(Box(-0.1, -0.1, 1.1, 1.1),
+               {Grow(Lit(new NoisyTexture3D("noise"), new TuneHSVShader(1.1f, 0.8f, 1.2f)))});
+    Area* rock = p.add_area(Box(0.5, -0.1, 1.1, 1.1),
+                            {Grow(Lit(new ConstantColorShader(RGB_Color(150, 144, 136))))});
+    rock->set_area_transition_rate(0.2);
+    auto* flat = new Shader(Shader::MaterialShader);
+    flat->insert(new ConstantColorShader(RGB_Color(40, 60, 200)));
+    flat->insert(new ConstantOpacityShader(0.7f));
+    Area* slopes =
+        p.add_area(Box(0.1, 0.1, 0.45, 0.9),
+                   {Grow(Lit(new ConstantColorShader(RGB_Color(200, 180, 90)))), Grow(flat, 40)});
+    slopes->add_contents(new Shift(0.04f));
+    Shader* root = p.mesh->get_shaders();
+    ASSERT_NE(root, nullptr);
+    const int rows = 4, perRow = 61;
+    for (const bool phong : {true, false})
+    {
+        SCOPED_TRACE(phong ? "lit" : "Phong off");
+        PhongPhotometricShader::Enabled(phong);
+        long asked[2][2] = {};
+        std::vector<SurfaceLocalParameters> shaded[2];
+        for (int byRows = 0; byRows < 2; ++byRows)
+        {
+            GRenderer renderer;
+            root->prepare_to_draw(p.mesh, renderer);
+            EXPECT_TRUE(root->shades_samples_apart());
+            sun.asked = lamp.asked = 0;
+            std::vector<SurfaceLocalParameters> samples = RowsOfSamples(rows, perRow);
+            for (int r = 0; r < rows; ++r)
+            {
+                SurfaceLocalParameters* row[perRow];
+                for (int i = 0; i < perRow; ++i)
+                    row[i] = &samples[size_t(r * perRow + i)];
+                if (byRows)
+                    root->apply_row(row, perRow, renderer, false);
+                else
+                    for (SurfaceLocalParameters* s : row)
+                        root->apply(*s, renderer, false);
+            }
+            root->relax_after_draw(p.mesh, renderer);
+            asked[byRows][0] = sun.asked;
+            asked[byRows][1] = lamp.asked;
+            shaded[byRows] = std::move(samples);
+        }
+        EXPECT_EQ(asked[1][0], asked[0][0]);
+        EXPECT_EQ(asked[1][1], asked[0][1]);
+        EXPECT_EQ(asked[0][0] > 0, phong);
+        std::set<uint32_t> reds;
+        for (size_t i = 0; i < shaded[0].size(); ++i)
+        {
+            const SurfaceLocalParameters &a = shaded[1][i], &b = shaded[0][i];
+            ASSERT_EQ(std::memcmp(&a.output.color, &b.output.color, sizeof(GFColor)), 0) << i;
+            ASSERT_EQ(std::memcmp(&a.output.opacity, &b.output.opacity, sizeof(float)), 0) << i;
+            ASSERT_EQ(a.u, b.u);
+            ASSERT_EQ(a.position, b.position);
+            uint32_t bits;
+            std::memcpy(&bits, &a.output.color.red, sizeof bits);
+            reds.insert(bits);
+        }
+        EXPECT_GT(reds.size(), shaded[0].size() / 2); // colours of many kinds
+    }
+    PhongPhotometricShader::Enabled(true);
+    LightSource::Ambient(ambient);
 }
