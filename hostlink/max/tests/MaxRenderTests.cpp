@@ -378,6 +378,33 @@ TEST_F(CoverageMax, EachLineIsAskedForOnceAndTheBoxIsCutWhereTheApplicationsSamp
     EXPECT_EQ(empty.blue, 255);
 }
 
+TEST_F(CoverageMax, TheApplicationsUnitScalesItsDepthsAndTheFogBeforeItsSamples)
+{
+    maxsim::TestFog fog;
+    max.host.Atmospheres().push_back(&fog);
+    // Two of 3ds Max's units to the application's one: the near samples lie
+    // 40 units behind the view plane, 100 from the eye, behind the box's
+    // face; the fog before a sample of the left half fogs those 100 units.
+    request.m_UnitScale = 2.0f;
+    ASSERT_EQ(Render(), 0);
+    max.host.Atmospheres().clear();
+    Image_Info info;
+    info.m_Width = kWidth;
+    info.m_Height = kHeight;
+    info.m_MappingName = CopyOf("MRV_MAX_ExStreamw");
+    ZBF_ImageStream result(info, FileMapStream::OpenShared);
+    ASSERT_EQ(result.Create(), 0);
+    ZBF_Pixel box, beside;
+    ASSERT_TRUE(result.SeekToPixel(kLeftOfCentre, kRow) && result.ReadRecord(box));
+    ASSERT_TRUE(result.SeekToPixel(kLeftOfCentre - 60, kRow) && result.ReadRecord(beside));
+    // The box's red, 9 % of the fog's grey over its 90 units; beside it the
+    // sample's blue with 10 % of the grey.
+    EXPECT_GT(box.red, 200);
+    EXPECT_EQ(box.blue, 11);
+    EXPECT_EQ(beside.red, 13);
+    EXPECT_EQ(beside.blue, 242);
+}
+
 TEST_F(CoverageMax, DamagedCoverageRequestsAreAnsweredWithError1)
 {
     request.m_ABufferLineSize = 0x7FFFFFFF;
