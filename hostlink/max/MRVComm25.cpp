@@ -213,8 +213,8 @@ class MRVComm25ExternalAtmosphere : public A_Buffer::A_ExternalAtmosphere
 {
 public:
     MRVComm25ExternalAtmosphere(ShadeContext& sc, MRVComm25& owner, const Point3& c0,
-                                const Point3& c1, double k, BOOL isBG)
-        : m_sc(sc), m_owner(owner), m_c0(c0), m_c1(c1), m_k(k), m_isBG(isBG)
+                                const Point3& c1, double k, double origin, BOOL isBG)
+        : m_sc(sc), m_owner(owner), m_c0(c0), m_c1(c1), m_k(k), m_origin(origin), m_isBG(isBG)
     {
     }
     GFColor apply(const GFColor& color, float& coverage, float zNear, float zFar) const override
@@ -229,10 +229,10 @@ public:
     }
 
 private:
-    /// The point of the segment at depth d in front of the camera.
+    /// The point of the segment at the application's depth d.
     Point3 At(float d) const
     {
-        const double z = 0.0 - double(d) / m_k;
+        const double z = 0.0 - (double(d) + m_origin) * m_k;
         const double f = m_c1.z == m_c0.z ? 0.0 : (z - m_c0.z) / (double(m_c1.z) - m_c0.z);
         return Point3(float(m_c0.x + f * (m_c1.x - m_c0.x)), float(m_c0.y + f * (m_c1.y - m_c0.y)),
                       float(z));
@@ -241,8 +241,17 @@ private:
     MRVComm25& m_owner;
     Point3 m_c0, m_c1;
     double m_k;
+    double m_origin;
     BOOL m_isBG;
 };
+
+/// Where the application's depths start, in its units: its view plane,
+/// which a perspective request's target gives (a parallel camera stands
+/// there already).
+double DepthOriginOf(const mix::MXC_RenderData& request, double k)
+{
+    return request.m_Perspective ? (request.m_ViewPlaneCentre - request.m_Eye).length() / k : 0.0;
+}
 
 int MRVComm25::BandRowOf(int y)
 {
@@ -290,8 +299,9 @@ void MRVComm25::ShadeCoverage(ShadeContext& sc, const Point3& p0, const Point3& 
         return;
     const Point3 c0 = sc.PointTo(q0, 0), c1 = sc.PointTo(q1, 0);
     float a = (trans.r + trans.g + trans.b) * kThird;
-    const float zNear = float(0.0 - c0.z / k), zFar = float(0.0 - c1.z / k);
-    const MRVComm25ExternalAtmosphere adapter(sc, *this, c0, c1, k, isBG);
+    const double origin = DepthOriginOf(request, k);
+    const float zNear = float(0.0 - c0.z / k - origin), zFar = float(0.0 - c1.z / k - origin);
+    const MRVComm25ExternalAtmosphere adapter(sc, *this, c0, c1, k, origin, isBG);
     EnableMarked(true);
     const GFColor result = m_link->Band()->lookAt(x, slot, GFColor(color.r, color.g, color.b), a,
                                                   zNear, zFar, &adapter);

@@ -35,6 +35,8 @@ namespace
 constexpr const char* kLogFilter = "External modules/MIX/MrvMax/MaxComFilter";
 /// The largest side of a picture rendered for 3ds Max.
 constexpr std::int32_t kLargestSide = 32768;
+/// 3ds Max's depth where it rendered nothing, and beyond.
+constexpr float kNoHostDepth = 1.0e20f;
 
 /// The request the host's rendering is being served for.
 mix::MXC_RenderData g_HostRenderData;
@@ -423,21 +425,27 @@ void MrvMaxInterface::ComposeAnswer()
     std::optional<A_Buffer::ThreadDepthMode> mode;
     std::unique_ptr<mix::ZBF_ImageStream> exchanged;
     auto* source = dynamic_cast<mix::ZBF_ImageStream*>(m_RequestImage);
-    if (dynamic_cast<A_Buffer*>(&picture))
+    const bool coverage = dynamic_cast<A_Buffer*>(&picture) != nullptr;
+    if (coverage)
     {
         mode.emplace(A_Buffer::DepthFirst);
         mix::Image_Info info;
         info.m_Width = w;
         info.m_Height = h;
         info.m_MappingName = mix::CopyOf(mix::kExchangeStreamName);
+        // 3ds Max's own image states no size: it is the picture's, and its
+        // records must lie inside the block that holds them.
         exchanged = std::make_unique<mix::ZBF_ImageStream>(info, mix::FileMapStream::OpenShared);
         if (exchanged->Create() != 0)
+        {
+            MAXLINK_LOG(kLogInterface, "the composed image cannot be read");
             return;
+        }
         source = exchanged.get();
     }
     else if (!source || source->ReadHeaders() != 0)
         return;
-    if (!HeaderSizeIs(*source, w, h))
+    if (!coverage && !HeaderSizeIs(*source, w, h))
     {
         MAXLINK_LOG(kLogInterface, "the composed image is not of the picture's size");
         return;
@@ -458,11 +466,14 @@ void MrvMaxInterface::ComposeAnswer()
             mix::ZBF_Pixel pixel;
             if (!source->ReadRecord(pixel))
                 return;
-            const float r = pixel.depth - m_DepthOffset;
+            // Over an A-buffer 3ds Max gives its camera's depths, negative
+            // before the eye; nothing of 3ds Max lies beyond the far depth.
+            const float host = coverage ? -pixel.depth : pixel.depth;
+            const float r = host - m_DepthOffset;
             const float a = picture.GetDepth(x, y);
             if (environment && !clipping.contains(projector.fromZPixelToWorld(GPoint(x, y), r)))
                 continue;
-            picture.SetDepth(x, y, a < r ? a : r);
+            picture.SetDepth(x, y, a < r || host >= kNoHostDepth ? a : r);
             picture.SetRGBAPixel(
                 x, y, RGBA_Color(pixel.red, pixel.green, pixel.blue, pixel.transparency));
         }

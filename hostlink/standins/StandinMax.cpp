@@ -339,8 +339,10 @@ private:
         m_Lines->WriteInt32(0);
         Post(MIX_GET_ABUFFER_LINE, LPARAM(m_Rows[m_Next]));
     }
-    /// Its object at depth 1 from the eye in every second column; the rest
-    /// empty.
+    /// Its object at depth 1 from the view plane in every second column;
+    /// the rest empty. Written as 3ds Max's plug-in writes it: the file
+    /// header only, its camera's depths, negative before the eye, and
+    /// -1e30 where nothing was rendered.
     void Compose()
     {
         Image_Info described;
@@ -351,12 +353,12 @@ private:
         bool written = false;
         {
             ZBF_ImageStream image(described, FileMapStream::CreateShared);
-            written = image.Create() == 0 && image.WriteFileHeader() && image.WriteInfoHeader();
+            written = image.Create() == 0 && image.WriteFileHeader();
             for (int y = 0; written && y < image.Height(); ++y)
                 for (int x = 0; written && x < image.Width(); ++x)
                 {
-                    const ZBF_Pixel mine = x % 2 ? ZBF_Pixel{1.0f + d, 255, 0, 0, 0}
-                                                 : ZBF_Pixel{3.0e38f, 0, 0, 0, 255};
+                    const ZBF_Pixel mine = x % 2 ? ZBF_Pixel{-(1.0f + d), 255, 0, 0, 0}
+                                                 : ZBF_Pixel{-1.0e30f, 0, 0, 0, 255};
                     written = image.SeekToPixel(x, y) && image.WriteRecord(mine);
                 }
             AfterRender(written ? 0 : 1);

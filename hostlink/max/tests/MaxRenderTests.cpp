@@ -277,8 +277,14 @@ TEST_F(RenderingMax, DamagedRequestsAreAnsweredWithError1AndNothingIsRendered)
 
 namespace
 {
-/// 3ds Max rendering over the application's A-buffer: a blue sample 50
-/// units before the eye in every pixel of the frame's left half.
+/// 3ds Max rendering over the application's A-buffer, whose depths start
+/// at its view plane 60 units before the eye: a blue sample 20 units
+/// behind the plane in every pixel of the frame's left half, before the
+/// box's front face (90 from the eye), and one 50 behind it, behind the
+/// face, in the right half.
+constexpr float kNearSample = 20.0f, kFarSample = 50.0f;
+constexpr double kPlaneFromEye = 60.0;
+
 class CoverageMax : public ::testing::Test
 {
 protected:
@@ -290,13 +296,19 @@ protected:
         max.Connect();
         ASSERT_TRUE(max.Connected());
         for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth / 2; ++x)
-                picture.PutRGBAPixel(x, y, 50.0f, RGBA_Color(0, 0, 255, 0));
+            for (int x = 0; x < kWidth; ++x)
+                picture.PutRGBAPixel(x, y, x < kWidth / 2 ? kNearSample : kFarSample,
+                                     RGBA_Color(0, 0, 255, 0));
         long longest = 0;
         for (int y = 0; y < kHeight; ++y)
             longest = std::max(longest, picture.sizeOfHLine(y));
         const long globals = picture.sizeOfSceneGlobals(A_Buffer::GlobalsAndFilters, true, true);
         request = Request();
+        // The same view through a nearer plane.
+        const double shrink = kPlaneFromEye / 100.0;
+        request.m_ViewPlaneCentre = request.m_Eye + Vector3D(0, kPlaneFromEye, 0);
+        request.m_PlaneWidth = float(request.m_PlaneWidth * shrink);
+        request.m_PlaneHeight = float(request.m_PlaneHeight * shrink);
         request.m_MapFormat = MXC_RenderData::kABufferFormat;
         request.m_ABufferLineSize = std::int32_t(longest + 4);
         Image_Info info;
@@ -337,7 +349,7 @@ protected:
     ABuffer_Info described;
 };
 
-TEST_F(CoverageMax, EachLineIsAskedForOnceAndTheBoxIsCutByTheApplicationsSamples)
+TEST_F(CoverageMax, EachLineIsAskedForOnceAndTheBoxIsCutWhereTheApplicationsSamplesAreNearer)
 {
     ASSERT_EQ(Render(), 0);
     std::vector<int> rows(kHeight);
@@ -350,12 +362,47 @@ TEST_F(CoverageMax, EachLineIsAskedForOnceAndTheBoxIsCutByTheApplicationsSamples
     info.m_MappingName = CopyOf("MRV_MAX_ExStreamw");
     ZBF_ImageStream result(info, FileMapStream::OpenShared);
     ASSERT_EQ(result.Create(), 0);
-    ZBF_Pixel box, cut;
+    ZBF_Pixel box, cut, empty;
     ASSERT_TRUE(result.SeekToPixel(kRightOfCentre, kRow) && result.ReadRecord(box));
     ASSERT_TRUE(result.SeekToPixel(kLeftOfCentre, kRow) && result.ReadRecord(cut));
+    ASSERT_TRUE(result.SeekToPixel(kWidth - 1, 0) && result.ReadRecord(empty));
     EXPECT_EQ(box.red, 223);
+    EXPECT_EQ(box.blue, 0);
     EXPECT_EQ(cut.red, 0);
     EXPECT_EQ(cut.blue, 255);
+    // 3ds Max's own depths: its camera's, negative before the eye; where
+    // it rendered nothing the application's sample shows.
+    EXPECT_NEAR(box.depth, -90.0f, 1e-3f);
+    EXPECT_NEAR(cut.depth, -90.0f, 1e-3f);
+    EXPECT_EQ(empty.depth, -1.0e30f);
+    EXPECT_EQ(empty.blue, 255);
+}
+
+TEST_F(CoverageMax, TheApplicationsUnitScalesItsDepthsAndTheFogBeforeItsSamples)
+{
+    maxsim::TestFog fog;
+    max.host.Atmospheres().push_back(&fog);
+    // Two of 3ds Max's units to the application's one: the near samples lie
+    // 40 units behind the view plane, 100 from the eye, behind the box's
+    // face; the fog before a sample of the left half fogs those 100 units.
+    request.m_UnitScale = 2.0f;
+    ASSERT_EQ(Render(), 0);
+    max.host.Atmospheres().clear();
+    Image_Info info;
+    info.m_Width = kWidth;
+    info.m_Height = kHeight;
+    info.m_MappingName = CopyOf("MRV_MAX_ExStreamw");
+    ZBF_ImageStream result(info, FileMapStream::OpenShared);
+    ASSERT_EQ(result.Create(), 0);
+    ZBF_Pixel box, beside;
+    ASSERT_TRUE(result.SeekToPixel(kLeftOfCentre, kRow) && result.ReadRecord(box));
+    ASSERT_TRUE(result.SeekToPixel(kLeftOfCentre - 60, kRow) && result.ReadRecord(beside));
+    // The box's red, 9 % of the fog's grey over its 90 units; beside it the
+    // sample's blue with 10 % of the grey.
+    EXPECT_GT(box.red, 200);
+    EXPECT_EQ(box.blue, 11);
+    EXPECT_EQ(beside.red, 13);
+    EXPECT_EQ(beside.blue, 242);
 }
 
 TEST_F(CoverageMax, DamagedCoverageRequestsAreAnsweredWithError1)

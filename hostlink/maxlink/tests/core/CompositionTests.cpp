@@ -16,6 +16,7 @@
 #include "platform/program/Headless.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
+#include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/Z_Buffer.h"
@@ -201,6 +202,63 @@ TEST(MaxComposition, OnlyTheRenderedFieldTakesTheAnswerAndAnImageOfAnotherSizeNo
             EXPECT_EQ(c.picture.GetDepth(x, y), before.GetDepth(x, y));
             EXPECT_EQ(c.picture.get_rgba(x, y).red, before.get_rgba(x, y).red);
         }
+}
+
+TEST(MaxComposition, AnABuffersAnswerIsTakenAs3dsMaxWritesItAndOnlyWhenItsBlockHoldsIt)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    Composition c;
+    // Large enough that half its rows fit in fewer pages than the whole.
+    constexpr int kSide = 64;
+    c.info.projector_info.setResolution(GPoint(kSide, kSide));
+    c.renderer.setProjectorInfo(c.info.projector_info);
+    // Blue samples at 5 but in column 3.
+    const auto render = [&](A_Buffer& picture)
+    {
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                if (x != 3)
+                    picture.PutPixel(x, y, kRendered, RGB_Color(0, 0, 255));
+        c.renderer.setIO(new GRendererZBufferInputOutput(picture), true);
+        c.face->draw(c.renderer, RendererType::SoftwarePixel);
+        c.filter.postprocess(c.renderer, true);
+        c.filter.postprocess(picture, c.info);
+    };
+    // 3ds Max's camera depths, negative before the eye: 3 beyond the view
+    // plane in column 1, 9 in column 2; -1e30 where it rendered nothing.
+    c.peer().pixel = [](int x, int, const mix::MXC_RenderData& data)
+    {
+        const float d = OffsetOf(data);
+        return x == 1   ? ZBF_Pixel{-(3.0f + d), 200, 100, 50, 0}
+               : x == 2 ? ZBF_Pixel{-(9.0f + d), 200, 100, 50, 0}
+                        : ZBF_Pixel{-1.0e30f, 0, 0, 255, 0};
+    };
+    A_Buffer picture(kSide, kSide, AbstractImage::RGBAlpha);
+    render(picture);
+    ASSERT_EQ(c.peer().requests.load(), 1);
+    const struct
+    {
+        int x;
+        float depth;
+        int red;
+    } cases[] = {
+        {0, kRendered, 0}, {1, 3.0f, 200}, {2, kRendered, 200}, {3, A_Buffer::FarDepth, 0}};
+    for (const auto& p : cases)
+        for (int y : {0, kSide - 1})
+        {
+            EXPECT_NEAR(picture.GetDepth(p.x, y, A_Buffer::DepthFirst), p.depth, 1e-4)
+                << p.x << " " << y;
+            EXPECT_EQ(picture.get_rgba(p.x, y).red, p.red) << p.x << " " << y;
+        }
+    // An answer whose block holds only half the picture's rows changes
+    // nothing.
+    c.peer().answerRows = kSide / 2;
+    A_Buffer again(kSide, kSide, AbstractImage::RGBAlpha);
+    render(again);
+    ASSERT_EQ(c.peer().requests.load(), 2);
+    EXPECT_EQ(again.GetDepth(1, 0, A_Buffer::DepthFirst), kRendered);
+    EXPECT_EQ(again.get_rgba(1, 0).red, 0);
+    EXPECT_EQ(boxes.count(), 0u);
 }
 
 TEST(MaxComposition, InterruptingTheRenderingEndsTheWaitForAHostThatNeverAnswers)

@@ -3,9 +3,10 @@
 // process: 3ds Max finds the application, the application lists its
 // cameras and takes one's animation over its frames 0 to 9 as a mirrored
 // camera, and each side's time change moves the other's slider once; the
-// application renders a frame of its ground through 3ds Max in depth mode
-// and takes 3ds Max's box where it is nearer (kept as
-// build/screenshots/max-composed-frame.png), and a frame in which it
+// application renders a frame of its ground through 3ds Max, with a depth
+// buffer and with an A-buffer, and takes 3ds Max's box where it is nearer
+// (kept as build/screenshots/max-composed-frame.png and
+// max-composed-coverage-frame.png), and a frame in which it
 // exports its light with the map it computed, whose shadow 3ds Max renders
 // on its floor (max-exported-light-shadow.png) before the light goes again;
 // 3ds Max's Camera Import rollup lists the application's cameras and
@@ -85,9 +86,9 @@ ProjectorInfo FrameView()
 }
 
 /// The application's frame of its scene, rendered in software with a depth
-/// buffer in a view port of its own, as a final rendering runs the scene's
-/// filters.
-Z_Buffer RenderFrame()
+/// buffer (or an A-buffer) in a view port of its own, as a final rendering
+/// runs the scene's filters.
+Z_Buffer RenderFrame(bool coverage = false)
 {
     GProjection* frame = GProjection::CreateFrameWindow(AfxGetMainWnd(), FrameView(), false,
                                                         RUNTIME_CLASS(WorldViewPort), false);
@@ -95,7 +96,7 @@ Z_Buffer RenderFrame()
     if (!port)
         return Z_Buffer();
     port->alpha_channel(true);
-    port->UseABuffer(false);
+    port->UseABuffer(coverage);
     port->lock_resolution(true);
     port->set_renderer_type(RendererType::SoftwarePixel);
     port->draw_scene(true);
@@ -258,7 +259,26 @@ TEST_F(MaxPluginEndToEnd, TheApplicationListsTakesACameraAndTheSlidersFollowEach
     EXPECT_EQ(output.find("box "), std::string::npos) << output;
 }
 
-TEST_F(MaxPluginEndToEnd, TheApplicationsFrameTakes3dsMaxsBoxWhereItIsNearer)
+/// A frame of the application's ground composed with 3ds Max's boxes, its
+/// picture of either kind.
+struct ComposedFrame
+{
+    bool coverage;
+    const char* kept;
+    friend void PrintTo(const ComposedFrame& frame, std::ostream* out) { *out << frame.kept; }
+};
+
+struct MaxPluginEndToEndFrames : MaxPluginEndToEnd, ::testing::WithParamInterface<ComposedFrame>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(MaxPluginEndToEnd, MaxPluginEndToEndFrames,
+                         ::testing::Values(ComposedFrame{false, "max-composed-frame.png"},
+                                           ComposedFrame{true, "max-composed-coverage-frame.png"}),
+                         [](const ::testing::TestParamInfo<ComposedFrame>& info)
+                         { return info.param.coverage ? "WithAnABuffer" : "WithADepthBuffer"; });
+
+TEST_P(MaxPluginEndToEndFrames, TheApplicationsFrameTakes3dsMaxsBoxWhereItIsNearer)
 {
     ASSERT_NE(link, nullptr);
     mrvtest::MessageBoxAnswer boxes;
@@ -275,7 +295,7 @@ TEST_F(MaxPluginEndToEnd, TheApplicationsFrameTakes3dsMaxsBoxWhereItIsNearer)
              {"box Above 0 0 0", "box Below 15 0 -10"});
     ASSERT_TRUE(Connected()) << output;
 
-    const Z_Buffer picture = RenderFrame();
+    const Z_Buffer picture = RenderFrame(GetParam().coverage);
     ASSERT_EQ(picture.get_width(), kWidth);
     ASSERT_EQ(picture.get_height(), kHeight);
     // Pixel by pixel: where the ray meets the box's top (depth 45 from the
@@ -321,7 +341,7 @@ TEST_F(MaxPluginEndToEnd, TheApplicationsFrameTakes3dsMaxsBoxWhereItIsNearer)
     EXPECT_GT(boxPixels, 50);
     EXPECT_GT(groundPixels, 1000);
     EXPECT_GT(overBelow, 50);
-    EXPECT_TRUE(linktest::KeepFrame(FrameOf(picture), folder, "max-composed-frame.png"));
+    EXPECT_TRUE(linktest::KeepFrame(FrameOf(picture), folder, GetParam().kept));
 
     ASSERT_TRUE(EndMaxAtFrame(1));
     EXPECT_TRUE(ran);

@@ -43,6 +43,9 @@ template <class Host> std::unique_ptr<mixtest::LinkThread<Host>> ConnectedHost()
 /// image and answers from a thread of its own, as 3ds Max answers after
 /// rendering. `pixel`(x, y, request) gives its pixel (none: the image's
 /// stays); without it, `depth`(x, y) gives a depth (NaN: none) in black.
+/// An A-buffer request is answered in an image of its own, as 3ds Max's
+/// plug-in makes it: its file header and records only, of `answerRows`
+/// rows when not 0.
 class AnsweringHost : public mix::MRV_Interface
 {
 public:
@@ -51,6 +54,7 @@ public:
     bool silent = false;
     /// The width the answer's header claims, when not 0.
     int claimedWidth = 0;
+    int answerRows = 0;
     std::atomic<int> requests{0};
     mix::MXC_RenderData data;
     mix::ZBF_Pixel first;
@@ -62,8 +66,21 @@ public:
     }
     int OnBeforeRender(mix::FileMapStream& s) override
     {
+        if (!data.ExtractFrom(s))
+            return 1;
+        if (data.m_MapFormat == mix::MXC_RenderData::kABufferFormat)
+        {
+            mix::ABuffer_Info coverage;
+            if (!coverage.ExtractFrom(s))
+                return 1;
+            ++requests;
+            if (m_answer.joinable())
+                m_answer.join();
+            m_answer = std::thread([this] { AnswerCoverage(); });
+            return 0;
+        }
         auto info = std::make_unique<mix::ZBuffer_Info>();
-        if (!data.ExtractFrom(s) || !info->ExtractFrom(s))
+        if (!info->ExtractFrom(s))
             return 1;
         {
             mix::ZBF_ImageStream image(info->m_Info, mix::FileMapStream::OpenShared);
@@ -105,6 +122,22 @@ private:
             }
         }
         AfterRender(0);
+    }
+    void AnswerCoverage()
+    {
+        mix::Image_Info info;
+        info.m_Width = data.m_Width;
+        info.m_Height = answerRows ? answerRows : data.m_Height;
+        info.m_MappingName = mix::CopyOf(mix::kExchangeStreamName);
+        {
+            mix::ZBF_ImageStream image(info, mix::FileMapStream::CreateShared);
+            if (image.Create() == 0 && image.WriteFileHeader())
+                for (int y = 0; y < image.Height(); ++y)
+                    for (int x = 0; x < image.Width(); ++x)
+                        if (const auto p = PixelAt(x, y); p && image.SeekToPixel(x, y))
+                            image.WriteRecord(*p);
+            AfterRender(0);
+        }
     }
     std::thread m_answer;
 };

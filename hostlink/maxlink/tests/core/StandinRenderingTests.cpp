@@ -86,9 +86,12 @@ TEST_F(ServingStandin, AnABufferPictureServesTheLinesItAsksForAndTakesItsAnswer)
     ASSERT_TRUE(mrvtest::PumpMessagesUntil([&] { return link->Connected(); }));
     constexpr int w = 8, h = 4;
     A_Buffer picture(w, h, AbstractImage::RGBAlpha);
+    // Blue samples but in column 6, where neither side has anything.
+    constexpr int kEmptyColumn = 6;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            picture.PutPixel(x, y, 5.0f + float(x), RGB_Color(0, 0, 255));
+            if (x != kEmptyColumn)
+                picture.PutPixel(x, y, 5.0f + float(x), RGB_Color(0, 0, 255));
     picture.flushCaches(0, w - 1);
     const long first = picture.sizeOfHLine(0), last = picture.sizeOfHLine(h - 1);
     const long globals = picture.sizeOfSceneGlobals(A_Buffer::GlobalsAndFilters, true, true);
@@ -107,6 +110,7 @@ TEST_F(ServingStandin, AnABufferPictureServesTheLinesItAsksForAndTakesItsAnswer)
     EXPECT_NEAR(picture.GetDepth(1, 2), 1.0f, 1e-3);
     EXPECT_EQ(picture.get_rgba(1, 2).red, 255);
     EXPECT_NEAR(picture.GetDepth(2, 2, A_Buffer::DepthFirst), 7.0f, 1e-3);
+    EXPECT_EQ(picture.GetDepth(kEmptyColumn, 2, A_Buffer::DepthFirst), A_Buffer::FarDepth);
     // The thread that asked answers depth queries as before.
     EXPECT_EQ(A_Buffer::getTellDepthMode(), A_Buffer::DepthOpaque);
     MrvMaxModule::StopModule();
