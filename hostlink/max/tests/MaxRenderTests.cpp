@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 
@@ -342,6 +343,18 @@ protected:
         return answered ? max.peer().link().AfterRenders().back() : -1;
     }
 
+    /// The answer maxlink60 leaves for the application to read; null when
+    /// it cannot be opened.
+    std::unique_ptr<ZBF_ImageStream> Answer()
+    {
+        Image_Info info;
+        info.m_Width = kWidth;
+        info.m_Height = kHeight;
+        info.m_MappingName = CopyOf("MRV_MAX_ExStreamw");
+        auto result = std::make_unique<ZBF_ImageStream>(info, FileMapStream::OpenShared);
+        return result->Create() == 0 ? std::move(result) : nullptr;
+    }
+
     MaxWithLink max{"maxlink-coverage", "Deadline=1000\n"};
     A_Buffer picture{kWidth, kHeight};
     MXC_RenderData request;
@@ -356,12 +369,9 @@ TEST_F(CoverageMax, EachLineIsAskedForOnceAndTheBoxIsCutWhereTheApplicationsSamp
     std::iota(rows.begin(), rows.end(), 0);
     EXPECT_EQ(max.peer().link().LinesAsked(), rows);
     // The result stays for the application to read.
-    Image_Info info;
-    info.m_Width = kWidth;
-    info.m_Height = kHeight;
-    info.m_MappingName = CopyOf("MRV_MAX_ExStreamw");
-    ZBF_ImageStream result(info, FileMapStream::OpenShared);
-    ASSERT_EQ(result.Create(), 0);
+    std::unique_ptr<ZBF_ImageStream> answer = Answer();
+    ASSERT_TRUE(answer);
+    ZBF_ImageStream& result = *answer;
     ZBF_Pixel box, cut, empty;
     ASSERT_TRUE(result.SeekToPixel(kRightOfCentre, kRow) && result.ReadRecord(box));
     ASSERT_TRUE(result.SeekToPixel(kLeftOfCentre, kRow) && result.ReadRecord(cut));
@@ -388,12 +398,9 @@ TEST_F(CoverageMax, TheApplicationsUnitScalesItsDepthsAndTheFogBeforeItsSamples)
     request.m_UnitScale = 2.0f;
     ASSERT_EQ(Render(), 0);
     max.host.Atmospheres().clear();
-    Image_Info info;
-    info.m_Width = kWidth;
-    info.m_Height = kHeight;
-    info.m_MappingName = CopyOf("MRV_MAX_ExStreamw");
-    ZBF_ImageStream result(info, FileMapStream::OpenShared);
-    ASSERT_EQ(result.Create(), 0);
+    std::unique_ptr<ZBF_ImageStream> answer = Answer();
+    ASSERT_TRUE(answer);
+    ZBF_ImageStream& result = *answer;
     ZBF_Pixel box, beside;
     ASSERT_TRUE(result.SeekToPixel(kLeftOfCentre, kRow) && result.ReadRecord(box));
     ASSERT_TRUE(result.SeekToPixel(kLeftOfCentre - 60, kRow) && result.ReadRecord(beside));
