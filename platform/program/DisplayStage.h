@@ -197,11 +197,13 @@ inline ShownRun ShowAndClose(const DisplayStage& stage, const std::vector<std::s
 /// ended with status 0 within the bound. It ends with a question to the
 /// server, whose answer comes only once the server has made the input
 /// asked for before it: what was typed or clicked is then on its way to
-/// the program when xdotool has ended.
+/// the program when xdotool has ended. The question is about the screen,
+/// not the windows: a window that the input closes may go while a walk of
+/// the window tree is under way, which xdotool takes as a failure.
 inline bool RunXdotool(const XServer& x, std::vector<std::string> args)
 {
     args.insert(args.begin(), FindTool("xdotool"));
-    args.push_back("getmouselocation");
+    args.push_back("getdisplaygeometry");
     HANDLE tool = Spawn(args, x.env, x.devnull, x.devnull);
     DWORD code = 1;
     const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerBound);
