@@ -27,7 +27,8 @@ constexpr const char* kUndefinedUnit = "Undefined unit";
 constexpr int kTextLength = 256;
 constexpr int kLogoWidth = 300, kLogoHeight = 60;
 
-/// A 3ds Max display unit type, its name and the application's unit id.
+/// A 3ds Max display unit type, its name and the application's unit id:
+/// the id of the base library's unit table, which the application reads.
 struct UnitOfType
 {
     int type;
@@ -35,13 +36,13 @@ struct UnitOfType
     int applicationId;
 };
 constexpr UnitOfType kUnits[] = {
-    {UNITS_INCHES, "inches", 16},
-    {UNITS_FEET, "feet", 17},
-    {UNITS_MILES, "miles", 18},
-    {UNITS_MILLIMETERS, "millimeters", 48},
-    {UNITS_CENTIMETERS, "centimeters", 49},
-    {UNITS_METERS, "meters", 50},
-    {UNITS_KILOMETERS, "kilometers", 51},
+    {UNITS_INCHES, "inches", SUSUnit::Inches},
+    {UNITS_FEET, "feet", SUSUnit::Feet},
+    {UNITS_MILES, "miles", SUSUnit::Miles},
+    {UNITS_MILLIMETERS, "millimeters", SUSUnit::Millimetres},
+    {UNITS_CENTIMETERS, "centimeters", SUSUnit::Centimetres},
+    {UNITS_METERS, "meters", SUSUnit::Metres},
+    {UNITS_KILOMETERS, "kilometers", SUSUnit::Kilometres},
 };
 
 const UnitOfType* UnitOf(int type)

@@ -7,6 +7,7 @@
 
 #include "hostlink/mix/MixObjects.h"
 
+#include "base/GSUSInfo.h"
 #include "platform/controls.h"
 
 #include <cmath>
@@ -174,6 +175,16 @@ TEST_F(LiaisonMax, TheCommonRollupShowsBothSidesAndFitsUnitsAndFrames)
     }
     EXPECT_EQ(Text(common, 1030), "Unit = 2.50 Centimeters");
     EXPECT_EQ(Text(common, 1035), "Frames: 10 to 20");
+
+    // 3ds Max's US units go as the ids of the application's unit table, so
+    // the application knows them by name.
+    max.host.SetMasterUnitInfo(UNITS_INCHES, 1.0f);
+    Press(kCommon, 1028);
+    {
+        std::lock_guard<std::mutex> held(app.lock);
+        EXPECT_EQ(app.unitId, int(SUSUnit::Inches));
+    }
+    EXPECT_EQ(Text(common, 1030), "Unit = 1.00 Inches");
 
     // A unit type the table lacks.
     max.host.SetMasterUnitInfo(9, 1.0f);
