@@ -27,29 +27,10 @@ constexpr float kGroundDepth = -20.0f;
 
 /// The application: its ground for the buffers, and the shadow maps it
 /// is given.
-class ApplicationClient : public linktest::RecordingClient
+class ApplicationClient : public linktest::GroundClient
 {
 public:
-    ApplicationClient() { application = "Morvane"; }
-    bool OnGetRenderType(std::int32_t& type) override
-    {
-        type = comm::kAllLightsPerRequest;
-        return true;
-    }
-    bool OnRenderShadow(const comm::CClientRenderParams&,
-                        std::vector<comm::CShadowProjParamSet>&) override
-    {
-        return true; // no lights of its own
-    }
-    bool OnRenderZBuffer(const comm::CClientRenderParams& params, comm::CZBuffer& buffer) override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        infos = params.shadowInfos;
-        for (std::int32_t f = 0; f < buffer.FrameCount(); ++f)
-            for (comm::ZBufferElement& e : buffer[f].Elements())
-                e = {kGround, kGroundDepth};
-        return true;
-    }
+    ApplicationClient() : GroundClient(kGround, kGroundDepth) {}
     bool OnRenderABuffer(const comm::CClientRenderParams&, comm::CABuffer& buffer) override
     {
         for (std::int32_t f = 0; f < buffer.FrameCount(); ++f)
@@ -57,15 +38,6 @@ public:
                 p.Append({kGround, kGroundDepth, -1});
         return true;
     }
-    std::vector<comm::CShadowInfo> Infos()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return infos;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<comm::CShadowInfo> infos;
 };
 
 /// The application's camera 12 above the origin, looking down.

@@ -26,13 +26,12 @@ constexpr int kHeight = 48;
 const std::uint32_t kGround = comm::MakeColourWord(40, 160, 60, 255);
 
 /// The application: its camera for Copy Object, its ground for the
-/// depth buffer, and the shadow maps it is given.
-class ApplicationClient : public linktest::RecordingClient
+/// depth buffer (opaque green, 20 away), and the shadow maps it is given.
+class ApplicationClient : public linktest::GroundClient
 {
 public:
-    ApplicationClient()
+    ApplicationClient() : GroundClient(kGround, -20.0f)
     {
-        application = "Morvane";
         comm::CSceneObjectNode camera;
         camera.desc = comm::SceneObjectDesc(comm::kCamera, "AppCam");
         camera.desc.DefineObject();
@@ -42,35 +41,6 @@ public:
             {1, comm::MultiValue::OfVector(comm::uniVector3D())}};
         SetObjects({camera});
     }
-    bool OnGetRenderType(std::int32_t& type) override
-    {
-        type = comm::kAllLightsPerRequest;
-        return true;
-    }
-    bool OnRenderShadow(const comm::CClientRenderParams&,
-                        std::vector<comm::CShadowProjParamSet>&) override
-    {
-        return true; // no lights of its own
-    }
-    /// Its ground: every element opaque green, 20 away.
-    bool OnRenderZBuffer(const comm::CClientRenderParams& params, comm::CZBuffer& buffer) override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        infos = params.shadowInfos;
-        for (std::int32_t f = 0; f < buffer.FrameCount(); ++f)
-            for (comm::ZBufferElement& e : buffer[f].Elements())
-                e = {kGround, -20.0f};
-        return true;
-    }
-    std::vector<comm::CShadowInfo> Infos()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return infos;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<comm::CShadowInfo> infos;
 };
 
 TEST(MayaLinkEndToEnd, TheApplicationTalksToMayaThroughTheLink)

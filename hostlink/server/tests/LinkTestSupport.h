@@ -156,6 +156,48 @@ private:
     std::vector<comm::CSceneObjectNode> m_objects;
 };
 
+/// The application in an end-to-end test: it takes every light's maps with
+/// each request, renders no shadows of its own, answers a depth buffer
+/// with its ground (one colour at one depth) and keeps the shadow maps the
+/// host sent it.
+class GroundClient : public RecordingClient
+{
+public:
+    GroundClient(std::uint32_t colour, float depth) : m_ground{colour, depth}
+    {
+        application = "Morvane";
+    }
+    bool OnGetRenderType(std::int32_t& type) override
+    {
+        type = comm::kAllLightsPerRequest;
+        return true;
+    }
+    bool OnRenderShadow(const comm::CClientRenderParams&,
+                        std::vector<comm::CShadowProjParamSet>&) override
+    {
+        return true; // no lights of its own
+    }
+    bool OnRenderZBuffer(const comm::CClientRenderParams& params, comm::CZBuffer& buffer) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_infos = params.shadowInfos;
+        for (std::int32_t f = 0; f < buffer.FrameCount(); ++f)
+            for (comm::ZBufferElement& e : buffer[f].Elements())
+                e = m_ground;
+        return true;
+    }
+    std::vector<comm::CShadowInfo> Infos()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_infos;
+    }
+
+private:
+    const comm::ZBufferElement m_ground;
+    std::mutex m_lock;
+    std::vector<comm::CShadowInfo> m_infos;
+};
+
 /// A recording client with its connection to the server.
 struct Peer
 {

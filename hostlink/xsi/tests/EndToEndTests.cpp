@@ -26,42 +26,6 @@ constexpr float kGroundDepth = -20.0f;
 /// XSI's cube: its top lies this far below the camera.
 constexpr float kCubeTop = -8.0f;
 
-/// The application: its ground for the depth buffer, and the shadow maps
-/// it is given.
-class ApplicationClient : public linktest::RecordingClient
-{
-public:
-    ApplicationClient() { application = "Morvane"; }
-    bool OnGetRenderType(std::int32_t& type) override
-    {
-        type = comm::kAllLightsPerRequest;
-        return true;
-    }
-    bool OnRenderShadow(const comm::CClientRenderParams&,
-                        std::vector<comm::CShadowProjParamSet>&) override
-    {
-        return true; // no lights of its own
-    }
-    bool OnRenderZBuffer(const comm::CClientRenderParams& params, comm::CZBuffer& buffer) override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        infos = params.shadowInfos;
-        for (std::int32_t f = 0; f < buffer.FrameCount(); ++f)
-            for (comm::ZBufferElement& e : buffer[f].Elements())
-                e = {kGround, kGroundDepth};
-        return true;
-    }
-    std::vector<comm::CShadowInfo> Infos()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return infos;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<comm::CShadowInfo> infos;
-};
-
 /// The application's camera: at the origin, looking down.
 comm::CClientRenderParams Camera(std::int32_t type)
 {
@@ -101,7 +65,7 @@ TEST(XsiLinkEndToEnd, TheApplicationHasXsiRenderThroughTheLink)
     linktest::Peer ui(server.Port());
     ASSERT_TRUE(ui.link.CreateSession("session", "pw"));
     ASSERT_TRUE(ui.link.AttachUI("session", "pw"));
-    ApplicationClient mine;
+    linktest::GroundClient mine(kGround, kGroundDepth);
     hostlink::CLinkClient app(mine);
     ASSERT_TRUE(app.Connect("local_host", server.Port()));
     ASSERT_TRUE(app.AttachClient("session", "pw", "mv4"));
