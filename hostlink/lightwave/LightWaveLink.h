@@ -93,6 +93,9 @@ private:
     /// A depth render into `depth` or a coverage render of `coverage`.
     bool RenderView(const comm::CClientRenderParams& request, comm::CZBuffer* depth,
                     comm::CABuffer* coverage);
+    /// Starts the render set up for a request and owes its answer; false,
+    /// the render abandoned, when Layout did not start it.
+    bool StartDeferredRender();
 };
 
 /// The idle pending code, and the codes without a worker.

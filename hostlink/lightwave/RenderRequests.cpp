@@ -65,6 +65,17 @@ void SetAtFrame(comm::SceneObjectParam& param, std::int32_t frame, const comm::M
 }
 } // namespace
 
+bool LightWaveClient::StartDeferredRender()
+{
+    if (!StartRenderFrame())
+    {
+        AbandonRender();
+        return false;
+    }
+    DeferAnswer();
+    return true;
+}
+
 bool LightWaveClient::RenderView(const comm::CClientRenderParams& request, comm::CZBuffer* depth,
                                  comm::CABuffer* coverage)
 {
@@ -116,13 +127,7 @@ bool LightWaveClient::RenderView(const comm::CClientRenderParams& request, comm:
             }
             c.finished = false;
         }
-        if (!StartRenderFrame())
-        {
-            AbandonRender();
-            return false;
-        }
-        DeferAnswer();
-        return true;
+        return StartDeferredRender();
     }
     catch (const std::exception& e)
     {
@@ -220,13 +225,7 @@ bool LightWaveClient::OnRenderShadow(const comm::CClientRenderParams& request,
         }
         RunLayoutCommand(Printed("GoToFrame %d", int(frame)));
         std::this_thread::sleep_for(std::chrono::milliseconds(settings.renderPauseMs));
-        if (!StartRenderFrame())
-        {
-            AbandonRender();
-            return false;
-        }
-        DeferAnswer();
-        return true;
+        return StartDeferredRender();
     }
     catch (const std::exception& e)
     {

@@ -111,39 +111,59 @@ inline float Weight(double d, double r)
 /// squared from it, and never clipped) lies within half the radius.
 constexpr double kMiddleInHalf = 2.4;
 
+/// The taps of a filtered look-up on a depth map: those of the map's
+/// columns ix + i0 ... ix + i1 and rows iy + j0 ... iy + j1 that lie within
+/// the square radius r2 of the point (fx, fy) at depth z, with the depth's
+/// slopes gx and gy.
+struct DepthTaps
+{
+    const FMatrix& depths;
+    int ix, iy;
+    double fx, fy, z, gx, gy;
+    int i0, i1, j0, j1;
+    double r2;
+
+    /// Calls visit(lit, square distance) for each tap in order, column by
+    /// column; a false answer ends the walk.
+    template <class Visit> void each(Visit visit) const
+    {
+        for (int i = i0; i <= i1; ++i)
+        {
+            const int px = ix + i;
+            const double dx = px - fx, dx2 = dx * dx;
+            if (dx2 >= r2)
+                continue;
+            const float* row = depths[px];
+            const double base = z + dx * gx;
+            for (int j = j0; j <= j1; ++j)
+            {
+                const int py = iy + j;
+                const double dy = py - fy, d2 = dx2 + dy * dy;
+                if (d2 >= r2)
+                    continue;
+                if (!visit(row[py] > base + dy * gy, d2))
+                    return;
+            }
+        }
+    }
+};
+
 /// 1 when every tap within the radius is lit, -1 when none is, 0 when they
 /// differ or the radius is below kMiddleInHalf. Then the lit taps' weighted
 /// sum is the whole one or 0 whatever the weights (the same additions in the
 /// same order), and the tap within half the radius keeps the whole one above
 /// 0.
-int WholeTaps(const FMatrix& depths, int ix, int iy, double fx, double fy, double z, double gx,
-              double gy, int i0, int i1, int j0, int j1, double r2)
+int WholeTaps(const DepthTaps& taps)
 {
-    if (!(r2 >= kMiddleInHalf))
+    if (!(taps.r2 >= kMiddleInHalf))
         return 0;
     bool lit = false, shadowed = false;
-    for (int i = i0; i <= i1; ++i)
-    {
-        const int px = ix + i;
-        const double dx = px - fx, dx2 = dx * dx;
-        if (dx2 >= r2)
-            continue;
-        const float* row = depths[px];
-        const double base = z + dx * gx;
-        for (int j = j0; j <= j1; ++j)
+    taps.each(
+        [&](bool tapLit, double)
         {
-            const int py = iy + j;
-            const double dy = py - fy, d2 = dx2 + dy * dy;
-            if (d2 >= r2)
-                continue;
-            if (row[py] > base + dy * gy)
-                lit = true;
-            else
-                shadowed = true;
-        }
-        if (lit && shadowed)
-            return 0;
-    }
+            (tapLit ? lit : shadowed) = true;
+            return !(lit && shadowed);
+        });
     return lit == shadowed ? 0 : lit ? 1 : -1;
 }
 
@@ -428,29 +448,18 @@ double ShadowMaskCommon::shadow_intensity(const ShadowDepthMap& map, const Vecto
     const double r2 = r * r;
     if (!map.abuffer)
     {
-        const FMatrix& depths = *map.matrix;
-        if (const int whole = WholeTaps(depths, ix, iy, fx, fy, z, gx, gy, i0, i1, j0, j1, r2))
+        const DepthTaps taps{*map.matrix, ix, iy, fx, fy, z, gx, gy, i0, i1, j0, j1, r2};
+        if (const int whole = WholeTaps(taps))
             return whole > 0 ? 1.0 : 0.0;
-        for (int i = i0; i <= i1; ++i)
-        {
-            const int px = ix + i;
-            const double dx = px - fx, dx2 = dx * dx;
-            if (dx2 >= r2)
-                continue;
-            const float* row = depths[px];
-            const double base = z + dx * gx;
-            for (int j = j0; j <= j1; ++j)
+        taps.each(
+            [&](bool lit, double d2)
             {
-                const int py = iy + j;
-                const double dy = py - fy, d2 = dx2 + dy * dy;
-                if (d2 >= r2)
-                    continue;
                 const float wt = Weight(std::sqrt(d2), r);
-                if (row[py] > base + dy * gy)
+                if (lit)
                     S += wt;
                 T += wt;
-            }
-        }
+                return true;
+            });
     }
     else
         for (int i = i0; i <= i1; ++i)
