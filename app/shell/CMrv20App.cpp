@@ -10,6 +10,7 @@
 #include "app/shell/AboutBox.h"
 #include "app/shell/AppCommands.h"
 #include "app/shell/CMRVScene.h"
+#include "app/shell/JobStatus.h"
 #include "app/shell/LibraryPreferences.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/SplitterFrame.h"
@@ -259,6 +260,14 @@ BOOL CMrv20App::InitInstance()
     EnableShellOpen();
     m_ddeWindow.CreateHidden();
     ParseCommandLine(m_commandLine);
+    ApplyJobSettings();
+    // Listing a job's frames needs nothing else of the program.
+    if (m_commandLine.m_nJobStatus)
+    {
+        MrvSetUnattended(TRUE);
+        SetExitStatus(PrintJobStatus(m_commandLine.m_strFileName));
+        return FALSE;
+    }
 
     // A job runs with no user; so does a program without a display, which
     // has nothing to do but a job.
