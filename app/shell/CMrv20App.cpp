@@ -261,10 +261,8 @@ BOOL CMrv20App::InitInstance()
     m_ddeWindow.CreateHidden();
     ParseCommandLine(m_commandLine);
     ApplyJobSettings();
-    // Listing a job's frames needs nothing else of the program.
     if (m_commandLine.m_nJobStatus)
     {
-        MrvSetUnattended(TRUE);
         SetExitStatus(PrintJobStatus(m_commandLine.m_strFileName));
         return FALSE;
     }

@@ -4,6 +4,7 @@
 #include "base/GFile.h"
 #include "gui/RegistryManager.h"
 #include "platform/filelocks.h"
+#include "platform/windows_ui.h"
 #include "scene3d/document/JobFile.h"
 #include "scene3d/document/SchedulerTasks.h"
 
@@ -42,6 +43,8 @@ void ApplyJobSettings()
 
 int PrintJobStatus(const char* name)
 {
+    // Nothing else of the program runs, and nobody is asked anything.
+    MrvSetUnattended(TRUE);
     if (!name || !*name)
     {
         CMrv20App::Report("usage: morvane -jobstatus FILE");
