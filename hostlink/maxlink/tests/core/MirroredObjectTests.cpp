@@ -186,7 +186,8 @@ namespace
 constexpr int kViewW = 160, kViewH = 120;
 
 /// A smooth OpenGL view straight down on the origin, 10 pixels a unit,
-/// drawing into an off-screen layer as a view port draws its objects.
+/// drawing into an off-screen layer as a view port draws its objects; its
+/// context stays current until it goes.
 struct SmoothView
 {
     SmoothView() : gl(1000.0, RGB_Color(0, 0, 0)), kept(OpenGLRenderer::gl_prop)
@@ -199,7 +200,11 @@ struct SmoothView
         gl.setProjectorInfo(ProjectorInfo(camera.convert_to_viewport_info(raster), raster));
         gl.SetWindow(nullptr);
     }
-    ~SmoothView() { OpenGLRenderer::gl_prop = kept; }
+    ~SmoothView()
+    {
+        gl.FinishDrawing(nullptr);
+        OpenGLRenderer::gl_prop = kept;
+    }
     /// The objects drawn in turn over the background, lights first.
     void Draw(const std::vector<G3D_Object*>& objects)
     {
@@ -209,17 +214,9 @@ struct SmoothView
         for (G3D_Object* o : objects)
             o->hw_draw(gl, RendererType::OpenGL);
         gl.post_render();
-        gl.FinishDrawing(nullptr);
     }
-    /// The pixel at (x, y), y down.
-    RGB_Color At(int x, int y) const
-    {
-        const GLDIBLayer* l = gl.getLayer(0);
-        const int stride = ((l->getWidth() * 24 + 31) / 32) * 4;
-        const unsigned char* p =
-            l->getBits() + size_t(l->getHeight() - 1 - y) * size_t(stride) + 3 * size_t(x);
-        return RGB_Color(p[2], p[1], p[0]);
-    }
+    /// The pixel at (x, y), y down, of the drawing just made.
+    RGB_Color At(int x, int y) { return gl.getOldColor(x, y); }
     static int Sum(const RGB_Color& c) { return c.red + c.green + c.blue; }
     static inline const RGB_Color kBackground{0, 0, 60};
     OpenGLRenderer gl;
@@ -265,7 +262,7 @@ TEST(MirroredObjects, AStaticMeshIsDrawnInASmoothViewWithAFlatColourAndANormalPe
     SmoothView d;
     ASSERT_FALSE(colour == SmoothView::kBackground);
     d.Draw({mesh});
-    EXPECT_GE(mesh->gl_texture(), 0);
+    EXPECT_TRUE(OpenGLRenderer::is_texture(unsigned(mesh->gl_texture())));
     // Left slope x 40 to 80, right slope x 80 to 120, y 30 to 90.
     const int left[] = {50, 60, 70}, right[] = {90, 100, 110}, rows[] = {40, 60, 80};
     for (int y : rows)
