@@ -574,11 +574,11 @@ BOOL CMrv20App::PreTranslateMessage(MSG* msg)
     return handled;
 }
 
-int CMrv20App::DoMessageBox(LPCSTR prompt, UINT type, UINT promptId)
+int CMrv20App::DoCaptionedMessageBox(LPCSTR prompt, LPCSTR caption, UINT type, UINT promptId)
 {
     if (m_splashTimer && m_splash && m_splash->GetSafeHwnd())
         m_splash->DestroyWindow();
-    return GWinApp::DoMessageBox(prompt, type, promptId);
+    return GWinApp::DoCaptionedMessageBox(prompt, caption, type, promptId);
 }
 
 BOOL CMrv20App::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)

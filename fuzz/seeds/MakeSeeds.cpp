@@ -933,6 +933,9 @@ void SceneRecords(Seeds& seeds)
     auto* boardPicture = new PixelMap(3, 2, AbstractImage::RGBAlpha);
     boardPicture->set_pixel(1, 1, RGBA_Color(10, 20, 30, 40));
     board->set_picture(boardPicture);
+    // Its picture track loops, with a key.
+    board->picture_track().looping(true);
+    board->picture_track().set_key_from_object(2);
     add(board);
     // Height grids: a small mesh with its shielding key, a terrain.
     auto* grid = new ProjectableMesh(3, 4, -1, 2, 0.5f, 0.25f);

@@ -86,9 +86,11 @@ unsigned long MsgBox::message_box(const char* text, unsigned long flags)
     GString shown(text);
     shown.translate('\x03', ' ');
     unsigned style = Style(flags);
+    // The kind names the box, with an application too (its own box keeps
+    // the owner and the thread it is shown on).
     int button;
-    if (AfxGetApp())
-        button = AfxMessageBox(shown.c_str(), style, 0);
+    if (CWinApp* app = AfxGetApp())
+        button = app->DoCaptionedMessageBox(shown.c_str(), Caption(flags), style, 0);
     else
         button = MessageBoxA(nullptr, shown.c_str(), Caption(flags), style);
     return Result(button);

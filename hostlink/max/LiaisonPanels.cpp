@@ -148,6 +148,20 @@ OpenPanels& Panels()
     return panels;
 }
 
+/// The open panels as they are now, taken under the lock; what is done
+/// with them is done outside it (their states ask the application).
+struct PanelsNow
+{
+    MRVComm25DlgProcCommon* common;
+    MRVComm25DlgProcImport* lights;
+    MRVComm25DlgProcImport* cameras;
+};
+PanelsNow OpenPanelsNow()
+{
+    std::lock_guard<std::mutex> held(Panels().lock);
+    return {Panels().common, Panels().lights, Panels().cameras};
+}
+
 void AddWindow(HWND window)
 {
     std::lock_guard<std::mutex> held(Panels().lock);
@@ -186,6 +200,16 @@ INT_PTR CALLBACK LiaisonAboutProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 std::string ImportedName(const char* name)
 {
     return std::string("MRV_") + (name ? name : "");
+}
+
+void LiaisonPanelsUpdateNames()
+{
+    const PanelsNow open = OpenPanelsNow();
+    if (open.common)
+        open.common->UpdateNames();
+    for (MRVComm25DlgProcImport* panel : {open.lights, open.cameras})
+        if (panel)
+            panel->UpdateNames();
 }
 
 void LiaisonPanelsConnectionEnded()
@@ -228,19 +252,10 @@ void MRVComm25ParamDlg::SetThing(Atmospheric* thing)
     for (IParamMap* map : {m_common, m_lights, m_cameras})
         if (map)
             map->SetParamBlock(m_effect->ParamBlock());
-    MRVComm25DlgProcCommon* common = nullptr;
-    MRVComm25DlgProcImport* lights = nullptr;
-    MRVComm25DlgProcImport* cameras = nullptr;
-    {
-        std::lock_guard<std::mutex> held(Panels().lock);
-        common = Panels().common;
-        lights = Panels().lights;
-        cameras = Panels().cameras;
-    }
-    // Outside the lock: the states ask the application.
-    if (common)
-        common->SetThing(m_effect), common->SetStates();
-    for (MRVComm25DlgProcImport* panel : {lights, cameras})
+    const PanelsNow open = OpenPanelsNow();
+    if (open.common)
+        open.common->SetThing(m_effect), open.common->SetStates();
+    for (MRVComm25DlgProcImport* panel : {open.lights, open.cameras})
         if (panel)
             panel->SetThing(m_effect), panel->SetStates();
 }
@@ -248,6 +263,13 @@ void MRVComm25ParamDlg::SetThing(Atmospheric* thing)
 Atmospheric* MRVComm25ParamDlg::GetThing()
 {
     return m_effect;
+}
+
+void MRVComm25ParamDlg::InvalidateMaps()
+{
+    for (IParamMap* map : {m_common, m_lights, m_cameras})
+        if (map)
+            map->Invalidate();
 }
 
 void MRVComm25ParamDlg::DeleteThis()

@@ -519,6 +519,7 @@ TEST_F(CommObjectSetObject, AnotherFrameRangeIsAskedForAndYesTakesIt)
     ASSERT_EQ(SetObject(Described(comm::kNullObject, "Null", 10, 19), {"Null"}), comm::kOk);
     ASSERT_EQ(yes.boxes().size(), 1u);
     EXPECT_NE(yes.boxes()[0].text.find("(10 - 19)"), std::string::npos);
+    EXPECT_EQ(yes.boxes()[0].caption, "Warning");
     EXPECT_EQ(MovieController::Get()->getFirstFrame(), 10);
     EXPECT_EQ(MovieController::Get()->getLastFrame(), 19);
     G3D_Object* made = link->find_by_path({"Null"});

@@ -864,8 +864,14 @@ int Interface::UnRegisterDlgWnd(HWND dialog)
     Host::current()->RegisterDialog(dialog, false);
     return TRUE;
 }
-void Interface::RealizeParamPanel() {}
-void Interface::RollupMouseMessage(HWND, UINT, WPARAM, LPARAM) {}
+void Interface::RealizeParamPanel()
+{
+    Host::current()->RealizePanel();
+}
+void Interface::RollupMouseMessage(HWND dialog, UINT message, WPARAM, LPARAM)
+{
+    Host::current()->RollupMouseMessage(dialog, message);
+}
 HFONT Interface::GetAppHFont()
 {
     return HFONT(GetStockObject(DEFAULT_GUI_FONT));

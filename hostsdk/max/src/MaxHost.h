@@ -140,6 +140,21 @@ public:
     /// if any, ends its editing first. Null only ends the editing.
     void Modify(INode* node);
     INode* Modified() const { return m_modified; }
+    /// What rollups passed on of the mouse: how often a panel was realised
+    /// on a mouse activation, and the mouse messages in order with the
+    /// rollup each came from (main thread only).
+    int PanelsRealised() const { return m_panelsRealised; }
+    struct RollupMouse
+    {
+        HWND rollup;
+        UINT message;
+    };
+    const std::vector<RollupMouse>& RollupMice() const { return m_rollupMice; }
+    void RealizePanel() { ++m_panelsRealised; }
+    void RollupMouseMessage(HWND rollup, UINT message)
+    {
+        m_rollupMice.push_back({rollup, message});
+    }
     /// The windows plug-ins registered as their dialogs.
     const std::vector<HWND>& DialogWindows() const { return m_dialogWindows; }
     void RegisterDialog(HWND window, bool on);
@@ -225,6 +240,8 @@ private:
     std::atomic<int> m_timeMoves{0};
     std::atomic<bool> m_animate{false};
     std::atomic<int> m_redraws{0};
+    int m_panelsRealised = 0;
+    std::vector<RollupMouse> m_rollupMice;
     std::atomic<int> m_viewportsOut{0};
     double m_masterScale = 0.0254;
     int m_unitType = 0;
