@@ -87,6 +87,9 @@ public:
     {
         return i < count ? tokens[i] : "";
     }
+    /// Tokens `first` to the last joined by single blanks: a name that
+    /// holds blanks ("" when there is none).
+    static GString rest_of_line(char* const* tokens, int count, int first);
     /// Every "/" of the path becomes a backslash, in place.
     static char* fn2dos(char* path);
     /// Tokens 2 to 4 of a line as numbers; a missing one is 0, the third

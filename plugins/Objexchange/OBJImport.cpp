@@ -234,9 +234,12 @@ Emulated3DSMesh* GOBJFile::create_mesh()
 
 bool GOBJFile::triangulate_polygon(const TGVector<Vector3D>& corners, TGVector<long>& triangles)
 {
-    if (!m_dialog.m_fanOut && Math::TriangulatePolygon(corners, triangles))
+    if (!m_dialog.m_fanOut)
+    {
+        if (!Math::TriangulatePolygonOrFan(corners, triangles))
+            ++m_fanned;
         return true;
-    triangles.clear();
+    }
     for (long i = 2; i < corners.getCount(); ++i)
         for (long corner : {0L, i - 1, i})
             triangles.append(corner);
@@ -362,6 +365,7 @@ long GOBJFile::get_group_faces(int group, TGCollection<OBJFace>& faces, std::vec
 bool GOBJFile::parse(const char* path)
 {
     m_hasNormals = m_hasTexture = false;
+    m_fanned = 0;
     if (!OBJFile::parse(path) || !init_import_dialog())
     {
         free();
