@@ -3,6 +3,7 @@
 #include "animation/MovieController.h"
 #include "app/handlers/SecureLogDlg.h"
 #include "app/shell/UnitsPreference.h"
+#include "base/FileSystem.h"
 #include "base/GSUSInfo.h"
 #include "gui/GLongTask.h"
 #include "gui/dialogs/MsgBox.h"
@@ -61,17 +62,6 @@ bool AskUnitRatio()
         return false;
     GSUSInfo::InputScale(ratio);
     return true;
-}
-
-/// Appends the auxiliary objects of the object's tree, the object first,
-/// its sub-objects last first.
-void AddAuxiliaryDescendants(G3D_Object_List& list, G3D_Object& object)
-{
-    if (object.auxiliary())
-        list.insert(&object);
-    for (long i = object.getCount(); i-- > 0;)
-        if (auto* child = g_cast<G3D_Object>(object.at(i)))
-            AddAuxiliaryDescendants(list, *child);
 }
 
 /// Whether `object` is `ancestor` or lies below it.
@@ -169,27 +159,31 @@ void _3DSExporter::export_objects_list(const char* file, const G3D_Object_List& 
         return;
     const bool with_materials = answer == IDYES;
 
+    // Every object below the listed ones goes too, cameras as camera
+    // records wherever they hang.
+    const G3D_Object_List trees = G3DTools::CollectTrees(objects);
     G3D_Object_List working;
     std::vector<Camera3DS> cameras;
-    for (long i = 0; i < objects.getCount(); ++i)
+    for (long i = 0; i < trees.getCount(); ++i)
     {
-        G3D_Object* object = objects.at(i);
+        G3D_Object* object = trees.at(i);
         if (auto* camera = g_cast<Camera>(object))
             cameras.push_back(camera->GetCamera3DS());
-        else if (object)
+        else
             working.insert(object);
     }
-    for (long i = working.getCount(); i-- > 0;)
-        AddAuxiliaryDescendants(working, *working.at(i));
 
     InputScaleKept scale;
     if (!AskUnitRatio())
         return;
 
     // The file is written beside the target and replaces it only once it
-    // is whole: a failed export leaves the target as it was.
+    // is whole: a failed export leaves the target as it was, and a file
+    // that stands beside it already is left alone.
     const std::string target = file;
-    const std::string partial = target + ".part";
+    std::string partial = target + ".part";
+    for (int n = 1; FileSystem::Exists(partial.c_str()); ++n)
+        partial = target + ".part" + std::to_string(n);
     std::ostringstream log;
     bool written = false;
     try

@@ -102,7 +102,10 @@ public:
 
     /// The file's ambient light colour; -1s without one.
     GFColor m_ambient{0, 0, 0};
-    /// Frames of the keyframer header chunks; -1 when absent.
+    /// The ticks of a frame in the time of 3ds Max.
+    static constexpr long TicksPerFrame = 160;
+    /// Frames of the keyframer header chunks; -1 when absent. The current
+    /// frame lies in the segment once the keyframer is read.
     long m_animation_length = -1;
     long m_segment_start = -1;
     long m_segment_end = -1;
@@ -142,6 +145,10 @@ private:
     void bind_nodes();
     void apply_tracks(KeyframerNode& node, G3D_Object& object);
     long static_frame() const;
+    /// The current time within the keyframer segment (or 0 to the
+    /// animation length); a time past it that is a whole frame of the
+    /// segment in ticks is taken as that frame.
+    void settle_current_frame();
 
     /// A camera or spot light moved along its line of sight by its focus
     /// distance, towards its target or away.
