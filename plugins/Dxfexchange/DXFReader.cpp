@@ -551,6 +551,8 @@ void DXFReader::read_3dface()
     }
     if (head.layer.isEmpty())
         return;
+    // A fourth corner repeating the third makes a triangle.
+    fourth = fourth && !(corners[3] == corners[2]);
     DXFEntityRecord* record = find_record(head.layer, true);
     record->kind = DXFEntityRecord::FaceMesh;
     const int32_t b = int32_t(record->vertices.size());
