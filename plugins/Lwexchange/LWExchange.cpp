@@ -193,6 +193,7 @@ void LWOExporter::export_objects_list(const char* file, const G3D_Object_List& o
         return;
     LWOConverter lwo;
     lwo.scale = 1 / GSUSInfo::InputScale();
+    lwo.world_place = true;
     for (size_t i = 0; i < targets.size(); ++i)
         lwo.write_object(targets[i].c_str(), *renderer.mesh_at(int(i)));
 }

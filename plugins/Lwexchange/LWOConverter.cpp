@@ -580,9 +580,10 @@ void LWOConverter::collect_points()
 {
     Emulated3DSMesh& mesh = *m_objects.front();
     const long n = mesh.get_vertices_count();
+    const Matrix3D place = world_place ? mesh.make_global() : Matrix3D();
     points.resize(size_t(n));
     for (long i = 0; i < n; ++i)
-        points[size_t(i)] = ToLightWave(mesh.ivector(i) * scale);
+        points[size_t(i)] = ToLightWave((place * mesh.ivector(i)) * scale);
 }
 
 void LWOConverter::collect_polygons()

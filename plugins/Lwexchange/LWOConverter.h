@@ -57,6 +57,9 @@ public:
 
     /// The factor of vectors written and of texture sizes and centres.
     double scale = 1.0;
+    /// A mesh is written at its world place (else in its own axes, as a
+    /// scene places it).
+    bool world_place = false;
     /// Of the last read: polygons that ear cutting left to a fan.
     long fanned_polygons = 0;
 

@@ -117,6 +117,7 @@ TEST_F(LWMenuEntries, ObjectsGoIntoFilesNamedAfterThemAndComeBackUnderTheirNames
     auto first = Triangle("Red Box", 0), second = Triangle("b/c", 10), third = Triangle("", 20);
     auto group = GOwned<G3D_Object>(new G3D_Object);
     group->set_label("Group");
+    group->set_loc_matr(Matrix3D::shift(Vector3D(0, 0, 100)));
     auto* below = Triangle("Red Box", 30).release();
     group->insert(below);
     G3D_Object_List list;
@@ -150,6 +151,9 @@ TEST_F(LWMenuEntries, ObjectsGoIntoFilesNamedAfterThemAndComeBackUnderTheirNames
     EXPECT_GT(k, 0);
     EXPECT_EQ(points,
               (std::vector<LWVector>{{10 * k, 0, 0}, {11 * k, 0, 2 * k}, {10 * k, 3 * k, 0}}));
+    lwtest::RecordingFile placed;
+    ASSERT_TRUE(placed.read_file(folder.file("Red Box_1.lwo").c_str()));
+    EXPECT_EQ(placed.seen_layers.back().points.at(0), (LWVector{30 * k, 100 * k, 0}));
 
     // OpenSceneGraph reads the files (Debian's assimp builds no mesh of an
     // "LWOB" file).
