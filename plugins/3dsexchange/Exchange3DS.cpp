@@ -1,6 +1,7 @@
 #include "plugins/3dsexchange/Exchange3DS.h"
 
 #include "animation/MovieController.h"
+#include "app/external/ImportReport.h"
 #include "app/handlers/SecureLogDlg.h"
 #include "app/shell/UnitsPreference.h"
 #include "base/FileSystem.h"
@@ -71,6 +72,27 @@ bool IsWithin(const GResponder* object, const GResponder* ancestor)
         if (object == ancestor)
             return true;
     return false;
+}
+
+/// Why a read gave nothing: how the file is damaged, else that it holds
+/// nothing of the kinds chosen.
+std::string NothingRead(const Reader3DS::Walk& walk)
+{
+    const auto text = [](unsigned id) { return GString(g_h3DSExchangeModule, id); };
+    if (!walk.opened)
+        return text(IDS_3DS_NOT_OPENED).c_str();
+    if (walk.size == 0)
+        return text(IDS_3DS_EMPTY_FILE).c_str();
+    if (!walk.main_chunk)
+        return text(IDS_3DS_NOT_3DS).c_str();
+    if (walk.main_length > walk.size)
+        return GString::Format(text(IDS_3DS_CUT_SHORT).c_str(), (unsigned long)walk.size,
+                               (unsigned long)walk.main_length)
+            .c_str();
+    if (walk.damaged_at != Reader3DS::Walk::NoDamage)
+        return GString::Format(text(IDS_3DS_DAMAGED_AT).c_str(), (unsigned long)walk.damaged_at)
+            .c_str();
+    return text(IDS_3DS_NONE_CHOSEN).c_str();
 }
 
 /// Moves the mesh onto the surface above it (below 0) or below it.
@@ -287,6 +309,9 @@ void _3DSImporter::import_objects(const char* file, G3D_Object_List& out)
         if (parent->insert_before(child, nullptr))
             out.remove(child);
     }
+
+    if (out.getCount() == 0)
+        ImportReport::Current().nothing_imported(NothingRead(reader.walk()));
 
     if (MovieController* controller = MovieController::Get())
     {

@@ -100,6 +100,21 @@ public:
     /// the object stands once placed towards its target at that frame.
     void correct_position_keys(Projector_Manager& object);
 
+    /// How far the last read went: whether the file opened, its bytes,
+    /// whether they begin with the main chunk, where the first damaged
+    /// header lay (NoDamage: none) and the length the main chunk gives
+    /// itself.
+    struct Walk
+    {
+        static constexpr size_t NoDamage = size_t(-1);
+        bool opened = false;
+        size_t size = 0;
+        bool main_chunk = false;
+        size_t damaged_at = NoDamage;
+        size_t main_length = 0;
+    };
+    const Walk& walk() const { return m_walk; }
+
     /// The file's ambient light colour; -1s without one.
     GFColor m_ambient{0, 0, 0};
     /// The ticks of a frame in the time of 3ds Max.
@@ -112,6 +127,7 @@ public:
     long m_current_frame = -1;
 
 private:
+    Walk m_walk;
     /// The folder of the file read, for picture names without one.
     GString m_folder;
     uint32_t m_flags = 0;
