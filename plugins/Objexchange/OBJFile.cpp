@@ -113,6 +113,7 @@ void OBJFile::free()
     m_currentMap = -1;
     m_currentMaterial = -1;
     m_currentGroups.clear();
+    m_linesAndPoints = 0;
     m_line = 0;
 }
 
@@ -280,6 +281,8 @@ bool OBJFile::parse_statement(char** tokens, int count, double scale)
         insert_map(rest_of_line(tokens, count, 1));
     else if (is("s"))
         m_smoothing = WholeNumber(OBJFile::token(tokens, count, 1));
+    else if (is("l") || is("p"))
+        ++m_linesAndPoints;
     return true;
 }
 

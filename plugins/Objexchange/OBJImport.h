@@ -95,7 +95,10 @@ public:
     GOBJFile();
     ~GOBJFile() override;
 
-    /// The whole import; true when at least one mesh was made.
+    /// The whole import; true when at least one mesh was made. A file
+    /// without faces is not offered in the dialog; the import's message
+    /// says why nothing came, and counts the lines and points left out and
+    /// the polygons cut as fans.
     bool parse(const char* path) override;
     using OBJFile::save;
     bool save(const char* path, Emulated3DSMesh& mesh);
