@@ -2,6 +2,7 @@
 #include "plugins/Lwexchange/LWExchange.h"
 
 #include "animation/MovieController.h"
+#include "app/external/ImportReport.h"
 #include "app/shell/UnitsPreference.h"
 #include "base/GFile.h"
 #include "base/GSUSInfo.h"
@@ -212,6 +213,9 @@ void LWOImporter::import_objects(const char* file, G3D_Object_List& objects)
     LWOConverter lwo;
     if (!lwo.read_objects(file, LWOConverter::AllLayers))
         return;
+    if (lwo.object_count() == 0)
+        ImportReport::Current().nothing_imported(
+            GString(g_hLwexchangeModule, IDS_LW_NO_POLYGONS).c_str());
     const std::string name = DisplayName(file);
     // A mesh takes its layer's name, else the file's, as it stands when no
     // other object of the scene or of the file has it, else numbered.
@@ -313,6 +317,9 @@ void LWSImporter::import_objects(const char* file, G3D_Object_List& objects)
     lws.scale = GSUSInfo::InputScale();
     if (!lws.read_lws(file))
         return;
+    if (lws.result.getCount() == 0)
+        ImportReport::Current().nothing_imported(
+            GString(g_hLwexchangeModule, IDS_LW_NO_ITEMS).c_str());
     MovieController* controller = MovieController::Get();
     for (long i = 0; i < lws.result.getCount(); ++i)
     {

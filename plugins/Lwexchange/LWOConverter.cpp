@@ -1,6 +1,7 @@
 // LightWave objects to meshes and back (see LWOConverter.h).
 #include "plugins/Lwexchange/LWOConverter.h"
 
+#include "app/external/ImportReport.h"
 #include "base/FileSystem.h"
 #include "base/GString.h"
 #include "gui/dialogs/MsgBox.h"
@@ -119,6 +120,9 @@ bool LWOConverter::read_file(const char* path)
     const bool read = LWOFile::read_file(path);
     m_folder.clear();
     MsgBox::PutInfo();
+    ImportReport& report = ImportReport::Current();
+    report.counted(fanned_polygons, Text(IDS_LW_FANNED).c_str(), Text(IDS_LW_FANNED_MANY).c_str());
+    report.counted(patch_polygons, Text(IDS_LW_PATCH).c_str(), Text(IDS_LW_PATCHES).c_str());
     return read;
 }
 
