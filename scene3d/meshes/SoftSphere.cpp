@@ -80,16 +80,11 @@ GBox SoftSphere::bounding_box()
 void SoftSphere::export_to_3ds(GRenderer& renderer, bool flag1, bool flag2)
 {
     const int U = m_segments, V = m_bands;
-    // Clipping works on the triangle in place and may leave it with fewer
-    // corners: each triangle starts again with three.
     GRenderablePolygon triangle(3);
     const auto put = [&](const SurfaceLocalParameters& a, const SurfaceLocalParameters& b,
                          const SurfaceLocalParameters& c)
     {
-        triangle.setCount(3);
-        triangle.at(0)->assign(a);
-        triangle.at(1)->assign(b);
-        triangle.at(2)->assign(c);
+        triangle.assign_triangle(a, b, c);
         renderer.putPolygon(triangle, flag1, flag2);
     };
     for (int b = 1; b <= V; ++b)
