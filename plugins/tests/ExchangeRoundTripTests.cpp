@@ -18,6 +18,7 @@
 #include "plugins/Vrmlwriter/vrml/QvLibrary.h"
 #include "plugins/testsupport/ExchangeProgram.h"
 #include "plugins/testsupport/OutsideReaders.h"
+#include "plugins/testsupport/UnitBox.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/lights/UniformLightSource3D.h"
@@ -105,26 +106,13 @@ MatEntry* Material(const char* name, const RGB_Color& colour)
 Emulated3DSMesh* Box(const char* label, const Vector3D& at)
 {
     auto* box = new Emulated3DSMesh;
-    box->set_vertex_count(8);
-    for (long i = 0; i < 8; ++i)
-    {
-        box->ivector(i) = Vector3D(i & 1, (i >> 1) & 1, (i >> 2) & 1);
-        box->set_parametric_coordinates(i, float(i & 1), float((i >> 1) & 1));
-    }
-    static const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6},
-                                     {0, 1, 4}, {1, 5, 4}, {2, 6, 3}, {3, 6, 7},
-                                     {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
-    box->set_face_count(12);
+    exchangetest::MakeUnitBox(*box);
     auto* native = new EmulatedMaterial3DS();
     box->attach_shader(native);
     native->add_mat_entry(Material(kBark, RGB_Color(250, 0, 0)));
     native->add_mat_entry(Material(kNeedles, RGB_Color(0, 250, 0)));
     for (long f = 0; f < 12; ++f)
-    {
-        for (short k = 0; k < 3; ++k)
-            box->ivertex(f, k, faces[f][k]);
         box->set_material_index(f, short(f % 2));
-    }
     box->set_label(label);
     box->set_loc_matr(Matrix3D::shift(at));
     return box;
