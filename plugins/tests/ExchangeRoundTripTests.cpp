@@ -1,6 +1,6 @@
 // The exchange plug-ins as the program loads them, each format of them on
-// one scene: a group of two meshes that share their materials, a camera
-// with a mesh below it and a light, every name 20 characters long with
+// one scene: a group of two meshes that share their materials and a
+// light, a camera with a mesh below it, every name 20 characters long with
 // blanks. The scene is exported, read back by our import (the VRML file by
 // our VRML 1.0 reader) and by the outside readers (assimp, and ezdxf for
 // DXF): every mesh comes back, at its world place, with the names,
@@ -328,8 +328,8 @@ struct ExchangeRoundTrip : exchangetest::ExchangeProgram
                                   return true;
                               });
     }
-    /// The scene's objects (a group of two meshes, a camera holding a mesh,
-    /// a light), in the scene.
+    /// The scene's objects (a group of two meshes and a light, a camera
+    /// holding a mesh), in the scene.
     void Build()
     {
         auto* group = new G3D_Object;
@@ -346,7 +346,7 @@ struct ExchangeRoundTrip : exchangetest::ExchangeProgram
         auto* light = new UniformLightSource3D(UniformLightSource3D::Point, Vector3D(0, 0, 50),
                                                Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
         light->set_label(kLight);
-        scene.insert(light);
+        ASSERT_TRUE(group->insert_before(light, nullptr));
     }
     /// The scene's objects, their tree with them.
     void Clear()
@@ -368,9 +368,9 @@ struct ExchangeRoundTrip : exchangetest::ExchangeProgram
 
 TEST_F(ExchangeRoundTrip, EachFormatGivesBackEveryMeshAtItsPlaceWithWhatItKeeps)
 {
-    for (const Format& format : kFormats)
+    // Each format on its own: what stops one row leaves the next to run.
+    const auto through = [this](const Format& format)
     {
-        SCOPED_TRACE(format.name);
         const fs::path folder = fs::path(this->folder.path()) / format.name;
         fs::create_directories(folder);
         const std::string file = (folder / format.file).string();
@@ -539,6 +539,12 @@ TEST_F(ExchangeRoundTrip, EachFormatGivesBackEveryMeshAtItsPlaceWithWhatItKeeps)
             EXPECT_EQ(seen, "0 " + std::to_string(faces) + "\n" + kBelowCamera + "|" + kFirst +
                                 "|" + kSecond + "\n[1, 3]\n");
         }
+    };
+    for (const Format& format : kFormats)
+    {
+        SCOPED_TRACE(format.name);
+        through(format);
+        Clear();
     }
 }
 
