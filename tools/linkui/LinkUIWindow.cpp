@@ -195,7 +195,7 @@ LRESULT LinkUIWindow::OnDone(WPARAM, LPARAM lParam)
     if (answer->then)
         answer->then(*this, *answer);
     if (answer->relist)
-        list_objects(answer->relist);
+        list_objects(answer->relist, false);
     return 0;
 }
 
@@ -233,14 +233,16 @@ void LinkUIWindow::list_clients()
         });
 }
 
-void LinkUIWindow::list_objects(std::int32_t cookie)
+void LinkUIWindow::list_objects(std::int32_t cookie, bool say)
 {
     request(
-        [this, cookie](Answer& a)
+        [this, cookie, say](Answer& a)
         {
             a.owner = cookie;
             a.outcome = m_session.Objects(cookie, a.objects);
             a.objectsListed = a.outcome.ok;
+            if (a.outcome.ok && !say)
+                a.outcome.text.clear(); // what the request did stays said
         });
 }
 
@@ -272,6 +274,11 @@ void LinkUIWindow::fill_clients()
 
 void LinkUIWindow::fill_objects()
 {
+    // The objects picked before stay picked when they are still there.
+    std::vector<std::vector<std::string>> kept;
+    if (m_listed == m_shown)
+        for (const ListedObject& o : picked_before_fill())
+            kept.push_back(o.path);
     m_filling = true;
     m_objectList.DeleteAllItems();
     for (int i = 0; i < int(m_objects.size()); ++i)
@@ -280,7 +287,11 @@ void LinkUIWindow::fill_objects()
         m_objectList.InsertItem(i, o.name.c_str());
         m_objectList.SetItemText(i, 1, TypeText(o.type).c_str());
         m_objectList.SetItemText(i, 2, o.parent.c_str());
+        if (std::find(kept.begin(), kept.end(), o.path) != kept.end())
+            m_objectList.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
     }
+    m_listed = m_shown;
+    m_filledObjects = m_objects;
     m_filling = false;
     const SessionClient* shown = shown_client();
     SetDlgItemText(IDC_OBJECTS_LABEL,
@@ -307,6 +318,15 @@ std::vector<int> LinkUIWindow::selected_objects() const
     return picked;
 }
 
+std::vector<ListedObject> LinkUIWindow::picked_before_fill() const
+{
+    std::vector<ListedObject> objects;
+    for (int i : selected_objects())
+        if (i < int(m_filledObjects.size()))
+            objects.push_back(m_filledObjects[size_t(i)]);
+    return objects;
+}
+
 std::vector<ListedObject> LinkUIWindow::picked() const
 {
     std::vector<ListedObject> objects;
@@ -326,7 +346,7 @@ void LinkUIWindow::OnClientChanged(NMHDR* notice, LRESULT* result)
     m_shown = m_clients[size_t(change->iItem)].cookie;
     m_objects.clear();
     fill_objects();
-    list_objects(m_shown);
+    list_objects(m_shown, true);
 }
 
 void LinkUIWindow::OnObjectsChanged(NMHDR* notice, LRESULT* result)
@@ -340,7 +360,7 @@ void LinkUIWindow::OnRefresh()
 {
     list_clients();
     if (m_shown)
-        list_objects(m_shown);
+        list_objects(m_shown, true);
 }
 
 // ---- requests

@@ -73,10 +73,13 @@ private:
     void request(std::function<void(Answer&)> work);
     void work();
     void list_clients();
-    void list_objects(std::int32_t cookie);
+    /// With `say`, the status line tells how many came.
+    void list_objects(std::int32_t cookie, bool say);
     void fill_clients();
     void fill_objects();
     std::vector<linkui::ListedObject> picked() const;
+    /// The objects picked in the list as it was filled last.
+    std::vector<linkui::ListedObject> picked_before_fill() const;
     void say(const std::string& text);
     void update_buttons();
     void show_picture();
@@ -91,7 +94,9 @@ private:
 
     std::vector<linkui::SessionClient> m_clients;
     std::vector<linkui::ListedObject> m_objects;
-    std::int32_t m_shown = 0; // the cookie whose objects are listed
+    std::int32_t m_shown = 0;  // the cookie whose objects are listed
+    std::int32_t m_listed = 0; // the cookie whose objects the list shows
+    std::vector<linkui::ListedObject> m_filledObjects;
     bool m_filling = false;
     bool m_busy = false;
     bool m_rendering = false;

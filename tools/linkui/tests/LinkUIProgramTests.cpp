@@ -1,0 +1,255 @@
+// LinkUI as a person uses it, end to end: the real program on the demo
+// project with its link object logged in, the stand-in Maya with its
+// plug-in attached to the same session, and LinkUI started by the link
+// page's "Start Server UI", all driven by xdotool on one X screen. LinkUI
+// lists both clients, copies a Maya mesh into the program's scene (its
+// tree and views show it) and a mesh of the program to Maya, and has the
+// program render a frame through its camera in which Maya's depth buffer
+// hides part of the terrain. The screens are kept as
+// build/screenshots/linkui-*.png.
+#include "app/shell/tests/ScenarioDriver.h"
+#include "hostlink/server/tests/LinkTestSupport.h"
+#include "tools/linkui/tests/LinkUIState.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace mrvtest;
+
+namespace
+{
+constexpr const char* kSettings = "HKEY_CURRENT_USER\\software\\Velmark\\Morvane 4\\Host link";
+constexpr const char* kPassword = "Tamarind7";
+constexpr int kClients = 1010, kObjects = 1011, kCopy = 1013, kRender = 1016, kPicture = 1018;
+constexpr int kWidthField = 1042, kHeightField = 1043, kOk = 1;
+
+/// The program's link settings as its registry file keeps them: its
+/// server's port and the session's password.
+void WriteLinkSettings(const std::string& registry, int port)
+{
+    char text[512];
+    std::snprintf(
+        text, sizeof text,
+        "; Morvane registry\n\n[%s]\n\"Port\"=dword:%08x\n\"Session password\"=sz:\"%s\"\n",
+        kSettings, unsigned(port), kPassword);
+    WriteText(registry, text);
+}
+
+/// The enabled states of the link page's five buttons, "?" for one not
+/// shown.
+std::string Row(const std::map<std::string, MorvaneScenario::Control>& controls)
+{
+    std::string row;
+    for (const char* text : {"Connect to Server", "Disconnect from Server", "Start Server UI",
+                             "Start Server", "Stop Server"})
+    {
+        const auto found = controls.find(text);
+        row += found == controls.end() ? '?' : found->second.enabled ? '1' : '0';
+    }
+    return row;
+}
+
+/// Strongly red pixels, and pixels of the terrain's greens and browns, in
+/// a rectangle of the screen.
+struct Colours
+{
+    int red = 0, ground = 0;
+};
+Colours CountColours(const XwdImage& screen, const RECT& r)
+{
+    Colours c;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x)
+        {
+            const unsigned p = screen.At(int(x), int(y));
+            const int red = int(p >> 16 & 0xFF), green = int(p >> 8 & 0xFF), blue = int(p & 0xFF);
+            if (red > 120 && green < 60 && blue < 60)
+                ++c.red;
+            else if (green > blue + 10 && red < 200 && green > 40)
+                ++c.ground;
+        }
+    return c;
+}
+
+class LinkUIEndToEnd : public ::testing::Test
+{
+protected:
+    /// LinkUI's state as it last wrote it.
+    linkuitest::State Read() { return linkuitest::ParseState(ReadText(stateFile)); }
+    /// Waits until LinkUI's state holds.
+    template <class Holds> bool Await(Holds holds, linkuitest::State& s)
+    {
+        return WaitUntil(
+            [&]
+            {
+                s = Read();
+                return holds(s);
+            });
+    }
+    bool ClickRow(const linkuitest::State& s, int list, int i)
+    {
+        const auto found = s.rows.find({list, i});
+        return found != s.rows.end() &&
+               Click(scenario->stage().x(),
+                     POINT{found->second.left + 8, (found->second.top + found->second.bottom) / 2});
+    }
+    /// Picks the object of the client and copies it to the other client.
+    void CopyTo(const std::string& from, const std::string& object, const std::string& to)
+    {
+        linkuitest::State s;
+        ASSERT_TRUE(Await([](const linkuitest::State& n) { return n.busy == 0; }, s));
+        ASSERT_TRUE(ClickRow(s, kClients, s.client(from))) << s.clients;
+        ASSERT_TRUE(Await([&](const linkuitest::State& n)
+                          { return n.shown == from && n.busy == 0 && n.object(object) >= 0; },
+                          s))
+            << s.shown << " " << s.names << " " << s.status;
+        ASSERT_TRUE(ClickRow(s, kObjects, s.object(object)));
+        ASSERT_TRUE(Await([&](const linkuitest::State& n)
+                          { return n.selected == std::to_string(n.object(object)); },
+                          s))
+            << s.selected;
+        ASSERT_TRUE(Click(scenario->stage().x(), s.centre(kCopy)));
+        ASSERT_TRUE(Await([](const linkuitest::State& n) { return n.active == "Copy to"; }, s))
+            << s.active;
+        // The only other client is offered first: "Copy" copies to it.
+        ASSERT_TRUE(s.has(kOk));
+        ASSERT_TRUE(Click(scenario->stage().x(), s.centre(kOk)));
+        ASSERT_TRUE(Await([&](const linkuitest::State& n)
+                          { return n.busy == 0 && n.status.find("Copied to " + to) == 0; },
+                          s))
+            << ReadText(stateFile);
+    }
+
+    ScratchFolder folder{"mrv-linkui-"};
+    std::string stateFile = folder.file("linkui-state");
+    std::unique_ptr<MorvaneScenario> scenario;
+};
+} // namespace
+
+TEST_F(LinkUIEndToEnd, LinkUIFromTheLinkPageMovesObjectsAndRendersBetweenMayaAndTheProgram)
+{
+    const int port = linktest::FreePort();
+    // The program, and LinkUI and Maya after it, find the server's port;
+    // LinkUI, started by the program, writes its state where the test
+    // reads it.
+    setenv("MRV_LINK_PORT", std::to_string(port).c_str(), 1);
+    setenv("MRV_LINKUI_STATE", stateFile.c_str(), 1);
+    scenario =
+        std::make_unique<MorvaneScenario>(kDisplayScreen, [&](const DisplayStage& stage)
+                                          { WriteLinkSettings(stage.file("registry"), port); });
+    unsetenv("MRV_LINKUI_STATE");
+    MorvaneScenario& s = *scenario;
+    MRV_SCENARIO_OR_SKIP(s);
+    ASSERT_TRUE(s.started) << s.app().said();
+
+    // 1. The link object from its creation button; its page logs in.
+    const int before = s.objects;
+    ASSERT_TRUE(s.press("CreateCommObjectCommand"));
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == before + 1; }))
+        << s.lastSaid();
+    std::map<std::string, MorvaneScenario::Control> page;
+    ASSERT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "10001"; })) << Row(page);
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(page["Connect to Server"].rect)));
+    ASSERT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "01100"; })) << Row(page);
+
+    // 2. Maya with its plug-in, a red wall between the program's camera
+    // and its terrain, the program's frames.
+    const std::string done = folder.file("done");
+    {
+        std::ofstream script(folder.file("maya.txt"));
+        script << "scene cube\nrange 1 4\nbox Wall 6 -35 -30 24\nload " << MAYALINK_70
+               << "\nmel \"commObj -s session -p " << kPassword
+               << " -id Maya -sd off;\"\nserve 100000 " << done << "\nmel \"ls -type transform;\"\n"
+               << "unload " << MAYALINK_70 << "\n";
+    }
+    linktest::ChildProgram maya(std::string(MAYASIM) + " --api 700 " + folder.file("maya.txt"));
+    ASSERT_TRUE(maya.Started());
+
+    // 3. "Start Server UI": LinkUI lists the program and Maya.
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(page["Start Server UI"].rect)));
+    linkuitest::State ui;
+    ASSERT_TRUE(Await([](const linkuitest::State& n)
+                      { return n.window && n.clients == "mv4,Maya" && n.busy == 0; },
+                      ui))
+        << ReadText(stateFile);
+    EXPECT_EQ(ui.status, "Attached to the session");
+    XwdImage screen;
+    const std::string dump = folder.file("screen.xwd");
+    ASSERT_TRUE(TakeXScreen(s.stage().x(), dump, &screen));
+    EXPECT_TRUE(KeepScreenshot(dump, "linkui-clients.png", CropOf(ui.frame)));
+
+    // 4. Maya's wall into the program: in its tree and its views.
+    ASSERT_TRUE(s.take());
+    const XwdImage beforeCopy = s.screen;
+    ASSERT_NO_FATAL_FAILURE(CopyTo("Maya", "Wall", "mv4"));
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == before + 2; }))
+        << s.lastSaid();
+    EXPECT_TRUE(WaitUntil([&] { return s.item("[Maya] Wall").has_value(); }));
+    ASSERT_FALSE(s.ports.empty());
+    for (const auto& [type, port] : s.ports)
+        EXPECT_TRUE(s.waitForChange(beforeCopy, port)) << "view " << type;
+    s.keep("linkui-copied-wall");
+
+    // 5. The program's lake into Maya (its blocks are polygon meshes, which
+    // the link does not describe).
+    ASSERT_NO_FATAL_FAILURE(CopyTo("mv4", "Lake", "Maya"));
+    ASSERT_TRUE(Await([](const linkuitest::State& n) { return n.busy == 0; }, ui));
+    ASSERT_TRUE(ClickRow(ui, kClients, ui.client("Maya")));
+    ASSERT_TRUE(Await([](const linkuitest::State& n)
+                      { return n.shown == "Maya" && n.busy == 0 && n.object("[mv4] Lake") >= 0; },
+                      ui))
+        << ui.names;
+
+    // 6. "Render...": the program's camera, 160 x 120, a depth buffer; the
+    // program renders its terrain over Maya's wall.
+    ASSERT_TRUE(Click(s.stage().x(), ui.centre(kRender)));
+    ASSERT_TRUE(Await([](const linkuitest::State& n) { return n.active == "Render"; }, ui));
+    EXPECT_EQ(ui.texts[1040], "mv4: Demo camera");
+    for (const auto& [field, value] :
+         {std::pair{kWidthField, "160"}, std::pair{kHeightField, "120"}})
+    {
+        ASSERT_TRUE(Click(s.stage().x(), ui.centre(field)));
+        std::vector<std::string> keys = TypedName(value);
+        keys.pop_back();
+        ASSERT_TRUE(PressKeys(s.stage().x(), keys));
+    }
+    ASSERT_TRUE(PressKeys(s.stage().x(), {"Return"}));
+    ASSERT_TRUE(Await([](const linkuitest::State& n) { return n.renders == 1 && n.busy == 0; }, ui))
+        << ui.status;
+    EXPECT_EQ(ui.status, "Rendered Depth buffer of 160 x 120 at frame 1 by 2 clients");
+    EXPECT_EQ(ui.pictureWidth, 160);
+    ASSERT_TRUE(TakeXScreen(s.stage().x(), dump, &screen));
+    EXPECT_TRUE(KeepScreenshot(dump, "linkui-rendering.png", CropOf(ui.frame)));
+    const Colours seen = CountColours(screen, ui.rects.at(kPicture));
+    const LONG area = (ui.rects.at(kPicture).right - ui.rects.at(kPicture).left) *
+                      (ui.rects.at(kPicture).bottom - ui.rects.at(kPicture).top);
+    EXPECT_GT(seen.red, area / 50) << "Maya's wall";
+    EXPECT_GT(seen.ground, area / 10) << "the program's terrain";
+
+    // 7. Tab walks the window's controls and comes back to the clients.
+    ASSERT_TRUE(Click(s.stage().x(), ui.centre(kClients)));
+    ASSERT_TRUE(Await([](const linkuitest::State& n) { return n.focus == kClients; }, ui))
+        << ui.focus;
+    std::vector<int> walked;
+    for (int i = 0; i < 8; ++i)
+    {
+        ASSERT_TRUE(PressKeys(s.stage().x(), {"Tab"}));
+        const int last = ui.focus;
+        ASSERT_TRUE(Await([&](const linkuitest::State& n) { return n.focus != last; }, ui));
+        walked.push_back(ui.focus);
+    }
+    EXPECT_EQ(walked[0], kObjects);
+    EXPECT_NE(std::find(walked.begin(), walked.end(), kRender), walked.end());
+    EXPECT_NE(std::find(walked.begin(), walked.end(), kClients), walked.end());
+
+    // 8. Escape ends LinkUI; Maya's scene holds the lake.
+    ASSERT_TRUE(PressKeys(s.stage().x(), {"Escape"}));
+    std::ofstream(done).put('\n');
+    const std::string said = maya.Finish();
+    EXPECT_NE(said.find("mv4_Lake"), std::string::npos) << said;
+    unsetenv("MRV_LINK_PORT");
+}
