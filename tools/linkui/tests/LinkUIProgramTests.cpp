@@ -6,7 +6,9 @@
 // tree and views show it) and a mesh of the program to Maya, and has the
 // program render a frame through its camera in which Maya's depth buffer
 // hides part of the terrain. The screens are kept as
-// build/screenshots/linkui-*.png.
+// build/screenshots/linkui-*.png. The same with the stand-in XSI and
+// LinkUI's script: the frame rendered before and after XSI came differs
+// where XSI's cube stands.
 #include "app/shell/tests/ScenarioDriver.h"
 #include "hostlink/server/tests/LinkTestSupport.h"
 #include "tools/linkui/tests/LinkUIState.h"
@@ -75,6 +77,36 @@ Colours CountColours(const XwdImage& screen, const RECT& r)
     return c;
 }
 
+/// A binary PPM as LinkUI's script writes it; false when it is none.
+bool ReadPpm(const std::string& path, XwdImage* out)
+{
+    const std::string bytes = ReadText(path);
+    int width = 0, height = 0, used = 0;
+    if (std::sscanf(bytes.c_str(), "P6\n%d %d\n255\n%n", &width, &height, &used) != 2 ||
+        used <= 0 || bytes.size() != size_t(used) + size_t(width) * size_t(height) * 3)
+        return false;
+    out->width = width;
+    out->height = height;
+    out->pixels.clear();
+    for (size_t i = size_t(used); i < bytes.size(); i += 3)
+        out->pixels.push_back(uint32_t(static_cast<unsigned char>(bytes[i])) << 16 |
+                              uint32_t(static_cast<unsigned char>(bytes[i + 1])) << 8 |
+                              static_cast<unsigned char>(bytes[i + 2]));
+    return true;
+}
+
+/// Keeps a picture as build/screenshots/<name> when ImageMagick is there.
+void KeepPicture(const std::string& path, const std::string& name)
+{
+    if (!HaveTool("convert"))
+        return;
+    const std::string shots = InProgramFolder("../screenshots");
+    std::error_code ec;
+    std::filesystem::create_directories(shots, ec);
+    EXPECT_TRUE(RunCommand(QuoteArgument(FindTool("convert")) + " " + QuoteArgument(path) + " " +
+                           QuoteArgument(shots + "/" + name)));
+}
+
 class LinkUIEndToEnd : public ::testing::Test
 {
 protected:
@@ -124,6 +156,34 @@ protected:
             << ReadText(stateFile);
     }
 
+    /// The program on the demo project, its server on the port, its link
+    /// object made by its creation button and logged in by its page. With
+    /// a state file, the LinkUI it starts writes its state there.
+    void StartLoggedIn(int port, const char* state)
+    {
+        // The program, and LinkUI and the hosts after it, find the server's
+        // port.
+        setenv("MRV_LINK_PORT", std::to_string(port).c_str(), 1);
+        if (state)
+            setenv("MRV_LINKUI_STATE", state, 1);
+        scenario =
+            std::make_unique<MorvaneScenario>(kDisplayScreen, [&](const DisplayStage& stage)
+                                              { WriteLinkSettings(stage.file("registry"), port); });
+        unsetenv("MRV_LINKUI_STATE");
+        MorvaneScenario& s = *scenario;
+        MRV_SCENARIO_OR_SKIP(s);
+        ASSERT_TRUE(s.started) << s.app().said();
+        const int before = s.objects;
+        ASSERT_TRUE(s.press("CreateCommObjectCommand"));
+        EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == before + 1; }))
+            << s.lastSaid();
+        std::map<std::string, MorvaneScenario::Control> page;
+        ASSERT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "10001"; })) << Row(page);
+        ASSERT_TRUE(s.click(MorvaneScenario::Middle(page["Connect to Server"].rect)));
+        ASSERT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "01100"; })) << Row(page);
+    }
+    void TearDown() override { unsetenv("MRV_LINK_PORT"); }
+
     ScratchFolder folder{"mrv-linkui-"};
     std::string stateFile = folder.file("linkui-state");
     std::unique_ptr<MorvaneScenario> scenario;
@@ -133,28 +193,12 @@ protected:
 TEST_F(LinkUIEndToEnd, LinkUIFromTheLinkPageMovesObjectsAndRendersBetweenMayaAndTheProgram)
 {
     const int port = linktest::FreePort();
-    // The program, and LinkUI and Maya after it, find the server's port;
-    // LinkUI, started by the program, writes its state where the test
-    // reads it.
-    setenv("MRV_LINK_PORT", std::to_string(port).c_str(), 1);
-    setenv("MRV_LINKUI_STATE", stateFile.c_str(), 1);
-    scenario =
-        std::make_unique<MorvaneScenario>(kDisplayScreen, [&](const DisplayStage& stage)
-                                          { WriteLinkSettings(stage.file("registry"), port); });
-    unsetenv("MRV_LINKUI_STATE");
+    ASSERT_NO_FATAL_FAILURE(StartLoggedIn(port, stateFile.c_str()));
+    if (IsSkipped())
+        return;
     MorvaneScenario& s = *scenario;
-    MRV_SCENARIO_OR_SKIP(s);
-    ASSERT_TRUE(s.started) << s.app().said();
-
-    // 1. The link object from its creation button; its page logs in.
-    const int before = s.objects;
-    ASSERT_TRUE(s.press("CreateCommObjectCommand"));
-    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == before + 1; }))
-        << s.lastSaid();
-    std::map<std::string, MorvaneScenario::Control> page;
-    ASSERT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "10001"; })) << Row(page);
-    ASSERT_TRUE(s.click(MorvaneScenario::Middle(page["Connect to Server"].rect)));
-    ASSERT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "01100"; })) << Row(page);
+    std::map<std::string, MorvaneScenario::Control> page = s.controls();
+    const int before = s.objects - 1;
 
     // 2. Maya with its plug-in, a red wall between the program's camera
     // and its terrain, the program's frames.
@@ -251,5 +295,82 @@ TEST_F(LinkUIEndToEnd, LinkUIFromTheLinkPageMovesObjectsAndRendersBetweenMayaAnd
     std::ofstream(done).put('\n');
     const std::string said = maya.Finish();
     EXPECT_NE(said.find("mv4_Lake"), std::string::npos) << said;
-    unsetenv("MRV_LINK_PORT");
+}
+
+TEST_F(LinkUIEndToEnd, LinkUIsScriptMovesObjectsAndRendersBetweenXsiAndTheProgram)
+{
+    const int port = linktest::FreePort();
+    ASSERT_NO_FATAL_FAILURE(StartLoggedIn(port, nullptr));
+    if (IsSkipped())
+        return;
+    MorvaneScenario& s = *scenario;
+    const int before = s.objects;
+
+    // LinkUI's script: the program's frame alone, then with XSI once it
+    // came, the objects both ways.
+    const std::string alone = folder.file("alone.ppm"), both = folder.file("both.ppm");
+    {
+        std::ofstream script(folder.file("linkui.txt"));
+        script << "render mv4 \"Demo camera\" 1 80 60 depth " << alone
+               << "\nwait 2 60\ncopy xsi1 Cube mv4\ncopy mv4 Lake xsi1\nobjects xsi1\n"
+               << "render mv4 \"Demo camera\" 1 80 60 depth " << both << "\n";
+    }
+    ScriptedApp linkui(s.stage().x(),
+                       {InProgramFolder("LinkUI"), "--script", folder.file("linkui.txt"), "session",
+                        "127.0.0.1:" + std::to_string(port)},
+                       {});
+    linkui.say(kPassword);
+    ASSERT_FALSE(linkui.waitForLine("ok Rendered").empty()) << linkui.said();
+
+    // XSI with its link, a cube between the program's camera and its
+    // terrain (XSI's Y is the link's Z, its Z the link's -Y).
+    const std::string presets = folder.file("xsi/Data/DSPresets/Shaders/Volume");
+    std::filesystem::create_directories(presets);
+    std::ofstream(presets + "/LinkZVolumeShader.Preset")
+        << "LinkZVolumeShader " << MRV_DEPTH_SHADER << "\n";
+    const std::string done = folder.file("done");
+    {
+        std::ofstream script(folder.file("xsi.txt"));
+        script << "install " << folder.file("xsi") << "\nrenderer " << MRV_STANDIN_DRIVER
+               << "\nbox Cube -35 24 30 6\nregister " << XSILINK
+               << "\ncreate link XsiLink.XsiLinkServer\ncall link Go session " << kPassword
+               << " xsi1 LOCAL_HOST\nserve 100000 " << done << "\nrelease link\nunload\n";
+    }
+    setenv("TMPDIR", folder.path().c_str(), 1);
+    linktest::ChildProgram xsi(std::string(XSISIM) + " " + folder.file("xsi.txt"));
+    unsetenv("TMPDIR");
+    ASSERT_TRUE(xsi.Started());
+
+    // XSI's frames are not the program's: the program asks, and Return
+    // takes XSI's.
+    const std::optional<RECT> question = s.dialog();
+    ASSERT_TRUE(question.has_value()) << s.lastSaid();
+    const POINT middle = MorvaneScenario::Middle(*question);
+    ASSERT_TRUE(RunXdotool(s.stage().x(), {"mousemove", std::to_string(middle.x),
+                                           std::to_string(middle.y), "key", "Return"}));
+    ASSERT_TRUE(linkui.waitFor("status ")) << linkui.said();
+    const std::string said = linkui.said();
+    EXPECT_NE(said.find("ok Copied to mv4 as \"[xsi1] Cube\"\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("ok Copied to xsi1 as \"[mv4] Lake\"\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("\"[mv4] Lake\" (Mesh)"), std::string::npos) << said;
+    EXPECT_NE(said.find("status 0\n"), std::string::npos) << said;
+    EXPECT_EQ(linkui.finish(), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return s.item("[xsi1] Cube").has_value(); }));
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == before + 1; }));
+
+    // XSI's cube hides a part of the terrain, and only that part changed.
+    XwdImage first, second;
+    ASSERT_TRUE(ReadPpm(alone, &first));
+    ASSERT_TRUE(ReadPpm(both, &second));
+    ASSERT_EQ(first.pixels.size(), second.pixels.size());
+    long changed = 0;
+    for (size_t i = 0; i < first.pixels.size(); ++i)
+        changed += first.pixels[i] != second.pixels[i];
+    EXPECT_GT(changed, long(first.pixels.size()) / 50);
+    EXPECT_LT(changed, long(first.pixels.size()) / 2);
+    KeepPicture(both, "linkui-xsi-rendering.png");
+
+    std::ofstream(done).put('\n');
+    xsi.Finish();
+    EXPECT_EQ(xsi.ExitCode(), 0u);
 }
