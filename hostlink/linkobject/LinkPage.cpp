@@ -117,9 +117,7 @@ void CommObjectPage::show_session(bool loggedIn)
     CWnd* field = GetDlgItem(IDC_COMM_PASSWORD);
     if (!field)
         return;
-    const bool shown = IsDlgButtonChecked(IDC_COMM_SHOW_PASSWORD) == BST_CHECKED;
-    field->SendMessage(EM_SETPASSWORDCHAR,
-                       shown ? 0 : WPARAM(static_cast<unsigned char>(kPasswordDot)), 0);
+    OnShowPassword();
     field->SetWindowText(SessionPassword().c_str());
     field->SendMessage(EM_SETREADONLY, loggedIn ? TRUE : FALSE, 0);
     if (CWnd* change = GetDlgItem(IDC_COMM_CHANGE_PASSWORD))
