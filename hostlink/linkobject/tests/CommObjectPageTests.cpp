@@ -189,9 +189,19 @@ TEST_F(LinkPageScene, ThePageShowsTheSessionAndItsPasswordWhichTheUserChangesWhi
     page->SetDlgItemText(IDC_COMM_PASSWORD, "Kestrel42");
     Click(IDC_COMM_CHANGE_PASSWORD);
     EXPECT_EQ(linkobject::SessionPassword(), "Kestrel42");
-    const std::filesystem::path settings = std::getenv("MRV_REGISTRY_FILE");
-    EXPECT_EQ(std::filesystem::status(settings).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // The file of the settings folder that keeps it is its owner's alone.
+    const std::filesystem::path folder =
+        std::filesystem::path(std::getenv("MRV_REGISTRY_FILE")).parent_path();
+    int keeping = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (mrvtest::ReadText(entry.path().string()).find("Kestrel42") != std::string::npos)
+        {
+            ++keeping;
+            EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+                << entry.path();
+        }
+    EXPECT_EQ(keeping, 1);
 
     // Logged in with it: a host attaches with it, and it stays as it is.
     Click(IDC_COMM_CONNECT);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -74,6 +75,11 @@ public:
     }
     bool OnRenderZBuffer(const comm::CClientRenderParams& params, comm::CZBuffer& buffer) override
     {
+        if (holding)
+        {
+            rendering.open();
+            release.wait();
+        }
         std::lock_guard<std::mutex> lock(m_calls);
         rendered.push_back(params);
         comm::CZBufferFrame& frame = buffer[0];
@@ -97,6 +103,10 @@ public:
         std::lock_guard<std::mutex> lock(m_calls);
         return removed;
     }
+    /// With `holding`, a render waits for `release` once it told `rendering`.
+    std::atomic<bool> holding{false};
+    mrvtest::Latch rendering, release;
+
     std::vector<comm::CClientRenderParams> Rendered()
     {
         std::lock_guard<std::mutex> lock(m_calls);
@@ -341,6 +351,36 @@ TEST_F(LinkUISession, RendersTheHostsFirstAndTheApplicationLastThroughTheCamera)
     order.cameraOwner = Find("lw").cookie;
     order.cameraPath = {"Group", "Bulb"};
     EXPECT_EQ(session.Render(order, clients, picture).text, "\"Bulb\" is no camera");
+}
+
+TEST_F(LinkUISession, ACancelledRenderingEndsAtOnceAndTheSessionIsAttachedAgain)
+{
+    Open();
+    std::vector<SessionClient> clients;
+    ASSERT_TRUE(session.Clients(clients).ok);
+    linkui::RenderOrder order;
+    order.cameraOwner = Find("mv4").cookie;
+    order.cameraPath = {"Cam"};
+    order.width = 4;
+    order.height = 3;
+    hostSide.holding = true;
+    std::thread cancel(
+        [&]
+        {
+            EXPECT_TRUE(hostSide.rendering.wait());
+            session.Cancel();
+            // The host ends its frame; the server lets the old connection go.
+            hostSide.release.open();
+        });
+    linkui::RenderedPicture picture;
+    const linkui::Outcome o = session.Render(order, clients, picture);
+    cancel.join();
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.text, "Rendering cancelled");
+    EXPECT_TRUE(session.Attached());
+    EXPECT_FALSE(session.ClosedByServer());
+    hostSide.holding = false;
+    EXPECT_TRUE(session.Render(order, clients, picture).ok);
 }
 
 TEST_F(LinkUISession, AScriptSaysOneLinePerCommandAndEndsWithItsStatus)
