@@ -78,8 +78,9 @@ LinkUIWindow::~LinkUIWindow()
         m_jobs.clear();
     }
     m_wake.notify_all();
-    // A request under way ends when the session closes.
-    m_session.Cancel(false);
+    // A request under way ends at once; an idle session detaches as usual.
+    if (m_busy)
+        m_session.Cancel(false);
     m_thread.join();
     m_view.set_map(nullptr, false);
 }
