@@ -21,7 +21,8 @@ Modes:
   claiming    a pair whose Create Session's chunk claims 2 GiB - 1 bytes,
               as many as it can hold, and sends two
   idle        <count> pairs that never attach; says how many the server
-              closed at once ("refused <n>") and how many later
+              closed at once ("refused <n>", once no more closed for a
+              second), then "ready", and how many it closed later
               ("closed <n>")
   guesses     <count> Attach Client of "session" with a wrong password on
               one pair ("answered <n>": how many were answered before the
@@ -94,15 +95,19 @@ def ended(s):
         return True
 
 
-def closed_among(sockets, wait):
-    """The sockets the server ends within the wait."""
+def closed_among(sockets, wait, quiet=None):
+    """The sockets the server ends within the wait, or until it ends none
+    for `quiet` seconds."""
     done = set()
     end = time.monotonic() + wait
     while len(done) < len(sockets):
         left = end - time.monotonic()
         if left <= 0:
             break
-        ready, _, _ = select.select([s for s in sockets if s not in done], [], [], left)
+        ready, _, _ = select.select([s for s in sockets if s not in done], [], [],
+                                    min(left, quiet) if quiet else left)
+        if not ready and quiet:
+            break
         done.update(s for s in ready if ended(s))
     return done
 
@@ -221,10 +226,10 @@ def main():
     elif mode == "idle":
         pairs = [pair(port) for _ in range(int(sys.argv[3]))]
         replies = [r for _, r in pairs]
-        say("ready")
         # The server refuses at once what it does not keep.
-        refused = closed_among(replies, 1.5)
+        refused = closed_among(replies, WAIT, quiet=1.0)
         say("refused %d" % len(refused))
+        say("ready")
         kept = [r for r in replies if r not in refused]
         say("closed %d" % len(closed_among(kept, WAIT)))
     elif mode == "guesses":

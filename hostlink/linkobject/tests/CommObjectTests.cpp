@@ -224,6 +224,33 @@ struct LinkScene : commandtest::SceneFixture
     {
         return Pumped(SetObjectRequest(node, std::move(target), create));
     }
+    /// A Set Object whose frame-range question the user answers, with
+    /// `button`, only once the host has had its answer (1): nothing is
+    /// made and the range stays.
+    void ExpectALateAnswerMakesNothing(int button)
+    {
+        Connect(linktest::ShortDeadlines());
+        const auto before = TopLabels();
+        std::future<std::int32_t> request;
+        mrvtest::MessageBoxAnswer late(
+            [&](const mrvtest::MessageBoxSeen&)
+            {
+                request.wait_for(mrvtest::kWaitBound);
+                return button;
+            });
+        request =
+            std::async(std::launch::async,
+                       SetObjectRequest(Described(comm::kNullObject, "Late", 1, 100), {"Late"}));
+        ASSERT_TRUE(mrvtest::PumpMessagesUntil(
+            [&]
+            { return request.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        EXPECT_EQ(request.get(), comm::kWeirdError);
+        EXPECT_EQ(late.boxes().size(), 1u);
+        EXPECT_EQ(link->find_by_path({"Late"}), nullptr);
+        EXPECT_EQ(TopLabels(), before);
+        EXPECT_EQ(MovieController::Get()->getFirstFrame(), 0);
+        EXPECT_EQ(MovieController::Get()->getLastFrame(), 99);
+    }
     std::int32_t Remove(comm::CNameList names)
     {
         return Pumped(
@@ -540,44 +567,12 @@ TEST_F(CommObjectSetObject, AnotherFrameRangeIsAskedForAndYesTakesIt)
 
 TEST_F(CommObjectSetObject, AHostWaitsForTheQuestionNoLongerThanTheServersDeadline)
 {
-    Connect(linktest::ShortDeadlines());
-    std::future<std::int32_t> request;
-    // The user answers only once the host has had its answer.
-    mrvtest::MessageBoxAnswer late(
-        [&](const mrvtest::MessageBoxSeen&)
-        {
-            request.wait_for(mrvtest::kWaitBound);
-            return IDNO;
-        });
-    request = std::async(std::launch::async,
-                         SetObjectRequest(Described(comm::kNullObject, "Late", 1, 100), {"Late"}));
-    ASSERT_TRUE(mrvtest::PumpMessagesUntil(
-        [&] { return request.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    EXPECT_EQ(request.get(), comm::kWeirdError);
-    EXPECT_EQ(late.boxes().size(), 1u);
+    ExpectALateAnswerMakesNothing(IDNO);
 }
 
 TEST_F(CommObjectSetObject, AYesAfterTheServersDeadlineMakesNothing)
 {
-    Connect(linktest::ShortDeadlines());
-    std::future<std::int32_t> request;
-    mrvtest::MessageBoxAnswer late(
-        [&](const mrvtest::MessageBoxSeen&)
-        {
-            request.wait_for(mrvtest::kWaitBound);
-            return IDYES;
-        });
-    const auto before = TopLabels();
-    request = std::async(std::launch::async,
-                         SetObjectRequest(Described(comm::kNullObject, "Late", 1, 100), {"Late"}));
-    ASSERT_TRUE(mrvtest::PumpMessagesUntil(
-        [&] { return request.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    EXPECT_EQ(request.get(), comm::kWeirdError);
-    ASSERT_EQ(late.boxes().size(), 1u);
-    EXPECT_EQ(link->find_by_path({"Late"}), nullptr);
-    EXPECT_EQ(TopLabels(), before);
-    EXPECT_EQ(MovieController::Get()->getFirstFrame(), 0);
-    EXPECT_EQ(MovieController::Get()->getLastFrame(), 99);
+    ExpectALateAnswerMakesNothing(IDYES);
 }
 
 TEST_F(CommObjectSetObject, KeysStayWithinABoundedRangeWhateverTheHostSends)

@@ -24,7 +24,7 @@ hostlink::CServerSettings SlowPeerSettings()
     s.requestDeadline = 2000;
     s.renderDeadline = 2000;
     s.pairingDeadline = 2000;
-    s.attachDeadline = 3000;
+    s.attachDeadline = 5000;
     s.firstGuessDelay = 250;
     s.longestGuessDelay = 1000;
     return s;
@@ -87,34 +87,36 @@ TEST_F(LinkSlowPeers, EachSenderIsClosedOrSlowedWhileAnotherClientIsServed)
         const char* count;
         const char* input;
         std::chrono::milliseconds closedWithin;
-        const char* said; // after "ready"; "answered" takes a count
+        const char* said; // all of it; "answered" takes a count
         const char* logged;
     } cases[] = {
-        {"stalled", "", "", request, "closed\n", "missed its deadline"},
-        {"trickle", "", "", request, "closed\n", "missed its deadline"},
-        {"claiming", "", "", request, "closed\n", "missed its deadline"},
-        {"idle", "64", "", attach, "refused 60\nclosed 4\n", "holds 4 pairs not attached"},
-        {"guesses", "1000", "pw\n", attach + 2 * request, "answered ([0-9]+)\nthen 11 0\n",
+        {"stalled", "", "", request, "ready\nclosed\n", "missed its deadline"},
+        {"trickle", "", "", request, "ready\nclosed\n", "missed its deadline"},
+        {"claiming", "", "", request, "ready\nclosed\n", "missed its deadline"},
+        {"idle", "64", "", attach, "refused 60\nready\nclosed 4\n", "holds 4 pairs not attached"},
+        {"guesses", "1000", "pw\n", attach + 2 * request, "ready\nanswered ([0-9]+)\nthen 11 0\n",
          "answered slowly"},
     };
     for (const Case& c : cases)
     {
         auto peer = linktest::StartRawPeer(server.Port(), c.mode, c.count);
         peer->Write(c.input);
-        ASSERT_EQ(peer->ReadLine(), "ready") << c.mode;
+        // Once its lines say so, the peer's hold on the server is in place.
+        for (std::string line = peer->ReadLine(); line != "ready"; line = peer->ReadLine())
+            ASSERT_FALSE(line.empty()) << c.mode << ": the peer ended before it was ready";
         const auto start = Clock::now();
         ExpectServedAtOnce(std::string("beside-") + c.mode);
         const std::string said = peer->Finish();
         EXPECT_LT(Clock::now() - start, c.closedWithin + kSlack) << c.mode;
         std::smatch found;
-        ASSERT_TRUE(std::regex_match(said, found, std::regex(std::string("ready\n") + c.said)))
-            << c.mode << ": " << said;
+        ASSERT_TRUE(std::regex_match(said, found, std::regex(c.said))) << c.mode << ": " << said;
         if (found.size() > 1)
         {
-            // Five at once, then a wait that doubles before each.
+            // Five at once, then a wait that doubles before each, until the
+            // pair is closed at its attach deadline.
             const int answered = std::stoi(found[1]);
             EXPECT_GE(answered, SlowPeerSettings().freeGuesses);
-            EXPECT_LT(answered, 20);
+            EXPECT_LT(answered, 25);
         }
         EXPECT_EQ(m_log->Count(c.logged), 1) << c.mode;
         // Every pair of the peer is gone again.
