@@ -319,7 +319,6 @@ void CCommServer::ReadRequests(int entry)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         FreeEntry(entry, true);
-        PublishCounts();
     }
     else
         FreeEntry(entry, false);
@@ -420,6 +419,7 @@ void CCommServer::FreeEntry(int entry, bool attached)
         if (m_registry.DetachClient(cookie) == RegistryResult::kOk && hadUI)
             NotifySessionChanged(ui);
         m_registry.DetachUI(cookie);
+        PublishCounts();
     }
     std::lock_guard<std::mutex> lock(m_tableLock);
     Entry& e = m_table[entry];

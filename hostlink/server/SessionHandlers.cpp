@@ -121,6 +121,7 @@ bool CCommServer::OnAttachClient(int entry, comm::CReceivedCommand& command)
         if (r == RegistryResult::kWrongPassword)
             NoteWrongPassword(entry);
         code = AttachCode(r);
+        PublishCounts(); // before the client hears it attached
         std::int32_t ui = 0;
         if (code == comm::kOk &&
             m_registry.UIOfSession(request.session, ui) == RegistryResult::kOk &&
@@ -138,6 +139,7 @@ bool CCommServer::OnDetachClient(int entry)
         m_registry.UIForClient(cookie, ui) == RegistryResult::kOk && ui != 0 && ui != cookie;
     if (m_registry.DetachClient(cookie) == RegistryResult::kOk && hasUI)
         NotifySessionChanged(ui);
+    PublishCounts();
     MarkEnded(entry); // its reader closes the pair
     return true;
 }
@@ -164,6 +166,7 @@ bool CCommServer::OnAttachUI(int entry, comm::CReceivedCommand& command)
 bool CCommServer::OnDetachUI(int entry)
 {
     m_registry.DetachUI(CookieOf(entry));
+    PublishCounts();
     MarkEnded(entry);
     return true;
 }
