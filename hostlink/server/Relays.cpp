@@ -37,20 +37,32 @@ void ReadAnswerRecord(comm::CReceivedMessages& answer, comm::CStreamable& record
 }
 } // namespace
 
+bool CCommServer::Notify(int target, std::int32_t code,
+                         std::initializer_list<comm::COutgoingMessage> messages)
+{
+    CSocketTransport& request = m_table[target].request;
+    request.BoundTransfer(m_settings.requestDeadline, m_settings.rateFloor);
+    const bool sent = comm::SendNotification(request, code, messages);
+    request.EndBound();
+    return sent;
+}
+
 std::int32_t CCommServer::Relay(int target, std::int32_t code,
                                 std::initializer_list<comm::COutgoingMessage> messages,
                                 comm::CReceivedMessages* answer, std::uint32_t deadline)
 {
-    Entry& t = m_table[target];
-    t.request.SetDeadline(deadline);
-    t.reply.SetDeadline(deadline);
     const comm::LinkCodeRow* row = comm::FindLinkCode(code);
     std::int32_t result = comm::kWeirdError;
     comm::CReceivedMessages received;
-    const bool exchanged = comm::SendNotification(t.request, code, messages) &&
-                           (!row->notification.answered ||
-                            comm::ReadAnswer(t.reply, code, result, received, m_limits));
-    t.request.SetDeadline(m_settings.requestDeadline);
+    bool exchanged = Notify(target, code, messages);
+    if (exchanged && row->notification.answered)
+    {
+        // The deadline holds for the whole answer, however it trickles.
+        CSocketTransport& reply = m_table[target].reply;
+        reply.BoundTransfer(deadline, m_settings.rateFloor);
+        exchanged = comm::ReadAnswer(reply, code, result, received, m_limits);
+        reply.EndBound();
+    }
     if (!exchanged)
     {
         Log("The client " + std::to_string(CookieOf(target)) + " did not answer " +
@@ -322,8 +334,7 @@ bool CCommServer::OnSetKeyFrame(int entry, comm::CReceivedCommand& command)
     comm::CSceneObjectNode node;
     ReadAnswerRecord(answer, node);
     comm::AddTag(node, uid);
-    if (receiverEntry >= 0 &&
-        !comm::SendNotification(m_table[receiverEntry].request, comm::kSetAnimationCommand, {node}))
+    if (receiverEntry >= 0 && !Notify(receiverEntry, comm::kSetAnimationCommand, {node}))
         ShutDownEntry(receiverEntry);
     return true;
 }
