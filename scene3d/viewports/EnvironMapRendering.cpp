@@ -50,7 +50,7 @@ const EnvironFaceView kEnvironFaceViews[EnvironMapShader::kFaces] = {
 
 bool InterruptedByKeyInEnvironMaps(GRenderer&, void*)
 {
-    return GTools::InterruptedByKey();
+    return GTools::InterruptedByKeyAtPace();
 }
 
 /// The video field the movie controller renders: 1 for the second.
