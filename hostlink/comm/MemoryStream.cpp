@@ -4,6 +4,24 @@
 #include "hostlink/comm/SceneException.h"
 
 #include <algorithm>
+#include <mutex>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MRV_COMM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MRV_COMM_ASAN 1
+#endif
+#endif
+#ifdef MRV_COMM_ASAN
+#include <sanitizer/asan_interface.h>
+// Stored storage is not to be touched: an access reads as one to freed memory.
+#define MRV_COMM_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define MRV_COMM_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define MRV_COMM_POISON(p, n) ((void)(p), (void)(n))
+#define MRV_COMM_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace comm
 {
@@ -12,13 +30,130 @@ namespace
 /// The largest chunk size a received stream takes over from its sender for
 /// what is written into it later.
 constexpr std::int32_t kLargestReceivedChunkSize = 16 * 1024 * 1024;
+
+constexpr std::size_t kStoredSize = std::size_t(kDefaultChunkSize);
+/// 32 MiB: a depth buffer of two 1920 x 1080 frames on its way in and out.
+constexpr std::size_t kMostStored = 64;
+
+/// The storages of the default chunk size let go, for the next chunks.
+class ChunkStore
+{
+public:
+    static ChunkStore& Get()
+    {
+        static ChunkStore* store = new ChunkStore; // outlives every chunk
+        return *store;
+    }
+    std::uint8_t* Take()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_free.empty())
+            return nullptr;
+        std::uint8_t* bytes = m_free.back();
+        m_free.pop_back();
+        MRV_COMM_UNPOISON(bytes, kStoredSize);
+        return bytes;
+    }
+    /// False when the store is full: the caller frees them.
+    bool Keep(std::uint8_t* bytes)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_free.size() >= kMostStored)
+            return false;
+        MRV_COMM_POISON(bytes, kStoredSize);
+        m_free.push_back(bytes);
+        return true;
+    }
+    std::size_t Count()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_free.size();
+    }
+
+private:
+    ChunkStore() { m_free.reserve(kMostStored); }
+    std::mutex m_lock;
+    std::vector<std::uint8_t*> m_free;
+};
 } // namespace
 
-CMemoryChunk::CMemoryChunk(std::int32_t capacity)
-    : m_made(new std::uint8_t[std::size_t(std::max(capacity, 1))]),
-      m_capacity(std::max(capacity, 1))
+// ---- chunk bytes -----------------------------------------------------------------
+
+CChunkBytes::CChunkBytes(std::size_t n) : m_size(n)
 {
-    m_base = m_made.get();
+    if (n == kStoredSize)
+        m_bytes = ChunkStore::Get().Take();
+    if (!m_bytes)
+        m_bytes = new std::uint8_t[std::max<std::size_t>(n, 1)];
+    m_capacity = std::max<std::size_t>(n, 1);
+}
+
+CChunkBytes CChunkBytes::FromStore()
+{
+    CChunkBytes b;
+    if ((b.m_bytes = ChunkStore::Get().Take()) != nullptr)
+        b.m_size = b.m_capacity = kStoredSize;
+    return b;
+}
+
+CChunkBytes::~CChunkBytes()
+{
+    Release();
+}
+
+CChunkBytes::CChunkBytes(CChunkBytes&& other) noexcept
+    : m_bytes(other.m_bytes), m_size(other.m_size), m_capacity(other.m_capacity)
+{
+    other.m_bytes = nullptr;
+    other.m_size = other.m_capacity = 0;
+}
+
+CChunkBytes& CChunkBytes::operator=(CChunkBytes&& other) noexcept
+{
+    if (this != &other)
+    {
+        Release();
+        m_bytes = other.m_bytes;
+        m_size = other.m_size;
+        m_capacity = other.m_capacity;
+        other.m_bytes = nullptr;
+        other.m_size = other.m_capacity = 0;
+    }
+    return *this;
+}
+
+void CChunkBytes::Release()
+{
+    if (m_bytes && !(m_capacity == kStoredSize && ChunkStore::Get().Keep(m_bytes)))
+        delete[] m_bytes;
+    m_bytes = nullptr;
+    m_size = m_capacity = 0;
+}
+
+void CChunkBytes::resize(std::size_t n, std::size_t bound)
+{
+    if (n > m_capacity)
+    {
+        const std::size_t room = n < kStoredSize && kStoredSize <= bound ? kStoredSize : n;
+        CChunkBytes grown(room);
+        if (m_size)
+            std::memcpy(grown.m_bytes, m_bytes, m_size);
+        *this = std::move(grown);
+    }
+    m_size = n;
+}
+
+std::size_t CChunkBytes::Stored()
+{
+    return ChunkStore::Get().Count();
+}
+
+// ---- chunks ----------------------------------------------------------------------
+
+CMemoryChunk::CMemoryChunk(std::int32_t capacity)
+    : m_storage(std::size_t(std::max(capacity, 1))), m_capacity(std::max(capacity, 1))
+{
+    m_base = m_storage.data();
     m_end = m_base + m_capacity;
     m_write = m_base;
     m_read = m_base;
@@ -34,11 +169,11 @@ CMemoryChunk::CMemoryChunk(const std::uint8_t* bytes, std::size_t n)
     m_read = m_base;
 }
 
-CMemoryChunk::CMemoryChunk(std::vector<std::uint8_t> bytes, std::int32_t capacity)
-    : m_received(std::move(bytes)), m_capacity(capacity)
+CMemoryChunk::CMemoryChunk(CChunkBytes bytes, std::int32_t capacity)
+    : m_storage(std::move(bytes)), m_capacity(capacity)
 {
-    m_base = m_received.data();
-    m_end = m_base + m_received.size();
+    m_base = m_storage.data();
+    m_end = m_base + m_storage.size();
     m_write = m_end;
     m_read = m_base;
 }
@@ -64,7 +199,7 @@ std::unique_ptr<CMemoryStream> CMemoryStream::Received()
     return stream;
 }
 
-void CMemoryStream::AppendReceived(std::vector<std::uint8_t> bytes, std::int32_t capacity)
+void CMemoryStream::AppendReceived(CChunkBytes bytes, std::int32_t capacity)
 {
     if (m_awaitingChunks)
     {
@@ -84,6 +219,14 @@ void CMemoryStream::AppendReceived(std::vector<std::uint8_t> bytes, std::int32_t
         m_readChunk = m_writeChunk;
     }
     Advance(n);
+}
+
+void CMemoryStream::Rewind()
+{
+    m_readIndex = 0;
+    m_readChunk = m_chunks.front().get();
+    m_readChunk->m_read = m_readChunk->m_base;
+    m_bytesRead = 0;
 }
 
 std::size_t CMemoryStream::WriteAcross(const std::uint8_t* bytes, std::size_t n)
@@ -112,6 +255,12 @@ std::size_t CMemoryStream::WriteAcross(const std::uint8_t* bytes, std::size_t n)
 
 CMemoryChunk* CMemoryStream::NextWriteChunk()
 {
+    if (m_spill)
+    {
+        m_spill(*m_writeChunk);
+        m_writeChunk->m_write = m_writeChunk->m_base;
+        return m_writeChunk;
+    }
     // The next chunk is reused from its start when there is one.
     if (m_writeIndex + 1 < m_chunks.size())
     {
