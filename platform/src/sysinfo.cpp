@@ -2,6 +2,7 @@
 #include "platform/sysinfo.h"
 #include "platform/kernel.h"
 
+#include <malloc.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/sysinfo.h>
@@ -106,6 +107,12 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status)
     }
     status->dwTotalVirtual = Clamp(~uintptr_t(0) >> 17);
     status->dwAvailVirtual = status->dwTotalVirtual;
+}
+
+SIZE_T MrvHeapBytesInUse()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return SIZE_T(heap.uordblks + heap.hblkhd);
 }
 
 BOOL AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL)
