@@ -24,11 +24,13 @@
 
 namespace mrvbench
 {
-/// Milliseconds per frame of each thread count: processor time, and the
-/// last frame's time outside the rendering strips.
+/// Milliseconds per frame of each thread count: processor time, the last
+/// frame's time outside the main picture's strips, and its time outside
+/// the strips of every rendering it made (shadow maps, environment maps,
+/// the picture): what no other thread can share.
 struct FrameCosts
 {
-    std::map<int, double> cpu, serial;
+    std::map<int, double> cpu, serial, alone;
 };
 
 /// Times the benchmark's frames on `threads` threads; `frame()` renders
@@ -36,19 +38,22 @@ struct FrameCosts
 template <class Frame>
 void TimeFrames(benchmark::State& state, int threads, FrameCosts& costs, Frame frame)
 {
-    double last = 0;
+    double last = 0, spread = 0;
     const std::clock_t cpuStart = std::clock();
     for (auto _ : state)
     {
+        const double spansBefore = GForkRendering::StripsSpans();
         const auto start = std::chrono::steady_clock::now();
         if (!frame())
             state.SkipWithError("the frame was not rendered");
         last = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        spread = GForkRendering::StripsSpans() - spansBefore;
     }
     if (state.iterations() > 0)
         costs.cpu[threads] =
             1e3 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC / double(state.iterations());
     costs.serial[threads] = 1e3 * (last - GForkRendering::LastStripsSpan());
+    costs.alone[threads] = 1e3 * (last - spread);
     state.counters["frames/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -63,14 +68,15 @@ inline void PrintFrameScaling(const std::vector<int>& counts,
 {
     const auto at = [](const std::map<int, double>& m, int n)
     { return m.count(n) ? m.at(n) : 0.0; };
-    std::printf("\n%-8s %10s %12s %10s %10s %11s %10s %10s\n", "threads", "ours f/s",
-                "llvmpipe f/s", "ours up", "llvm up", "ours/llvm", "serial ms", "cpu ms/f");
+    std::printf("\n%-8s %10s %12s %10s %10s %11s %10s %10s %10s\n", "threads", "ours f/s",
+                "llvmpipe f/s", "ours up", "llvm up", "ours/llvm", "serial ms", "alone ms",
+                "cpu ms/f");
     for (int n : counts)
     {
         const double o = ours(n), g = at(gl, n), g1 = at(gl, 1);
-        std::printf("%-8d %10.3f %12.3f %9.2fx %9.2fx %10.3fx %10.1f %10.1f\n", n, o, g,
+        std::printf("%-8d %10.3f %12.3f %9.2fx %9.2fx %10.3fx %10.1f %10.1f %10.1f\n", n, o, g,
                     ours(1) > 0 ? o / ours(1) : 0, g > 0 && g1 > 0 ? g / g1 : 0, g > 0 ? o / g : 0,
-                    at(costs.serial, n), at(costs.cpu, n));
+                    at(costs.serial, n), at(costs.alone, n), at(costs.cpu, n));
     }
     std::printf("%s\n", goals);
 }
