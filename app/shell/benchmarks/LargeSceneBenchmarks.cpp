@@ -40,6 +40,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -308,11 +310,20 @@ const std::string& DemoProject(long count)
     return path;
 }
 
+/// The calling thread's processor time in seconds: loading and freeing run
+/// on this thread, and the machine's other work does not count.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 /// The demo and its blocks loaded by the application's document and freed,
-/// each part timed per block beyond the demo's own: each iteration loads
-/// and frees the demo alone, then the demo with its blocks, and the least
-/// time of each part over the iterations (the load of the machine only
-/// adds) is taken off the other's. Beside them the heap a block takes while
+/// each part timed per block beyond the demo's own, in the thread's
+/// processor time: each iteration loads and frees the demo alone, then the
+/// demo with its blocks, and the least time of each part over the
+/// iterations is taken off the other's. Beside them the heap a block takes while
 /// the scene is loaded (the memory the heap keeps after a free, and the
 /// scene of the project made before, stay resident and would hide the
 /// process's own figure).
@@ -335,23 +346,23 @@ void BM_DemoWithBlocks(benchmark::State& state)
         double heapWithout = 0;
         for (PartTimes* t : {&without, &with})
         {
-            const auto t0 = std::chrono::steady_clock::now();
+            const double t0 = ThreadSeconds();
             auto scene = std::make_unique<CMRVScene>();
             if (!scene->loadProject((t == &with ? path : demo).c_str()))
             {
                 state.SkipWithError("the project does not read back whole");
                 return;
             }
-            const auto t1 = std::chrono::steady_clock::now();
+            const double t1 = ThreadSeconds();
             const double inUse = double(MrvHeapBytesInUse());
             if (t == &without)
                 heapWithout = inUse;
             else
                 heap = (inUse - heapWithout) / double(count);
             scene.reset();
-            const auto t2 = std::chrono::steady_clock::now();
-            t->load = std::min(t->load, Seconds(t1 - t0));
-            t->release = std::min(t->release, Seconds(t2 - t1));
+            const double t2 = ThreadSeconds();
+            t->load = std::min(t->load, t1 - t0);
+            t->release = std::min(t->release, t2 - t1);
         }
     }
     state.counters["load_ns_per_block"] = (with.load - without.load) / double(count) * 1e9;
