@@ -4,7 +4,7 @@
 #include "hostlink/comm/SceneException.h"
 
 #include <algorithm>
-#include <mutex>
+#include <atomic>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MRV_COMM_ASAN 1
@@ -35,46 +35,75 @@ constexpr std::size_t kStoredSize = std::size_t(kDefaultChunkSize);
 /// 32 MiB: a depth buffer of two 1920 x 1080 frames on its way in and out.
 constexpr std::size_t kMostStored = 64;
 
-/// The storages of the default chunk size let go, for the next chunks.
+/// The storages of the default chunk size let go, for the next chunks. It
+/// is made before anything runs and its parts need no destruction, so that
+/// chunks let go late at exit still find it; `gDrain` frees what it keeps
+/// when the program, or the module that carries this library, ends.
 class ChunkStore
 {
 public:
-    static ChunkStore& Get()
-    {
-        static ChunkStore* store = new ChunkStore; // outlives every chunk
-        return *store;
-    }
     std::uint8_t* Take()
     {
-        std::lock_guard<std::mutex> hold(m_lock);
-        if (m_free.empty())
+        Hold hold(*this);
+        if (m_count == 0)
             return nullptr;
-        std::uint8_t* bytes = m_free.back();
-        m_free.pop_back();
+        std::uint8_t* bytes = m_kept[--m_count];
         MRV_COMM_UNPOISON(bytes, kStoredSize);
         return bytes;
     }
-    /// False when the store is full: the caller frees them.
+    /// False when the store is full or drained: the caller frees them.
     bool Keep(std::uint8_t* bytes)
     {
-        std::lock_guard<std::mutex> hold(m_lock);
-        if (m_free.size() >= kMostStored)
+        Hold hold(*this);
+        if (m_drained || m_count >= kMostStored)
             return false;
         MRV_COMM_POISON(bytes, kStoredSize);
-        m_free.push_back(bytes);
+        m_kept[m_count++] = bytes;
         return true;
     }
     std::size_t Count()
     {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_free.size();
+        Hold hold(*this);
+        return m_count;
+    }
+    void Drain()
+    {
+        Hold hold(*this);
+        while (m_count > 0)
+        {
+            std::uint8_t* bytes = m_kept[--m_count];
+            MRV_COMM_UNPOISON(bytes, kStoredSize);
+            delete[] bytes;
+        }
+        m_drained = true;
     }
 
 private:
-    ChunkStore() { m_free.reserve(kMostStored); }
-    std::mutex m_lock;
-    std::vector<std::uint8_t*> m_free;
+    /// Held around a chunk's storage going in or out only.
+    struct Hold
+    {
+        explicit Hold(ChunkStore& store) : store(store)
+        {
+            while (store.m_busy.test_and_set(std::memory_order_acquire))
+            {
+            }
+        }
+        ~Hold() { store.m_busy.clear(std::memory_order_release); }
+        ChunkStore& store;
+    };
+
+    std::atomic_flag m_busy = ATOMIC_FLAG_INIT;
+    std::uint8_t* m_kept[kMostStored] = {};
+    std::size_t m_count = 0;
+    bool m_drained = false;
 };
+
+ChunkStore gStore;
+
+struct StoreDrain
+{
+    ~StoreDrain() { gStore.Drain(); }
+} gDrain;
 } // namespace
 
 // ---- chunk bytes -----------------------------------------------------------------
@@ -82,7 +111,7 @@ private:
 CChunkBytes::CChunkBytes(std::size_t n) : m_size(n)
 {
     if (n == kStoredSize)
-        m_bytes = ChunkStore::Get().Take();
+        m_bytes = gStore.Take();
     if (!m_bytes)
         m_bytes = new std::uint8_t[std::max<std::size_t>(n, 1)];
     m_capacity = std::max<std::size_t>(n, 1);
@@ -91,7 +120,7 @@ CChunkBytes::CChunkBytes(std::size_t n) : m_size(n)
 CChunkBytes CChunkBytes::FromStore()
 {
     CChunkBytes b;
-    if ((b.m_bytes = ChunkStore::Get().Take()) != nullptr)
+    if ((b.m_bytes = gStore.Take()) != nullptr)
         b.m_size = b.m_capacity = kStoredSize;
     return b;
 }
@@ -124,7 +153,7 @@ CChunkBytes& CChunkBytes::operator=(CChunkBytes&& other) noexcept
 
 void CChunkBytes::Release()
 {
-    if (m_bytes && !(m_capacity == kStoredSize && ChunkStore::Get().Keep(m_bytes)))
+    if (m_bytes && !(m_capacity == kStoredSize && gStore.Keep(m_bytes)))
         delete[] m_bytes;
     m_bytes = nullptr;
     m_size = m_capacity = 0;
@@ -145,7 +174,7 @@ void CChunkBytes::resize(std::size_t n, std::size_t bound)
 
 std::size_t CChunkBytes::Stored()
 {
-    return ChunkStore::Get().Count();
+    return gStore.Count();
 }
 
 // ---- chunks ----------------------------------------------------------------------
