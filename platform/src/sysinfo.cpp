@@ -12,7 +12,8 @@
 #endif
 #endif
 #ifdef MRV_SYSINFO_SANITIZED_HEAP
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtimes' own count (every compiler's runtime has it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 #include <pwd.h>
 #include <sched.h>
