@@ -27,13 +27,20 @@ void Append(std::vector<comm::CShadowProjParamSet>& to,
     to.insert(to.end(), sets.begin(), sets.end());
 }
 
+/// The first message of an answer; throws ESceneException when there is
+/// none.
+comm::CMessageArchive& AnswerMessage(comm::CReceivedMessages& answer)
+{
+    if (answer.empty() || !answer[0])
+        throw comm::ESceneException("The answer holds no message");
+    return *answer[0];
+}
+
 /// Reads a record from the first message of an answer; throws
 /// ESceneException when it does not hold one.
 void ReadAnswerRecord(comm::CReceivedMessages& answer, comm::CStreamable& record)
 {
-    if (answer.empty() || !answer[0])
-        throw comm::ESceneException("The answer holds no message");
-    record.Read(*answer[0]);
+    record.Read(AnswerMessage(answer));
 }
 } // namespace
 
@@ -137,17 +144,12 @@ bool CCommServer::OnCopyObject(int entry, comm::CReceivedCommand& command)
     const bool back = request.direction != comm::kTagWithSource;
     if (m_registry.UIDOfClient(CookieOf(back ? target : source), uid) != RegistryResult::kOk)
         return reply(comm::kCookieNotFound);
-    comm::CSetObjectNotification set;
-    ReadAnswerRecord(answer, set.node);
-    if (back)
-        comm::RemoveTag(set.node, uid);
-    else
-        comm::AddTag(set.node, uid);
-    set.names = request.target;
-    set.create = request.create;
+    // The answer's node goes on as it came, only its names retagged.
+    const std::unique_ptr<comm::CMessageArchive> set =
+        comm::CopiedSetObject(AnswerMessage(answer), uid, back, request.target, request.create);
     if (EntryOf(CookieOf(target)) < 0) // closed by the source's relay meanwhile
         return reply(comm::kWeirdError);
-    return reply(Relay(target, comm::kSetObject, {set}, nullptr, m_settings.requestDeadline));
+    return reply(Relay(target, comm::kSetObject, {*set}, nullptr, m_settings.requestDeadline));
 }
 
 bool CCommServer::OnRender(int entry, comm::CReceivedCommand& command)
