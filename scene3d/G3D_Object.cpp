@@ -187,6 +187,10 @@ Matrix3D G3D_Object::get_loc_matr_for_frame(long frame)
 
 void G3D_Object::set_center(const Vector3D& c)
 {
+    // A centre that is not finite (that of a box without end, say) is no
+    // centre: the object keeps the one it has, which its record can hold.
+    if (!c.is_finite())
+        return;
     m_autoCenter = 0;
     const Vector3D old = m_center;
     update_track_with_new_center(old, c);

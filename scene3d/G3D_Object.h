@@ -116,6 +116,7 @@ public:
     void set_rot_scale_loc_matr(const Matrix3D& r);
     Matrix3D get_loc_matr_for_frame(long frame);
 
+    /// The pivot, no longer automatic; one that is not finite is refused.
     void set_center(const Vector3D& c);
     virtual Vector3D get_center();
     virtual Vector3D v_get_center();
