@@ -288,6 +288,23 @@ void G3D_Object::go_to_frame(long frame, GAnimationTrack::Field field)
     apply_modifiers();
 }
 
+bool G3D_Object::keep_place(Matrix3D& place) const
+{
+    place = m_locMatr;
+    return true;
+}
+
+void G3D_Object::restore_place(const Matrix3D& place)
+{
+    set_loc_matr(place);
+}
+
+const char* G3D_Object::fault_name() const
+{
+    const char* label = get_label();
+    return label ? label : "";
+}
+
 void G3D_Object::update_track_with_new_center(const Vector3D& oldCenter, const Vector3D& newCenter)
 {
     const Vector3D d = newCenter - oldCenter;

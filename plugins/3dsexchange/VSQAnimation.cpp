@@ -614,8 +614,13 @@ void VSQFileAnimation::apply_frame(long frame, GAnimationTrack::Field field)
         return;
     if (m_needs_loading)
         load();
+    // A key that geometry refuses leaves its object where it stood.
     for (size_t i = m_objects.size(); i-- > 0;)
-        m_objects[i]->go_to_frame(frame, int(field));
+    {
+        VSQFileObject& object = *m_objects[i];
+        MovieController::GuardFrameChange(object.scene_object(), object.get_name().c_str(), frame,
+                                          [&] { object.go_to_frame(frame, int(field)); });
+    }
 }
 
 void VSQFileAnimation::bake_keys()
