@@ -164,10 +164,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -193,8 +195,11 @@ public:
     void add(const std::string& bytes)
     {
         std::ofstream out(m_folder / ("seed-" + std::to_string(m_count++)), std::ios::binary);
-        out << bytes;
+        out << m_prefix << bytes;
     }
+    /// The byte put in front of every seed added from now on (an import
+    /// target's choice of importer).
+    void prefix(char choice) { m_prefix.assign(1, choice); }
     void add(const Bytes& bytes) { add(std::string(bytes.begin(), bytes.end())); }
     /// A choice byte in front of the payload.
     void add(int choice, const std::string& payload)
@@ -210,6 +215,7 @@ public:
 private:
     fs::path m_folder;
     int m_count = 0;
+    std::string m_prefix;
 };
 
 std::string Written(const std::function<void(opstream&)>& write)
@@ -2055,6 +2061,27 @@ void ScriptHeaders(Seeds& seeds)
         seeds.add(std::string(header));
 }
 
+/// The files of the writers, each behind the choice byte of its importer
+/// (the plug-in's importers in the order of their class names).
+void ImportFiles(Seeds& seeds, std::initializer_list<std::pair<char, void (*)(Seeds&)>> writers)
+{
+    for (const auto& [choice, writer] : writers)
+    {
+        seeds.prefix(choice);
+        writer(seeds);
+    }
+}
+
+/// A series of two OBJ frames of one quad, the second moved.
+void PoserSeries(Seeds& seeds)
+{
+    const std::string quad =
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1 4//1\n";
+    seeds.add(quad + "\n\f\n" + "v 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\nvn 0 0 1\n" +
+              "f 1//1 2//1 3//1 4//1\n");
+    ObjFiles(seeds);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3)
@@ -2107,6 +2134,26 @@ int main(int argc, char** argv)
         {"fuzz_obj", ObjFiles},
         {"fuzz_dxf", DxfFiles},
         {"fuzz_mrvanim", MrvanimFiles},
+        {"fuzz_import_3ds",
+         [](Seeds& s) {
+             ImportFiles(s, {{0, VsqFiles}, {1, Exchange3DS}});
+         }},
+        {"fuzz_import_obj",
+         [](Seeds& s) {
+             ImportFiles(s, {{0, ObjFiles}});
+         }},
+        {"fuzz_import_poser",
+         [](Seeds& s) {
+             ImportFiles(s, {{0, PoserSeries}});
+         }},
+        {"fuzz_import_lightwave",
+         [](Seeds& s) {
+             ImportFiles(s, {{0, LightWaveObjects}, {1, LightWaveScenes}});
+         }},
+        {"fuzz_import_dxf",
+         [](Seeds& s) {
+             ImportFiles(s, {{0, DxfFiles}});
+         }},
         {"fuzz_jpeg", Jpeg},
         {"fuzz_tiff", Tiff},
         {"fuzz_iff", Iff},
