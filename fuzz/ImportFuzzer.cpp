@@ -6,11 +6,11 @@
 // lines is a numbered series of files, one a part). Every dialog is
 // answered, its check boxes set from the choice and then OK; message boxes
 // are answered Yes or No. The file goes through the menu's import
-// (G3D_Importer::import_file) into a new scene; whatever the file, the
-// record of each object of the scene, written as a project save writes it,
-// must read back and then stay the same, and so must an animation the
-// import gave the movie controller; the scene is then moved through a few
-// frames.
+// (G3D_Importer::import_file) into a new scene of a camera, two lights and
+// a box, which is moved through a few frames; whatever the file, the record
+// of each object of the scene, written as a project save writes it, must
+// then read back and stay the same, and so must an animation the import
+// gave the movie controller.
 #include "animation/MovieController.h"
 #include "app/external/MenuBasedClasses.h"
 #include "base/GObject.h"
@@ -22,6 +22,9 @@
 #include "platform/userdefs.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/cameras/Camera.h"
+#include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 
 #include MRV_FUZZ_MODULE_HEADER
 
@@ -153,6 +156,25 @@ std::string WriteFiles(const uint8_t* data, size_t size, const std::string& exte
     return first;
 }
 
+/// The objects a new scene holds, named as the seeds name them.
+void PopulateScene(G3D_Scene& scene)
+{
+    auto* lamp = new UniformLightSource3D(UniformLightSource3D::Point, Vector3D(0, 0, 10),
+                                          Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
+    lamp->set_label("Lamp");
+    auto* spot = new UniformLightSource3D(UniformLightSource3D::Spot, Vector3D(0, -10, 10),
+                                          Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
+    spot->set_label("Spot");
+    auto* box = new Emulated3DSMesh;
+    box->set_label("Box");
+    for (G3D_Object* object : {static_cast<G3D_Object*>(new Camera), static_cast<G3D_Object*>(lamp),
+                               static_cast<G3D_Object*>(spot), static_cast<G3D_Object*>(box)})
+    {
+        scene.insert(object);
+        object->set_state(GResponder::sfShown, true);
+    }
+}
+
 /// Made once, before the fuzzing; kept to the end.
 Program* gProgram = nullptr;
 } // namespace
@@ -176,20 +198,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = WriteFiles(data + 1, size - 1, ExtensionOf(importer));
 
     // A scene of its own for each file, as a new project has: it is the
-    // scene of the process, and its movie controller the global one.
+    // scene of the process, and its movie controller the global one. It
+    // holds what animations from files move: a camera, a lamp, a spot and
+    // a box.
     auto* scene = new G3D_Scene;
     scene->set_state(GResponder::sfExposed, true);
     MovieController& controller = *MovieController::Get();
     GSUSInfo::InputScale(GSUSInfo::Scale());
+    PopulateScene(*scene);
 
     importer.import_file(path.c_str());
+    for (long frame : {1L, 7L, 0L})
+        controller.setCurrentFrame(frame, GAnimationTrack::first_field);
     for (long i = 0; i < scene->getCount(); ++i)
         if (auto* object = g_cast<G3D_Object>(scene->at(i)))
             fuzz::CheckRecordSettles(*object);
     if (GAuxiliaryAnimation* animation = controller.get_AuxiliaryAnimation())
         fuzz::CheckRecordSettles(*animation);
-    for (long frame : {1L, 7L, 0L})
-        controller.setCurrentFrame(frame, GAnimationTrack::first_field);
 
     GStreamable::destroy(scene);
     return 0;

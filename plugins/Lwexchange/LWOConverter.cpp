@@ -1,6 +1,7 @@
 // LightWave objects to meshes and back (see LWOConverter.h).
 #include "plugins/Lwexchange/LWOConverter.h"
 
+#include "app/external/ImportReport.h"
 #include "base/GString.h"
 #include "gui/dialogs/MsgBox.h"
 #include "math/Math.h"
@@ -152,7 +153,8 @@ void LWOConverter::end_layer()
         MsgBox::PutInfo("%s", Text(IDS_LW_IMPORTING_GEOMETRY).c_str());
         make_mesh();
         if (form_type == LWO2 && layer.any)
-            m_objects.back()->G3D_Object::set_center(ToApplication(layer.pivot));
+            m_objects.back()->G3D_Object::set_center(
+                ImportReport::Current().finite(ToApplication(layer.pivot)));
         MsgBox::PutInfo("%s", status.c_str());
     }
     LWOFile::end_layer();
