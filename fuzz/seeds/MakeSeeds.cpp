@@ -1391,9 +1391,8 @@ void LightWaveSamples(Seeds& seeds, const char* folder, const char* extension)
             seeds.add(FileBytes(entry.path()));
 }
 
-/// LightWave objects: an "LWOB" file of the writer with a textured
-/// surface, and the samples.
-void LightWaveObjects(Seeds& seeds)
+/// The "LWOB" file of the writer with a textured surface.
+void LightWaveObject(Seeds& seeds)
 {
     using namespace LightWave;
     LWOFile lwo;
@@ -1412,6 +1411,57 @@ void LightWaveObjects(Seeds& seeds)
     surface.textures[LWSurface::Bump].push_back(texture);
     lwo.surfaces.push_back(surface);
     seeds.add(lwo.lwob_bytes());
+}
+
+/// The LightWave samples, of those in the folder, that add coverage to the
+/// import beyond the writer's files (what libFuzzer's -merge=1 keeps of them
+/// all, edges only): each behind the choice byte of its importer.
+void LightWaveImportSamples(Seeds& seeds)
+{
+    static const char* const kObjects[] = {
+        "LWO2/MappingModes/earth_cylindrical_x.lwo",
+        "LWO2/MappingModes/earth_cylindrical_y_scale_111.lwo",
+        "LWO2/MappingModes/earth_planar_x.lwo",
+        "LWO2/MappingModes/earth_planar_y.lwo",
+        "LWO2/MappingModes/earth_planar_z.lwo",
+        "LWO2/MappingModes/earth_spherical_y.lwo",
+        "LWO2/MappingModes/earth_spherical_z.lwo",
+        "LWO2/Subdivision.lwo",
+        "LWO2/UglyVertexColors.lwo",
+        "LWO2/box_2uv_1unused.lwo",
+        "LWO2/box_2vc_1unused.lwo",
+        "LWO2/boxuv.lwo",
+        "LWO2/concave_polygon.lwo",
+        "LWO2/concave_self_intersecting.lwo",
+        "LWO2/hierarchy.lwo",
+        "LWO2/nonplanar_polygon.lwo",
+        "LWO2/shader_test/CellShader.lwo",
+        "LWO2/sphere_with_mat_gloss_10pc.lwo",
+        "LWO2/transparency.lwo",
+        "LWO2/uvtest.lwo",
+        "LWOB/ConcavePolygon.lwo",
+        "LWOB/MappingModes/bluewithcylindrictexz.lwo",
+        "LWOB/sphere_with_mat_gloss_10pc.lwo",
+        "LWOB/sphere_with_mat_gloss_50pc.lwo",
+    };
+    static const char* const kScenes[] = {"move_x_oldformat_56.lws", "move_x_oldformat_6.lws",
+                                          "move_x_post_reset.lws"};
+    const fs::path models = "/usr/share/assimp/models";
+    std::error_code ec;
+    seeds.prefix(0);
+    for (const char* object : kObjects)
+        if (fs::is_regular_file(models / "LWO" / object, ec))
+            seeds.add(FileBytes(models / "LWO" / object));
+    seeds.prefix(1);
+    for (const char* scene : kScenes)
+        if (fs::is_regular_file(models / "LWS" / scene, ec))
+            seeds.add(FileBytes(models / "LWS" / scene));
+}
+
+/// LightWave objects: the writer's, and the samples.
+void LightWaveObjects(Seeds& seeds)
+{
+    LightWaveObject(seeds);
     LightWaveSamples(seeds, "/usr/share/assimp/models/LWO", ".lwo");
 }
 
@@ -1497,8 +1547,8 @@ void MrvanimFiles(Seeds& seeds)
 }
 
 /// LightWave scenes and motions of both versions, as the writer writes
-/// them, and the samples.
-void LightWaveScenes(Seeds& seeds)
+/// them.
+void LightWaveScene(Seeds& seeds)
 {
     using namespace LightWave;
     for (const int version : {1, 3})
@@ -1529,6 +1579,12 @@ void LightWaveScenes(Seeds& seeds)
         scene.motion[2].set_key(1, 0.5, LWKey::TCB, {0.5, -0.5, 0.25});
         seeds.add(scene.motion_text());
     }
+}
+
+/// Those scenes and motions, and the samples.
+void LightWaveScenes(Seeds& seeds)
+{
+    LightWaveScene(seeds);
     LightWaveSamples(seeds, "/usr/share/assimp/models/LWS", ".lws");
 }
 
@@ -2147,8 +2203,10 @@ int main(int argc, char** argv)
              ImportFiles(s, {{0, PoserSeries}});
          }},
         {"fuzz_import_lightwave",
-         [](Seeds& s) {
-             ImportFiles(s, {{0, LightWaveObjects}, {1, LightWaveScenes}});
+         [](Seeds& s)
+         {
+             ImportFiles(s, {{0, LightWaveObject}, {1, LightWaveScene}});
+             LightWaveImportSamples(s);
          }},
         {"fuzz_import_dxf",
          [](Seeds& s) {
