@@ -2208,6 +2208,10 @@ int main(int argc, char** argv)
              ImportFiles(s, {{0, LightWaveObject}, {1, LightWaveScene}});
              LightWaveImportSamples(s);
          }},
+        {"fuzz_import_mrvanim",
+         [](Seeds& s) {
+             ImportFiles(s, {{0, MrvanimFiles}, {1, MrvanimFiles}});
+         }},
         {"fuzz_import_dxf",
          [](Seeds& s) {
              ImportFiles(s, {{0, DxfFiles}});
