@@ -55,6 +55,7 @@ void ImportReport::check(G3D_Object& object)
 
     if (auto* mesh = dynamic_cast<Emulated3DSMesh*>(&object))
     {
+        const long before = values_out_of_range();
         for (long v = 0; v < mesh->n_vertices(); ++v)
             mesh->ivector(v) = finite(mesh->ivector(v), subject);
         for (long n = 0; n < mesh->get_normals_count(); ++n)
@@ -62,7 +63,8 @@ void ImportReport::check(G3D_Object& object)
                 mesh->set_vnormal(n, finite(mesh->get_vnormal(n), subject));
         for (long t = 0; t < mesh->get_texvert_count(); ++t)
             mesh->texvert(t) = finite(mesh->texvert(t), subject);
-        mesh->calculate_bounding_box();
+        if (values_out_of_range() != before)
+            mesh->calculate_bounding_box();
     }
     if (auto* projector = dynamic_cast<Projector_Manager*>(&object))
     {
