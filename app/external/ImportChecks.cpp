@@ -7,6 +7,7 @@
 #include "animation/GMatrix3DAnimation.h"
 #include "animation/GSUSDoubleAnimation.h"
 #include "animation/GVector3DAnimation.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/UniformLightSource3D.h"
