@@ -486,21 +486,18 @@ function(mrv_plugins_record_fuzzer name)
   endforeach()
 endfunction()
 
-# mrv_plugin_import_fuzzer(<plug-in> <target> <module handle> <module header>
-#                          [DEPS ...])
-# The fuzz target of a plug-in's importers through their import entry
-# (fuzz/ImportFuzzer.cpp): bytes written as a file of an importer the first
-# byte chooses, imported with every dialog answered; each object imported
-# must write a record that reads back and then stays the same. DEPS are
-# what the plug-in's code needs besides (its object libraries).
-function(mrv_plugin_import_fuzzer plugin name module header)
+# mrv_plugins_import_fuzzer(<target> <plug-in>...)
+# The fuzz target of the importers of plug-ins that it loads from the
+# program folder, through their import entry (fuzz/ImportFuzzer.cpp): bytes
+# written as a file of the importer the first byte chooses, imported with
+# every dialog answered; each object the import put into the scene must
+# write a record that reads back and then stays the same.
+function(mrv_plugins_import_fuzzer name)
   if(NOT MRV_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  mrv_plugin_fuzzer(${plugin} ${name} SOURCES ImportFuzzer.cpp
-                    DEPS ${ARG_DEPS} MRV_UI MRV_3D MRV_ANIM MRV_BASE
-                    DEFINES MRV_FUZZ_MODULE=${module} MRV_FUZZ_MODULE_HEADER="${header}")
+  mrv_fuzzer(${name} SOURCES ${PROJECT_SOURCE_DIR}/fuzz/ImportFuzzer.cpp
+             DEPS MRV_UI MRV_3D MRV_ANIM MRV_BASE PLUGINS ${ARGN})
 endfunction()
 
 # mrv_record_fuzzed(<plug-in>...)

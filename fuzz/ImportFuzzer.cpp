@@ -1,7 +1,7 @@
-// Fuzz target of one plug-in's importers (MRV_FUZZ_MODULE, its module
-// handle, declared in MRV_FUZZ_MODULE_HEADER) through their import entry:
-// the first byte chooses the importer (the plug-in's importers in the order
-// of their class names) and how its questions are answered, the rest is the
+// Fuzz target of the importers of the plug-ins it loads (MRV_FUZZ_PLUGINS)
+// through their import entry: the first byte chooses the importer (the
+// plug-ins' importers in the order of their class names) and how its
+// questions are answered, the rest is the
 // file, written with the importer's extension (a payload holding form-feed
 // lines is a numbered series of files, one a part). Every dialog is
 // answered, its check boxes set from the choice and then OK; message boxes
@@ -25,8 +25,6 @@
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
-
-#include MRV_FUZZ_MODULE_HEADER
 
 #include <algorithm>
 #include <cstddef>
@@ -94,25 +92,32 @@ struct Program
 
     Program()
     {
-        fuzz::LoadPlugins(MRV_FUZZ_PLUGINS);
+        const std::vector<HINSTANCE> modules = fuzz::LoadPlugins(MRV_FUZZ_PLUGINS);
         const GSUSInfo::SUSInfo units = GSUSInfo::GetInfo();
         GSUSInfo::SetInfo(units.unit, units.ratio, false);
         MrvSetMessageBoxHook(&Answer);
         G3D_Importer::SetInsertObjects(&Insert);
         SetWindowsHookEx(WH_CBT, &OnActivated, nullptr, 0);
-        std::vector<const GMetaClass*> found;
+        struct Found
+        {
+            const std::vector<HINSTANCE>& modules;
+            std::vector<const GMetaClass*> classes;
+        } found{modules, {}};
         GMetaClass::ForEach(
             [](const GMetaClass& meta, void* data)
             {
-                if (!meta.isAlias() && meta.getBuilder() && meta.getModule() == MRV_FUZZ_MODULE &&
-                    meta.isKindOf(G3D_Importer::gMetaClass_))
-                    static_cast<std::vector<const GMetaClass*>*>(data)->push_back(&meta);
+                Found& f = *static_cast<Found*>(data);
+                if (!meta.isAlias() && meta.getBuilder() &&
+                    meta.isKindOf(G3D_Importer::gMetaClass_) &&
+                    std::find(f.modules.begin(), f.modules.end(), meta.getModule()) !=
+                        f.modules.end())
+                    f.classes.push_back(&meta);
             },
             &found);
-        std::sort(found.begin(), found.end(),
+        std::sort(found.classes.begin(), found.classes.end(),
                   [](const GMetaClass* a, const GMetaClass* b)
                   { return std::strcmp(a->getName(), b->getName()) < 0; });
-        for (const GMetaClass* meta : found)
+        for (const GMetaClass* meta : found.classes)
             importers.push_back(static_cast<G3D_Importer*>(meta->buildObject()));
         if (importers.empty())
             __builtin_trap();

@@ -160,11 +160,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -1413,6 +1415,31 @@ void LightWaveObject(Seeds& seeds)
     seeds.add(lwo.lwob_bytes());
 }
 
+/// The importers of fuzz_imports, in the order of their class names, which
+/// the target's first byte chooses by position.
+const char* const kImporters[] = {
+    "DXFExportImportModule::DXFImporter",
+    "LightWave::LWOImporter",
+    "LightWave::LWSImporter",
+    "LightWave::MOTImporter",
+    "MRVAnimExportImport::MRVAnimImporter",
+    "OBJExportImport::OBJImporter",
+    "PolyMeshExportImport::PolyMeshImporter",
+    "Poser::Poserinput",
+    "_3DSExportImport::VSQImporter",
+    "_3DSExportImport::_3DSImporter",
+};
+
+/// The choice byte of an importer of fuzz_imports.
+char ImporterChoice(const char* name)
+{
+    for (size_t i = 0; i < std::size(kImporters); ++i)
+        if (std::strcmp(kImporters[i], name) == 0)
+            return char(i);
+    std::fprintf(stderr, "%s: no importer of fuzz_imports\n", name);
+    std::exit(2);
+}
+
 /// The LightWave samples, of those in the folder, that add coverage to the
 /// import beyond the writer's files (what libFuzzer's -merge=1 keeps of them
 /// all, edges only): each behind the choice byte of its importer.
@@ -1448,11 +1475,11 @@ void LightWaveImportSamples(Seeds& seeds)
                                           "move_x_post_reset.lws"};
     const fs::path models = "/usr/share/assimp/models";
     std::error_code ec;
-    seeds.prefix(0);
+    seeds.prefix(ImporterChoice("LightWave::LWOImporter"));
     for (const char* object : kObjects)
         if (fs::is_regular_file(models / "LWO" / object, ec))
             seeds.add(FileBytes(models / "LWO" / object));
-    seeds.prefix(1);
+    seeds.prefix(ImporterChoice("LightWave::LWSImporter"));
     for (const char* scene : kScenes)
         if (fs::is_regular_file(models / "LWS" / scene, ec))
             seeds.add(FileBytes(models / "LWS" / scene));
@@ -2117,13 +2144,13 @@ void ScriptHeaders(Seeds& seeds)
         seeds.add(std::string(header));
 }
 
-/// The files of the writers, each behind the choice byte of its importer
-/// (the plug-in's importers in the order of their class names).
-void ImportFiles(Seeds& seeds, std::initializer_list<std::pair<char, void (*)(Seeds&)>> writers)
+/// The files of the writers, each behind the choice byte of its importer.
+void ImportFiles(Seeds& seeds,
+                 std::initializer_list<std::pair<const char*, void (*)(Seeds&)>> writers)
 {
-    for (const auto& [choice, writer] : writers)
+    for (const auto& [importer, writer] : writers)
     {
-        seeds.prefix(choice);
+        seeds.prefix(ImporterChoice(importer));
         writer(seeds);
     }
 }
@@ -2136,6 +2163,21 @@ void PoserSeries(Seeds& seeds)
     seeds.add(quad + "\n\f\n" + "v 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\nvn 0 0 1\n" +
               "f 1//1 2//1 3//1 4//1\n");
     ObjFiles(seeds);
+}
+
+/// The files of every importer of fuzz_imports.
+void ImporterFiles(Seeds& seeds)
+{
+    ImportFiles(seeds, {{"DXFExportImportModule::DXFImporter", DxfFiles},
+                        {"LightWave::LWOImporter", LightWaveObject},
+                        {"LightWave::LWSImporter", LightWaveScene},
+                        {"MRVAnimExportImport::MRVAnimImporter", MrvanimFiles},
+                        {"OBJExportImport::OBJImporter", ObjFiles},
+                        {"PolyMeshExportImport::PolyMeshImporter", MrvanimFiles},
+                        {"Poser::Poserinput", PoserSeries},
+                        {"_3DSExportImport::VSQImporter", VsqFiles},
+                        {"_3DSExportImport::_3DSImporter", Exchange3DS}});
+    LightWaveImportSamples(seeds);
 }
 
 int main(int argc, char** argv)
@@ -2190,32 +2232,7 @@ int main(int argc, char** argv)
         {"fuzz_obj", ObjFiles},
         {"fuzz_dxf", DxfFiles},
         {"fuzz_mrvanim", MrvanimFiles},
-        {"fuzz_import_3ds",
-         [](Seeds& s) {
-             ImportFiles(s, {{0, VsqFiles}, {1, Exchange3DS}});
-         }},
-        {"fuzz_import_obj",
-         [](Seeds& s) {
-             ImportFiles(s, {{0, ObjFiles}});
-         }},
-        {"fuzz_import_poser",
-         [](Seeds& s) {
-             ImportFiles(s, {{0, PoserSeries}});
-         }},
-        {"fuzz_import_lightwave",
-         [](Seeds& s)
-         {
-             ImportFiles(s, {{0, LightWaveObject}, {1, LightWaveScene}});
-             LightWaveImportSamples(s);
-         }},
-        {"fuzz_import_mrvanim",
-         [](Seeds& s) {
-             ImportFiles(s, {{0, MrvanimFiles}, {1, MrvanimFiles}});
-         }},
-        {"fuzz_import_dxf",
-         [](Seeds& s) {
-             ImportFiles(s, {{0, DxfFiles}});
-         }},
+        {"fuzz_imports", ImporterFiles},
         {"fuzz_jpeg", Jpeg},
         {"fuzz_tiff", Tiff},
         {"fuzz_iff", Iff},
