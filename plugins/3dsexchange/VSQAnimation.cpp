@@ -636,8 +636,16 @@ void VSQFileAnimation::bake_keys()
 {
     if (m_needs_loading)
         load();
+    // Baking moves each object through its keys: one that geometry refuses
+    // leaves the object where it stood, as a frame change does.
+    const MovieController* controller = MovieController::Get();
+    const long frame = controller ? controller->getCurrentFrame() : 0;
     for (size_t i = m_objects.size(); i-- > 0;)
-        m_objects[i]->bake_keys();
+    {
+        VSQFileObject& object = *m_objects[i];
+        MovieController::GuardFrameChange(object.scene_object(), object.get_name().c_str(), frame,
+                                          [&] { object.bake_keys(); });
+    }
 }
 
 void VSQFileAnimation::dump(std::ostream& os) const
