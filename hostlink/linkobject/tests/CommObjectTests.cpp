@@ -8,6 +8,7 @@
 #include "animation/MovieController.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/viewports/ManipulationCommands.h"
+#include "base/pstream.h"
 #include "gui/NamesMapper.h"
 #include "gui/dialogs/MsgBox.h"
 #include "hostlink/comm/protocol/Payloads.h"
@@ -25,6 +26,7 @@
 
 #include <functional>
 #include <future>
+#include <limits>
 #include <thread>
 
 namespace
@@ -541,6 +543,51 @@ TEST_F(CommObjectSetObject, MeshesLightsAndViewportsAsDescribed)
     const auto before = TopLabels();
     EXPECT_EQ(SetObject(Described(comm::kViewport, "View"), {"View"}), comm::kOk);
     EXPECT_EQ(TopLabels(), before);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(CommObjectSetObject, ValuesAProjectCannotKeepArePutRightAndToldInOneLine)
+{
+    Connect();
+    mrvtest::MessageBoxAnswer boxes(IDNO);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    comm::CSceneObjectNode mesh = Described(comm::kMesh, "Tri");
+    std::vector<comm::uniPoint3D> vertices(3);
+    vertices[0][0] = nan;
+    vertices[1][0] = 1;
+    vertices[2][1] = 1;
+    std::vector<comm::uniTriangle> faces(1);
+    faces[0][1] = 1;
+    faces[0][2] = 2;
+    mesh.desc.SetParam("VertexArray", comm::MultiValue::OfPoints(vertices));
+    mesh.desc.SetParam("FaceArray", comm::MultiValue::OfTriangles(faces));
+    comm::uniMatrix3D flat = Identity();
+    flat[0][0] = 0; // no x axis: the placement has no image
+    mesh.desc.Block().Param("WCSMatrix").ValueAt(0) = comm::MultiValue::OfMatrix(flat);
+    ASSERT_EQ(SetObject(mesh, {"Tri"}), comm::kOk);
+    // The placement of each of the 100 frames, and the point.
+    EXPECT_EQ(StatusLine(), "\"Tri\" had 100 values out of range; they were set to the identity.\n"
+                            "\"Tri\" had 1 value out of range; it was set to 0.");
+
+    comm::CSceneObjectNode camera = Described(comm::kCamera, "Cam");
+    camera.desc.Block().Param("FOV").ValueAt(0) =
+        comm::MultiValue::OfNumber(camera.desc.Block().Param("FOV").ValueAt(0).Type(),
+                                   std::numeric_limits<double>::infinity());
+    ASSERT_EQ(SetObject(camera, {"Cam"}), comm::kOk);
+    EXPECT_EQ(StatusLine(), "\"Cam\" had 100 values out of range; they were set to 0.785398.");
+
+    // Both are stored as a project stores them, and read back.
+    for (const char* path : {"Tri", "Cam"})
+    {
+        ompstream os;
+        os.writeStreamablePointer(link->find_by_path({path}), true);
+        impstream is(os.buffer(), os.length());
+        GStreamable* back = nullptr;
+        EXPECT_NO_THROW(back = is.readPointer()) << path;
+        EXPECT_NE(back, nullptr) << path;
+        if (back)
+            GStreamable::destroy(back);
+    }
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
