@@ -54,9 +54,24 @@ void PlantEngine::runScriptsApart(const std::string& program)
     }
 }
 
+bool PlantEngine::takeOutcome(const Outcome& outcome)
+{
+    m_state = outcome.state;
+    m_childModel = outcome.model;
+    if (!outcome.ok)
+        m_error = outcome.error;
+    return outcome.ok;
+}
+
 bool PlantEngine::hasModel() const
 {
     return m_child ? m_childModel : bool(m_model);
+}
+
+void PlantEngine::childStopped()
+{
+    m_child->kill();
+    childLost(VerifyException("The plant engine's program stopped", kSource, kLineStopped));
 }
 
 void PlantEngine::childLost(const VerifyException& why)
@@ -76,11 +91,9 @@ bool PlantEngine::askChild(const std::string& request, std::string& answer)
                                   kSource, kLineNotStarted));
         return false;
     }
-    const VerifyException stopped("The plant engine's program stopped", kSource, kLineStopped);
     if (!m_child->send(request))
     {
-        m_child->kill();
-        childLost(stopped);
+        childStopped();
         return false;
     }
     using Clock = std::chrono::steady_clock;
@@ -97,8 +110,7 @@ bool PlantEngine::askChild(const std::string& request, std::string& answer)
         const ScriptProcess::Outcome outcome = m_child->receive(frame, until);
         if (outcome == ScriptProcess::Ended)
         {
-            m_child->kill();
-            childLost(stopped);
+            childStopped();
             return false;
         }
         if (outcome == ScriptProcess::TimedOut && Clock::now() >= deadline)
@@ -155,14 +167,8 @@ bool PlantEngine::compileApart(const std::string& fileName)
     try
     {
         impstream is(answer.data(), long(answer.size()));
-        int ok = 0, state = 0, model = 0;
-        is >> ok >> state >> model;
-        const PlantError error = GetError(is);
-        m_state = state;
-        m_childModel = model != 0;
-        if (!ok)
+        if (!takeOutcome(GetOutcome(is)))
         {
-            m_error = error;
             reset(false);
             return false;
         }
@@ -181,8 +187,7 @@ bool PlantEngine::compileApart(const std::string& fileName)
     }
     catch (...)
     {
-        m_child->kill();
-        childLost(VerifyException("The plant engine's program stopped", kSource, kLineStopped));
+        childStopped();
         return false;
     }
 }
@@ -199,19 +204,19 @@ bool PlantEngine::buildApart(IBuildProgress* progress, bool withSkeleton)
     m_progress = nullptr;
     if (!answered)
         throw VerifyException(m_error.engineMessage, m_error.engineFile, m_error.engineLine);
-    int ok = 0, threw = 0, line = 0, state = 0, model = 0;
+    Outcome outcome;
+    int threw = 0, line = 0;
     std::string message, file;
-    PlantError error;
     auto geometry = std::make_unique<PlantGeom>();
     bool withGeometry = false;
     try
     {
         impstream is(answer.data(), long(answer.size()));
-        is >> ok >> threw;
+        outcome = GetOutcome(is);
+        is >> threw;
         message = GetString(is);
         file = GetString(is);
-        is >> line >> state >> model;
-        error = GetError(is);
+        is >> line;
         withGeometry = is.readByte() != 0;
         if (withGeometry)
         {
@@ -225,21 +230,20 @@ bool PlantEngine::buildApart(IBuildProgress* progress, bool withSkeleton)
     }
     catch (...)
     {
-        m_child->kill();
-        childLost(VerifyException("The plant engine's program stopped", kSource, kLineStopped));
+        childStopped();
         throw VerifyException(m_error.engineMessage, m_error.engineFile, m_error.engineLine);
     }
-    m_state = state;
-    m_childModel = model != 0;
     if (threw)
     {
-        m_error = error;
+        outcome.ok = false;
+        takeOutcome(outcome);
         reset(false);
         throw VerifyException(message, file, line);
     }
+    takeOutcome(outcome);
     if (withGeometry)
         m_geometry = std::move(geometry);
-    return ok != 0;
+    return outcome.ok;
 }
 
 bool PlantEngine::paramChangedApart(PlantParam& param)
@@ -272,9 +276,7 @@ bool PlantEngine::paramChangedApart(PlantParam& param)
     try
     {
         impstream is(answer.data(), long(answer.size()));
-        int ok = 0, state = 0, model = 0;
-        is >> ok >> state >> model;
-        const PlantError error = GetError(is);
+        const Outcome outcome = GetOutcome(is);
         std::vector<PlantMaterial> materials;
         if (is.readByte() != 0)
         {
@@ -288,22 +290,18 @@ bool PlantEngine::paramChangedApart(PlantParam& param)
                 reading.readMaterial(reader, m);
         }
         is.check();
-        m_state = state;
-        m_childModel = model != 0;
-        if (!ok)
-            m_error = error;
+        takeOutcome(outcome);
         // A material edit keeps the geometry, in its new materials; any
         // other drops the built state.
         if (m_state >= State_Built && m_geometry &&
             materials.size() == m_geometry->materials.size())
             m_geometry->materials = std::move(materials);
         reset(false);
-        return ok != 0;
+        return outcome.ok;
     }
     catch (...)
     {
-        m_child->kill();
-        childLost(VerifyException("The plant engine's program stopped", kSource, kLineStopped));
+        childStopped();
         return false;
     }
 }

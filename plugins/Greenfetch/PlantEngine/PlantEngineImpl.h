@@ -15,7 +15,8 @@
 namespace plantscripts
 {
 class ScriptProcess;
-}
+struct Outcome;
+} // namespace plantscripts
 
 /// An inserted plant: its name, variation numbers and parameters.
 struct PlantPart
@@ -168,6 +169,11 @@ private:
     bool askChild(const std::string& request, std::string& answer);
     /// The child and its compiled state are gone: why, as the error.
     void childLost(const VerifyException& why);
+    /// The child is ended, having stopped or answered what cannot be read.
+    void childStopped();
+    /// The child's state, model and (when the call failed) error taken
+    /// here; whether the call succeeded.
+    bool takeOutcome(const plantscripts::Outcome& outcome);
 
     void startInterpreter();
     void runScript();

@@ -66,6 +66,24 @@ PlantError GetError(ipstream& in)
     return e;
 }
 
+void PutOutcome(opstream& out, const Outcome& o)
+{
+    out << int(o.ok) << int(o.state) << int(o.model);
+    PutError(out, o.error);
+}
+
+Outcome GetOutcome(ipstream& in)
+{
+    Outcome o;
+    int ok = 0, state = 0, model = 0;
+    in >> ok >> state >> model;
+    o.ok = ok != 0;
+    o.state = state;
+    o.model = model != 0;
+    o.error = GetError(in);
+    return o;
+}
+
 std::string Frame(const char* payload, size_t length)
 {
     std::string frame(8, '\0');
@@ -415,6 +433,12 @@ void PutState(opstream& out, PlantEngine& engine)
     out << engine.state() << int(engine.model() != nullptr);
 }
 
+/// The outcome of a call on the engine.
+void PutOutcome(opstream& out, bool ok, PlantEngine& engine)
+{
+    PutOutcome(out, Outcome{ok, engine.state(), engine.model() != nullptr, *engine.getError()});
+}
+
 /// The parameter at that place of the tree (child indices from the root),
 /// or null.
 PlantParam* ParamAt(PlantParam* root, const std::vector<int32_t>& place)
@@ -473,9 +497,7 @@ int Serve(std::FILE* in, std::FILE* out)
                 watch.arm(seconds);
                 ok = ok && engine.compile(fileName);
                 watch.disarm();
-                os << int(ok);
-                PutState(os, engine);
-                PutError(os, *engine.getError());
+                PutOutcome(os, ok, engine);
                 if (ok)
                 {
                     // The plant with its parts, and the whole of the bound
@@ -506,12 +528,11 @@ int Serve(std::FILE* in, std::FILE* out)
                     failure = e;
                 }
                 watch.disarm();
-                os << int(ok) << int(threw);
+                PutOutcome(os, ok, engine);
+                os << int(threw);
                 PutString(os, failure.message);
                 PutString(os, failure.file);
                 os << int(failure.line);
-                PutState(os, engine);
-                PutError(os, *engine.getError());
                 PlantGeom* geometry = ok ? engine.takeGeometry(false) : nullptr;
                 os.writeByte(geometry ? 1 : 0);
                 if (geometry)
@@ -540,9 +561,7 @@ int Serve(std::FILE* in, std::FILE* out)
                     ok = engine.paramChanged(param->asInterface());
                     watch.disarm();
                 }
-                os << int(ok);
-                PutState(os, engine);
-                PutError(os, *engine.getError());
+                PutOutcome(os, ok, engine);
                 PlantGeom* geometry = engine.takeGeometry(false);
                 const bool kept = ok && engine.state() >= PlantEngine::State_Built && geometry;
                 os.writeByte(kept ? 1 : 0);

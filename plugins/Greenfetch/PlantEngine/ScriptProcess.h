@@ -68,6 +68,19 @@ constexpr std::chrono::seconds kChildOwnGrace{2};
 /// sanitised build); a script's limit counts from then.
 constexpr std::chrono::seconds kReadyBound{120};
 
+/// What the answers to a compile, a build and an edit begin with: whether
+/// the call succeeded, the engine's state, whether it holds a model, and
+/// its error record.
+struct Outcome
+{
+    bool ok = false;
+    int32_t state = 0;
+    bool model = false;
+    PlantError error;
+};
+void PutOutcome(opstream& out, const Outcome& outcome);
+Outcome GetOutcome(ipstream& in);
+
 void PutString(opstream& out, const std::string& text);
 std::string GetString(ipstream& in);
 void PutError(opstream& out, const PlantError& error);
