@@ -315,7 +315,7 @@ TEST(LandscapePainterDisplay, EscapeHidesEachFloatingDialogAndLeavesTheBrushBar)
         ASSERT_EQ(std::sscanf(dialog.c_str(), "%u %ld %ld %ld %ld", &id, &l, &t, &r, &b), 5);
         const RECT shown{LONG(l), LONG(t), LONG(r), LONG(b)};
         // The caption's middle: no control lies there.
-        const POINT caption{(l + r) / 2, LONG(t + 8)};
+        const POINT caption{LONG((l + r) / 2), LONG(t + 8)};
         ASSERT_TRUE(Click(stage.x(), caption));
         ASSERT_TRUE(PressKeys(stage.x(), {"Escape"}));
         XwdImage now;
