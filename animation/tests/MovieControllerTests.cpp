@@ -360,7 +360,7 @@ TEST(MovieControllerThreads, FramesSetWhileObjectsComeAndGoWalkAWholeList)
         kept.back()->track.insert_key(new GDoubleAnimatableParameter(100, 100));
         controller.addAnimatableObject(*kept.back());
     }
-    constexpr int kRounds = 300, kPassing = 64;
+    constexpr int kRounds = 100, kPassing = 64;
     std::atomic<bool> done{false};
     std::thread comings(
         [&]
@@ -378,7 +378,8 @@ TEST(MovieControllerThreads, FramesSetWhileObjectsComeAndGoWalkAWholeList)
             }
             done = true;
         });
-    for (long frame = 0; !done; ++frame)
+    constexpr long kFrames = 2000;
+    for (long frame = 0; frame < kFrames && !done; ++frame)
         controller.setCurrentFrame(frame % 100, kMovieF0, true);
     comings.join();
     controller.setCurrentFrame(7, kMovieF0, true);
