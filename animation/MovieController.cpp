@@ -196,11 +196,14 @@ double MovieController::getCurrentProcTime() const
 
 bool MovieController::setCurrentFrame(long frame, GAnimationTrack::Field field, bool)
 {
+    // An object registered meanwhile goes to the new frame after the walk.
+    GSingleLock lock(m_objectLock);
     Reason_BaseInfo info{this, m_current, m_field, 0, field};
     m_current = ClampToFrame(frame);
     m_field = field;
     m_objects->walk(m_objectLock,
                     [&](GAnimatableObject& object) { object.go_to_frame(m_current, field); });
+    lock.unlock();
     if (m_auxiliary)
         m_auxiliary->apply_frame(m_current, field);
     info.new_frame = m_current;
