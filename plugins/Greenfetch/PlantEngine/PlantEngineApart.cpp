@@ -107,20 +107,20 @@ bool PlantEngine::askChild(const std::string& request, std::string& answer)
         const Clock::time_point until =
             m_progress ? std::min(deadline, Clock::now() + kCancelLook) : deadline;
         std::string frame;
-        const ScriptProcess::Outcome outcome = m_child->receive(frame, until);
-        if (outcome == ScriptProcess::Ended)
+        const ScriptProcess::Received got = m_child->receive(frame, until);
+        if (got == ScriptProcess::Ended)
         {
             childStopped();
             return false;
         }
-        if (outcome == ScriptProcess::TimedOut && Clock::now() >= deadline)
+        if (got == ScriptProcess::TimedOut && Clock::now() >= deadline)
         {
             // The script is ended with its process, whatever it runs.
             m_child->kill();
             childLost(TimeLimitPassed(m_seconds));
             return false;
         }
-        if (outcome == ScriptProcess::Got && !frame.empty())
+        if (got == ScriptProcess::Got && !frame.empty())
         {
             const uint8_t code = uint8_t(frame[0]);
             if (code == Done)
@@ -137,7 +137,16 @@ bool PlantEngine::askChild(const std::string& request, std::string& answer)
                 impstream is(frame.data() + 1, long(frame.size() - 1));
                 int done = 0, total = 0;
                 is >> done >> total;
-                const std::string text = GetString(is);
+                std::string text;
+                try
+                {
+                    text = GetString(is);
+                }
+                catch (...)
+                {
+                    childStopped();
+                    return false;
+                }
                 m_progress->progress(done, total, text);
             }
         }

@@ -184,8 +184,8 @@ bool ScriptProcess::send(const std::string& payload)
     return true;
 }
 
-ScriptProcess::Outcome ScriptProcess::receive(std::string& payload,
-                                              std::chrono::steady_clock::time_point until)
+ScriptProcess::Received ScriptProcess::receive(std::string& payload,
+                                               std::chrono::steady_clock::time_point until)
 {
     std::unique_lock<std::mutex> hold(m_lock);
     if (!m_arrived.wait_until(hold, until, [this] { return !m_frames.empty() || m_ended; }))

@@ -106,14 +106,14 @@ public:
     bool start(std::string& why);
     /// Sends one frame; false when the child is gone.
     bool send(const std::string& payload);
-    enum Outcome
+    enum Received
     {
         Got,
         TimedOut,
         Ended,
     };
     /// The next frame the child sent, waiting until `until` at most.
-    Outcome receive(std::string& payload, std::chrono::steady_clock::time_point until);
+    Received receive(std::string& payload, std::chrono::steady_clock::time_point until);
     /// Ends the child at once (its script with it) and forgets it.
     void kill();
 
