@@ -114,6 +114,14 @@ inline std::vector<WorldPoint> WorldPoints(const comm::SceneObjectDesc& mesh, st
     return points;
 }
 
+/// The box of half side 6 named "Wall", placed by the slanted matrix, and
+/// where its corners stand in the link's world.
+struct SlantedBox
+{
+    comm::CSceneObjectNode node = BoxMesh("Wall", 6, SlantedPlacement());
+    std::vector<WorldPoint> corners = WorldPoints(node.desc, 0);
+};
+
 /// Empty when every point lies within `tolerance` of a wanted one and every
 /// wanted point has one there (a side may repeat a corner for each face);
 /// else the first point that has no partner.

@@ -190,9 +190,7 @@ std::vector<hostlink::testing::WorldPoint> WorldPointsInLayout(const lwsim::Item
 TEST(LightWaveSetObject, AMeshKeepsItsWorldCornersIntoLayoutAndBack)
 {
     using hostlink::testing::UnmatchedPoints;
-    const comm::CSceneObjectNode box =
-        hostlink::testing::BoxMesh("Wall", 6, hostlink::testing::SlantedPlacement());
-    const auto wanted = hostlink::testing::WorldPoints(box.desc, 1);
+    const hostlink::testing::SlantedBox box;
     // Layout keeps its points and sends its commands in single precision.
     constexpr double kTolerance = 1e-3;
     // At the top, below a moved and turned null, and below one inside
@@ -213,10 +211,11 @@ TEST(LightWaveSetObject, AMeshKeepsItsWorldCornersIntoLayoutAndBack)
             null->motion.position = at;
             null->motion.rotation = turn;
         }
-        ASSERT_EQ(lw.set(box, true, parent), 0);
+        ASSERT_EQ(lw.set(box.node, true, parent), 0);
         const lwsim::Item* made = lw.layout().Find("Wall");
         ASSERT_NE(made, nullptr);
-        EXPECT_EQ(UnmatchedPoints(WorldPointsInLayout(*made, 2.0 / 25), wanted, kTolerance), "");
+        EXPECT_EQ(UnmatchedPoints(WorldPointsInLayout(*made, 2.0 / 25), box.corners, kTolerance),
+                  "");
         comm::CGetObjectRequest request;
         request.names.names = parent;
         request.names.names.push_back("Wall");
@@ -226,8 +225,9 @@ TEST(LightWaveSetObject, AMeshKeepsItsWorldCornersIntoLayoutAndBack)
         ASSERT_EQ(lw.lw.notify(comm::kGetObject, {request}, &answer), 0);
         comm::CSceneObjectNode back;
         answer.at(0)->ReadObject(back);
-        EXPECT_EQ(UnmatchedPoints(hostlink::testing::WorldPoints(back.desc, 2), wanted, kTolerance),
-                  "");
+        EXPECT_EQ(
+            UnmatchedPoints(hostlink::testing::WorldPoints(back.desc, 2), box.corners, kTolerance),
+            "");
     }
 }
 

@@ -563,19 +563,17 @@ TEST_F(CommObjectSetObject, AMeshKeepsItsWorldCornersFromTheLinkAndBack)
     using hostlink::testing::UnmatchedPoints;
     constexpr double kTolerance = 1e-9;
     Connect();
-    comm::CSceneObjectNode box =
-        hostlink::testing::BoxMesh("Wall", 6, hostlink::testing::SlantedPlacement());
-    box.firstFrame = 0; // the application's range: nothing is asked
-    box.lastFrame = 99;
-    const auto wanted = hostlink::testing::WorldPoints(box.desc, 0);
-    ASSERT_EQ(SetObject(box, {"Wall"}), comm::kOk);
+    hostlink::testing::SlantedBox box;
+    box.node.firstFrame = 0; // the application's range: nothing is asked
+    box.node.lastFrame = 99;
+    ASSERT_EQ(SetObject(box.node, {"Wall"}), comm::kOk);
     auto* wall = dynamic_cast<Emulated3DSMesh*>(link->find_by_path({"Wall"}));
     ASSERT_NE(wall, nullptr);
     // There at every frame, as its keys put it.
     for (const long frame : {50L, 0L})
     {
         MovieController::Get()->setCurrentFrame(frame, GAnimationTrack::first_field, true);
-        EXPECT_EQ(UnmatchedPoints(WorldPointsInScene(*wall), wanted, kTolerance), "") << frame;
+        EXPECT_EQ(UnmatchedPoints(WorldPointsInScene(*wall), box.corners, kTolerance), "") << frame;
     }
 
     // A mesh inside a turned group goes out where it stands in the world.

@@ -154,9 +154,7 @@ std::vector<hostlink::testing::WorldPoint> WorldPointsInMaya(mayasim::Host& maya
 TEST(MayaWriters, AMeshKeepsItsWorldCornersIntoMayaAndBack)
 {
     using hostlink::testing::UnmatchedPoints;
-    const comm::CSceneObjectNode box =
-        hostlink::testing::BoxMesh("Wall", 6, hostlink::testing::SlantedPlacement());
-    const auto wanted = hostlink::testing::WorldPoints(box.desc, 1);
+    const hostlink::testing::SlantedBox box;
     constexpr double kTolerance = 1e-9;
     // At world level and below a moved, turned parent, in either axes.
     for (const bool yUp : {true, false})
@@ -172,17 +170,18 @@ TEST(MayaWriters, AMeshKeepsItsWorldCornersIntoMayaAndBack)
             comm::CNameList parent;
             if (below)
                 parent.names = {"rig"};
-            ASSERT_TRUE(maya::OnSetObject(parent, box, true));
+            ASSERT_TRUE(maya::OnSetObject(parent, box.node, true));
             scene.maya.setCurrentTime(MTime(2));
-            EXPECT_EQ(UnmatchedPoints(WorldPointsInMaya(scene.maya, "Wall"), wanted, kTolerance),
-                      "");
+            EXPECT_EQ(
+                UnmatchedPoints(WorldPointsInMaya(scene.maya, "Wall"), box.corners, kTolerance),
+                "");
             comm::CNameList path = parent;
             path.names.push_back("Wall");
             comm::CSceneObjectNode back;
             ASSERT_TRUE(maya::OnGetObject(path, back, -1, -1));
-            EXPECT_EQ(
-                UnmatchedPoints(hostlink::testing::WorldPoints(back.desc, 2), wanted, kTolerance),
-                "");
+            EXPECT_EQ(UnmatchedPoints(hostlink::testing::WorldPoints(back.desc, 2), box.corners,
+                                      kTolerance),
+                      "");
         }
 }
 

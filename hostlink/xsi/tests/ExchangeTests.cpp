@@ -321,9 +321,7 @@ std::vector<hostlink::testing::WorldPoint> WorldPointsInXsi(xsisim::Item& mesh, 
 TEST(XsiLinkSetObject, AMeshKeepsItsWorldCornersIntoXsiAndBack)
 {
     using hostlink::testing::UnmatchedPoints;
-    const comm::CSceneObjectNode box =
-        hostlink::testing::BoxMesh("Wall", 6, hostlink::testing::SlantedPlacement());
-    const auto wanted = hostlink::testing::WorldPoints(box.desc, 1);
+    const hostlink::testing::SlantedBox box;
     constexpr double kTolerance = 1e-9;
     // At the scene root and below a moved, turned null.
     for (const bool below : {false, true})
@@ -338,17 +336,18 @@ TEST(XsiLinkSetObject, AMeshKeepsItsWorldCornersIntoXsiAndBack)
         comm::CNameList parent;
         if (below)
             parent.names = {"Base"};
-        ASSERT_EQ(link.set(box, parent, true), 0);
+        ASSERT_EQ(link.set(box.node, parent, true), 0);
         xsisim::Item* made = link.xsi.host.Find(L"Wall");
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->parent, below ? base : &link.xsi.host.Root());
-        EXPECT_EQ(UnmatchedPoints(WorldPointsInXsi(*made, 2), wanted, kTolerance), "");
+        EXPECT_EQ(UnmatchedPoints(WorldPointsInXsi(*made, 2), box.corners, kTolerance), "");
         comm::CNameList path = parent;
         path.names.push_back("Wall");
         comm::CSceneObjectNode back;
         ASSERT_EQ(link.get(path, false, back), 0);
-        EXPECT_EQ(UnmatchedPoints(hostlink::testing::WorldPoints(back.desc, 2), wanted, kTolerance),
-                  "");
+        EXPECT_EQ(
+            UnmatchedPoints(hostlink::testing::WorldPoints(back.desc, 2), box.corners, kTolerance),
+            "");
     }
 }
 
