@@ -2171,24 +2171,6 @@ void PoserSeries(Seeds& seeds)
     ObjFiles(seeds);
 }
 
-/// Motions of both versions, of keys with every shape.
-void LightWaveMotions(Seeds& seeds)
-{
-    using namespace LightWave;
-    for (const int version : {1, 3})
-    {
-        LWSScene scene;
-        scene.reset();
-        scene.version = version;
-        scene.motion[0].size_keys(2);
-        scene.motion[0].set_key(1, 2.0, LWKey::Linear);
-        scene.motion[4].size_keys(2);
-        scene.motion[4].set_key(1, 0.5, LWKey::TCB, {0.5, -0.5, 0.25});
-        scene.motion[7].size_keys(1);
-        seeds.add(scene.motion_text());
-    }
-}
-
 /// Archives as the archive export packs them: a scene of a camera and an
 /// animated point under "Scene".
 void Archives(Seeds& seeds)
@@ -2214,7 +2196,8 @@ void ImporterFiles(Seeds& seeds)
                         {"DXFExportImportModule::DXFImporter", DxfFiles},
                         {"LightWave::LWOImporter", LightWaveObject},
                         {"LightWave::LWSImporter", LightWaveScene},
-                        {"LightWave::MOTImporter", LightWaveMotions},
+                        // its motions, and scenes it refuses
+                        {"LightWave::MOTImporter", LightWaveScene},
                         {"MRVAnimExportImport::MRVAnimImporter", MrvanimFiles},
                         {"OBJExportImport::OBJImporter", ObjFiles},
                         {"PolyMeshExportImport::PolyMeshImporter", MrvanimFiles},
