@@ -497,7 +497,7 @@ function(mrv_plugins_import_fuzzer name)
     return()
   endif()
   mrv_fuzzer(${name} SOURCES ${PROJECT_SOURCE_DIR}/fuzz/ImportFuzzer.cpp
-             DEPS MRV_UI MRV_3D MRV_ANIM MRV_BASE PLUGINS ${ARGN})
+             DEPS MRV_UI MRV_3D MRV_GV MRV_ANIM MRV_BASE PLUGINS ${ARGN})
 endfunction()
 
 # mrv_record_fuzzed(<plug-in>...)

@@ -1421,6 +1421,7 @@ void LightWaveObject(Seeds& seeds)
 /// The importers of fuzz_imports, in the order of their class names, which
 /// the target's first byte chooses by position.
 const char* const kImporters[] = {
+    "ArchiveExportImportModule::ArchiveImporter",
     "DXFExportImportModule::DXFImporter",
     "LightWave::LWOImporter",
     "LightWave::LWSImporter",
@@ -1429,6 +1430,8 @@ const char* const kImporters[] = {
     "OBJExportImport::OBJImporter",
     "PolyMeshExportImport::PolyMeshImporter",
     "Poser::Poserinput",
+    "PyGreenfetcher",
+    "PyPlantLibraryImporter",
     "_3DSExportImport::VSQImporter",
     "_3DSExportImport::_3DSImporter",
 };
@@ -2168,16 +2171,39 @@ void PoserSeries(Seeds& seeds)
     ObjFiles(seeds);
 }
 
+/// Archives as the archive export packs them: a scene of a camera and an
+/// animated point under "Scene".
+void Archives(Seeds& seeds)
+{
+    const fs::path file = seeds.folder() / "archive.mrp";
+    {
+        CScene scene;
+        scene.insert(new Camera);
+        auto* point = new Point3D(Vector3D(1, 2, 3), RGB_Color(10, 20, 30));
+        point->get_position_track().insert_key(
+            new GVector3DAnimatableParameter(5, Vector3D(4, 5, 6)));
+        scene.insert(point);
+        ObjectDatabase archive(file.string().c_str(), IO_ReadWrite);
+        archive.put(&scene, "Scene", "Scene", false);
+    }
+    seeds.addFile(file);
+}
+
 /// The files of every importer of fuzz_imports.
 void ImporterFiles(Seeds& seeds)
 {
-    ImportFiles(seeds, {{"DXFExportImportModule::DXFImporter", DxfFiles},
+    ImportFiles(seeds, {{"ArchiveExportImportModule::ArchiveImporter", Archives},
+                        {"DXFExportImportModule::DXFImporter", DxfFiles},
                         {"LightWave::LWOImporter", LightWaveObject},
                         {"LightWave::LWSImporter", LightWaveScene},
+                        // its motions, and scenes it refuses
+                        {"LightWave::MOTImporter", LightWaveScene},
                         {"MRVAnimExportImport::MRVAnimImporter", MrvanimFiles},
                         {"OBJExportImport::OBJImporter", ObjFiles},
                         {"PolyMeshExportImport::PolyMeshImporter", MrvanimFiles},
                         {"Poser::Poserinput", PoserSeries},
+                        {"PyGreenfetcher", PlantFiles},
+                        {"PyPlantLibraryImporter", PlantFiles},
                         {"_3DSExportImport::VSQImporter", VsqFiles},
                         {"_3DSExportImport::_3DSImporter", Exchange3DS}});
     LightWaveImportSamples(seeds);
