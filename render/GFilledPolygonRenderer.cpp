@@ -388,6 +388,13 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
     const long n = poly.getCount();
     if (n < 3 || long(m_proj.size()) != n)
         return;
+    // A polygon wholly beside this renderer's part of the picture (a strip)
+    // has no pixel in it: the rows' bounds reach a pixel past the vertices'
+    // columns at most.
+    const double firstColumn = double(m_ox), endColumn = double(m_ox + long(m_rasterWidth));
+    if (m_maxX <= firstColumn - 1.0 || m_minX >= endColumn + 1.0 || m_maxY <= double(m_oy) ||
+        m_minY >= double(m_oy + long(m_rasterHeight)))
+        return;
     findDirectBuffer();
     // Reference triangle: vertex 0 and the pair spanning the largest area.
     const Projected& p0 = m_proj[0];
