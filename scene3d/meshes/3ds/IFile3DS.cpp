@@ -523,160 +523,163 @@ private:
         uint16_t id;
         Cursor in(nullptr, 0, 0);
         while (c.next(id, in))
-        {
-            switch (id)
-            {
-            case chunk3ds::kMaterialName:
-                entry->m_name = in.string();
-                break;
-            case chunk3ds::kAmbientColor:
-            case chunk3ds::kDiffuseColor:
-            case chunk3ds::kSpecularColor:
-            {
-                GFColor color;
-                if (!material_color(in, color))
-                    break;
-                (id == chunk3ds::kAmbientColor   ? entry->m_ambient
-                 : id == chunk3ds::kDiffuseColor ? entry->m_diffuse
-                                                 : entry->m_specular) = color;
-                break;
-            }
-            case chunk3ds::kShininess:
-            case chunk3ds::kShininessStrength:
-            case chunk3ds::kTransparency:
-            case chunk3ds::kReflectionBlur:
-            case chunk3ds::kSelfIllumPercent:
-            {
-                const int16_t p = percentage(in);
-                if (!in.ok())
-                    break;
-                (id == chunk3ds::kShininess           ? entry->m_shininess
-                 : id == chunk3ds::kShininessStrength ? entry->m_shin2pct
-                 : id == chunk3ds::kTransparency      ? entry->m_transparency
-                 : id == chunk3ds::kReflectionBlur    ? entry->m_refblur
-                                                      : entry->m_self_illum_pct) = p;
-                break;
-            }
-            case chunk3ds::kTransparencyFalloff:
-            {
-                const int16_t p = percentage(in);
-                if (in.ok())
-                    entry->m_xpfall = inward && p > 0 ? int16_t(-p) : p;
-                break;
-            }
-            case chunk3ds::kFalloffInward:
-                inward = true;
-                if (entry->m_xpfall > 0)
-                    entry->m_xpfall = int16_t(-entry->m_xpfall);
-                break;
-            case chunk3ds::kTwoSided:
-                entry->m_two_sided = 1;
-                break;
-            case chunk3ds::kDecal:
-                entry->m_decal = 1;
-                break;
-            case chunk3ds::kAdditive:
-                entry->m_additive = 1;
-                break;
-            case chunk3ds::kWire:
-                entry->m_wire = 1;
-                break;
-            case chunk3ds::kFaceMap:
-                entry->m_facemap = 1;
-                break;
-            case chunk3ds::kSoftPhong:
-                entry->m_phongsoft = 1;
-                break;
-            case chunk3ds::kWireInUnits:
-                entry->m_wireabs = 1;
-                break;
-            case chunk3ds::kUseFalloff:
-                entry->m_use_xpfall = 1;
-                break;
-            case chunk3ds::kUseReflectionBlur:
-                entry->m_use_refblur = 1;
-                break;
-            case chunk3ds::kWireSize:
-            {
-                const float w = in.single();
-                if (in.ok())
-                    entry->m_wire_size = w;
-                break;
-            }
-            case chunk3ds::kShading:
-            {
-                const uint16_t s = in.word();
-                if (in.ok())
-                    entry->m_shading = s;
-                break;
-            }
-            case chunk3ds::kTexture1Map:
-                map(in, entry->m_texture1_map, &entry->m_texture1_map);
-                break;
-            case chunk3ds::kSpecularMap:
-                map(in, entry->m_specular_map, &entry->m_specular_map);
-                break;
-            case chunk3ds::kTexture2Map:
-                map(in, entry->m_texture2_map, &entry->m_texture2_map);
-                break;
-            case chunk3ds::kOpacityMap:
-                map(in, entry->m_opacity_map, nullptr);
-                break;
-            case chunk3ds::kBumpMap:
-                map(in, entry->m_bump_map, nullptr);
-                break;
-            case chunk3ds::kShininessMap:
-                map(in, entry->m_shininess_map, nullptr);
-                break;
-            case chunk3ds::kSelfIllumMap:
-                map(in, entry->m_self_illum_map, nullptr);
-                break;
-            case chunk3ds::kTexture1Mask:
-                map(in, entry->m_texture1_mask, nullptr);
-                break;
-            case chunk3ds::kTexture2Mask:
-                map(in, entry->m_texture2_mask, nullptr);
-                break;
-            case chunk3ds::kSpecularMask:
-                map(in, entry->m_specular_mask, nullptr);
-                break;
-            case chunk3ds::kOpacityMask:
-                map(in, entry->m_opacity_mask, nullptr);
-                break;
-            case chunk3ds::kBumpMask:
-                map(in, entry->m_bump_mask, nullptr);
-                break;
-            case chunk3ds::kShininessMask:
-                map(in, entry->m_shininess_mask, nullptr);
-                break;
-            case chunk3ds::kSelfIllumMask:
-                map(in, entry->m_self_illum_mask, nullptr);
-                break;
-            case chunk3ds::kReflectionMask:
-                map(in, entry->m_reflection_mask, nullptr);
-                break;
-            case chunk3ds::kReflectionMap:
-            {
-                const int16_t strength = percentage(in);
-                in.word();
-                in.dword();
-                const GString picture = in.string();
-                if (!in.ok())
-                    break;
-                entry->m_reflection_map.set_strength(strength);
-                entry->m_reflection_map.set_picture_filename(picture);
-                break;
-            }
-            default:
-                if (!(id == chunk3ds::kSelfIllumFlag || id == chunk3ds::kShininessStrength2 ||
-                      id == chunk3ds::kAutoCubic ||
-                      (id >= 0xA320 && id <= 0xA338 && id != 0xA323 && id != 0xA327 &&
-                       id != 0xA329 && id != 0xA32B && id != 0xA32D && id != 0xA32F &&
-                       id != 0xA331 && id != 0xA333 && id != 0xA335 && id != 0xA337)))
-                    return entry.release();
-            }
-        }
+            if (!material_flag(id, *entry) && !material_map(id, in, *entry) &&
+                !material_value(id, in, *entry, inward) && !IgnoredMaterialChunk(id))
+                return entry.release();
         return entry.release();
+    }
+
+    /// A chunk that only says yes: the flag it sets. False for another.
+    static bool material_flag(uint16_t id, MatEntry& entry)
+    {
+        static constexpr struct
+        {
+            uint16_t id;
+            int16_t MatEntry::*flag;
+        } kFlags[] = {{chunk3ds::kTwoSided, &MatEntry::m_two_sided},
+                      {chunk3ds::kDecal, &MatEntry::m_decal},
+                      {chunk3ds::kAdditive, &MatEntry::m_additive},
+                      {chunk3ds::kWire, &MatEntry::m_wire},
+                      {chunk3ds::kFaceMap, &MatEntry::m_facemap},
+                      {chunk3ds::kSoftPhong, &MatEntry::m_phongsoft},
+                      {chunk3ds::kWireInUnits, &MatEntry::m_wireabs},
+                      {chunk3ds::kUseFalloff, &MatEntry::m_use_xpfall},
+                      {chunk3ds::kUseReflectionBlur, &MatEntry::m_use_refblur}};
+        for (const auto& f : kFlags)
+            if (f.id == id)
+            {
+                entry.*f.flag = 1;
+                return true;
+            }
+        return false;
+    }
+
+    /// A map or mask chunk read into its field; false for another chunk.
+    bool material_map(uint16_t id, Cursor& in, MatEntry& entry)
+    {
+        // The maps that take tint colours are read as maps, the others as masks.
+        static constexpr struct
+        {
+            uint16_t id;
+            MAT_MAP MatEntry::*tinted;
+            MAT_MASK MatEntry::*plain;
+        } kMaps[] = {{chunk3ds::kTexture1Map, &MatEntry::m_texture1_map, nullptr},
+                     {chunk3ds::kSpecularMap, &MatEntry::m_specular_map, nullptr},
+                     {chunk3ds::kTexture2Map, &MatEntry::m_texture2_map, nullptr},
+                     {chunk3ds::kOpacityMap, nullptr, &MatEntry::m_opacity_map},
+                     {chunk3ds::kBumpMap, nullptr, &MatEntry::m_bump_map},
+                     {chunk3ds::kShininessMap, nullptr, &MatEntry::m_shininess_map},
+                     {chunk3ds::kSelfIllumMap, nullptr, &MatEntry::m_self_illum_map},
+                     {chunk3ds::kTexture1Mask, nullptr, &MatEntry::m_texture1_mask},
+                     {chunk3ds::kTexture2Mask, nullptr, &MatEntry::m_texture2_mask},
+                     {chunk3ds::kSpecularMask, nullptr, &MatEntry::m_specular_mask},
+                     {chunk3ds::kOpacityMask, nullptr, &MatEntry::m_opacity_mask},
+                     {chunk3ds::kBumpMask, nullptr, &MatEntry::m_bump_mask},
+                     {chunk3ds::kShininessMask, nullptr, &MatEntry::m_shininess_mask},
+                     {chunk3ds::kSelfIllumMask, nullptr, &MatEntry::m_self_illum_mask},
+                     {chunk3ds::kReflectionMask, nullptr, &MatEntry::m_reflection_mask}};
+        for (const auto& m : kMaps)
+            if (m.id == id)
+            {
+                if (m.tinted)
+                    map(in, entry.*m.tinted, &(entry.*m.tinted));
+                else
+                    map(in, entry.*m.plain, nullptr);
+                return true;
+            }
+        return false;
+    }
+
+    /// A chunk of colours, percentages and numbers read into its field;
+    /// false for another chunk. A value the chunk does not hold whole is
+    /// left as it was.
+    bool material_value(uint16_t id, Cursor& in, MatEntry& entry, bool& inward)
+    {
+        switch (id)
+        {
+        case chunk3ds::kMaterialName:
+            entry.m_name = in.string();
+            return true;
+        case chunk3ds::kAmbientColor:
+        case chunk3ds::kDiffuseColor:
+        case chunk3ds::kSpecularColor:
+        {
+            GFColor color;
+            if (material_color(in, color))
+                (id == chunk3ds::kAmbientColor   ? entry.m_ambient
+                 : id == chunk3ds::kDiffuseColor ? entry.m_diffuse
+                                                 : entry.m_specular) = color;
+            return true;
+        }
+        case chunk3ds::kShininess:
+        case chunk3ds::kShininessStrength:
+        case chunk3ds::kTransparency:
+        case chunk3ds::kReflectionBlur:
+        case chunk3ds::kSelfIllumPercent:
+        {
+            const int16_t p = percentage(in);
+            if (in.ok())
+                (id == chunk3ds::kShininess           ? entry.m_shininess
+                 : id == chunk3ds::kShininessStrength ? entry.m_shin2pct
+                 : id == chunk3ds::kTransparency      ? entry.m_transparency
+                 : id == chunk3ds::kReflectionBlur    ? entry.m_refblur
+                                                      : entry.m_self_illum_pct) = p;
+            return true;
+        }
+        case chunk3ds::kTransparencyFalloff:
+        {
+            const int16_t p = percentage(in);
+            if (in.ok())
+                entry.m_xpfall = inward && p > 0 ? int16_t(-p) : p;
+            return true;
+        }
+        case chunk3ds::kFalloffInward:
+            inward = true;
+            if (entry.m_xpfall > 0)
+                entry.m_xpfall = int16_t(-entry.m_xpfall);
+            return true;
+        case chunk3ds::kWireSize:
+        {
+            const float w = in.single();
+            if (in.ok())
+                entry.m_wire_size = w;
+            return true;
+        }
+        case chunk3ds::kShading:
+        {
+            const uint16_t s = in.word();
+            if (in.ok())
+                entry.m_shading = s;
+            return true;
+        }
+        case chunk3ds::kReflectionMap:
+        {
+            const int16_t strength = percentage(in);
+            in.word();
+            in.dword();
+            const GString picture = in.string();
+            if (in.ok())
+            {
+                entry.m_reflection_map.set_strength(strength);
+                entry.m_reflection_map.set_picture_filename(picture);
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    /// A material chunk that is read past: the self-illumination flag, the
+    /// second shininess strength, automatic cubic maps and the map chunks
+    /// of the range not read here.
+    static bool IgnoredMaterialChunk(uint16_t id)
+    {
+        return id == chunk3ds::kSelfIllumFlag || id == chunk3ds::kShininessStrength2 ||
+               id == chunk3ds::kAutoCubic ||
+               (id >= 0xA320 && id <= 0xA338 && id != 0xA323 && id != 0xA327 && id != 0xA329 &&
+                id != 0xA32B && id != 0xA32D && id != 0xA32F && id != 0xA331 && id != 0xA333 &&
+                id != 0xA335 && id != 0xA337);
     }
 
     /// A map or mask; tinted is the same map when it takes tint colours.
