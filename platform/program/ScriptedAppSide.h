@@ -63,6 +63,16 @@ inline void SayWindowRect(const char* name, HWND window)
     SayRect(name, r);
 }
 
+/// "READY" on a line of its own, the first line of a program's answer,
+/// once the presenter has shown what waits: the X screen shows what the
+/// program drew before the test hears of it. The lines of the answer
+/// follow; the last is flushed.
+inline void SayReady()
+{
+    PresentBeforeAnswering();
+    std::printf("READY\n");
+}
+
 /// Says where a window's client area lies on the screen, once the
 /// presenter has shown it: "READY", "VIEW left top right bottom", "SHOWN"
 /// (ParseAnnouncedView reads it back).
@@ -73,10 +83,9 @@ inline void AnnounceView(HWND window)
     POINT from{client.left, client.top}, to{client.right, client.bottom};
     ClientToScreen(window, &from);
     ClientToScreen(window, &to);
-    // The X screen shows the view before the test hears of it.
-    PresentBeforeAnswering();
-    std::printf("READY\nVIEW %ld %ld %ld %ld\nSHOWN\n", long(from.x), long(from.y), long(to.x),
-                long(to.y));
+    SayReady();
+    SayRect("VIEW", RECT{from.x, from.y, to.x, to.y});
+    std::printf("SHOWN\n");
     std::fflush(stdout);
 }
 

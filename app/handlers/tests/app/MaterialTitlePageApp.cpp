@@ -95,8 +95,7 @@ public:
         if (!m_ready && m_page)
         {
             m_ready = true;
-            mrvtest::PresentBeforeAnswering();
-            std::printf("READY\n");
+            mrvtest::SayReady();
             std::printf("NODE %s\n", (const char*)m_handler->get_node_text());
             if (GEditorHandlerCollection* children = m_handler->get_subnodes())
                 for (long i = 0; i < children->getCount(); ++i)

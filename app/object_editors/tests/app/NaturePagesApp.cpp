@@ -66,8 +66,7 @@ public:
         if (!m_ready && m_pages[1])
         {
             m_ready = true;
-            mrvtest::PresentBeforeAnswering();
-            std::printf("READY\n");
+            mrvtest::SayReady();
             CRect rect;
             for (PEPage* page : m_pages)
             {

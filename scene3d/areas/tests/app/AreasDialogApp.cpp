@@ -60,7 +60,7 @@ protected:
             if (IsWindowVisible())
             {
                 KillTimer(kShownTimer);
-                std::printf("READY\n");
+                mrvtest::SayReady();
                 std::fflush(stdout);
             }
             return 0;
