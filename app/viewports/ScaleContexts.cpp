@@ -26,8 +26,6 @@ END_MESSAGE_MAP()
 
 namespace
 {
-constexpr unsigned kScaleLeft = 37, kScaleUp = 38, kScaleRight = 39, kScaleDown = 40, kScaleTab = 9;
-
 const ScaleContextRegistrator gObjectScales(&G3DObjectScaleContext::gMetaClass_,
                                             &G3DObjectSelectorItem::gMetaClass_);
 const ScaleContextRegistrator gGroupScales(&GroupScaleContext::gMetaClass_,
@@ -182,49 +180,29 @@ bool CommonScaleContext::during_dragging(const GPoint& point)
             ScaleComponent(step, i) = 1;
     }
     setLastPoint(point);
-    // A box of no extent on screen has no finite growth: nothing is scaled.
-    if (Finite(step) && step.x > 0 && step.y > 0 && step.z > 0)
-        change_loc_matr(step);
+    step_by(step);
     context_redraw_all(true);
     return true;
+}
+
+void CommonScaleContext::step_by(const Vector3D& factor)
+{
+    if (Finite(factor) && factor.x > 0 && factor.y > 0 && factor.z > 0)
+        change_loc_matr(factor);
 }
 
 Vector3D CommonScaleContext::getAdjustDeltaByKey(unsigned key)
 {
     Vector3D s = getPixelSizeScaling(getBBox());
     const bool allFree = (MC_Flag & FreeAxes) == FreeAxes;
-    int first = 0, second = 1;
-    if (!allFree)
-    {
-        int order[2] = {-1, -1}, found = 0;
-        for (int i = 0; i < 3; ++i)
-        {
-            if (!(MC_Flag & (1 << i)))
-                ScaleComponent(s, i) = 1;
-            else if (found < 2)
-                order[found++] = i;
-        }
-        first = order[0] < 0 ? 0 : order[0];
-        second = order[1] < 0 ? 0 : order[1];
-    }
+    for (int i = 0; i < 3; ++i)
+        if (!(MC_Flag & (1 << i)))
+            ScaleComponent(s, i) = 1;
     Vector3D step(1, 1, 1);
-    switch (key)
-    {
-    case kScaleLeft:
-        ScaleComponent(step, first) = 1 / ScaleComponent(s, first);
-        break;
-    case kScaleUp:
-        ScaleComponent(step, second) = 1 / ScaleComponent(s, second);
-        break;
-    case kScaleRight:
-        ScaleComponent(step, first) = ScaleComponent(s, first);
-        break;
-    case kScaleDown:
-        ScaleComponent(step, second) = ScaleComponent(s, second);
-        break;
-    default:
-        break;
-    }
+    int axis = 0;
+    bool less = false;
+    if (key_axis(key, axis, less))
+        ScaleComponent(step, axis) = less ? 1 / ScaleComponent(s, axis) : ScaleComponent(s, axis);
     if (allFree || (getRestrictions() & G3DObjectSelectorItem::UniformOnly))
     {
         const double mn = std::min({step.x, step.y, step.z});
@@ -236,37 +214,6 @@ Vector3D CommonScaleContext::getAdjustDeltaByKey(unsigned key)
         if (!isAxisEnabled((unsigned char)(1 << i)))
             ScaleComponent(step, i) = 1;
     return step;
-}
-
-void CommonScaleContext::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
-                                   WorldViewPort* port)
-{
-    if (key < kScaleLeft || key > kScaleDown)
-    {
-        AbstractDraggingContext::onKeyDown(key, repeat, flags, port);
-        return;
-    }
-    // A key step waits for a running drag, whose saved matrices undo needs.
-    if (isDragging())
-        return;
-    const GPoint origin(0, 0);
-    if (!start_manipulation(origin, 0))
-        return;
-    const Vector3D step = getAdjustDeltaByKey(key);
-    if (Finite(step) && step.x > 0 && step.y > 0 && step.z > 0)
-        change_loc_matr(step);
-    stop_dragging(origin);
-    context_redraw_all(true);
-}
-
-void CommonScaleContext::onSetCursor(const GPoint& point)
-{
-    if (!get_viewport())
-        return;
-    if (need_start_manipulation(point))
-        ::SetCursor(HCURSOR(HICON(ScaleContextSelectorItem::ScaleCursor())));
-    else
-        SelectionContext::onSetCursor(point);
 }
 
 // ---------------------------------------------------------------- G3DObjectScaleContext
@@ -308,33 +255,10 @@ GroupScaleContext::GroupScaleContext() = default;
 
 GroupScaleContext::~GroupScaleContext() = default;
 
-void GroupScaleContext::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
-                                  WorldViewPort* port)
-{
-    if (key == kScaleTab && !isDragging())
-    {
-        use_group_pivot = !use_group_pivot;
-        return;
-    }
-    CommonScaleContext::onKeyDown(key, repeat, flags, port);
-}
-
-void GroupScaleContext::OnUpdateGroupPivotPoint(CCmdUI* ui)
-{
-    if (ui)
-        ui->SetCheck(use_group_pivot ? 1 : 0);
-}
-
-Vector3D GroupScaleContext::get_pivot_point()
-{
-    return isDragging() ? pivot_at_start : CommonScaleContext::get_pivot_point();
-}
-
 bool GroupScaleContext::start_manipulation(const GPoint& point, int part)
 {
-    if (!item_list)
+    if (!hold_group_pivot())
         return false;
-    pivot_at_start = CommonScaleContext::get_pivot_point();
     const GBasicBox all = selection_bounds();
     group_box = GBox(all);
     group_centre = all.center();
