@@ -134,6 +134,20 @@ private:
     bool isReserved(int code) const;
     bool isDelimiter(char c) const;
     bool closesBranch() const;
+    /// The delimiter `c` (or the reserved word) is the token, which is
+    /// passed; else the error `code`.
+    bool expect(char c, int code);
+    bool expectWord(int word, int code);
+    /// After a name: "=" and the expression, which is returned (null on
+    /// an error).
+    Real* parseAssignedValue();
+    /// Expressions separated by "," into `arguments` up to the ")" that
+    /// closes them, which stays the token.
+    bool parseArgumentList(RealSuite& arguments);
+    /// Expressions separated by "," into the slots of a call in order, at
+    /// least one and at most `parameters`, up to the ")" that closes them,
+    /// which stays the token.
+    bool parseSlotValues(Symbol& call, long parameters);
     /// A place string names a source already being parsed by an outer parser.
     bool beingParsed(const GString& placeText) const;
     int nesting() const;
