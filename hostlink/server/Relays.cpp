@@ -288,17 +288,22 @@ bool CCommServer::OnSetKeyFrame(int entry, comm::CReceivedCommand& command)
     const CSession* session = m_registry.SessionOf(sender);
     if (!session)
         return true;
-    // The result goes to the sender alone.
+    // The result goes to the sender alone, or from the session's UI to the
+    // client it names.
+    const bool fromUI = session->ui == sender;
     const CClientEntry* receiver = nullptr;
     for (const CClientEntry& c : session->clients)
-        if (c.cookie == sender && c.application == request.application && c.uid == request.uid)
+        if ((fromUI || c.cookie == sender) && c.application == request.application &&
+            c.uid == request.uid)
             receiver = &c;
     if (!receiver)
         return true;
+    const int receiverEntry = EntryOf(receiver->cookie);
     // The key frame goes to the client whose tag the node carries.
     const CClientEntry* host = nullptr;
     for (const CClientEntry& c : session->clients)
-        if (c.cookie != sender && request.node.desc.Name().rfind("[" + c.uid + "]", 0) == 0)
+        if (c.cookie != receiver->cookie &&
+            request.node.desc.Name().rfind("[" + c.uid + "]", 0) == 0)
             host = &c;
     if (!host)
         return true;
@@ -317,8 +322,9 @@ bool CCommServer::OnSetKeyFrame(int entry, comm::CReceivedCommand& command)
     comm::CSceneObjectNode node;
     ReadAnswerRecord(answer, node);
     comm::AddTag(node, uid);
-    if (!comm::SendNotification(m_table[entry].request, comm::kSetAnimationCommand, {node}))
-        ShutDownEntry(entry);
+    if (receiverEntry >= 0 &&
+        !comm::SendNotification(m_table[receiverEntry].request, comm::kSetAnimationCommand, {node}))
+        ShutDownEntry(receiverEntry);
     return true;
 }
 } // namespace hostlink

@@ -12,8 +12,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 G_IMPLEMENT_META(Poser::Poserinput, G3D_Importer, &g_hPoserinputModule)
 
@@ -24,6 +27,8 @@ namespace
 /// The boxes of the import's messages: an error with OK, and one with OK
 /// and Cancel.
 constexpr unsigned long kErrorBox = 1, kGoOnBox = 0xC01;
+/// The last frame a key carries (its frame is 32-bit).
+constexpr long kLastFrame = std::numeric_limits<int32_t>::max();
 
 bool AllDigits(const std::string& text)
 {
@@ -59,7 +64,13 @@ std::map<long, std::string> FindSeries(const char* path)
         const std::string number = stem.substr(prefix.size());
         if (!AllDigits(number))
             continue;
-        series.emplace(long(std::strtoul(number.c_str(), nullptr, 10)), names[i]);
+        // A number past the frames a key can carry names no frame.
+        long frame = 0;
+        const std::errc error =
+            std::from_chars(number.data(), number.data() + number.size(), frame).ec;
+        if (!number.empty() && (error != std::errc() || frame > kLastFrame))
+            continue;
+        series.emplace(frame, names[i]);
     }
     return series;
 }
