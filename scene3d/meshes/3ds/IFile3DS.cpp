@@ -523,76 +523,46 @@ private:
         uint16_t id;
         Cursor in(nullptr, 0, 0);
         while (c.next(id, in))
-            if (!material_flag(id, *entry) && !material_map(id, in, *entry) &&
-                !material_value(id, in, *entry, inward) && !IgnoredMaterialChunk(id))
+            if (!material_field(id, in, *entry) && !material_value(id, in, *entry, inward) &&
+                !IgnoredMaterialChunk(id))
                 return entry.release();
         return entry.release();
     }
 
-    /// A chunk that only says yes: the flag it sets. False for another.
-    static bool material_flag(uint16_t id, MatEntry& entry)
-    {
-        static constexpr struct
-        {
-            uint16_t id;
-            int16_t MatEntry::*flag;
-        } kFlags[] = {{chunk3ds::kTwoSided, &MatEntry::m_two_sided},
-                      {chunk3ds::kDecal, &MatEntry::m_decal},
-                      {chunk3ds::kAdditive, &MatEntry::m_additive},
-                      {chunk3ds::kWire, &MatEntry::m_wire},
-                      {chunk3ds::kFaceMap, &MatEntry::m_facemap},
-                      {chunk3ds::kSoftPhong, &MatEntry::m_phongsoft},
-                      {chunk3ds::kWireInUnits, &MatEntry::m_wireabs},
-                      {chunk3ds::kUseFalloff, &MatEntry::m_use_xpfall},
-                      {chunk3ds::kUseReflectionBlur, &MatEntry::m_use_refblur}};
-        for (const auto& f : kFlags)
-            if (f.id == id)
-            {
-                entry.*f.flag = 1;
-                return true;
-            }
-        return false;
-    }
-
-    /// A map or mask chunk read into its field; false for another chunk.
-    bool material_map(uint16_t id, Cursor& in, MatEntry& entry)
-    {
-        // The maps that take tint colours are read as maps, the others as masks.
-        static constexpr struct
-        {
-            uint16_t id;
-            MAT_MAP MatEntry::*tinted;
-            MAT_MASK MatEntry::*plain;
-        } kMaps[] = {{chunk3ds::kTexture1Map, &MatEntry::m_texture1_map, nullptr},
-                     {chunk3ds::kSpecularMap, &MatEntry::m_specular_map, nullptr},
-                     {chunk3ds::kTexture2Map, &MatEntry::m_texture2_map, nullptr},
-                     {chunk3ds::kOpacityMap, nullptr, &MatEntry::m_opacity_map},
-                     {chunk3ds::kBumpMap, nullptr, &MatEntry::m_bump_map},
-                     {chunk3ds::kShininessMap, nullptr, &MatEntry::m_shininess_map},
-                     {chunk3ds::kSelfIllumMap, nullptr, &MatEntry::m_self_illum_map},
-                     {chunk3ds::kTexture1Mask, nullptr, &MatEntry::m_texture1_mask},
-                     {chunk3ds::kTexture2Mask, nullptr, &MatEntry::m_texture2_mask},
-                     {chunk3ds::kSpecularMask, nullptr, &MatEntry::m_specular_mask},
-                     {chunk3ds::kOpacityMask, nullptr, &MatEntry::m_opacity_mask},
-                     {chunk3ds::kBumpMask, nullptr, &MatEntry::m_bump_mask},
-                     {chunk3ds::kShininessMask, nullptr, &MatEntry::m_shininess_mask},
-                     {chunk3ds::kSelfIllumMask, nullptr, &MatEntry::m_self_illum_mask},
-                     {chunk3ds::kReflectionMask, nullptr, &MatEntry::m_reflection_mask}};
-        for (const auto& m : kMaps)
-            if (m.id == id)
-            {
-                if (m.tinted)
-                    map(in, entry.*m.tinted, &(entry.*m.tinted));
-                else
-                    map(in, entry.*m.plain, nullptr);
-                return true;
-            }
-        return false;
-    }
-
-    /// A chunk of colours, percentages and numbers read into its field;
-    /// false for another chunk. A value the chunk does not hold whole is
+    /// A chunk of one field (chunk3ds::MaterialFlag and its kin) read into
+    /// it; false for another chunk. A value the chunk does not hold whole is
     /// left as it was.
+    bool material_field(uint16_t id, Cursor& in, MatEntry& entry)
+    {
+        if (const auto flag = chunk3ds::MaterialFlag(id))
+            entry.*flag = 1;
+        else if (const auto field = chunk3ds::MaterialPercentage(id))
+        {
+            const int16_t p = percentage(in);
+            if (in.ok())
+                entry.*field = p;
+        }
+        else if (const auto colour = chunk3ds::MaterialColour(id))
+        {
+            GFColor read;
+            if (material_color(in, read))
+                entry.*colour = read;
+        }
+        else if (const chunk3ds::MaterialMapField* m = chunk3ds::MaterialMap(id))
+        {
+            if (m->tinted)
+                map(in, entry.*m->tinted, &(entry.*m->tinted));
+            else
+                map(in, entry.*m->plain, nullptr);
+        }
+        else
+            return false;
+        return true;
+    }
+
+    /// A chunk of the name, the falloff and its direction, the wire size,
+    /// the shading or the reflection map read into its field; false for
+    /// another chunk.
     bool material_value(uint16_t id, Cursor& in, MatEntry& entry, bool& inward)
     {
         switch (id)
@@ -600,32 +570,6 @@ private:
         case chunk3ds::kMaterialName:
             entry.m_name = in.string();
             return true;
-        case chunk3ds::kAmbientColor:
-        case chunk3ds::kDiffuseColor:
-        case chunk3ds::kSpecularColor:
-        {
-            GFColor color;
-            if (material_color(in, color))
-                (id == chunk3ds::kAmbientColor   ? entry.m_ambient
-                 : id == chunk3ds::kDiffuseColor ? entry.m_diffuse
-                                                 : entry.m_specular) = color;
-            return true;
-        }
-        case chunk3ds::kShininess:
-        case chunk3ds::kShininessStrength:
-        case chunk3ds::kTransparency:
-        case chunk3ds::kReflectionBlur:
-        case chunk3ds::kSelfIllumPercent:
-        {
-            const int16_t p = percentage(in);
-            if (in.ok())
-                (id == chunk3ds::kShininess           ? entry.m_shininess
-                 : id == chunk3ds::kShininessStrength ? entry.m_shin2pct
-                 : id == chunk3ds::kTransparency      ? entry.m_transparency
-                 : id == chunk3ds::kReflectionBlur    ? entry.m_refblur
-                                                      : entry.m_self_illum_pct) = p;
-            return true;
-        }
         case chunk3ds::kTransparencyFalloff:
         {
             const int16_t p = percentage(in);
