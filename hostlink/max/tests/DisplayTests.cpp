@@ -78,6 +78,12 @@ protected:
         EXPECT_TRUE(KeepScreenshot(stage.file(word + ".xwd"), png, CropOf(where)));
         return true;
     }
+    /// Lets the program go on from the window shown; it ends cleanly.
+    void finish()
+    {
+        app->say("go");
+        EXPECT_EQ(app->close(), 0u) << app->said();
+    }
     /// The pixels of that colour in the window last shown.
     long colour(uint32_t rgb) const { return CountColour(screen, where, rgb); }
 
@@ -118,8 +124,7 @@ TEST_F(MaxLinkDisplay, TheFrameBufferShowsTheBoxesCutWhereTheApplicationsGroundI
     ASSERT_TRUE(shown("frame", "max-render-for-application.png")) << app->said();
     EXPECT_GT(colour(0x0000FF), 0) << "the application's ground";
     EXPECT_GT(colour(0x8C8C8C), 0) << "the right box's front";
-    app->say("go");
-    EXPECT_EQ(app->close(), 0u) << app->said();
+    finish();
 }
 
 TEST_F(MaxLinkDisplay, ASupportLightCastsTheApplicationsBoxShadowOnAPlane)
@@ -138,8 +143,7 @@ TEST_F(MaxLinkDisplay, ASupportLightCastsTheApplicationsBoxShadowOnAPlane)
     const long shadow = colour(0x000000);
     EXPECT_GT(shadow, 100) << app->said();
     EXPECT_LT(shadow, area / 4);
-    app->say("go");
-    EXPECT_EQ(app->close(), 0u) << app->said();
+    finish();
 }
 
 TEST_F(MaxLinkDisplay, ASpotLightCreatedByADragShowsItsIconConeAndTarget)
@@ -153,8 +157,7 @@ TEST_F(MaxLinkDisplay, ASpotLightCreatedByADragShowsItsIconConeAndTarget)
     EXPECT_GT(colour(0xFFFF00), 100) << "the cone's circles and lines";
     EXPECT_GT(colour(0xFFE600), 10) << "the target's box";
     EXPECT_GT(colour(0xFFFFFF), 10) << "the selected light's icon";
-    app->say("go");
-    EXPECT_EQ(app->close(), 0u) << app->said();
+    finish();
 }
 
 TEST_F(MaxLinkDisplay, TheModifyPanelOfASpotLightShowsItsRollupsWithTheLightsValues)
@@ -172,8 +175,7 @@ TEST_F(MaxLinkDisplay, TheModifyPanelOfASpotLightShowsItsRollupsWithTheLightsVal
         << app->said();
     EXPECT_GT(colour(0xFF8000), 200) << "the colour swatch";
     EXPECT_GT(colour(0x000000), 500) << "the texts and arrows";
-    app->say("go");
-    EXPECT_EQ(app->close(), 0u) << app->said();
+    finish();
 }
 
 TEST_F(MaxLinkDisplay, TheFiltersConnectionDialogSaysConnected)

@@ -460,18 +460,21 @@ GFColor Reader3DS::color()
 
 long Reader3DS::percentage()
 {
-    long value = 0;
     m_in->enter();
     m_in->next();
-    if (m_in->id() == kPercentWord)
-        value = m_in->word();
-    else if (m_in->id() == kPercentFloat)
-    {
-        const float f = m_in->single();
-        value = std::isfinite(f) ? long(std::clamp(f, -32768.0f, 65535.0f)) : 0;
-    }
+    const long value = percent_here();
     m_in->leave();
     return value;
+}
+
+long Reader3DS::percent_here()
+{
+    if (m_in->id() == kPercentWord)
+        return m_in->word();
+    if (m_in->id() != kPercentFloat)
+        return 0;
+    const float f = m_in->single();
+    return std::isfinite(f) ? long(std::clamp(f, -32768.0f, 65535.0f)) : 0;
 }
 
 void Reader3DS::read_material()
@@ -571,14 +574,7 @@ void Reader3DS::read_reflection_map(MatEntry& entry)
     // whatever it is.
     m_in->enter();
     m_in->next();
-    long strength = 0;
-    if (m_in->id() == kPercentWord)
-        strength = m_in->word();
-    else if (m_in->id() == kPercentFloat)
-    {
-        const float f = m_in->single();
-        strength = std::isfinite(f) ? long(std::clamp(f, -32768.0f, 65535.0f)) : 0;
-    }
+    const long strength = percent_here();
     m_in->skip();
     if (m_in->id() != kNone)
     {

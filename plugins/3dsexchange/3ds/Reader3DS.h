@@ -159,6 +159,9 @@ private:
     void read_camera(const GString& name);
     GFColor color();
     long percentage();
+    /// The percentage of the chunk the reader stands on (a word or a
+    /// number), 0 for a chunk of another kind.
+    long percent_here();
     GString picture_name(const GString& name) const;
     void bind_exclusions();
 
