@@ -18,8 +18,10 @@
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 #include "scene3d/projection/ViewTarget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 using namespace linkobject;
 
@@ -32,6 +34,12 @@ constexpr unsigned long kInsertMask = 0x303D;
 constexpr unsigned long kQuestionFlags = 0x300;
 constexpr int kShadowGeneration = 2;
 constexpr const char* kTargetSuffix = ".Target";
+/// The most frames a host's objects are keyed at, the first of the
+/// application's range: what the GUI thread builds well within the
+/// server's deadline.
+constexpr long kLongestKeyedRange = 10000;
+/// The frames keyed between two looks at the server's deadline.
+constexpr std::size_t kFramesAStep = 1024;
 constexpr const char* kFrameRangeQuestion =
     "Frame ranges of communicating applications are different!\nDo you want to adjust "
     "Morvane's range to make it equal\nto the range of the other application (%d - %d)?";
@@ -56,6 +64,13 @@ Matrix3D MatrixAt(const comm::SceneObjectDesc& d, const char* name, long f)
 void Key(GAnimationTrack& track, long f)
 {
     track.set_key_from_object(f);
+}
+
+/// Between steps: an answer the host no longer waits for is given up.
+void CheckStillWanted(std::size_t frame)
+{
+    if (frame % kFramesAStep == 0 && !CCommMRV::AnswerStillWanted())
+        throw comm::ESceneException("the host stopped waiting for the answer");
 }
 
 void KeyPlacement(G3D_Object& object, long f)
@@ -192,6 +207,7 @@ void ApplyCamera(Camera& camera, const std::vector<ProjectorFrame>& frames, long
 {
     for (std::size_t i = 0; i < frames.size(); ++i)
     {
+        CheckStillWanted(i);
         const ProjectorFrame& p = frames[i];
         const long f = first + long(i);
         camera.set_aspect_ratio(float(p.aspect));
@@ -214,6 +230,7 @@ void ApplyLight(UniformLightSource3D& light, std::int32_t type,
 {
     for (std::size_t i = 0; i < frames.size(); ++i)
     {
+        CheckStillWanted(i);
         const ProjectorFrame& p = frames[i];
         const long f = first + long(i);
         light.setLightColor(p.colour);
@@ -271,6 +288,7 @@ void ApplyPlacements(G3D_Object& object, const std::vector<Matrix3D>& frames, lo
 {
     for (std::size_t i = 0; i < frames.size(); ++i)
     {
+        CheckStillWanted(i);
         object.set_loc_matr(frames[i]);
         if (auto* mesh = dynamic_cast<Emulated3DSMesh*>(&object))
             mesh->calculate_bounding_box();
@@ -288,13 +306,25 @@ bool CommObject::answer_set_object(const comm::CSceneObjectNode& node, const com
         return false;
     }
     const FrameRange range = ApplicationRange();
-    if (node.firstFrame != range.first || node.lastFrame != range.last)
+    const long hostFrames = long(node.lastFrame) - long(node.firstFrame) + 1;
+    if ((node.firstFrame != range.first || node.lastFrame != range.last) &&
+        hostFrames > kLongestKeyedRange)
+        Tell("The host's frame range is longer than " + std::to_string(kLongestKeyedRange) +
+             " frames: the application keeps its own");
+    else if (node.firstFrame != range.first || node.lastFrame != range.last)
     {
         char question[256];
         std::snprintf(question, sizeof question, kFrameRangeQuestion, int(node.firstFrame),
                       int(node.lastFrame));
         MovieController* controller = MovieController::Get();
-        if (MsgBox::message_box(question, kQuestionFlags) == IDYES && controller)
+        const int answer = MsgBox::message_box(question, kQuestionFlags);
+        // The host may have stopped waiting while the user thought.
+        if (!CCommMRV::AnswerStillWanted())
+        {
+            Tell("Set Object refused: the host stopped waiting for the answer");
+            return false;
+        }
+        if (answer == IDYES && controller)
             controller->setFrameRange(node.firstFrame, node.lastFrame, false);
     }
     auto* insertions = new GeneralCommand;
@@ -312,6 +342,14 @@ bool CommObject::answer_set_object(const comm::CSceneObjectNode& node, const com
         result = false;
     }
     m_insertions = nullptr;
+    // An answer the host no longer waits for makes nothing.
+    if (!CCommMRV::AnswerStillWanted())
+    {
+        Tell("Set Object refused: the host stopped waiting for the answer");
+        delete insertions;
+        m_newMeshes.clear();
+        return false;
+    }
     // What earlier nodes made stays, as one step.
     if (insertions->getCount() > 0 && insertions->Do())
         for (G3D_Object* mesh : m_newMeshes)
@@ -341,7 +379,8 @@ bool CommObject::create_or_update_object(const comm::CSceneObjectNode& node, G3D
 {
     m_applied = nullptr;
     FrameKeeper keeper;
-    const FrameRange range = ApplicationRange();
+    FrameRange range = ApplicationRange();
+    range.last = std::min(range.last, range.first + kLongestKeyedRange - 1);
     if (existing && create)
     {
         Tell("Object already exists");

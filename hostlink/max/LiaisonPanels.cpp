@@ -118,7 +118,7 @@ void UpdateImportList(HWND dialog, int listId, int importId, int updateId, int t
     if (!link.GetObjectList(type) || !link.DataStream())
         return enable(false);
     mix::MIX_ObjectList objects;
-    link.DataStream()->Seek(0, 0);
+    link.DataStream()->Seek(mix::kAnswerOffset, 0);
     objects.ExtractFrom(*link.DataStream());
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     Interface* core = GetCOREInterface();

@@ -539,7 +539,7 @@ namespace
 {
 bool InterruptedByKeyInShadowMaskCommon(GRenderer&, void*)
 {
-    return GTools::InterruptedByKey();
+    return GTools::InterruptedByKeyAtPace();
 }
 } // namespace
 

@@ -112,19 +112,11 @@ WVP_RenderingSlot& Slot()
     return *slot;
 }
 
-// A strip asks before every object, and a look for Escape asks the window
-// system: each thread looks at most this often.
-constexpr std::chrono::milliseconds kEscapeLookEvery{10};
-
+// A strip asks before every object and every few hundred samples; the look
+// for Escape, which asks the window system, goes at its pace.
 bool InterruptTest(GRenderer&, void* data)
 {
-    thread_local std::chrono::steady_clock::time_point lastLook{};
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastLook >= kEscapeLookEvery)
-    {
-        lastLook = now;
-        GTools::InterruptedByKey();
-    }
+    GTools::InterruptedByKeyAtPace();
     return static_cast<WorldViewPort*>(data)->rendering_was_canceled();
 }
 

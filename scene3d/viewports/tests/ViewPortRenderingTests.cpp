@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -477,6 +478,62 @@ TEST(ViewPortRendering, CancellationAndEscape)
     port.cancel_rendering();
     EXPECT_FALSE(port.rendering_running());
     port.rendering_list().remove_all();
+}
+
+namespace
+{
+/// The most asks a thread's pace lets through in `seconds`: one in 2 ms,
+/// one more wherever the stride halves (asks 8 ms apart), and the 21 of a
+/// stride doubling from one to its widest.
+double MostPacedAsks(double seconds, int threads)
+{
+    return threads * (seconds / 0.002 + seconds / 0.008 + 21.0);
+}
+} // namespace
+
+// A rendering's strips ask for Escape, and the reports of its objects read
+// the clock, at a pace: a thread asks the window system and reads the clock
+// about once every 2 to 8 ms however often its loops ask, and no more.
+TEST(ViewPortRendering, StripsAskForEscapeAndTheClockAtAPace)
+{
+    RenderingSettings settings;
+    TriangleObject heavy(Heavy());
+    WorldViewPort port;
+    Aim(port, 400, 300);
+    UseBuffer(port, WorldViewPort::BT_ZBuffer);
+    port.set_renderer_type(RendererType::SoftwarePixel);
+    Place(heavy, port);
+    port.rendering_list().insert(&heavy);
+    constexpr int kThreads = 3;
+    const std::uint64_t polls = GTools::PacedKeyPolls();
+    const auto start = std::chrono::steady_clock::now();
+    Render(port, kThreads, true);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::uint64_t asked = GTools::PacedKeyPolls() - polls;
+    EXPECT_GT(asked, 0u);
+    EXPECT_LE(double(asked), MostPacedAsks(seconds, kThreads)) << seconds << " s";
+    port.rendering_list().remove_all();
+
+    // Reports made as fast as a loop goes, on as many threads.
+    const std::uint64_t reads = RenderingProgress::ClockReads();
+    std::vector<std::thread> reporters;
+    const auto begun = std::chrono::steady_clock::now();
+    for (int t = 0; t < kThreads; ++t)
+        reporters.emplace_back(
+            []
+            {
+                RenderingProgress progress(GString("%2.1lf%%"));
+                for (int i = 0; i < 2000000; ++i)
+                    progress.info(i / 2e6);
+            });
+    for (std::thread& t : reporters)
+        t.join();
+    const double spent =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    const std::uint64_t read = RenderingProgress::ClockReads() - reads;
+    EXPECT_GT(read, 0u);
+    EXPECT_LE(double(read), MostPacedAsks(spent, kThreads)) << spent << " s";
 }
 
 namespace

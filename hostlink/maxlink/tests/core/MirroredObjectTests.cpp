@@ -62,7 +62,7 @@ public:
                                                    kAnimStreamName);
         if (m_frames->Create() != 0 || !list.WriteTo(*m_frames))
             return 1;
-        stream.Seek(0, 0);
+        stream.Seek(kAnswerOffset, 0);
         stream.WriteInt32(std::int32_t(size));
         stream.WriteString(kAnimStreamName);
         return 0;

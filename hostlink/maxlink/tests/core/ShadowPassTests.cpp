@@ -264,7 +264,7 @@ std::vector<std::string> HostList(MrvMaxInterface& link, int type)
     MIX_ObjectList list;
     if (!link.GetObjectList(type) || !link.DataStream())
         return names;
-    link.DataStream()->Seek(0, 0);
+    link.DataStream()->Seek(mix::kAnswerOffset, 0);
     if (list.ExtractFrom(*link.DataStream()))
         for (const auto& e : list.m_ObjPtrArr)
             names.emplace_back(e->m_Name ? e->m_Name.get() : "");
