@@ -3,13 +3,17 @@
 #include "AnimTestSupport.h"
 
 #include "base/GException.h"
+#include "math/GeometryExceptions.h"
+#include "math/Matrix3D.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace animtest;
@@ -192,6 +196,60 @@ TEST_F(Controller, ObjectsMoveFromLastToFirstThenTheAuxiliaryAnimation)
     EXPECT_EQ(list.getCount(), 2) << "an object is listed once";
 }
 
+namespace
+{
+/// An object that geometry refuses beyond frame 4: its track moves it
+/// first, then the placement it would take has no normal.
+class RefusedObject : public ValueObject
+{
+public:
+    void go_to_frame(long frame, GAnimationTrack::Field field) override
+    {
+        ValueObject::go_to_frame(frame, field);
+        if (frame > 4)
+            throw NormalToPlaneHasZeroLength_Exception();
+    }
+    bool keep_place(Matrix3D& place) const override
+    {
+        place = Matrix3D::shift(Vector3D(value, 0, 0));
+        return true;
+    }
+    void restore_place(const Matrix3D& place) override { value = place.get_shift().x; }
+    const char* fault_name() const override { return "Lamp"; }
+};
+
+std::vector<std::string>& Told()
+{
+    static std::vector<std::string> told;
+    return told;
+}
+} // namespace
+
+TEST_F(Controller, AFrameChangeThatGeometryRefusesLeavesItsObjectWhereItWasAndIsToldOnce)
+{
+    const MovieController::FrameFaultHandler before =
+        MovieController::SetFrameFaultHandler([](const char* text) { Told().push_back(text); });
+    RefusedObject lamp;
+    ValueObject box;
+    SetKeys(lamp.track, {0, 10});
+    SetKeys(box.track, {0, 10});
+    auto* auxiliary = new TestAuxiliary;
+    controller.set_AuxiliaryAnimation(auxiliary);
+    controller.setCurrentFrame(3, kMovieF0, true);
+    EXPECT_EQ(lamp.value, 3);
+    for (long frame : {7L, 8L})
+    {
+        EXPECT_NO_THROW(controller.setCurrentFrame(frame, kMovieF0, true));
+        EXPECT_EQ(lamp.value, 3) << "it stays at its last good place";
+        EXPECT_EQ(box.value, double(frame)) << "the others move on";
+        EXPECT_EQ(controller.getCurrentFrame(), frame);
+    }
+    EXPECT_EQ(auxiliary->frames, (std::vector<long>{6, 14, 16}));
+    ASSERT_EQ(Told().size(), 1u) << "told once";
+    EXPECT_NE(Told()[0].find("\"Lamp\" cannot go to frame 7"), std::string::npos) << Told()[0];
+    MovieController::SetFrameFaultHandler(before);
+}
+
 TEST_F(Controller, ReTimesKeysOntoTheNewRange)
 {
     ValueObject o, p;
@@ -342,6 +400,48 @@ TEST(ControllerLifetime, ObjectsLeaveInAnyOrder)
     EXPECT_EQ(first.getObjectsList().getCount(), 0);
     EXPECT_EQ(second.getObjectsList().getCount(), 0);
     MovieController::Set(nullptr);
+}
+
+// Objects registered and let go on one thread while another moves the
+// controller through its frames: every walk goes over a whole list, under
+// the lock that registering and letting go take.
+TEST(MovieControllerThreads, FramesSetWhileObjectsComeAndGoWalkAWholeList)
+{
+    MovieController controller;
+    std::vector<std::unique_ptr<ValueObject>> kept;
+    for (int i = 0; i < 16; ++i)
+    {
+        kept.push_back(std::make_unique<ValueObject>());
+        kept.back()->track.insert_key(new GDoubleAnimatableParameter(0, 0));
+        kept.back()->track.insert_key(new GDoubleAnimatableParameter(100, 100));
+        controller.addAnimatableObject(*kept.back());
+    }
+    constexpr int kRounds = 100, kPassing = 64;
+    std::atomic<bool> done{false};
+    std::thread comings(
+        [&]
+        {
+            for (int round = 0; round < kRounds; ++round)
+            {
+                std::vector<std::unique_ptr<ValueObject>> passing;
+                for (int i = 0; i < kPassing; ++i)
+                {
+                    passing.push_back(std::make_unique<ValueObject>());
+                    controller.addAnimatableObject(*passing.back());
+                }
+                for (auto& object : passing)
+                    controller.removeAnimatableObject(*object);
+            }
+            done = true;
+        });
+    constexpr long kFrames = 2000;
+    for (long frame = 0; frame < kFrames && !done; ++frame)
+        controller.setCurrentFrame(frame % 100, kMovieF0, true);
+    comings.join();
+    controller.setCurrentFrame(7, kMovieF0, true);
+    EXPECT_EQ(controller.getObjectsList().getCount(), long(kept.size()));
+    for (const auto& object : kept)
+        EXPECT_NEAR(object->value, 7, 1e-9);
 }
 
 TEST(ControllerLifetime, DestroyedGlobalControllerAndLateObjects)

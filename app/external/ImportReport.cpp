@@ -20,7 +20,7 @@ constexpr double kShortestColumn = 1e-9, kLongestColumn = 1e12;
 constexpr double kFlattest = 1e-12;
 
 /// The message box flags: a warning, or an information, with OK.
-constexpr unsigned long kWarningOK = 0, kInformationOK = 2;
+constexpr unsigned long kReportWarning = 0, kReportInformation = 2;
 
 std::string Number(double value)
 {
@@ -29,7 +29,9 @@ std::string Number(double value)
     return text;
 }
 
-bool IsPlacement(const Matrix3D& m)
+} // namespace
+
+bool ImportReport::Places(const Matrix3D& m)
 {
     if (!m.isPlacement())
         return false;
@@ -43,7 +45,6 @@ bool IsPlacement(const Matrix3D& m)
     const double volume = std::fabs((c0 * c1) & c2);
     return volume > kFlattest * l0 * l1 * l2;
 }
-} // namespace
 
 ImportReport::ImportReport(const std::string& file) : m_outer(gCurrent)
 {
@@ -93,6 +94,12 @@ void ImportReport::out_of_range(long count, const std::string& set_to, const std
         line(OutOfRange, subject_or_file(subject), set_to, {}).count += count;
 }
 
+void ImportReport::left_out(long count, const std::string& subject)
+{
+    if (count > 0)
+        line(LeftOut, subject_or_file(subject), {}, {}).count += count;
+}
+
 void ImportReport::nothing_imported(const std::string& reason)
 {
     line(Nothing, {}, reason, {});
@@ -137,7 +144,7 @@ Vector3D ImportReport::within(const Vector3D& value, double limit, const std::st
 Matrix3D ImportReport::placement(const Matrix3D& value, const Matrix3D& set_to,
                                  const std::string& set_text, const std::string& subject)
 {
-    if (IsPlacement(value))
+    if (Places(value))
         return value;
     out_of_range(1, set_text, subject);
     return set_to;
@@ -147,7 +154,7 @@ long ImportReport::values_out_of_range() const
 {
     long n = 0;
     for (const Line& l : m_lines)
-        if (l.kind == OutOfRange)
+        if (l.kind == OutOfRange || l.kind == LeftOut)
             n += l.count;
     return n;
 }
@@ -168,6 +175,11 @@ std::string ImportReport::text() const
                         : l.subject + " had " + n + " values out of range; they were set to " +
                               l.set_to + ".";
             break;
+        case LeftOut:
+            text += l.count == 1
+                        ? l.subject + " had 1 value out of range; it was left out."
+                        : l.subject + " had " + n + " values out of range; they were left out.";
+            break;
         case Nothing:
             text += "Nothing was imported because " + l.set_to + ".";
             break;
@@ -187,5 +199,5 @@ void ImportReport::show()
     bool counts = true;
     for (const Line& l : m_lines)
         counts = counts && l.kind == Count;
-    MsgBox::message_box(text().c_str(), counts ? kInformationOK : kWarningOK);
+    MsgBox::message_box(text().c_str(), counts ? kReportInformation : kReportWarning);
 }

@@ -3,18 +3,25 @@
 // record reader accepts), why nothing was imported, and counts of what the
 // import had to change. G3D_Importer::import_file makes one report per
 // file and shows it once the objects are in the scene; the readers that
-// run inside reach it as ImportReport::Current().
+// run inside reach it as ImportReport::Current(). The checks of what the
+// import made are in ImportChecks.cpp.
 #pragma once
 
 #include <string>
 #include <vector>
 
+class G3D_Object;
+class G3D_Object_List;
+class GAnimationTrack;
 class Matrix3D;
 class Vector3D;
 
 class ImportReport
 {
 public:
+    /// The size a shadow map of a size out of range gets.
+    static constexpr long kFallbackShadowMapSize = 512;
+
     /// While it lives, the report is its thread's current one. The file's
     /// name (without its folder) is the subject of lines that name none.
     explicit ImportReport(const std::string& file = std::string());
@@ -31,6 +38,9 @@ public:
     /// "<subject> had N values out of range; they were set to <set_to>."
     /// Counts of one subject and replacement add up into one line.
     void out_of_range(long count, const std::string& set_to, const std::string& subject = {});
+    /// "<subject> had N values out of range; they were left out." (a key
+    /// refused whole).
+    void left_out(long count, const std::string& subject = {});
     /// "Nothing was imported because <reason>." ("the file is empty").
     void nothing_imported(const std::string& reason);
     /// "N <many>." ("polygons were triangulated by a fallback"), "1 <one>."
@@ -53,6 +63,17 @@ public:
     /// one), becomes `set_to`, named `set_text` ("the identity").
     Matrix3D placement(const Matrix3D& value, const Matrix3D& set_to, const std::string& set_text,
                        const std::string& subject = {});
+    /// Whether the matrix places an object (the test of placement).
+    static bool Places(const Matrix3D& value);
+
+    /// Puts right, counting them, the values of an imported object and its
+    /// children that their record readers refuse: points, normals, centres
+    /// and keys that are not finite, keys of placements that place nothing,
+    /// projector values that are not finite, shadow maps beyond the size
+    /// their reader reads. G3D_Importer::import_file checks what
+    /// import_objects gave.
+    void check(G3D_Object& object);
+    void check(const G3D_Object_List& objects);
 
     // --- the text -----------------------------------------------------------------------
 
@@ -75,6 +96,7 @@ private:
     enum Kind
     {
         OutOfRange,
+        LeftOut,
         Nothing,
         Count
     };
@@ -87,6 +109,7 @@ private:
     Line& line(Kind kind, const std::string& subject, const std::string& set_to,
                const std::string& one);
     const std::string& subject_or_file(const std::string& subject) const;
+    void check_keys(GAnimationTrack& track, const std::string& subject);
 
     std::string m_file;
     std::vector<Line> m_lines;

@@ -247,6 +247,7 @@ long G3D_Importer::import_file(const char* file)
     MsgBox::PutInfo(IDS_IMPORTING_FROM, file);
     G3D_Object_List objects;
     import_objects(file, objects);
+    report.check(objects);
     if (objects.getCount() == 0 || !gInsertObjects || !gInsertObjects(objects))
     {
         MsgBox::PutInfo();

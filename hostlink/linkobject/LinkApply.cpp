@@ -6,6 +6,7 @@
 #include "hostlink/linkobject/LinkConventions.h"
 
 #include "animation/MovieController.h"
+#include "app/external/ImportReport.h"
 #include "app/viewports/CreationCommands.h"
 #include "gui/dialogs/MsgBox.h"
 #include "hostlink/comm/SceneException.h"
@@ -40,6 +41,8 @@ constexpr const char* kTargetSuffix = ".Target";
 constexpr long kLongestKeyedRange = 10000;
 /// The frames keyed between two looks at the server's deadline.
 constexpr std::size_t kFramesAStep = 1024;
+/// The views a camera takes from a host: above nothing, below a half turn.
+constexpr double kNarrowestView = 1e-6, kWidestView = M_PI - 1e-6;
 constexpr const char* kFrameRangeQuestion =
     "Frame ranges of communicating applications are different!\nDo you want to adjust "
     "Morvane's range to make it equal\nto the range of the other application (%d - %d)?";
@@ -56,9 +59,12 @@ Vector3D VectorAt(const comm::SceneObjectDesc& d, const char* name, long f)
 {
     return FromLink(*At(d, name, f).AsVector3DPtr());
 }
+/// A placement that places nothing (not finite, flat or vanishing) is the
+/// identity, told in the link's report.
 Matrix3D MatrixAt(const comm::SceneObjectDesc& d, const char* name, long f)
 {
-    return FromLink(*At(d, name, f).AsMatrix3DPtr());
+    return ImportReport::Current().placement(FromLink(*At(d, name, f).AsMatrix3DPtr()), Matrix3D(),
+                                             "the identity", "\"" + d.Name() + "\"");
 }
 
 void Key(GAnimationTrack& track, long f)
@@ -98,7 +104,8 @@ std::vector<ProjectorFrame> ReadCamera(const comm::SceneObjectDesc& d, const Fra
         if (!(ratio > 0) || !std::isfinite(ratio))
             throw comm::ESceneException("AspectRatio out of range");
         p.aspect = 1.0 / ratio;
-        p.fov = DoubleAt(d, "FOV", f);
+        p.fov = ImportReport::Current().within(DoubleAt(d, "FOV", f), kNarrowestView, kWidestView,
+                                               M_PI / 4, "\"" + d.Name() + "\"");
         p.target = VectorAt(d, "Target", f);
         p.matrix = MatrixAt(d, "WCSMatrix", f);
         frames.push_back(p);
@@ -332,6 +339,9 @@ bool CommObject::answer_set_object(const comm::CSceneObjectNode& node, const com
     m_insertions = insertions;
     m_newMeshes.clear();
     bool result = false;
+    // What the host sends is checked as a file's import is, and told in one
+    // line of the link.
+    ImportReport report(node.desc.Name());
     try
     {
         result = apply_node_tree(names, node, nullptr, create);
@@ -341,6 +351,8 @@ bool CommObject::answer_set_object(const comm::CSceneObjectNode& node, const com
         Tell(std::string("Set Object refused: ") + e.what());
         result = false;
     }
+    if (!report.empty())
+        Tell(report.text());
     m_insertions = nullptr;
     // An answer the host no longer waits for makes nothing.
     if (!CCommMRV::AnswerStillWanted())
@@ -364,6 +376,8 @@ bool CommObject::apply_node_tree(const comm::CNameList& names, const comm::CScen
                                  G3D_Object* parent, bool create)
 {
     const bool result = create_or_update_object(node, find_by_path(names), parent, create);
+    if (m_applied)
+        ImportReport::Current().check(*m_applied);
     G3D_Object* object = m_applied ? m_applied : find_by_link_name(node.desc.Name());
     for (const comm::CSceneObjectNode& child : node.children)
     {

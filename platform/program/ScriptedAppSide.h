@@ -8,6 +8,7 @@
 #include "platform/menus.h"
 #include "platform/windows_ui.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -149,7 +150,7 @@ public:
     {
         if (message != WM_TIMER || wParam != kTimer)
             return false;
-        const bool last = ++m_ticks > kTicks;
+        const bool last = std::chrono::steady_clock::now() >= m_until;
         if (m_ending ? (!MrvActiveMenu() || last) : (SayMenu() || last))
         {
             KillTimer(window, kTimer);
@@ -165,12 +166,14 @@ public:
     }
 
 private:
-    /// Ticks of 20 ms a menu is waited for.
-    static constexpr int kTicks = 250, kTickMs = 20;
+    /// A menu is looked for every tick, until the bound: a loaded machine
+    /// may take long to bring the click that opens it.
+    static constexpr UINT kTickMs = 20;
+    static constexpr std::chrono::seconds kBound{60};
     void start(HWND window, bool ending)
     {
         m_ending = ending;
-        m_ticks = 0;
+        m_until = std::chrono::steady_clock::now() + kBound;
         SetTimer(window, kTimer, kTickMs, nullptr);
     }
     static void Say(const std::string& line)
@@ -197,7 +200,7 @@ private:
         return true;
     }
     bool m_ending = false;
-    int m_ticks = 0;
+    std::chrono::steady_clock::time_point m_until;
 };
 
 } // namespace mrvtest

@@ -2,6 +2,7 @@
 
 #include "animation/MovieController.h"
 #include "app/AppResource.h"
+#include "app/external/ImportReport.h"
 #include "base/FileFind.h"
 #include "base/GFile.h"
 #include "base/GSUSInfo.h"
@@ -16,7 +17,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <string>
 
 G_IMPLEMENT_META(Poser::Poserinput, G3D_Importer, &g_hPoserinputModule)
 
@@ -86,13 +89,18 @@ bool PoserOBJFile::read_frame(const char* path)
     m_frameVertices.clear();
     m_frameNormals.clear();
     const double scale = GSUSInfo::InputScale();
+    // Values out of range are told under the frame's file.
+    const std::string frame = std::filesystem::path(path).filename().string();
     return read_statements(path,
                            [&](char** tokens, int count)
                            {
+                               ImportReport& report = ImportReport::Current();
                                if (std::strcmp(tokens[0], "v") == 0)
-                                   m_frameVertices.push_back(numbers(tokens, count, 0) * scale);
+                                   m_frameVertices.push_back(
+                                       report.finite(numbers(tokens, count, 0) * scale, frame));
                                else if (std::strcmp(tokens[0], "vn") == 0)
-                                   m_frameNormals.push_back(numbers(tokens, count, 1.0));
+                                   m_frameNormals.push_back(
+                                       report.finite(numbers(tokens, count, 1.0), frame));
                                return true;
                            }) != ReadEnd::NotOpened;
 }

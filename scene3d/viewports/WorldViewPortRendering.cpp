@@ -24,6 +24,7 @@
 #include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "image/PixelMap.h"
+#include "math/GeometryExceptions.h"
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"
@@ -677,17 +678,33 @@ void WorldViewPort::draw_list(G3D_ObjectListToRender& list, bool full)
         rendering_running(false);
         return;
     }
-    update_viewport_parameters(type);
-    ViewPortSettings::Reason_BaseInfo begin{this, &list, full};
-    ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawBegins, &begin);
-    if (type < RendererType::SoftwareVertex || type > RendererType::SoftwarePixel)
+    try
     {
-        // The line and OpenGL drawings are made at once.
+        update_viewport_parameters(type);
+        ViewPortSettings::Reason_BaseInfo begin{this, &list, full};
+        ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawBegins, &begin);
+        if (type < RendererType::SoftwareVertex || type > RendererType::SoftwarePixel)
+        {
+            // The line and OpenGL drawings are made at once.
+            rendering_running(false);
+            if (IsLineDrawing(type))
+                draw_lines(list, full, type);
+            else if (type == RendererType::OpenGL)
+                draw_opengl(list, full);
+            return;
+        }
+    }
+    catch (const Geometry_Exception& fault)
+    {
+        // A frame whose geometry has no image (an owner or an object of a
+        // degenerate placement) is left undrawn, and told once; the view
+        // keeps what it showed.
+        cancel_rendering(true);
         rendering_running(false);
-        if (IsLineDrawing(type))
-            draw_lines(list, full, type);
-        else if (type == RendererType::OpenGL)
-            draw_opengl(list, full);
+        const G3D_Object* owner = dynamic_cast<const G3D_Object*>(get_owner());
+        const MovieController* movie = MovieController::Get();
+        MovieController::ReportFrameFault(owner ? owner->fault_name() : "",
+                                          movie ? movie->getCurrentFrame() : 0, fault);
         return;
     }
     auto* fork = new WVP_ForkRendering(*this, list, full, type);

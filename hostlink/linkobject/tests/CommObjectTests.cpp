@@ -8,8 +8,10 @@
 #include "animation/MovieController.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/viewports/ManipulationCommands.h"
+#include "base/pstream.h"
 #include "gui/NamesMapper.h"
 #include "gui/dialogs/MsgBox.h"
+#include "hostlink/client/testing/MeshCorners.h"
 #include "hostlink/comm/protocol/Payloads.h"
 #include "hostlink/server/CommServerModule.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -25,6 +27,7 @@
 
 #include <functional>
 #include <future>
+#include <limits>
 #include <thread>
 
 namespace
@@ -544,6 +547,51 @@ TEST_F(CommObjectSetObject, MeshesLightsAndViewportsAsDescribed)
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
+TEST_F(CommObjectSetObject, ValuesAProjectCannotKeepArePutRightAndToldInOneLine)
+{
+    Connect();
+    mrvtest::MessageBoxAnswer boxes(IDNO);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    comm::CSceneObjectNode mesh = Described(comm::kMesh, "Tri");
+    std::vector<comm::uniPoint3D> vertices(3);
+    vertices[0][0] = nan;
+    vertices[1][0] = 1;
+    vertices[2][1] = 1;
+    std::vector<comm::uniTriangle> faces(1);
+    faces[0][1] = 1;
+    faces[0][2] = 2;
+    mesh.desc.SetParam("VertexArray", comm::MultiValue::OfPoints(vertices));
+    mesh.desc.SetParam("FaceArray", comm::MultiValue::OfTriangles(faces));
+    comm::uniMatrix3D flat = Identity();
+    flat[0][0] = 0; // no x axis: the placement has no image
+    mesh.desc.Block().Param("WCSMatrix").ValueAt(0) = comm::MultiValue::OfMatrix(flat);
+    ASSERT_EQ(SetObject(mesh, {"Tri"}), comm::kOk);
+    // The placement of each of the 100 frames, and the point.
+    EXPECT_EQ(StatusLine(), "\"Tri\" had 100 values out of range; they were set to the identity.\n"
+                            "\"Tri\" had 1 value out of range; it was set to 0.");
+
+    comm::CSceneObjectNode camera = Described(comm::kCamera, "Cam");
+    camera.desc.Block().Param("FOV").ValueAt(0) =
+        comm::MultiValue::OfNumber(camera.desc.Block().Param("FOV").ValueAt(0).Type(),
+                                   std::numeric_limits<double>::infinity());
+    ASSERT_EQ(SetObject(camera, {"Cam"}), comm::kOk);
+    EXPECT_EQ(StatusLine(), "\"Cam\" had 100 values out of range; they were set to 0.785398.");
+
+    // Both are stored as a project stores them, and read back.
+    for (const char* path : {"Tri", "Cam"})
+    {
+        ompstream os;
+        os.writeStreamablePointer(link->find_by_path({path}), true);
+        impstream is(os.buffer(), os.length());
+        GStreamable* back = nullptr;
+        EXPECT_NO_THROW(back = is.readPointer()) << path;
+        EXPECT_NE(back, nullptr) << path;
+        if (back)
+            GStreamable::destroy(back);
+    }
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 TEST_F(CommObjectSetObject, AnotherFrameRangeIsAskedForAndYesTakesIt)
 {
     Connect();
@@ -638,6 +686,56 @@ TEST_F(CommObjectSetObject, ADescriptionThatCannotBeReadChangesNothing)
     // The next notification is served.
     EXPECT_EQ(SetObject(Described(comm::kNullObject, "Null"), {"Null"}), comm::kOk);
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+/// The mesh's vertices where the scene puts them.
+std::vector<hostlink::testing::WorldPoint> WorldPointsInScene(Emulated3DSMesh& mesh)
+{
+    const Matrix3D global = mesh.make_global();
+    std::vector<hostlink::testing::WorldPoint> points;
+    for (long i = 0; i < mesh.get_vertices_count(); ++i)
+    {
+        const Vector3D p = global * mesh.get_vertex(i);
+        points.push_back({p.x, p.y, p.z});
+    }
+    return points;
+}
+
+TEST_F(CommObjectSetObject, AMeshKeepsItsWorldCornersFromTheLinkAndBack)
+{
+    using hostlink::testing::UnmatchedPoints;
+    constexpr double kTolerance = 1e-9;
+    Connect();
+    hostlink::testing::SlantedBox box;
+    box.node.firstFrame = 0; // the application's range: nothing is asked
+    box.node.lastFrame = 99;
+    ASSERT_EQ(SetObject(box.node, {"Wall"}), comm::kOk);
+    auto* wall = dynamic_cast<Emulated3DSMesh*>(link->find_by_path({"Wall"}));
+    ASSERT_NE(wall, nullptr);
+    // There at every frame, as its keys put it.
+    for (const long frame : {50L, 0L})
+    {
+        MovieController::Get()->setCurrentFrame(frame, GAnimationTrack::first_field, true);
+        EXPECT_EQ(UnmatchedPoints(WorldPointsInScene(*wall), box.corners, kTolerance), "") << frame;
+    }
+
+    // A mesh inside a turned group goes out where it stands in the world.
+    auto* yard = Add(new G3D_Group, "Yard");
+    yard->set_loc_matr(Matrix3D::shift(Vector3D(5, -7, 2)) * Matrix3D::rot(Vector3D(1, 2, 3), 0.6));
+    auto* rock = Add(new Emulated3DSMesh, "Rock", yard);
+    rock->set_vertex_count(wall->get_vertices_count());
+    for (long i = 0; i < wall->get_vertices_count(); ++i)
+        rock->ivector(i) = wall->get_vertex(i);
+    rock->set_loc_matr(Matrix3D::shift(Vector3D(-3, 4, 1)) *
+                       Matrix3D::rot(Vector3D(0, 1, 1), -0.4) * Matrix3D::scale(1, 2, 0.5));
+    comm::CGetObjectRequest request;
+    request.names = {"Rock"};
+    request.firstFrame = request.lastFrame = 0;
+    comm::CSceneObjectNode described;
+    ASSERT_EQ(GetObject(request, described), comm::kOk);
+    EXPECT_EQ(UnmatchedPoints(hostlink::testing::WorldPoints(described.desc, 0),
+                              WorldPointsInScene(*rock), kTolerance),
+              "");
 }
 
 TEST_F(CommObjectHostUpdates, RemoveObjectDeletesAndOneUndoRestores)

@@ -5,6 +5,7 @@
 
 #include "plugins/mappers/MappingModifier.h"
 
+#include "base/GException.h"
 #include "base/pstream.h"
 #include "math/Math.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using meshpatchtest::LineOn;
@@ -280,6 +282,23 @@ TEST(LinesOnMeshes, LabelsRecordsAndTheInsertChecker)
         impstream is(os.buffer(), os.length());
         read.read(is);
         EXPECT_DOUBLE_EQ(read.get_amplitude(), version == 0 ? 0.15 : 0.4);
+    }
+    // A stored amplitude outside the page's range is refused, the line kept.
+    for (double amplitude : {std::nan(""), HUGE_VAL, -0.25, 1.5})
+    {
+        SCOPED_TRACE(amplitude);
+        ProjectableBrokenLine3D part;
+        ompstream os;
+        os.writeByte(1);
+        part.write(os);
+        for (int k = 0; k < 3; ++k)
+            os.writePointer(nullptr);
+        os << amplitude;
+        BrokenLineOnMesh read;
+        read.set_amplitude(0.25);
+        impstream is(os.buffer(), os.length());
+        EXPECT_THROW(read.read(is), InvalidPStream_Exception);
+        EXPECT_DOUBLE_EQ(read.get_amplitude(), 0.25);
     }
     // Version 2 through the whole mesh: s and t come back from the polygon.
     line->set_amplitude(0.5);

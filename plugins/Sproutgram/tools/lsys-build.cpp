@@ -150,9 +150,7 @@ int main(int argc, char** argv)
         PlantLSystemTarget target;
         if (!target.build_from(text.c_str(), nullptr, nullptr))
         {
-            std::printf("error: line %d position %d token %s\n%s\n", target.error_line,
-                        target.error_position, target.error_token.c_str(),
-                        target.error_message.str().c_str());
+            std::printf("error: %s\n", target.error_text().c_str());
             status = 1;
         }
         else if (auto* plant = g_cast<Plant>(target.output.get()))

@@ -511,8 +511,11 @@ namespace
 class StatusPercentages
 {
 public:
-    StatusPercentages()
+    // Each report is shown while this lives: a paced display may fall
+    // between reports of a short rendering.
+    StatusPercentages() : m_period(RenderingProgress::GetTimePeriodToTest())
     {
+        RenderingProgress::SetTimePeriodToTest(0);
         RenderingProgress::RegisterCallback(RenderingProgress::Reason_RenderingInformationRefresh,
                                             &Shown, this);
     }
@@ -520,6 +523,7 @@ public:
     {
         RenderingProgress::UnRegisterCallback(RenderingProgress::Reason_RenderingInformationRefresh,
                                               &Shown, this);
+        RenderingProgress::SetTimePeriodToTest(m_period);
     }
     StatusPercentages(const StatusPercentages&) = delete;
     StatusPercentages& operator=(const StatusPercentages&) = delete;
@@ -527,6 +531,7 @@ public:
     std::vector<std::string> texts;
 
 private:
+    unsigned m_period;
     static void Shown(GCallBackReason, void* info, void* data)
     {
         const auto* shown = static_cast<RenderingProgress::Info*>(info);

@@ -5,7 +5,9 @@
 #include "scene3d/tests/RenderTestScene.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
+#include "animation/MovieController.h"
 #include "image/GTools.h"
+#include "math/GeometryExceptions.h"
 #include "platform/messages.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/TestSupport.h"
@@ -29,8 +31,10 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace scenetest;
 
@@ -429,6 +433,44 @@ TEST(ViewPortRendering, SecondViewPortWaitsForTheGate)
     EXPECT_FALSE(ViewPortSettings::RenderingRunning());
     a.rendering_list().remove_all();
     b.rendering_list().remove_all();
+}
+
+namespace
+{
+/// An object whose placement has no image: its bounds cannot be formed.
+class ImagelessObject : public G3D_Object
+{
+public:
+    GBox bounding_box() override { throw NormalToPlaneHasZeroLength_Exception(); }
+};
+
+std::vector<std::string>& ToldFaults()
+{
+    static std::vector<std::string> told;
+    return told;
+}
+} // namespace
+
+// A frame that geometry refuses is left undrawn and told once; nothing
+// leaves the drawing, and the view port can draw again.
+TEST(ViewPortRendering, AFrameWithoutAnImageIsToldOnceAndLeftUndrawn)
+{
+    RenderingSettings settings;
+    const auto before = MovieController::SetFrameFaultHandler([](const char* text)
+                                                              { ToldFaults().push_back(text); });
+    ImagelessObject imageless;
+    for (RendererType type : {RendererType::SoftwarePixel, RendererType::Wireframe})
+    {
+        WorldViewPort port;
+        Aim(port);
+        port.set_renderer_type(type);
+        port.rendering_list().insert(&imageless);
+        EXPECT_NO_THROW(port.draw_list(port.rendering_list(), true));
+        EXPECT_FALSE(port.rendering_running());
+        port.rendering_list().remove_all();
+    }
+    EXPECT_EQ(ToldFaults().size(), 1u);
+    MovieController::SetFrameFaultHandler(before);
 }
 
 // Cancelling twice raises reason 3 once and stops the rendering; Escape
