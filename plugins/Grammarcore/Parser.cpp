@@ -489,18 +489,24 @@ bool LParser::getObjectDescription()
     if (!isDelimiter('{'))
         return true;
     GString description;
+    if (!wordsUntil('}', BraceExpected, description))
+        return false;
+    grammar->description = description;
+    return next();
+}
+
+bool LParser::wordsUntil(char close, int code, GString& words)
+{
     for (;;)
     {
         if (!next())
             return false;
-        if (isDelimiter('}'))
-            break;
+        if (isDelimiter(close))
+            return true;
         if (token.kind == Token::Nothing)
-            return error(BraceExpected);
-        description += token.text + " ";
+            return error(code);
+        words += token.text + " ";
     }
-    grammar->description = description;
-    return next();
 }
 
 bool LParser::parse()
@@ -610,17 +616,7 @@ bool LParser::parseParameters()
                 return false;
             if (!isDelimiter(','))
                 return error(CommaExpected);
-            for (;;)
-            {
-                if (!next())
-                    return false;
-                if (isDelimiter(')'))
-                    break;
-                if (token.kind == Token::Nothing)
-                    return error(CloseExpected);
-                prompt += token.text + " ";
-            }
-            if (!next())
+            if (!wordsUntil(')', CloseExpected, prompt) || !next())
                 return false;
         }
         grammar->newSlot(name, value);
@@ -765,22 +761,18 @@ bool LParser::parseMemberDefinition()
         std::unique_ptr<Real> condition;
         if (isReserved(LexData::IF))
         {
-            if (!next())
-                return false;
-            condition.reset(parseCondition());
+            condition.reset(parseConditionThen(LexData::THEN, ThenExpected));
             if (!condition)
                 return false;
-            if (!isReserved(LexData::THEN))
-                return error(ThenExpected);
         }
         else if (isReserved(LexData::END))
             return next();
         else if (!isReserved(LexData::ALWAYS))
             return error(IfOrAlwaysExpected);
-        if (!next())
+        else if (!next())
             return false;
-        auto body = std::make_unique<Text>(grammar);
-        if (!parseText(body.get(), false))
+        std::unique_ptr<Text> body(parseBlock());
+        if (!body)
             return false;
         if (!isReserved(LexData::ENDIF) && !isReserved(LexData::END))
             return error(EndExpected);
@@ -924,17 +916,29 @@ bool LParser::parseFor(Text* text)
     return next();
 }
 
-bool LParser::parseWhile(Text* text)
+Real* LParser::parseConditionThen(int word, int code)
 {
     if (!next())
-        return false;
+        return nullptr;
     std::unique_ptr<Real> condition(parseCondition());
+    if (!condition || !expectWord(word, code))
+        return nullptr;
+    return condition.release();
+}
+
+Text* LParser::parseBlock()
+{
+    auto block = std::make_unique<Text>(grammar);
+    return parseText(block.get(), false) ? block.release() : nullptr;
+}
+
+bool LParser::parseWhile(Text* text)
+{
+    std::unique_ptr<Real> condition(parseConditionThen(LexData::DO, DoExpected));
     if (!condition)
         return false;
-    if (!expectWord(LexData::DO, DoExpected))
-        return false;
-    auto body = std::make_unique<Text>(grammar);
-    if (!parseText(body.get(), false))
+    std::unique_ptr<Text> body(parseBlock());
+    if (!body)
         return false;
     if (!isReserved(LexData::END))
         return error(EndExpected);
@@ -944,23 +948,19 @@ bool LParser::parseWhile(Text* text)
 
 bool LParser::parseIf(Text* text)
 {
-    if (!next())
-        return false;
-    std::unique_ptr<Real> condition(parseCondition());
+    std::unique_ptr<Real> condition(parseConditionThen(LexData::THEN, ThenExpected));
     if (!condition)
         return false;
-    if (!expectWord(LexData::THEN, ThenExpected))
-        return false;
-    auto thenText = std::make_unique<Text>(grammar);
-    if (!parseText(thenText.get(), false))
+    std::unique_ptr<Text> thenText(parseBlock());
+    if (!thenText)
         return false;
     std::unique_ptr<Text> elseText;
     if (isReserved(LexData::ELSE))
     {
         if (!next())
             return false;
-        elseText = std::make_unique<Text>(grammar);
-        if (!parseText(elseText.get(), false))
+        elseText.reset(parseBlock());
+        if (!elseText)
             return false;
     }
     if (!isReserved(LexData::ENDIF))

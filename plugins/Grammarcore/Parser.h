@@ -154,6 +154,9 @@ private:
     /// A nested source read from a place passes the source gate.
     bool approved();
 
+    /// The words up to the delimiter `close` (its token current), each
+    /// followed by a space; error `code` at the end of the source.
+    bool wordsUntil(char close, int code, GString& words);
     bool parseParameters();
     bool parseMembers();
     bool parseAncestors();
@@ -164,6 +167,11 @@ private:
     bool endOfItem();
     bool parseLocals(Text* text);
     bool parseFor(Text* text);
+    /// After WHILE or an IF: a condition and then `word` (else error `code`);
+    /// the condition, or null with the error kept.
+    Real* parseConditionThen(int word, int code);
+    /// A text up to the word that closes it (not consumed), or null.
+    Text* parseBlock();
     bool parseWhile(Text* text);
     bool parseIf(Text* text);
     bool parseImport(Text* text);
