@@ -19,6 +19,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/controls.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/userdefs.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Scene.h"
@@ -43,11 +44,6 @@ unsigned gAsked = 0;
 bool NextBit()
 {
     return (gChoice >> (gAsked++ % 8)) & 1;
-}
-
-int Answer(LPCSTR, LPCSTR, UINT)
-{
-    return NextBit() ? IDNO : IDYES;
 }
 
 BOOL CALLBACK SetCheckBox(HWND child, LPARAM)
@@ -88,6 +84,10 @@ bool Insert(const G3D_Object_List& objects)
 struct Program
 {
     CWinApp app;
+    // Each box takes yes or no as the choice's next bit says.
+    const mrvtest::MessageBoxAnswer answers{[](const mrvtest::MessageBoxSeen&)
+                                            { return NextBit() ? IDNO : IDYES; },
+                                            mrvtest::MessageBoxAnswer::Kept::Nothing};
     std::vector<G3D_Importer*> importers;
 
     Program()
@@ -95,7 +95,6 @@ struct Program
         const std::vector<HINSTANCE> modules = fuzz::LoadPlugins(MRV_FUZZ_PLUGINS);
         const GSUSInfo::SUSInfo units = GSUSInfo::GetInfo();
         GSUSInfo::SetInfo(units.unit, units.ratio, false);
-        MrvSetMessageBoxHook(&Answer);
         G3D_Importer::SetInsertObjects(&Insert);
         SetWindowsHookEx(WH_CBT, &OnActivated, nullptr, 0);
         struct Found
