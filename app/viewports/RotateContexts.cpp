@@ -3,6 +3,7 @@
 #include "app/AppResource.h"
 #include "base/GRTTIObject.h"
 #include "gui/dialogs/GMenu.h"
+#include "math/VectorAxis.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/windows_ui.h"
 #include "render/GRenderer.h"
@@ -30,11 +31,6 @@ const RotateContextRegistrator gGroupRotations(&GroupRotateContext::gMetaClass_,
                                                &SelectorItemList::gMetaClass_);
 const ObjectSelectorItemRegistrator gRotateGizmos(RotateContextSelectorItem::gMetaClass_,
                                                   CommonRotateContext::gMetaClass_);
-
-double& At(Vector3D& v, int i)
-{
-    return i == 0 ? v.x : i == 1 ? v.y : v.z;
-}
 
 bool Turns(const Vector3D& a)
 {
@@ -144,14 +140,14 @@ Vector3D CommonRotateContext::getAdjustDeltaByKey(unsigned key)
     int axis = 0;
     bool less = false;
     if (key_axis(key, axis, less))
-        At(a, axis) = less ? -step : step;
+        AxisValue(a, axis) = less ? -step : step;
     // Only free axes turn, and only those the item allows: an axis freed on
     // another object does not turn this one.
     for (int i = 0; i < 3; ++i)
     {
         const unsigned char bit = (unsigned char)(1 << i);
         if (!(MC_Flag & bit) || !isAxisEnabled(bit))
-            At(a, i) = 0;
+            AxisValue(a, i) = 0;
     }
     return a;
 }

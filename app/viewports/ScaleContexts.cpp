@@ -3,6 +3,7 @@
 #include "app/AppResource.h"
 #include "base/GRTTIObject.h"
 #include "gui/dialogs/GMenu.h"
+#include "math/VectorAxis.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Object.h"
@@ -32,11 +33,6 @@ const ScaleContextRegistrator gGroupScales(&GroupScaleContext::gMetaClass_,
                                            &SelectorItemList::gMetaClass_);
 const ObjectSelectorItemRegistrator gScaleGizmos(ScaleContextSelectorItem::gMetaClass_,
                                                  CommonScaleContext::gMetaClass_);
-
-double& ScaleComponent(Vector3D& v, int i)
-{
-    return i == 0 ? v.x : i == 1 ? v.y : v.z;
-}
 
 bool Finite(const Vector3D& v)
 {
@@ -109,7 +105,7 @@ Vector3D CommonScaleContext::measured_extents(const GBox& box)
     for (int i = 0; i < 3; ++i)
     {
         const Vector2D b = project(origin + Vector3D(lengths[i], lengths[i], lengths[i]));
-        ScaleComponent(n, i) = std::hypot(b.x - a.x, b.y - a.y);
+        AxisValue(n, i) = std::hypot(b.x - a.x, b.y - a.y);
     }
     return n;
 }
@@ -119,7 +115,7 @@ Vector3D CommonScaleContext::getPixelSizeScaling(GBox box)
     Vector3D s = measured_extents(box);
     for (int i = 0; i < 3; ++i)
     {
-        double& n = ScaleComponent(s, i);
+        double& n = AxisValue(s, i);
         n = n > 0 ? (n + kGrowthPixels) / n : std::numeric_limits<double>::infinity();
     }
     return s;
@@ -129,7 +125,7 @@ Matrix3D CommonScaleContext::scale_matrix(const Vector3D& centre, Vector3D facto
 {
     for (int i = 0; i < 3; ++i)
     {
-        double& f = ScaleComponent(factor, i);
+        double& f = AxisValue(factor, i);
         if (f < 0)
             f = kSmallestFactor;
         if (std::fabs(f) < kSmallestFactor)
@@ -146,7 +142,7 @@ bool CommonScaleContext::can_scale(GBox box, const Matrix3D& step, const Vector3
     Vector3D n = measured_extents(box);
     Vector3D f = factor;
     for (int i = 0; i < 3; ++i)
-        if (ScaleComponent(f, i) < 1 && ScaleComponent(n, i) > kSmallestPixels)
+        if (AxisValue(f, i) < 1 && AxisValue(n, i) > kSmallestPixels)
             return true;
     return false;
 }
@@ -175,9 +171,9 @@ bool CommonScaleContext::during_dragging(const GPoint& point)
         const unsigned char bit = (unsigned char)(1 << i);
         if (!(getRestrictions() & G3DObjectSelectorItem::UniformOnly) &&
             (onHandle ? handle_part != bit : !(MC_Flag & bit)))
-            ScaleComponent(step, i) = 1;
+            AxisValue(step, i) = 1;
         if (!isAxisEnabled(bit))
-            ScaleComponent(step, i) = 1;
+            AxisValue(step, i) = 1;
     }
     setLastPoint(point);
     step_by(step);
@@ -197,12 +193,12 @@ Vector3D CommonScaleContext::getAdjustDeltaByKey(unsigned key)
     const bool allFree = (MC_Flag & FreeAxes) == FreeAxes;
     for (int i = 0; i < 3; ++i)
         if (!(MC_Flag & (1 << i)))
-            ScaleComponent(s, i) = 1;
+            AxisValue(s, i) = 1;
     Vector3D step(1, 1, 1);
     int axis = 0;
     bool less = false;
     if (key_axis(key, axis, less))
-        ScaleComponent(step, axis) = less ? 1 / ScaleComponent(s, axis) : ScaleComponent(s, axis);
+        AxisValue(step, axis) = less ? 1 / AxisValue(s, axis) : AxisValue(s, axis);
     if (allFree || (getRestrictions() & G3DObjectSelectorItem::UniformOnly))
     {
         const double mn = std::min({step.x, step.y, step.z});
@@ -212,7 +208,7 @@ Vector3D CommonScaleContext::getAdjustDeltaByKey(unsigned key)
     }
     for (int i = 0; i < 3; ++i)
         if (!isAxisEnabled((unsigned char)(1 << i)))
-            ScaleComponent(step, i) = 1;
+            AxisValue(step, i) = 1;
     return step;
 }
 
