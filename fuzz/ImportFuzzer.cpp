@@ -28,6 +28,7 @@
 #include "platform/controls.h"
 #include "platform/dlgs.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/userdefs.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Scene.h"
@@ -58,11 +59,6 @@ size_t gNamed = 0;
 bool NextBit()
 {
     return (gChoice >> (gAsked++ % 8)) & 1;
-}
-
-int Answer(LPCSTR, LPCSTR, UINT)
-{
-    return NextBit() ? IDNO : IDYES;
 }
 
 BOOL CALLBACK SetCheckBox(HWND child, LPARAM)
@@ -118,6 +114,10 @@ struct Program
 {
     CWinApp app;
     UndoBuffer undo;
+    // Each box takes yes or no as the choice's next bit says.
+    const mrvtest::MessageBoxAnswer answers{[](const mrvtest::MessageBoxSeen&)
+                                            { return NextBit() ? IDNO : IDYES; },
+                                            mrvtest::MessageBoxAnswer::Kept::Nothing};
     std::vector<G3D_Importer*> importers;
 
     Program()
@@ -126,7 +126,6 @@ struct Program
         const std::vector<HINSTANCE> modules = fuzz::LoadPlugins(MRV_FUZZ_PLUGINS);
         const GSUSInfo::SUSInfo units = GSUSInfo::GetInfo();
         GSUSInfo::SetInfo(units.unit, units.ratio, false);
-        MrvSetMessageBoxHook(&Answer);
         G3D_Importer::SetInsertObjects(&Insert);
         ScriptConsent::SetQuestion(&Consent);
         SetWindowsHookEx(WH_CBT, &OnActivated, nullptr, 0);
