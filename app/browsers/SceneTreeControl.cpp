@@ -1,5 +1,7 @@
 #include "app/browsers/SceneTreeControl.h"
 
+#include "gui/NamesMapper.h"
+
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/browsers/HideShowCommand.h"
@@ -163,12 +165,21 @@ bool GSceneTreeControl::should_show_object(G3D_Object* object) const
 
 GString GSceneTreeControl::ItemText(G3D_Object* object)
 {
+    // A label that is only the name of its class or of a class it derives
+    // from (an object labelled before its class had a display name) reads as
+    // that class does; the scene root reads as the scene.
     const char* label = object->get_label();
+    const GMetaClass* named = nullptr;
     if (label && *label)
+        for (const GMetaClass* meta = object->getMetaClass(); meta && !named;
+             meta = meta->getBaseDerivedFrom())
+            if (std::strcmp(label, meta->getName()) == 0)
+                named = meta;
+    if (label && *label && !named)
         return label;
     if (object == G3D_Object::Scene())
-        return "Scene";
-    return object->getClassName();
+        named = &G3D_Scene::gMetaClass_;
+    return GString(LPCSTR(NamesMapper::readable_name_for(named ? named : object->getMetaClass())));
 }
 
 G3D_Object* GSceneTreeControl::getRootObject() const

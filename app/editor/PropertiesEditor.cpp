@@ -15,6 +15,7 @@
 #include "gui/responders/GMover.h"
 #include "gui/toolbars/GToolBar.h"
 #include "gui/toolbars/GToolBarLoader.h"
+#include "platform/commctrl.h"
 #include "platform/gdi_draw.h"
 #include "platform/mfc/afxgdi.h"
 #include "scene3d/G3D_Object.h"
@@ -1108,11 +1109,17 @@ void PropertiesEditor::update_command_toolbar()
 {
     if (!m_commandBar || !m_commandBar->getWindow())
         return;
+    // The bar keeps at least the default buttons: a handler without a bar
+    // of its own leaves neither the last object's buttons nor an empty bar,
+    // whose row would come and go with the selection.
     ObjectSelector* selector = ObjectSelector::Get();
+    m_commandBar->LoadToolBar(m_commandBarDefault);
     if (m_root && selector && selector->count_visible_selected() > 0)
+    {
         m_root->load_toolbar(*m_commandBar);
-    else
-        m_commandBar->LoadToolBar(m_commandBarDefault);
+        if (::SendMessageA(m_commandBar->getWindow(), TB_BUTTONCOUNT, 0, 0) == 0)
+            m_commandBar->LoadToolBar(m_commandBarDefault);
+    }
     if (HWND parent = ::GetParent(m_commandBar->getWindow()))
     {
         RECT r{};

@@ -9,6 +9,7 @@
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/areas/FloraContents.h"
@@ -33,8 +34,6 @@ namespace
 constexpr uint8_t kWaterSurfaceVersion = 4;
 /// Larger grids than 2^12 + 1 points a side are not made.
 constexpr unsigned short kMaxPower = 12;
-// "%s%d"
-constexpr unsigned kNameFormat = 12216;
 /// Records of version 1 kept a step of one eighth of the points.
 constexpr int kOldStepDivisor = 8;
 int gMade = 0;
@@ -84,12 +83,9 @@ int WaterSurface::GetnInstance()
 
 void WaterSurface::name_by_count()
 {
-    const CString user = NamesMapper::user_name_for(gMetaClass_);
-    const GString format(g_h3DModule, kNameFormat);
-    const int n = std::snprintf(nullptr, 0, format.c_str(), static_cast<const char*>(user), gMade);
-    std::string text(size_t(std::max(n, 0)) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format.c_str(), static_cast<const char*>(user), gMade);
-    set_label(text.c_str());
+    // Numbered from the scene's own labels, not by the surfaces ever made:
+    // the first lake of a scene is 1 whatever came before.
+    set_label(G3D_Scene::FreeLabel(NamesMapper::user_name_for(gMetaClass_)).c_str());
 }
 
 void WaterSurface::write(opstream& os)
