@@ -6,6 +6,7 @@
 #include "app/AppResource.h"
 #include "app/browsers/HideShowCommand.h"
 #include "app/commands/CommandRefresh.h"
+#include "app/commands/ObjectLabels.h"
 #include "app/commands/TreeCommands.h"
 #include "app/nature/ContentsDragDrop.h"
 #include "app/viewports/CreationCommands.h"
@@ -165,21 +166,16 @@ bool GSceneTreeControl::should_show_object(G3D_Object* object) const
 
 GString GSceneTreeControl::ItemText(G3D_Object* object)
 {
-    // A label that is only the name of its class or of a class it derives
-    // from (an object labelled before its class had a display name) reads as
-    // that class does; the scene root reads as the scene.
-    const char* label = object->get_label();
-    const GMetaClass* named = nullptr;
-    if (label && *label)
-        for (const GMetaClass* meta = object->getMetaClass(); meta && !named;
-             meta = meta->getBaseDerivedFrom())
-            if (std::strcmp(label, meta->getName()) == 0)
-                named = meta;
-    if (label && *label && !named)
-        return label;
+    // The scene root reads as the scene, whatever class the document is.
     if (object == G3D_Object::Scene())
-        named = &G3D_Scene::gMetaClass_;
-    return GString(LPCSTR(NamesMapper::readable_name_for(named ? named : object->getMetaClass())));
+    {
+        const char* label = object->get_label();
+        const GString shown = ObjectLabels::Shown(*object);
+        if (!label || shown != label)
+            return GString(LPCSTR(NamesMapper::readable_name_for(&G3D_Scene::gMetaClass_)));
+        return shown;
+    }
+    return ObjectLabels::Shown(*object);
 }
 
 G3D_Object* GSceneTreeControl::getRootObject() const

@@ -1,4 +1,5 @@
 #include "app/editor/GEditorHandler.h"
+#include "app/commands/ObjectLabels.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
@@ -190,8 +191,7 @@ CString GEditorHandler::get_caption()
         return CString();
     // A person reads the object's label, else what its class is.
     if (auto* sceneObject = g_cast<G3D_Object>(object))
-        if (const char* label = sceneObject->get_label(); label && *label)
-            return CString(label);
+        return CString(ObjectLabels::Shown(*sceneObject).c_str());
     return NamesMapper::readable_name_for(object->getMetaClass());
 }
 

@@ -734,6 +734,11 @@ void PropertiesEditor::show_page_of(GEditorHandler* handler)
         updatePage();
         if (page->GetSafeHwnd() && GetSafeHwnd())
         {
+            // The page lies inside the pane: a caption its resource names (a
+            // title for its node) draws no bar there.
+            constexpr DWORD kFrame = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME;
+            if (page->GetStyle() & kFrame)
+                page->ModifyStyle(kFrame, 0, SWP_FRAMECHANGED);
             page->SetWindowPos(nullptr, m_pageArea.left, m_pageArea.top, 0, 0,
                                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             page->ShowWindow(SW_SHOWNA);

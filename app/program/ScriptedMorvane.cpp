@@ -54,6 +54,10 @@
 //                     <text>" for each shown edit and combo box there,
 //                     "POPUP l t r b" for each open pop-up menu, and then
 //                     "ITEMS";
+//   "cut"             answers "CUT l t r b <text>" for each shown check box,
+//                     radio button, push button and text of the main window
+//                     and the shown dialogs whose text does not fit it, then
+//                     "CUTS";
 //   "close"           ends the program.
 // Without the variable nothing of this exists. With it, or with MRV_CAPTURE,
 // the splash never shows.
@@ -82,6 +86,7 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +112,7 @@ std::atomic<bool> gAwaitedTexts{false};
 std::atomic<bool> gAwaitedViews{false};
 std::atomic<bool> gAwaitedControls{false};
 std::atomic<bool> gAwaitedItems{false};
+std::atomic<bool> gAwaitedCuts{false};
 /// The dialog last answered.
 std::atomic<HWND> gDialog{nullptr};
 std::atomic<bool> gAwaitedCommand{false};
@@ -379,6 +385,68 @@ void SayItemsOf(HWND child, const char* name)
         }
 }
 
+/// Whether the text of a shown button or static control is cut: wider
+/// than a one-line control leaves it (a check box's or radio button's box
+/// aside), or taller than a wrapping one.
+bool TextCut(HWND w, const char* name)
+{
+    char text[512] = {};
+    GetWindowTextA(w, text, int(sizeof text));
+    if (!*text)
+        return false;
+    const LONG style = GetWindowLongA(w, GWL_STYLE);
+    RECT client{};
+    GetClientRect(w, &client);
+    int room = client.right - client.left;
+    bool wraps = false;
+    if (std::strcmp(name, WC_BUTTON) == 0)
+    {
+        const LONG type = style & BS_TYPEMASK;
+        if (type == BS_GROUPBOX || type == BS_OWNERDRAW || (style & BS_MULTILINE))
+            return false;
+        const bool box = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE ||
+                         type == BS_AUTO3STATE || type == BS_RADIOBUTTON ||
+                         type == BS_AUTORADIOBUTTON;
+        // The box, the gap after it; a push button's edges.
+        room -= box ? 13 + 4 : 4;
+    }
+    else if (std::strcmp(name, WC_STATIC) == 0)
+    {
+        const LONG type = style & 0x1F; // the kind of static
+        if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT)
+            return false;
+        wraps = true;
+    }
+    else
+        return false;
+    HDC dc = GetDC(w);
+    HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageA(w, WM_GETFONT, 0, 0)));
+    RECT need{0, 0, std::max(1, room), 0};
+    DrawTextA(dc, text, -1, &need,
+              DT_CALCRECT | DT_NOPREFIX | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
+    SelectObject(dc, old);
+    ReleaseDC(w, dc);
+    return wraps ? need.bottom > client.bottom - client.top : need.right > room;
+}
+
+/// "CUT l t r b <text>" for each shown control at or under `w` whose text
+/// is cut.
+void SayCuts(HWND w)
+{
+    ForEachShownChild(w,
+                      [](HWND child, const char* name)
+                      {
+                          if (!TextCut(child, name))
+                              return;
+                          RECT r{};
+                          GetWindowRect(child, &r);
+                          char text[512] = {};
+                          GetWindowTextA(child, text, int(sizeof text));
+                          std::printf("CUT %ld %ld %ld %ld %s\n", long(r.left), long(r.top),
+                                      long(r.right), long(r.bottom), text);
+                      });
+}
+
 /// "ITEM l t r b <text>" for each visible item of the shown tree views,
 /// list views and list boxes at or under `w`, "FIELD l t r b <id> <text>" for each shown
 /// edit and combo box.
@@ -490,6 +558,15 @@ void AnswerWhenShown()
         std::printf("ITEMS\n");
         std::fflush(stdout);
     }
+    else if (gAwaitedCuts.exchange(false))
+    {
+        mrvtest::PresentBeforeAnswering();
+        SayCuts(gMain.load());
+        for (HWND dialog : Shown(kDialogClass))
+            SayCuts(dialog);
+        std::printf("CUTS\n");
+        std::fflush(stdout);
+    }
     else if (gAwaitedControls.exchange(false))
     {
         mrvtest::PresentBeforeAnswering();
@@ -545,6 +622,11 @@ void ReadCommands()
         else if (command == "controls")
         {
             gAwaitedControls = true;
+            PostMessageA(main, WM_NULL, 0, 0);
+        }
+        else if (command == "cut")
+        {
+            gAwaitedCuts = true;
             PostMessageA(main, WM_NULL, 0, 0);
         }
         else if (command == "items")
