@@ -16,6 +16,7 @@
 #include "gui/toolbars/GToolBar.h"
 #include "gui/toolbars/GToolBarLoader.h"
 #include "platform/commctrl.h"
+#include "platform/controls.h"
 #include "platform/gdi_draw.h"
 #include "platform/mfc/afxgdi.h"
 #include "scene3d/G3D_Object.h"
@@ -26,6 +27,7 @@
 #include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -880,12 +882,34 @@ BOOL PropertiesEditor::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERIN
     return GDialog::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
+namespace
+{
+/// A key a text field takes for itself: typing, moving in and selecting its
+/// text, and Ctrl with A, C, V, X, Y or Z; F-keys and other Ctrl and Alt
+/// keys stay the short cuts'.
+bool TextFieldKey(const MSG& msg)
+{
+    char name[32] = {};
+    ::GetClassNameA(msg.hwnd, name, int(sizeof name));
+    if (std::strcmp(name, WC_EDIT) != 0 || msg.message != WM_KEYDOWN)
+        return false;
+    const bool ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const auto key = UINT(msg.wParam);
+    if (ctrl)
+        return key == 'A' || key == 'C' || key == 'V' || key == 'X' || key == 'Y' || key == 'Z' ||
+               key == VK_LEFT || key == VK_RIGHT || key == VK_HOME || key == VK_END;
+    return key < VK_F1 || key > VK_F12;
+}
+} // namespace
+
 BOOL PropertiesEditor::PreTranslateMessage(MSG* msg)
 {
-    // Keys go to the short cuts first; Delete and Insert stay the tree's.
+    // Keys go to the short cuts first, but those a text field takes; Delete
+    // and Insert stay the tree's.
     const bool key =
-        (msg->message == WM_KEYDOWN && msg->wParam != VK_DELETE && msg->wParam != VK_INSERT) ||
-        msg->message == WM_SYSKEYDOWN;
+        ((msg->message == WM_KEYDOWN && msg->wParam != VK_DELETE && msg->wParam != VK_INSERT) ||
+         msg->message == WM_SYSKEYDOWN) &&
+        !TextFieldKey(*msg);
     if (key)
         if (ContextManager* manager = ContextManager::Get())
             if (manager->processShortcut(unsigned(msg->wParam), unsigned(msg->lParam),

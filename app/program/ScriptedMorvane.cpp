@@ -56,8 +56,8 @@
 //                     "ITEMS";
 //   "cut"             answers "CUT l t r b <text>" for each shown check box,
 //                     radio button, push button and text of the main window
-//                     and the shown dialogs whose text does not fit it, then
-//                     "CUTS";
+//                     and the shown dialogs whose text does not fit it (or
+//                     whose own lines wrap again), then "CUTS";
 //   "close"           ends the program.
 // Without the variable nothing of this exists. With it, or with MRV_CAPTURE,
 // the splash never shows.
@@ -387,7 +387,8 @@ void SayItemsOf(HWND child, const char* name)
 
 /// Whether the text of a shown button or static control is cut: wider
 /// than a one-line control leaves it (a check box's or radio button's box
-/// aside), or taller than a wrapping one.
+/// aside), taller than a wrapping one, or a line it breaks itself wrapping
+/// again.
 bool TextCut(HWND w, const char* name)
 {
     char text[512] = {};
@@ -424,9 +425,21 @@ bool TextCut(HWND w, const char* name)
     RECT need{0, 0, std::max(1, room), 0};
     DrawTextA(dc, text, -1, &need,
               DT_CALCRECT | DT_NOPREFIX | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
+    bool cut = wraps ? need.bottom > client.bottom - client.top : need.right > room;
+    // A text broken into lines of its own: none of them wraps again.
+    if (wraps && std::strchr(text, '\n'))
+        for (const char* line = text; !cut && *line;)
+        {
+            const char* end = std::strchr(line, '\n');
+            const int n = end ? int(end - line) : int(std::strlen(line));
+            RECT one{0, 0, 0, 0};
+            DrawTextA(dc, line, n, &one, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+            cut = one.right > room;
+            line = end ? end + 1 : line + n;
+        }
     SelectObject(dc, old);
     ReleaseDC(w, dc);
-    return wraps ? need.bottom > client.bottom - client.top : need.right > room;
+    return cut;
 }
 
 /// "CUT l t r b <text>" for each shown control at or under `w` whose text
@@ -442,6 +455,9 @@ void SayCuts(HWND w)
                           GetWindowRect(child, &r);
                           char text[512] = {};
                           GetWindowTextA(child, text, int(sizeof text));
+                          for (char& c : text)
+                              if (c == '\r' || c == '\n')
+                                  c = ' ';
                           std::printf("CUT %ld %ld %ld %ld %s\n", long(r.left), long(r.top),
                                       long(r.right), long(r.bottom), text);
                       });
