@@ -34,6 +34,7 @@
 //                     animator bar (its mode buttons too) and "ANIMATOR l t
 //                     r b 0 <enabled> 0" for its frame field, "PROMPT l t r
 //                     b <text>" (the status line of prompts and its text),
+//                     "INFO <text>" (what the status line's message says),
 //                     "OBJECTS <n>" (the scene's objects), "SELECTED
 //                     <label>" for each selected object, "AT x y <view
 //                     type> <label>" for each camera's eye and a point of
@@ -241,6 +242,7 @@ void SayViews(HWND main)
         std::printf("PROMPT %ld %ld %ld %ld %s\n", long(r.left), long(r.top), long(r.right),
                     long(r.bottom), text);
     }
+    std::printf("INFO %s\n", MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str());
     G3D_Scene* scene = G3D_Object::Scene();
     std::printf("OBJECTS %ld\n", scene ? long(scene->getCount()) : 0L);
     G3D_Object_List selected;

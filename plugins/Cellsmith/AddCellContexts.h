@@ -46,6 +46,11 @@ public:
     /// The branch as one undoable insertion.
     virtual void finish_branch();
     virtual void draw_rubber(GRenderer& renderer, const Vector3D& last);
+    GString status_prompt() const override
+    {
+        return "Click the point of the plant where the branch starts, then each point of the "
+               "branch; the right button ends it.";
+    }
 
     void onMouseMove(unsigned flags, GPoint point, WorldViewPort* port) override;
     bool onLButtonDown(unsigned flags, GPoint point, WorldViewPort* port) override;
@@ -88,6 +93,11 @@ public:
 
     void add_cell(WorldViewPort* port) override;
     void draw_rubber(GRenderer& renderer, const Vector3D& last) override;
+    GString status_prompt() const override
+    {
+        return "Click the point of the plant where the billboard grows, then where it stands; "
+               "its size follows the pointer.";
+    }
 
     float get_size() const { return size; }
 
@@ -112,6 +122,11 @@ public:
     ~AddAirbrushContext() override;
 
     void add_cell(WorldViewPort* port) override;
+    GString status_prompt() const override
+    {
+        return "Click the point of the plant where the tuft grows, then where it stands; its "
+               "size follows the pointer.";
+    }
 
     APP_ACTION_FRAME()
 };
