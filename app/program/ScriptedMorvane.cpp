@@ -27,7 +27,8 @@
 //   "views"           answers "FRAME l t r b" (the main window on the
 //                     screen), "PORT l t r b <view type>" for each view
 //                     port's client, "BUTTON l t r b <action class>" for
-//                     each action button of the tool bars, the bottom
+//                     each action button of the tool bars (each followed by
+//                     "STATE <action class> <enabled>"), the bottom
 //                     bar's control panel and the shown floating windows
 //                     (the painter's, say), "ANIMATOR l t r b <command>
 //                     <enabled> <checked>" for each button of the
@@ -162,9 +163,10 @@ void SayButtons(HWND w)
                 POINT from{r.left, r.top}, to{r.right, r.bottom};
                 ClientToScreen(child, &from);
                 ClientToScreen(child, &to);
+                const char* action = reinterpret_cast<AbstractAction*>(b.dwData)->getClassName();
                 std::printf("BUTTON %ld %ld %ld %ld %s\n", long(from.x), long(from.y), long(to.x),
-                            long(to.y),
-                            reinterpret_cast<AbstractAction*>(b.dwData)->getClassName());
+                            long(to.y), action);
+                std::printf("STATE %s %d\n", action, (b.fsState & TBSTATE_ENABLED) ? 1 : 0);
             }
         }
         SayButtons(child);

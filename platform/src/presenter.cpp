@@ -315,7 +315,10 @@ private:
     std::map<HWND, Shown> shown_;
     std::vector<HWND> order_; // bottom first, as last raised
     HWND focused_ = nullptr;  // the window last given the keyboard
-    bool grabbed_ = false;    // every click comes here for an open menu
+    HWND focusing_ = nullptr; // the active window the keyboard goes to
+    int focusTries_ = 0;      // frames left to give it the keyboard
+    static constexpr int kFocusTries = 20;
+    bool grabbed_ = false; // every click comes here for an open menu
 
     HWND ByWindowId(Uint32 id)
     {
@@ -578,12 +581,24 @@ private:
         }
         // The keyboard follows the window the program made active (a
         // dialog closing gives it back to its owner), once each change:
-        // the display, or a window manager, may have given it elsewhere.
-        if (foreground != focused_ && foreground && shown_.count(foreground) &&
-            !shown_[foreground].popup)
+        // the display, or a window manager, may have given it elsewhere. A
+        // window not on the screen yet takes it a few frames later.
+        if (foreground != focusing_)
         {
-            SDL_SetWindowInputFocus(shown_[foreground].window);
-            focused_ = foreground;
+            focusing_ = foreground;
+            focusTries_ = kFocusTries;
+        }
+        if (foreground != focused_ && foreground && shown_.count(foreground) &&
+            !shown_[foreground].popup && focusTries_ > 0)
+        {
+            SDL_Window* window = shown_[foreground].window;
+            if (SDL_GetKeyboardFocus() == window)
+                focused_ = foreground;
+            else
+            {
+                SDL_SetWindowInputFocus(window);
+                --focusTries_;
+            }
         }
         // While a menu is open every click comes here, also one over
         // another program, which closes the menu.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -101,6 +102,10 @@ public:
     /// The status line of prompts and what it says.
     RECT prompt{};
     std::string promptText;
+    /// What the status line's message says.
+    std::string info;
+    /// Whether each action button is enabled, by class.
+    std::map<std::string, bool> buttonEnabled;
 
     /// Asks the program again where its parts lie.
     bool readViews()
@@ -108,6 +113,7 @@ public:
         m_app->say("views");
         ports.clear();
         buttons.clear();
+        buttonEnabled.clear();
         animator.clear();
         selected.clear();
         at.clear();
@@ -115,6 +121,7 @@ public:
              line = m_app->waitForLine(""))
         {
             long l = 0, t = 0, r = 0, b = 0;
+            int kept = 0;
             char view[32] = {};
             if (ReadViewsLine(line, &frame, &ports, &buttons))
                 continue;
@@ -135,6 +142,11 @@ public:
                 continue;
             else if (line.rfind("MENUBAR ", 0) == 0)
                 menuBar = line.substr(8);
+            else if (line.rfind("INFO ", 0) == 0)
+                info = line.substr(5);
+            else if (char action[96] = {};
+                     std::sscanf(line.c_str(), "STATE %95s %d", action, &kept) == 2)
+                buttonEnabled[action] = kept != 0;
             else if (line.rfind("SELECTED ", 0) == 0)
                 selected.push_back(line.substr(9));
             else if (int kept = 0;
@@ -219,6 +231,17 @@ public:
     {
         std::string said;
         if (!RunTool({FindTool("xdotool"), "getwindowfocus"}, &said))
+            return std::string();
+        while (!said.empty() && (said.back() == '\n' || said.back() == ' '))
+            said.pop_back();
+        return said;
+    }
+    /// The name of the X window that has the keyboard focus, empty when
+    /// none.
+    std::string focusedName()
+    {
+        std::string said;
+        if (!RunTool({FindTool("xdotool"), "getwindowfocus", "getwindowname"}, &said))
             return std::string();
         while (!said.empty() && (said.back() == '\n' || said.back() == ' '))
             said.pop_back();
@@ -410,6 +433,44 @@ public:
     bool keepArea(const std::string& file, const RECT& area)
     {
         return KeepScreenshot(dump(), file, CropOf(area));
+    }
+
+    /// The texts of the shown controls that do not fit them, as the program
+    /// says ("cut").
+    std::vector<std::string> cuts()
+    {
+        m_app->say("cut");
+        std::vector<std::string> found;
+        for (std::string line = m_app->waitForLine(""); !line.empty() && line != "CUTS";
+             line = m_app->waitForLine(""))
+            if (int used = 0;
+                std::sscanf(line.c_str(), "CUT %*d %*d %*d %*d %n", &used) == 0 && used > 0)
+                found.push_back(line.substr(size_t(used)));
+        return found;
+    }
+    /// The texts of the shown tree and list items.
+    std::vector<std::string> itemTexts()
+    {
+        m_app->say("items");
+        std::vector<std::string> found;
+        for (std::string line = m_app->waitForLine(""); !line.empty() && line != "ITEMS";
+             line = m_app->waitForLine(""))
+        {
+            RECT place{};
+            std::string said;
+            if (ReadItemLine(line, &place, &said))
+                found.push_back(said);
+        }
+        return found;
+    }
+    /// Turns of the mouse wheel over a point: down (towards the person)
+    /// for a positive count.
+    bool wheel(POINT at, int turns)
+    {
+        std::vector<std::string> args{"mousemove", std::to_string(at.x), std::to_string(at.y)};
+        for (int i = 0; i < std::abs(turns); ++i)
+            args.insert(args.end(), {"click", turns > 0 ? "5" : "4"});
+        return RunXdotool(m_stage.x(), args);
     }
 
     XwdImage screen;
