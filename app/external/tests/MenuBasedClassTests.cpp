@@ -243,38 +243,26 @@ TEST_F(MenuClasses, ImportAndExportBoxesStartWhereTheLastOfTheirKindEnded)
     };
     TestImporter importer;
     TestExporter exporter;
-    std::string first, second, third;
-    ASSERT_TRUE(mrvtest::ActInDialogs({choose(in + "/a.tst", &first)},
-                                      [&]
-                                      {
-                                          importer.import_it();
-                                          return true;
-                                      })
-                    .opened);
-    ASSERT_TRUE(mrvtest::ActInDialogs({choose(out + "/b.tst", &second)},
-                                      [&]
-                                      {
-                                          exporter.export_it();
-                                          return true;
-                                      })
-                    .opened);
+    // The folder the box showed as it opened, once `file` was chosen in it.
+    const auto shownFor = [&](bool import, const std::string& file)
+    {
+        std::string shown;
+        const bool opened = mrvtest::ActInDialogs({choose(file, &shown)},
+                                                  [&]
+                                                  {
+                                                      if (import)
+                                                          importer.import_it();
+                                                      else
+                                                          exporter.export_it();
+                                                      return true;
+                                                  })
+                                .opened;
+        EXPECT_TRUE(opened) << file;
+        return shown;
+    };
+    shownFor(true, in + "/a.tst");
+    EXPECT_NE(shownFor(false, out + "/b.tst"), out) << "the export box followed the import";
     EXPECT_EQ(exporter.written, out + "/b.tst");
-    EXPECT_NE(second, out) << "the export box followed the import";
-    ASSERT_TRUE(mrvtest::ActInDialogs({choose(in + "/a.tst", &third)},
-                                      [&]
-                                      {
-                                          importer.import_it();
-                                          return true;
-                                      })
-                    .opened);
-    EXPECT_EQ(third, in);
-    std::string again;
-    ASSERT_TRUE(mrvtest::ActInDialogs({choose(out + "/c.tst", &again)},
-                                      [&]
-                                      {
-                                          exporter.export_it();
-                                          return true;
-                                      })
-                    .opened);
-    EXPECT_EQ(again, out);
+    EXPECT_EQ(shownFor(true, in + "/a.tst"), in);
+    EXPECT_EQ(shownFor(false, out + "/c.tst"), out);
 }
