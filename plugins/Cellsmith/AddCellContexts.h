@@ -43,8 +43,12 @@ public:
     virtual void add_cell(WorldViewPort* port);
     /// The node in front of the nearest cell and the branch's suite.
     virtual bool start_branch(const GPoint& point, WorldViewPort* port);
-    /// The branch as one undoable insertion.
-    virtual void finish_branch();
+    /// The branch as one undoable insertion; `leaving_tool` while another
+    /// tool is being chosen, which then comes, not the editor's own.
+    void finish_branch(bool leaving_tool = false);
+    /// Left with a branch being drawn: what is drawn of it stays, as the
+    /// right button stores it; a branch begun but not drawn is taken out.
+    void shut_down() override;
     virtual void draw_rubber(GRenderer& renderer, const Vector3D& last);
     GString status_prompt() const override
     {

@@ -453,6 +453,52 @@ void TheWaterWizardIsCentred(MorvaneScenario& s)
     ASSERT_TRUE(s.keys("Escape")) << s.failed;
 }
 
+/// The palette's "Add branch" on the trunk drawn up from `foot` in the
+/// front view: two points of a branch, then, without the right button, the
+/// creation bar's trunk tool and a second trunk ended by the right button;
+/// the branch stays drawn.
+void ABranchStays(MorvaneScenario& s, POINT foot)
+{
+    SCOPED_TRACE("branch");
+    const RECT front = s.ports["Front"];
+    ASSERT_TRUE(s.dialog()) << "no plant editor palette";
+    // "Add branch", 18 x 15 at (23, 22) of the palette's 81 x 138 units.
+    const RECT& palette = s.dialogClient;
+    const double ux = double(palette.right - palette.left) / 81,
+                 uy = double(palette.bottom - palette.top) / 138;
+    ASSERT_TRUE(s.click(POINT{LONG(palette.left + 32 * ux), LONG(palette.top + 29.5 * uy)}));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return s.readViews() && s.info.find("branch starts") != std::string::npos; }))
+        << "the branch tool does not say how it is used: " << s.info;
+    const POINT d{foot.x + 50, foot.y - 45}, e{foot.x + 90, foot.y - 40};
+    const RECT far{(d.x + e.x) / 2 - 6, (d.y + e.y) / 2 - 6, (d.x + e.x) / 2 + 6,
+                   (d.y + e.y) / 2 + 6};
+    ASSERT_TRUE(s.waitForStill(front));
+    const XwdImage bare = s.screen;
+    ASSERT_TRUE(s.click(POINT{foot.x + 6, foot.y - 28}));
+    ASSERT_TRUE(s.click(d));
+    ASSERT_TRUE(s.click(e));
+    EXPECT_TRUE(s.waitForChange(bare, far, 0.02)) << "the branch is not drawn";
+    // Another trunk, right of the first, ended by the right button.
+    ASSERT_TRUE(s.readViews());
+    const int before = s.objects;
+    ASSERT_TRUE(s.press("PlantCreatorContext"));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return s.readViews() && s.info.find("foot of the trunk") != std::string::npos; }))
+        << s.info;
+    const POINT other{foot.x + 200, foot.y};
+    for (int k = 0; k < 2; ++k)
+        ASSERT_TRUE(s.click(POINT{other.x, other.y - 30 * k}));
+    ASSERT_TRUE(s.rightClick(POINT{other.x, other.y - 30}));
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == before + 1; }))
+        << "the second trunk made no plant";
+    ASSERT_TRUE(s.waitForStill(front));
+    const PixelMatch m = CompareScreens(s.screen, bare, {far});
+    EXPECT_GE(double(m.total - m.same), 0.02 * double(m.total))
+        << "the branch went when the second trunk ended";
+    s.keep("desktop-branch-stays");
+}
+
 /// 7. The creation tools: a lake numbered from the scene's own, a vista
 /// point drawn and selected where it is made, and a trunk whose tool says
 /// how it ends.
@@ -490,6 +536,7 @@ void TheToolsSayHowTheyEnd(MorvaneScenario& s)
     EXPECT_TRUE(
         WaitUntil([&] { return s.readViews() && s.info.find("palette") != std::string::npos; }))
         << "the plant editor does not say what to do: " << s.info;
+    ASSERT_NO_FATAL_FAILURE(ABranchStays(s, foot));
     ASSERT_TRUE(s.keys("Escape")) << s.failed;
     ASSERT_TRUE(s.readViews());
     ASSERT_TRUE(s.press("SelectionContext"));

@@ -344,11 +344,19 @@ public:
         m_app->say("dialog");
         const std::string line = m_app->waitForLine("DIALOG ");
         long l = 0, t = 0, r = 0, b = 0;
-        if (std::sscanf(line.c_str(), "DIALOG %ld %ld %ld %ld", &l, &t, &r, &b) != 4 ||
-            !m_app->waitFor("SHOWN\n"))
+        if (std::sscanf(line.c_str(), "DIALOG %ld %ld %ld %ld", &l, &t, &r, &b) != 4)
+            return std::nullopt;
+        // Its client follows, as "VIEW l t r b".
+        long cl = 0, ct = 0, cr = 0, cb = 0;
+        if (std::sscanf(m_app->waitForLine("VIEW ").c_str(), "VIEW %ld %ld %ld %ld", &cl, &ct, &cr,
+                        &cb) == 4)
+            dialogClient = RECT{LONG(cl), LONG(ct), LONG(cr), LONG(cb)};
+        if (!m_app->waitFor("SHOWN\n"))
             return std::nullopt;
         return RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
     }
+    /// The client of the dialog dialog() answered last, on the screen.
+    RECT dialogClient{};
     /// The texts of the controls of the dialog last answered, each as
     /// "TEXT <id> <text>" on a line of its own.
     std::string texts()
