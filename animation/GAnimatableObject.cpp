@@ -53,6 +53,18 @@ void GAnimatableObject::go_to_frame(long frame, GAnimationTrack::Field field)
     }
 }
 
+bool GAnimatableObject::keep_place(Matrix3D&) const
+{
+    return false;
+}
+
+void GAnimatableObject::restore_place(const Matrix3D&) {}
+
+const char* GAnimatableObject::fault_name() const
+{
+    return "";
+}
+
 void GAnimatableObject::movie_recording(bool) {}
 
 bool GAnimatableObject::is_animated()

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class Matrix3D;
 class MovieController;
 
 /// The tracks of an object, in the collection's default order; not owned.
@@ -35,6 +36,14 @@ public:
 
     /// Every enabled track, from the last to the first, goes to the frame.
     virtual void go_to_frame(long frame, GAnimationTrack::Field field);
+    /// Where the object stands, kept by a frame change so that the object
+    /// goes back there when geometry refuses what a track gives
+    /// (MovieController::GuardFrameChange); false, keeping nothing, here.
+    virtual bool keep_place(Matrix3D& place) const;
+    /// Puts the object back where keep_place found it; nothing here.
+    virtual void restore_place(const Matrix3D& place);
+    /// The name a fault of its frame change gives the object; empty here.
+    virtual const char* fault_name() const;
     /// Recording of a movie starts (true) or ends; nothing here.
     virtual void movie_recording(bool on);
     /// True when a track holds two keys or more.

@@ -3,10 +3,17 @@
 #include "animation/AnimModule.h"
 #include "base/BaseStrings.h"
 #include "base/GException.h"
+#include "math/GeometryExceptions.h"
+#include "math/Matrix3D.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 G_IMPLEMENT_META(GFrameInterpolator, GStreamable, &g_hAnimModule)
@@ -26,6 +33,76 @@ void Forget(std::vector<MovieController*>& controllers, MovieController* control
                       controllers.end());
 }
 } // namespace
+
+// --- frame faults ------------------------------------------------------------------------
+
+namespace
+{
+void ToStandardError(const char* text)
+{
+    std::fprintf(stderr, "%s\n", text);
+}
+
+struct FrameFaults
+{
+    std::mutex lock;
+    MovieController::FrameFaultHandler handler = &ToStandardError;
+    std::set<std::string> told;
+};
+
+FrameFaults& Faults()
+{
+    static FrameFaults faults;
+    return faults;
+}
+} // namespace
+
+void MovieController::GuardFrameChange(GAnimatableObject* object, const char* name, long frame,
+                                       const std::function<void()>& move)
+{
+    Matrix3D place;
+    const bool kept = object && object->keep_place(place);
+    try
+    {
+        move();
+    }
+    catch (const Geometry_Exception& fault)
+    {
+        if (kept)
+            try
+            {
+                object->restore_place(place);
+            }
+            catch (const Geometry_Exception&)
+            {
+                // It stays where the refused change left it.
+            }
+        ReportFrameFault(name, frame, fault);
+    }
+}
+
+void MovieController::ReportFrameFault(const char* name, long frame, const GException& fault)
+{
+    const std::string who = name && *name ? name : "An object";
+    const std::string what = fault.what();
+    FrameFaultHandler handler = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(Faults().lock);
+        if (!Faults().told.insert(who + "\n" + what).second)
+            return;
+        handler = Faults().handler;
+    }
+    const std::string text = "\"" + who + "\" cannot go to frame " + std::to_string(frame) +
+                             " and stays where it was: " + what;
+    if (handler)
+        handler(text.c_str());
+}
+
+MovieController::FrameFaultHandler MovieController::SetFrameFaultHandler(FrameFaultHandler handler)
+{
+    std::lock_guard<std::mutex> hold(Faults().lock);
+    return std::exchange(Faults().handler, handler);
+}
 
 // --- GFrameInterpolator ------------------------------------------------------------------
 
@@ -197,9 +274,15 @@ bool MovieController::setCurrentFrame(long frame, GAnimationTrack::Field field, 
     Reason_BaseInfo info{this, m_current, m_field, 0, field};
     m_current = ClampToFrame(frame);
     m_field = field;
-    m_objects->walk([&](GAnimatableObject& object) { object.go_to_frame(m_current, field); });
+    m_objects->walk(
+        [&](GAnimatableObject& object)
+        {
+            GuardFrameChange(&object, object.fault_name(), m_current,
+                             [&] { object.go_to_frame(m_current, field); });
+        });
     if (m_auxiliary)
-        m_auxiliary->apply_frame(m_current, field);
+        GuardFrameChange(nullptr, m_auxiliary->get_name().c_str(), m_current,
+                         [&] { m_auxiliary->apply_frame(m_current, field); });
     info.new_frame = m_current;
     EvokeCallback(frame_changed, &info);
     return true;
@@ -270,7 +353,8 @@ void MovieController::addAnimatableObject(GAnimatableObject& object)
         if (std::find(controllers.begin(), controllers.end(), this) == controllers.end())
             controllers.push_back(this);
     }
-    object.go_to_frame(m_current, m_field);
+    GuardFrameChange(&object, object.fault_name(), m_current,
+                     [&] { object.go_to_frame(m_current, m_field); });
 }
 
 void MovieController::removeAnimatableObject(GAnimatableObject& object)

@@ -13,6 +13,9 @@
 #include "base/GString.h"
 #include "base/Locks.h"
 
+class GException;
+
+#include <functional>
 #include <memory>
 
 /// Maps frames of an old range onto a new one: frames inside are stretched,
@@ -150,7 +153,8 @@ public:
     void setProcTimeScale(double scale) { m_procScale = scale; }
 
     /// Stores the frame (any frame) and field, moves every object to it
-    /// (last to first), then the auxiliary animation; raises frame_changed.
+    /// (last to first), then the auxiliary animation, each guarded
+    /// (GuardFrameChange); raises frame_changed.
     bool setCurrentFrame(long frame, GAnimationTrack::Field field, bool update = true);
     /// Nothing for first > last or an unchanged range. Otherwise re-times
     /// every key onto the new range (when recalculate), stores it, raises
@@ -166,6 +170,20 @@ public:
     void setFrameInterpolator(GFrameInterpolator* interpolator);
     /// The present one is destroyed; null allowed.
     void set_AuxiliaryAnimation(GAuxiliaryAnimation* animation);
+
+    /// Runs `move`, a frame change of the object (null: of no object's
+    /// own). When geometry refuses what it gives (a degenerate matrix, a
+    /// normal of length 0), the object goes back where it stood before and
+    /// the fault is told once (ReportFrameFault); nothing is thrown.
+    static void GuardFrameChange(GAnimatableObject* object, const char* name, long frame,
+                                 const std::function<void()>& move);
+    /// Tells the fault of a frame change through the handler, the first
+    /// time its name and text come in this process.
+    static void ReportFrameFault(const char* name, long frame, const GException& fault);
+    /// Shows the text of a frame fault; by default it goes to the standard
+    /// error. The former handler.
+    using FrameFaultHandler = void (*)(const char* text);
+    static FrameFaultHandler SetFrameFaultHandler(FrameFaultHandler handler);
 
     /// Registers the object and moves it to the current frame.
     void addAnimatableObject(GAnimatableObject& object);

@@ -133,7 +133,10 @@ void GMatrixBase::copy_all(const GMatrixBase& other)
         return;
     if (other.m_elementSize != m_elementSize)
         throw MatrixDifferentSizes_Exception(BASE_MSG_MATRIX_SIZES);
-    alloc_all(other.m_rows, other.m_cols);
+    // A matrix of its own storage and of the same size keeps it: every
+    // element is copied over.
+    if (m_attached || other.m_rows != m_rows || other.m_cols != m_cols)
+        alloc_all(other.m_rows, other.m_cols);
     size_t n = size_t(m_cols) * size_t(m_elementSize);
     for (long i = 0; i < m_rows && n; ++i)
         std::memcpy(m_table[i], other.m_table[i], n);

@@ -57,6 +57,7 @@
 #include "base/GSUSInfo.h"
 #include "base/PStreamRecords.h"
 #include "base/PStreamSkips.h"
+#include "base/PStreamTake.h"
 #include "base/pstream.h"
 
 #include <algorithm>
@@ -474,6 +475,16 @@ struct InTable : PStreamObjectTable
             m_items.erase(from, to);
         }
         void eraseFrom(uint32_t first) { m_items.erase(lower(first), m_items.end()); }
+        /// The live object's identity and entry; null when it is none of
+        /// this table's.
+        Item* findObject(const GStreamable* object)
+        {
+            // The later records are the likelier.
+            for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
+                if (it->second.object == object && !it->second.alive.expired())
+                    return &*it;
+            return nullptr;
+        }
         void clear() { m_items.clear(); }
 
         // The emptied table of the thread's last stream is taken over, so
@@ -1171,6 +1182,19 @@ struct PStreamRecordReader
                 p.claimed = true;
     }
 
+    static bool Take(ipstream& is, const GStreamable* object)
+    {
+        if (!is.m_objects)
+            return false;
+        InTable& t = Table(is);
+        InTable::Objects::Item* item = t.objects.findObject(object);
+        if (!item || item->second.taken)
+            return false;
+        item->second.taken = true;
+        ClaimPending(t, item->first);
+        return true;
+    }
+
     static void* PointerRecord(ipstream& is, InTable& t, const type_info& type, bool outermost,
                                bool owning)
     {
@@ -1335,6 +1359,11 @@ void* ipstream::readOwnedPointer(const type_info& type)
 GStreamable* ipstream::readOwnedPointer()
 {
     return static_cast<GStreamable*>(readOwnedPointer(GStreamable::gTypeInfo_));
+}
+
+bool PStreamTakeObject(ipstream& is, const GStreamable* object)
+{
+    return object && PStreamRecordReader::Take(is, object);
 }
 
 const GMetaClass* ipstream::getRecordedClass() const

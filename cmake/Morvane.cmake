@@ -424,16 +424,19 @@ function(mrv_plugin_tests plugin)
   endif()
 endfunction()
 
-# mrv_plugin_fuzzer(<plug-in> <target> SOURCES ... [DEPS ...] [DEFINES ...])
+# mrv_plugin_fuzzer(<plug-in> <target> SOURCES ... [DEPS ...] [DEFINES ...]
+#                   [RECORDS <plug-in>...])
 # The fuzz target of a plug-in that reads records or files, declared beside
 # it: the sources (from fuzz/ when given by name alone) with the plug-in's
 # code (mrv_plugin_code) and DEPS, or, for a plug-in that is only loaded,
-# with the plug-in loaded (PLUGINS of mrv_fuzzer).
+# with the plug-in loaded (PLUGINS of mrv_fuzzer). RECORDS names the
+# plug-ins whose class records the target reads (mrv_record_fuzzed).
 function(mrv_plugin_fuzzer plugin name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;DEFINES;RECORDS" ${ARGN})
+  mrv_record_fuzzed(${ARG_RECORDS})
   if(NOT MRV_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;DEFINES" ${ARGN})
   set(sources "")
   foreach(source ${ARG_SOURCES})
     if(NOT IS_ABSOLUTE "${source}" AND NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
@@ -457,6 +460,7 @@ endfunction()
 # a new object of each of the plug-in's classes, the plug-in loaded
 # (MRV_PLUGIN_RECORD_SEEDS).
 function(mrv_plugin_record_fuzzer plugin name module header)
+  mrv_record_fuzzed(${plugin})
   if(NOT MRV_FUZZ)
     return()
   endif()
@@ -465,16 +469,58 @@ function(mrv_plugin_record_fuzzer plugin name module header)
   set_property(GLOBAL APPEND PROPERTY MRV_PLUGIN_RECORD_SEEDS "${name}=${plugin}")
 endfunction()
 
+# mrv_plugins_record_fuzzer(<target> <plug-in>...)
+# One record target (fuzz/PluginRecordFuzzer.cpp) over plug-ins that it
+# loads from the program folder: an object read whose class is one of
+# theirs must write a record that reads back and then stays the same.
+# mrv_fuzz_seeds seeds it with the records of new objects of their classes.
+function(mrv_plugins_record_fuzzer name)
+  mrv_record_fuzzed(${ARGN})
+  if(NOT MRV_FUZZ)
+    return()
+  endif()
+  mrv_fuzzer(${name} SOURCES ${PROJECT_SOURCE_DIR}/fuzz/PluginRecordFuzzer.cpp DEPS MRV_BASE
+             PLUGINS ${ARGN})
+  foreach(plugin ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY MRV_PLUGIN_RECORD_SEEDS "${name}=${plugin}")
+  endforeach()
+endfunction()
+
+# mrv_plugins_import_fuzzer(<target> <plug-in>...)
+# The fuzz target of the importers of plug-ins that it loads from the
+# program folder, through their import entry (fuzz/ImportFuzzer.cpp): bytes
+# written as a file of the importer the first byte chooses, imported with
+# every dialog answered; each object the import put into the scene must
+# write a record that reads back and then stays the same.
+function(mrv_plugins_import_fuzzer name)
+  if(NOT MRV_FUZZ)
+    return()
+  endif()
+  mrv_fuzzer(${name} SOURCES ${PROJECT_SOURCE_DIR}/fuzz/ImportFuzzer.cpp
+             DEPS MRV_UI MRV_3D MRV_ANIM MRV_BASE PLUGINS ${ARGN})
+endfunction()
+
+# mrv_record_fuzzed(<plug-in>...)
+# Notes plug-ins whose class records a fuzz target reads, for the contract
+# test (mrv_plugin_contract).
+function(mrv_record_fuzzed)
+  set_property(GLOBAL APPEND PROPERTY MRV_RECORD_FUZZED_PLUGINS ${ARGN})
+endfunction()
+
 # mrv_plugin_contract(<test target>)
 # Called once every target is made: the contract test is built after every
 # plug-in of the program folder and knows their file names
-# (MRV_PROGRAM_PLUGIN_FILES, separated by commas).
+# (MRV_PROGRAM_PLUGIN_FILES, separated by commas), and, in the build that
+# makes the fuzz targets, those of the plug-ins whose records a fuzz target
+# reads (MRV_RECORD_FUZZED_PLUGIN_FILES).
 function(mrv_plugin_contract test)
   if(NOT TARGET ${test})
     return()
   endif()
   get_property(plugins GLOBAL PROPERTY MRV_PROGRAM_PLUGINS)
+  get_property(fuzzed GLOBAL PROPERTY MRV_RECORD_FUZZED_PLUGINS)
   set(files "")
+  set(fuzzed_files "")
   foreach(plugin ${plugins})
     get_target_property(folder ${plugin} LIBRARY_OUTPUT_DIRECTORY)
     get_target_property(suffix ${plugin} SUFFIX)
@@ -485,10 +531,17 @@ function(mrv_plugin_contract test)
     if(folder STREQUAL MRV_OUTPUT_DIR AND suffix MATCHES "^\\.(mxm|mxi|abe)$")
       add_dependencies(${test} ${plugin})
       list(APPEND files ${file}${suffix})
+      if(plugin IN_LIST fuzzed)
+        list(APPEND fuzzed_files ${file}${suffix})
+      endif()
     endif()
   endforeach()
   list(JOIN files "," files)
+  list(JOIN fuzzed_files "," fuzzed_files)
   target_compile_definitions(${test} PRIVATE MRV_PROGRAM_PLUGIN_FILES="${files}")
+  if(MRV_FUZZ)
+    target_compile_definitions(${test} PRIVATE MRV_RECORD_FUZZED_PLUGIN_FILES="${fuzzed_files}")
+  endif()
 endfunction()
 
 # mrv_select_test_sources(<list variable>)
@@ -625,7 +678,7 @@ function(mrv_optimised_test_sources)
 endfunction()
 
 # mrv_fuzzer(<target> SOURCES ... DEPS ... [PLUGINS <plug-in target>...]
-#            [DEFINES <definition>...])
+#            [DEFINES <definition>...] [RECORDS <plug-in>...])
 # A libFuzzer target (a source defining LLVMFuzzerTestOneInput), built when
 # MRV_FUZZ is on; DEFINES let targets share one source. Plug-ins are built with coverage as the libraries are; the
 # target loads its PLUGINS from the program folder with
@@ -633,12 +686,14 @@ endfunction()
 # Its CTest test (label "fuzz") runs it over its corpus, the
 # files in fuzz/corpus/<target>/ and the seeds mrv_fuzz_seeds writes for
 # <target>, then on new inputs for MRV_FUZZ_SECONDS seconds (default 20);
-# any finding fails the test. See fuzz/run-fuzzer.sh.
+# any finding fails the test. See fuzz/run-fuzzer.sh. RECORDS names the
+# plug-ins whose class records it reads (mrv_record_fuzzed).
 function(mrv_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PLUGINS;DEFINES;RECORDS" ${ARGN})
+  mrv_record_fuzzed(${ARG_RECORDS})
   if(NOT MRV_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PLUGINS;DEFINES" ${ARGN})
   # Every test program keeps its registry in a folder of its own, never the
   # user's.
   add_executable(${name} ${ARG_SOURCES})
@@ -652,6 +707,7 @@ function(mrv_fuzzer name)
     add_dependencies(${name} ${plugin})
     list(APPEND plugins $<TARGET_FILE:${plugin}>)
   endforeach()
+  list(JOIN plugins "," plugins)
   target_compile_definitions(${name} PRIVATE "MRV_FUZZ_PLUGINS=\"${plugins}\"")
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   mrv_program_precompiled(${name})

@@ -97,15 +97,23 @@ void ResealRecords(std::vector<uint8_t>& bytes)
         at = end + 4;
     }
 }
-void LoadPlugins(const char* paths)
+std::vector<HINSTANCE> LoadPlugins(const char* paths)
 {
+    std::vector<HINSTANCE> modules;
     std::istringstream list(paths ? paths : "");
-    for (std::string path; std::getline(list, path, ';');)
-        if (!path.empty() && !LoadLibraryA(path.c_str()))
+    for (std::string path; std::getline(list, path, ',');)
+    {
+        if (path.empty())
+            continue;
+        HINSTANCE module = LoadLibraryA(path.c_str());
+        if (!module)
         {
             std::fprintf(stderr, "%s: not loaded: %s\n", path.c_str(), MrvGetLoadError());
             std::exit(2);
         }
+        modules.push_back(module);
+    }
+    return modules;
 }
 
 GStreamable* ReadResealedObject(const uint8_t* data, size_t size)

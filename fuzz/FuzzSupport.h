@@ -4,6 +4,8 @@
 // written again.
 #pragma once
 
+#include "platform/windef.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,10 +22,11 @@ void ClearScratch();
 /// Writes the bytes as the whole file.
 void WriteWholeFile(const std::string& path, const uint8_t* data, size_t size);
 
-/// Loads the plug-ins of a list of paths separated by ';' (a fuzz target's
+/// Loads the plug-ins of a list of paths separated by ',' (a fuzz target's
 /// MRV_FUZZ_PLUGINS) and keeps them loaded; a plug-in that does not load
 /// ends the process with its reason, as the target could not do its work.
-void LoadPlugins(const char* paths);
+/// Their module handles, in the list's order.
+std::vector<HINSTANCE> LoadPlugins(const char* paths);
 
 /// Makes the CRC that ends each outermost record of the bytes (one after
 /// the other from the start) right again, where the record's header says it

@@ -1,5 +1,6 @@
 // Render job files: whatever a job file holds, reading it ends with an
-// answer, and what a read keeps saves and reads back as itself.
+// answer, a status read without taking the job agrees with it and can be
+// listed, and what a read keeps saves and reads back as itself.
 #include "fuzz/FuzzSupport.h"
 
 #include "platform/windows_ui.h"
@@ -25,10 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_answer = size > 0 && (data[0] & 1) ? IDYES : IDNO;
     const std::string path = fuzz::ScratchFolder() + "/render.job";
     fuzz::WriteWholeFile(path, data, size);
+    JobFile status;
+    const bool listed = status.read(path.c_str());
+    if (listed && status.status_text(nullptr, 1798686729).isEmpty())
+        std::abort(); // a job that reads has a status
     JobFile job;
     if (!job.open(path.c_str(), false))
         std::abort(); // a present file must open
     const bool read = job.load();
+    if (listed && (!read || job.get_frames_number() != status.get_frames_number()))
+        std::abort(); // the status read and the job's own read disagree
     if (read)
     {
         job.get_frame();

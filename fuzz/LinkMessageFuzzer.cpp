@@ -2,7 +2,9 @@
 // of messages, decoded by the framing and then read as each record of the
 // link library and of the protocol, and handed to a client as each
 // notification. A record that is accepted must write and read back to the
-// same bytes; a refusal is an ESceneException or a failed read.
+// same bytes; a refusal is an ESceneException or a failed read. A node copied
+// between clients has the bytes of the node read, tagged and written, and a
+// buffer sent as it is written the bytes of its whole message.
 #include "hostlink/comm/Buffers.h"
 #include "hostlink/comm/RenderParams.h"
 #include "hostlink/comm/SceneException.h"
@@ -51,6 +53,69 @@ template <class T> void ReadAndRewrite(comm::CMessageArchive& message)
     T back;
     again.ReadObject(back); // our own bytes: must not throw
     if (Written(back) != once || again.Remaining() != 0)
+        std::abort();
+}
+
+/// A node copied to another client must have the bytes of the node read,
+/// tagged and written again, or be refused as reading refuses it.
+void CopiedAsReadAndTagged(comm::CMessageArchive& message)
+{
+    for (const bool remove : {false, true})
+    {
+        message.Rewind();
+        comm::CSetObjectNotification set;
+        bool refused = false;
+        try
+        {
+            set.node.Read(message);
+        }
+        catch (const comm::ESceneException&)
+        {
+            refused = true;
+        }
+        message.Rewind();
+        std::unique_ptr<comm::CMessageArchive> copied;
+        try
+        {
+            copied = comm::CopiedSetObject(message, "fz", remove, {"Scene"}, true);
+        }
+        catch (const comm::ESceneException&)
+        {
+            if (!refused)
+                std::abort();
+            continue;
+        }
+        if (refused)
+            std::abort();
+        remove ? comm::RemoveTag(set.node, "fz") : comm::AddTag(set.node, "fz");
+        set.names = {"Scene"};
+        set.create = true;
+        Bytes got(copied->Size());
+        copied->ReadRaw(got.data(), got.size());
+        if (got != Written(set))
+            std::abort();
+    }
+}
+
+/// A buffer sent as it is written goes out in the bytes of its whole
+/// message.
+template <class T> void SentAsWritten(comm::CMessageArchive& message)
+{
+    T buffer;
+    try
+    {
+        message.ReadObject(buffer);
+    }
+    catch (const comm::ESceneException&)
+    {
+        return;
+    }
+    constexpr std::int32_t kChunk = 64;
+    comm::CMessageArchive whole(kChunk);
+    whole.WriteObject(buffer);
+    comm::CMemoryTransport asMessage, asRecord;
+    if (!comm::WriteMessage(asMessage, whole) || !comm::WriteMessage(asRecord, buffer, kChunk) ||
+        asMessage.Written() != asRecord.Written())
         std::abort();
 }
 
@@ -115,6 +180,9 @@ const std::function<void(comm::CMessageArchive&)> kReaders[] = {
     ReadAndRewrite<comm::CSetKeyFrameNotification>,
     ReadAndRewrite<comm::CShadowSetList>,
     ReadAndRewrite<comm::CRenderTypeAnswer>,
+    CopiedAsReadAndTagged,
+    SentAsWritten<comm::CZBuffer>,
+    SentAsWritten<comm::CABuffer>,
 };
 } // namespace
 

@@ -99,7 +99,7 @@ void Images(const uint8_t* data, size_t size, bool coverage, int mode, bool leni
     }
     std::unique_ptr<FileMapStream> holder;
     std::string file;
-    if (mode == FileMapStream::OpenFile)
+    if (mode == FileMapStream::OpenFile || mode == FileMapStream::ReadOnlyFile)
     {
         file = fuzz::ScratchFolder() + "/image";
         fuzz::WriteWholeFile(file, data + 8, size - 8);
@@ -173,7 +173,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Images(rest, length, true, FileMapStream::OpenShared);
         break;
     case 5:
-        Images(rest, length, false, FileMapStream::OpenFile, data[0] >= 128);
+        // The depth files' loader reads them leniently and read only.
+        Images(rest, length, false,
+               data[0] >= 128 ? FileMapStream::ReadOnlyFile : FileMapStream::OpenFile,
+               data[0] >= 128);
         break;
     default:
         Images(rest, length, true, FileMapStream::OpenFile);

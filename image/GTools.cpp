@@ -1,5 +1,7 @@
 #include "image/GTools.h"
 
+#include "base/PollPace.h"
+
 #include "platform/kernel.h"
 #include "platform/messages.h"
 
@@ -104,6 +106,24 @@ bool GTools::InterruptedByKey()
     if (IsMainWindowThread() && CheckInterruptionByKey() && !SInterrupted.load())
         Interrupt();
     return SInterrupted.load();
+}
+
+namespace
+{
+PollSite gKeyPolls;
+} // namespace
+
+bool GTools::InterruptedByKeyAtPace()
+{
+    thread_local PollPace pace(gKeyPolls);
+    if (pace.due())
+        return InterruptedByKey();
+    return SInterrupted.load(std::memory_order_relaxed);
+}
+
+std::uint64_t GTools::PacedKeyPolls()
+{
+    return gKeyPolls.asks();
 }
 
 DWORD GTools::WaitForMultipleObjectsWithInterupt(DWORD count, const HANDLE* handles, int wait_all)

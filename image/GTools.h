@@ -14,6 +14,7 @@
 #include "platform/windef.h"
 
 #include <atomic>
+#include <cstdint>
 
 class GTools
 {
@@ -37,6 +38,12 @@ public:
     /// On the main window's thread, an Escape waiting in the thread's queue
     /// interrupts. The flag.
     static bool InterruptedByKey();
+    /// The same for the loops of a rendering, which ask very often: the
+    /// main window's thread and its queue are asked about once every 2 to
+    /// 8 ms of a thread's calls (`PollPace`), the flag every time.
+    static bool InterruptedByKeyAtPace();
+    /// How many times InterruptedByKeyAtPace has asked, on every thread.
+    static std::uint64_t PacedKeyPolls();
     /// Takes the key messages off the calling thread's queue; true when one
     /// was Escape (key down, or a system key down not from Alt). The others
     /// go back, in their order.

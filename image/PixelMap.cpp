@@ -9,10 +9,12 @@
 #include "image/GrphModule.h"
 #include "image/ImageReaderWriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -357,22 +359,74 @@ void PixelMap::write_pixel(int x, int y, unsigned char index, PixelWrite how)
     image_modified();
 }
 
+namespace
+{
+/// Reads the n pixels of a run from x on one row as the pixel calls read
+/// them (what lies outside the map as they give it, `outside`), the row's
+/// part inside the map by `inside(first out, first x, count)` at once.
+template <class Pixel, class Inside>
+void ReadRun(Pixel* out, int x, int n, int width, bool row, const Pixel& outside, Inside inside)
+{
+    if (n <= 0)
+        return;
+    const long first = row ? std::clamp(long(x), 0L, long(width)) : long(x) + n;
+    const long last = row ? std::clamp(long(x) + n, 0L, long(width)) : long(x) + n;
+    const int begin = int(std::clamp(first - x, 0L, long(n)));
+    const int end = int(std::clamp(last - x, long(begin), long(n)));
+    std::fill(out, out + begin, outside);
+    if (end > begin)
+        inside(out + begin, x + begin, end - begin);
+    std::fill(out + end, out + n, outside);
+}
+} // namespace
+
 void PixelMap::get_hline(unsigned char* out, int x, int y, int n) const
 {
-    for (int i = 0; i < n; ++i)
-        out[i] = get_index(x + i, y);
+    const bool indexed = Layout(m_format) == Index;
+    ReadRun(out, x, n, m_width, indexed && m_buffer && y >= 0 && y < m_height,
+            static_cast<unsigned char>(0),
+            [&](unsigned char* to, int from, int count)
+            { std::memcpy(to, row_address(y) + from, size_t(count)); });
 }
 
 void PixelMap::get_hline(RGB_Color* out, int x, int y, int n) const
 {
-    for (int i = 0; i < n; ++i)
-        out[i] = get_pixel(x + i, y);
+    const int layout = Layout(m_format);
+    const bool known = layout == Index || layout == RGB || layout == RGBAlpha;
+    ReadRun(out, x, n, m_width, known && m_buffer && y >= 0 && y < m_height, RGB_Color(),
+            [&](RGB_Color* to, int from, int count)
+            {
+                const unsigned char* p = row_address(y);
+                if (layout == RGB)
+                    std::memcpy(static_cast<void*>(to),
+                                reinterpret_cast<const RGB_Color*>(p) + from,
+                                size_t(count) * sizeof(RGB_Color));
+                else if (layout == RGBAlpha)
+                    for (int i = 0; i < count; ++i)
+                        to[i] = RGB_Color(reinterpret_cast<const RGBA_Color*>(p)[from + i]);
+                else
+                    for (int i = 0; i < count; ++i)
+                        to[i] = m_palette ? m_palette->get_color(p[from + i]) : RGB_Color();
+            });
 }
 
 void PixelMap::get_hline(RGBA_Color* out, int x, int y, int n) const
 {
-    for (int i = 0; i < n; ++i)
-        out[i] = get_rgba(x + i, y);
+    if (Layout(m_format) != RGBAlpha)
+    {
+        std::vector<RGB_Color> row(size_t(std::max(n, 0)));
+        get_hline(row.data(), x, y, n);
+        for (int i = 0; i < n; ++i)
+            out[i] = RGBA_Color(row[size_t(i)]);
+        return;
+    }
+    ReadRun(out, x, n, m_width, m_buffer && y >= 0 && y < m_height, RGBA_Color(),
+            [&](RGBA_Color* to, int from, int count)
+            {
+                std::memcpy(static_cast<void*>(to),
+                            reinterpret_cast<const RGBA_Color*>(row_address(y)) + from,
+                            size_t(count) * sizeof(RGBA_Color));
+            });
 }
 
 // ---------------------------------------------------------------- AbstractImage

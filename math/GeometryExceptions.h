@@ -4,8 +4,17 @@
 
 #include "base/GException.h"
 
+/// What geometry refuses: the base of the exceptions below.
+class Geometry_Exception : public GLibraryException
+{
+public:
+    using GLibraryException::GLibraryException;
+    Geometry_Exception(const Geometry_Exception&) = default;
+    ~Geometry_Exception() override;
+};
+
 /// A perspective transform met a point in its focus plane (weight 0).
-class VectorInFocus3D_Exception : public GLibraryException
+class VectorInFocus3D_Exception : public Geometry_Exception
 {
 public:
     explicit VectorInFocus3D_Exception(const char* text);
@@ -14,7 +23,7 @@ public:
 };
 
 /// A clipping plane was given a normal of zero length (message 19).
-class NormalToPlaneHasZeroLength_Exception : public GLibraryException
+class NormalToPlaneHasZeroLength_Exception : public Geometry_Exception
 {
 public:
     NormalToPlaneHasZeroLength_Exception();
@@ -23,7 +32,7 @@ public:
 };
 
 /// A transform matrix has no inverse (message 28).
-class SingularMatrix3D_Exception : public GLibraryException
+class SingularMatrix3D_Exception : public Geometry_Exception
 {
 public:
     SingularMatrix3D_Exception();

@@ -52,6 +52,11 @@ public:
     /// to triangles; false when no ear is found before the polygon is used up.
     static bool TriangulatePolygon(const TGVector<Vector2D>& polygon, TGVector<long>& triangles);
     static bool TriangulatePolygon(const TGVector<Vector3D>& polygon, TGVector<long>& triangles);
+    /// Ear clipping as far as it finds ears, what is left a fan on its
+    /// first corner (the whole outline when it spans no plane): every
+    /// corner ends in a triangle. False when the fan was needed.
+    static bool TriangulatePolygonOrFan(const TGVector<Vector3D>& polygon,
+                                        TGVector<long>& triangles);
 
     /// Resamples src bilinearly over the whole of dst (corners onto corners).
     /// A destination smaller than 2 x 2 or an empty source throws

@@ -143,8 +143,9 @@ bool make2D(const Vector3D* v, int n, std::vector<Vector2D>& out)
 }
 
 // Ear clipping: appends index triples; false when no ear is found before
-// the polygon is used up.
-bool triangulate(const Vector2D* points, int n, std::vector<long>& triangles)
+// the polygon is used up, the rest then a fan on its first corner when
+// `fanRest` is set.
+bool triangulate(const Vector2D* points, int n, std::vector<long>& triangles, bool fanRest)
 {
     if (n < 3)
         return n >= 0; // nothing to cut
@@ -209,7 +210,12 @@ bool triangulate(const Vector2D* points, int n, std::vector<long>& triangles)
             }
         first = false;
         if (!found)
+        {
+            for (size_t i = 1; fanRest && i + 1 < index.size(); ++i)
+                for (long corner : {index[0], index[i], index[i + 1]})
+                    triangles.push_back(corner);
             return false;
+        }
     }
     return true;
 }
@@ -232,11 +238,11 @@ bool Math::Make2DPolygon(const TGVector<Vector3D>& in, TGVector<Vector2D>& out)
 namespace
 {
 /// The triangles of the points appended to `triangles`.
-bool AppendTriangles(const Vector2D* points, int n, TGVector<long>& triangles)
+bool AppendTriangles(const Vector2D* points, int n, TGVector<long>& triangles, bool fanRest)
 {
     thread_local std::vector<long> t;
     t.clear();
-    bool ok = triangulate(points, n, t);
+    bool ok = triangulate(points, n, t, fanRest);
     triangles.reserve(triangles.getCount() + long(t.size()));
     for (long index : t)
         triangles.append(index);
@@ -246,7 +252,7 @@ bool AppendTriangles(const Vector2D* points, int n, TGVector<long>& triangles)
 
 bool Math::TriangulatePolygon(const TGVector<Vector2D>& polygon, TGVector<long>& triangles)
 {
-    return AppendTriangles(polygon.data(), int(polygon.getCount()), triangles);
+    return AppendTriangles(polygon.data(), int(polygon.getCount()), triangles, false);
 }
 
 bool Math::TriangulatePolygon(const TGVector<Vector3D>& polygon, TGVector<long>& triangles)
@@ -254,5 +260,17 @@ bool Math::TriangulatePolygon(const TGVector<Vector3D>& polygon, TGVector<long>&
     thread_local std::vector<Vector2D> flat;
     if (!make2D(polygon.data(), int(polygon.getCount()), flat))
         return false;
-    return AppendTriangles(flat.data(), int(flat.size()), triangles);
+    return AppendTriangles(flat.data(), int(flat.size()), triangles, false);
+}
+
+bool Math::TriangulatePolygonOrFan(const TGVector<Vector3D>& polygon, TGVector<long>& triangles)
+{
+    thread_local std::vector<Vector2D> flat;
+    if (make2D(polygon.data(), int(polygon.getCount()), flat))
+        return AppendTriangles(flat.data(), int(flat.size()), triangles, true);
+    // No plane to cut it in: a fan of the whole outline.
+    for (long i = 2; i < polygon.getCount(); ++i)
+        for (long corner : {0L, i - 1, i})
+            triangles.append(corner);
+    return polygon.getCount() < 3;
 }

@@ -241,7 +241,9 @@ void Projector::calculateProjector()
     Vector3D t = persp ? Vector3D(w / 2, -h / 2, 0)
                        : Vector3D(-m_info.getLeft(), -(m_info.getBottom() + h), 0);
     const GPoint& res = get_resolution();
-    m_projector = Matrix3D::scale(res.x / w, -res.y / h, 1) * Matrix3D::shift(t) * p;
+    // In doubles: the resolution of a damaged record may be any integer.
+    m_projector =
+        Matrix3D::scale(double(res.x) / w, -double(res.y) / h, 1) * Matrix3D::shift(t) * p;
     calculateClippingVolume();
 }
 

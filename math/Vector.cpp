@@ -18,20 +18,22 @@ using namespace mrv_geometry;
 
 // --- exceptions ---------------------------------------------------------------
 
-VectorInFocus3D_Exception::VectorInFocus3D_Exception(const char* text) : GLibraryException(text)
+Geometry_Exception::~Geometry_Exception() = default;
+
+VectorInFocus3D_Exception::VectorInFocus3D_Exception(const char* text) : Geometry_Exception(text)
 {
     m_number = BASE_MSG_VECTOR_IN_FOCUS;
 }
 VectorInFocus3D_Exception::~VectorInFocus3D_Exception() = default;
 
 NormalToPlaneHasZeroLength_Exception::NormalToPlaneHasZeroLength_Exception()
-    : GLibraryException(unsigned(BASE_MSG_ZERO_NORMAL))
+    : Geometry_Exception(unsigned(BASE_MSG_ZERO_NORMAL))
 {
 }
 NormalToPlaneHasZeroLength_Exception::~NormalToPlaneHasZeroLength_Exception() = default;
 
 SingularMatrix3D_Exception::SingularMatrix3D_Exception()
-    : GLibraryException(unsigned(BASE_MSG_SINGULAR_MATRIX3D))
+    : Geometry_Exception(unsigned(BASE_MSG_SINGULAR_MATRIX3D))
 {
 }
 SingularMatrix3D_Exception::~SingularMatrix3D_Exception() = default;

@@ -50,6 +50,9 @@ typedef struct _MEMORYSTATUS
 /// address space's. Sizes saturate at the largest SIZE_T.
 void GlobalMemoryStatus(LPMEMORYSTATUS status);
 
+/// The bytes the process's heap has handed out and not had back.
+SIZE_T MrvHeapBytesInUse();
+
 /// Accepted for two different, non-zero thread ids; FALSE otherwise
 /// (ERROR_INVALID_PARAMETER). Input queues stay per thread: keyboard state
 /// and focus are never shared, so attaching and detaching change nothing.

@@ -183,6 +183,16 @@ void GRenderablePolygon::setCount(long n)
         GCollection::v_at_insert(getCount(), newVertex());
 }
 
+void GRenderablePolygon::assign_triangle(const SurfaceLocalParameters& a,
+                                         const SurfaceLocalParameters& b,
+                                         const SurfaceLocalParameters& c)
+{
+    setCount(3);
+    at(0)->assign(a);
+    at(1)->assign(b);
+    at(2)->assign(c);
+}
+
 Vector3D GRenderablePolygon::get_vector(const void* vertex) const
 {
     return static_cast<const SurfaceLocalParameters*>(vertex)->position;

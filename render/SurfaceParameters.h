@@ -111,6 +111,10 @@ public:
 
     /// Removes vertices from the end, or appends new ones, until n remain.
     void setCount(long n);
+    /// Becomes the triangle of the three samples: three vertices again,
+    /// whatever clipping (which works in place) left of the last polygon.
+    void assign_triangle(const SurfaceLocalParameters& a, const SurfaceLocalParameters& b,
+                         const SurfaceLocalParameters& c);
     SurfaceLocalParameters* at(long i) const
     {
         return static_cast<SurfaceLocalParameters*>(GCollection::at(i));

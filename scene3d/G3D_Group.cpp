@@ -4,6 +4,7 @@
 #include "scene3d/module/Scene3DMeta.h"
 
 #include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 G_IMPLEMENT_META_BUILDER(G3D_Group, G3D_Object, &g_h3DModule, &::G3DStreamBuilder<G3D_Group>)
@@ -197,6 +198,27 @@ void G3DTools::InvertHideState(const G3D_Object_List& list)
     for (long i = list.getCount() - 1; i >= 0; --i)
         if (G3D_Object* o = list.at(i))
             o->hide();
+}
+
+G3D_Object_List G3DTools::CollectTrees(const G3D_Object_List& list)
+{
+    G3D_Object_List trees;
+    std::unordered_set<const G3D_Object*> met;
+    std::vector<G3D_Object*> stack;
+    for (long i = list.getCount(); i-- > 0;)
+        stack.push_back(list.at(i));
+    while (!stack.empty())
+    {
+        G3D_Object* object = stack.back();
+        stack.pop_back();
+        if (!object || !met.insert(object).second)
+            continue;
+        trees.insert(object);
+        for (long i = object->getCount(); i-- > 0;)
+            if (auto* child = g_cast<G3D_Object>(object->at(i)))
+                stack.push_back(child);
+    }
+    return trees;
 }
 
 void G3DTools::DeleteList(const G3D_Object_List& list)

@@ -176,4 +176,7 @@ public:
     /// nothing, when one of them cannot go there.
     static void MergeListIntoGroup(G3D_Object* group, const G3D_Object_List& list);
     static void UnmergeList(const G3D_Object_List& list);
+    /// Every object of the listed objects' trees, each once: an object,
+    /// then the objects below it in their order (what an export writes).
+    static G3D_Object_List CollectTrees(const G3D_Object_List& list);
 };

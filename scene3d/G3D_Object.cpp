@@ -187,6 +187,10 @@ Matrix3D G3D_Object::get_loc_matr_for_frame(long frame)
 
 void G3D_Object::set_center(const Vector3D& c)
 {
+    // A centre that is not finite (that of a box without end, say) is no
+    // centre: the object keeps the one it has, which its record can hold.
+    if (!c.is_finite())
+        return;
     m_autoCenter = 0;
     const Vector3D old = m_center;
     update_track_with_new_center(old, c);
@@ -282,6 +286,23 @@ void G3D_Object::go_to_frame(long frame, GAnimationTrack::Field field)
         if (ExternalObjectModifier* m = m_modifiers.at(i))
             static_cast<GAnimatableObject*>(m)->go_to_frame(frame, field);
     apply_modifiers();
+}
+
+bool G3D_Object::keep_place(Matrix3D& place) const
+{
+    place = m_locMatr;
+    return true;
+}
+
+void G3D_Object::restore_place(const Matrix3D& place)
+{
+    set_loc_matr(place);
+}
+
+const char* G3D_Object::fault_name() const
+{
+    const char* label = get_label();
+    return label ? label : "";
 }
 
 void G3D_Object::update_track_with_new_center(const Vector3D& oldCenter, const Vector3D& newCenter)

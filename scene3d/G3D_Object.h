@@ -116,6 +116,7 @@ public:
     void set_rot_scale_loc_matr(const Matrix3D& r);
     Matrix3D get_loc_matr_for_frame(long frame);
 
+    /// The pivot, no longer automatic; one that is not finite is refused.
     void set_center(const Vector3D& c);
     virtual Vector3D get_center();
     virtual Vector3D v_get_center();
@@ -136,6 +137,11 @@ public:
     G3D_RotScaleTrack& get_rot_scale_track() { return m_rotScaleTrack; }
     G3D_PositionTrack& get_position_track() { return m_positionTrack; }
     void go_to_frame(long frame, GAnimationTrack::Field field) override;
+    /// Its placement, which a refused frame change puts back.
+    bool keep_place(Matrix3D& place) const override;
+    void restore_place(const Matrix3D& place) override;
+    /// Its label.
+    const char* fault_name() const override;
     /// Moves the position keys so that the world placement stays when the
     /// pivot moves from old to new.
     void update_track_with_new_center(const Vector3D& oldCenter, const Vector3D& newCenter);

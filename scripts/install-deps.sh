@@ -20,6 +20,7 @@ ffmpeg
 view3dscene
 assimp-utils assimp-testmodels libassimp-dev lib3ds-dev openscenegraph
 python3-ezdxf
+slurm-wlm munge
 locales
 "
 

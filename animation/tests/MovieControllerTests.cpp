@@ -3,6 +3,8 @@
 #include "AnimTestSupport.h"
 
 #include "base/GException.h"
+#include "math/GeometryExceptions.h"
+#include "math/Matrix3D.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,60 @@ TEST_F(Controller, ObjectsMoveFromLastToFirstThenTheAuxiliaryAnimation)
     // Adding moves the object to the current frame.
     controller.addAnimatableObject(a);
     EXPECT_EQ(list.getCount(), 2) << "an object is listed once";
+}
+
+namespace
+{
+/// An object that geometry refuses beyond frame 4: its track moves it
+/// first, then the placement it would take has no normal.
+class RefusedObject : public ValueObject
+{
+public:
+    void go_to_frame(long frame, GAnimationTrack::Field field) override
+    {
+        ValueObject::go_to_frame(frame, field);
+        if (frame > 4)
+            throw NormalToPlaneHasZeroLength_Exception();
+    }
+    bool keep_place(Matrix3D& place) const override
+    {
+        place = Matrix3D::shift(Vector3D(value, 0, 0));
+        return true;
+    }
+    void restore_place(const Matrix3D& place) override { value = place.get_shift().x; }
+    const char* fault_name() const override { return "Lamp"; }
+};
+
+std::vector<std::string>& Told()
+{
+    static std::vector<std::string> told;
+    return told;
+}
+} // namespace
+
+TEST_F(Controller, AFrameChangeThatGeometryRefusesLeavesItsObjectWhereItWasAndIsToldOnce)
+{
+    const MovieController::FrameFaultHandler before =
+        MovieController::SetFrameFaultHandler([](const char* text) { Told().push_back(text); });
+    RefusedObject lamp;
+    ValueObject box;
+    SetKeys(lamp.track, {0, 10});
+    SetKeys(box.track, {0, 10});
+    auto* auxiliary = new TestAuxiliary;
+    controller.set_AuxiliaryAnimation(auxiliary);
+    controller.setCurrentFrame(3, kMovieF0, true);
+    EXPECT_EQ(lamp.value, 3);
+    for (long frame : {7L, 8L})
+    {
+        EXPECT_NO_THROW(controller.setCurrentFrame(frame, kMovieF0, true));
+        EXPECT_EQ(lamp.value, 3) << "it stays at its last good place";
+        EXPECT_EQ(box.value, double(frame)) << "the others move on";
+        EXPECT_EQ(controller.getCurrentFrame(), frame);
+    }
+    EXPECT_EQ(auxiliary->frames, (std::vector<long>{6, 14, 16}));
+    ASSERT_EQ(Told().size(), 1u) << "told once";
+    EXPECT_NE(Told()[0].find("\"Lamp\" cannot go to frame 7"), std::string::npos) << Told()[0];
+    MovieController::SetFrameFaultHandler(before);
 }
 
 TEST_F(Controller, ReTimesKeysOntoTheNewRange)

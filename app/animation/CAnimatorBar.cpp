@@ -10,6 +10,7 @@
 #include "app/animation/CAnimationRecorder.h"
 #include "app/animation/CFrameRangeDialog.h"
 #include "app/animation/CMovieParametersDialog.h"
+#include "gui/dialogs/MsgBox.h"
 #include "gui/toolbars/GToolBarLoader.h"
 #include "image/GTools.h"
 #include "platform/commctrl.h"
@@ -37,6 +38,26 @@ void AnimatorBarFollowsController(GCallBackReason, void* info, void* data)
     if (change && change->controller == bar->getMovieController())
         bar->showCurrentFrame(change->new_frame);
 }
+
+/// The message box of a warning with OK.
+constexpr unsigned long kFrameFaultBox = 0;
+
+/// A frame change that geometry refused is told in a message box on the
+/// bar's thread, after the change that met it.
+void ShowFrameFault(const char* text)
+{
+    const std::string shown = text;
+    auto show = [shown] { MsgBox::message_box(shown.c_str(), kFrameFaultBox); };
+    if (CAnimatorBar* bar = CAnimatorBar::S_Animator; bar && bar->GetSafeHwnd())
+        bar->post_to_bar_thread(show);
+    else
+        show();
+}
+
+struct FrameFaultsShown
+{
+    FrameFaultsShown() { MovieController::SetFrameFaultHandler(&ShowFrameFault); }
+} gFrameFaultsShown;
 } // namespace
 
 CAnimatorBar::CAnimatorBar()
@@ -655,11 +676,16 @@ void CAnimatorBar::call_on_bar_thread(std::function<void()> call)
         call();
         return;
     }
+    post_to_bar_thread(std::move(call));
+}
+
+void CAnimatorBar::post_to_bar_thread(std::function<void()> call)
+{
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_calls.push_back(std::move(call));
     }
-    ::PostMessageA(window, kCallsMessage, 0, 0);
+    ::PostMessageA(GetSafeHwnd(), kCallsMessage, 0, 0);
 }
 
 void CAnimatorBar::run_calls()

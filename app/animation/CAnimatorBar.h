@@ -148,6 +148,9 @@ public:
     /// Runs `call` on the bar's thread: posted from another thread, at
     /// once on the bar's own thread or without a window.
     void call_on_bar_thread(std::function<void()> call);
+    /// Runs `call` on the bar's thread once its present message is done,
+    /// from any thread; the bar has a window.
+    void post_to_bar_thread(std::function<void()> call);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

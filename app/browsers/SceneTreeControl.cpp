@@ -307,9 +307,24 @@ void GSceneTreeControl::object_label_changed(G3D_Object* object)
         SetItemText(item, ItemText(object).c_str());
 }
 
+namespace
+{
+/// Whether the object lies at or below the root, by its owners.
+bool Below(const GResponder* object, const GResponder* root)
+{
+    for (; object; object = object->get_owner())
+        if (object == root)
+            return true;
+    return false;
+}
+} // namespace
+
 void GSceneTreeControl::object_exposed_state_changed(G3D_Object* object)
 {
-    if (!influenceOnScene() || !GetRootItem())
+    // Only objects below the root have items: the others (a renderer's own
+    // meshes in every strip, objects not placed yet) are passed by without
+    // asking the tree, each of whose questions is a message to its window.
+    if (!influenceOnScene() || !Below(object, getRootObject()) || !GetRootItem())
         return;
     if (HTREEITEM item = find_item(object))
         SetItemState(item, object->is_visible() ? TVIS_BOLD : 0, TVIS_BOLD);

@@ -3,6 +3,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/commands/ObjectLabels.h"
+#include "app/external/ImportReport.h"
 
 #include "base/GFile.h"
 #include "base/pstream.h"
@@ -252,15 +253,19 @@ void G3D_Importer::import_objects(const char*, G3D_Object_List&) {}
 
 long G3D_Importer::import_file(const char* file)
 {
+    ImportReport report(file ? file : "");
     MsgBox::PutInfo(IDS_IMPORTING_FROM, file);
     G3D_Object_List objects;
     import_objects(file, objects);
+    report.check(objects);
     if (objects.getCount() == 0 || !gInsertObjects || !gInsertObjects(objects))
     {
         MsgBox::PutInfo();
+        report.show();
         return 0;
     }
     MsgBox::PutInfo(IDS_IMPORTED_OBJECTS, int(objects.getCount()));
+    report.show();
     return objects.getCount();
 }
 

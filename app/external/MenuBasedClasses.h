@@ -104,8 +104,11 @@ public:
     virtual void import_it();
     /// Reads the file into the list; nothing here.
     virtual void import_objects(const char* file, G3D_Object_List& objects);
-    /// Reads the file and puts what it gave into the scene as one undo
-    /// step, telling it on the information line; the number of objects.
+    /// Reads the file, puts right what its objects' record readers would
+    /// refuse (ImportReport::check) and puts the objects into the scene as
+    /// one undo step, telling it on the information line, and then shows
+    /// what the import reported (ImportReport, current while the file is
+    /// read); the number of objects.
     long import_file(const char* file);
 
     /// The insertion of the creation commands, installed by them.

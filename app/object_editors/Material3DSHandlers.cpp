@@ -473,28 +473,32 @@ namespace
 struct SlotInfo
 {
     unsigned caption;
+    unsigned help;
     Simple3DSMap& (*map)(MatEntry&);
     MAT_MASK& (*mask)(MatEntry&);
 };
 
-#define MRV_SLOT(caption, map, mask)                                                               \
+#define MRV_SLOT(caption, help, map, mask)                                                         \
     {                                                                                              \
-        caption, [](MatEntry& e) -> Simple3DSMap& { return e.map; },                               \
+        caption, help, [](MatEntry& e) -> Simple3DSMap& { return e.map; },                         \
             [](MatEntry& e) -> MAT_MASK& { return e.mask; }                                        \
     }
 
 const SlotInfo& Slot(Value3DSHandler::HandlerType slot)
 {
     static const SlotInfo slots[Value3DSHandler::SlotCount] = {
-        MRV_SLOT(IDS_CURVE_AMBIENT, m_ambient_map, m_ambient_mask),
-        MRV_SLOT(IDS_M3DS_SLOT_TEXTURE1, m_texture1_map, m_texture1_mask),
-        MRV_SLOT(IDS_M3DS_SLOT_TEXTURE2, m_texture2_map, m_texture2_mask),
-        MRV_SLOT(IDS_CURVE_SPECULAR, m_specular_map, m_specular_mask),
-        MRV_SLOT(IDS_CURVE_OPACITY, m_opacity_map, m_opacity_mask),
-        MRV_SLOT(IDS_M3DS_SLOT_BUMP, m_bump_map, m_bump_mask),
-        MRV_SLOT(IDS_M3DS_SLOT_SHININESS, m_shininess_map, m_shininess_mask),
-        MRV_SLOT(IDS_M3DS_SLOT_SELF_ILLUM, m_self_illum_map, m_self_illum_mask),
-        MRV_SLOT(IDS_M3DS_SLOT_REFLECTION, m_reflection_map, m_reflection_mask)};
+        MRV_SLOT(IDS_CURVE_AMBIENT, IDH_M3DS_SLOT_AMBIENT, m_ambient_map, m_ambient_mask),
+        MRV_SLOT(IDS_M3DS_SLOT_TEXTURE1, IDH_M3DS_SLOT_TEXTURE1, m_texture1_map, m_texture1_mask),
+        MRV_SLOT(IDS_M3DS_SLOT_TEXTURE2, IDH_M3DS_SLOT_TEXTURE2, m_texture2_map, m_texture2_mask),
+        MRV_SLOT(IDS_CURVE_SPECULAR, IDH_M3DS_SLOT_SPECULAR, m_specular_map, m_specular_mask),
+        MRV_SLOT(IDS_CURVE_OPACITY, IDH_M3DS_SLOT_OPACITY, m_opacity_map, m_opacity_mask),
+        MRV_SLOT(IDS_M3DS_SLOT_BUMP, IDH_M3DS_SLOT_BUMP, m_bump_map, m_bump_mask),
+        MRV_SLOT(IDS_M3DS_SLOT_SHININESS, IDH_M3DS_SLOT_SHININESS, m_shininess_map,
+                 m_shininess_mask),
+        MRV_SLOT(IDS_M3DS_SLOT_SELF_ILLUM, IDH_M3DS_SLOT_SELF_ILLUM, m_self_illum_map,
+                 m_self_illum_mask),
+        MRV_SLOT(IDS_M3DS_SLOT_REFLECTION, IDH_M3DS_SLOT_REFLECTION, m_reflection_map,
+                 m_reflection_mask)};
     return slots[slot];
 }
 
@@ -540,6 +544,7 @@ PEPage* Value3DSHandler::get_editor(CWnd* parent)
         delete page;
         return nullptr;
     }
+    page->m_nIDHelp = Slot(m_slot).help;
     return page;
 }
 

@@ -410,6 +410,7 @@ int GFlipBoardAnimatedMapHandler::get_data(PEPage& base)
     board->set_picture_location(page->get_map_location());
     board->SetUseAlpha(page->m_useAlpha != 0);
     board->SetInvertAlpha(page->m_invertAlpha != 0);
+    page->from_dialog_to_track(board->picture_track());
     return 1;
 }
 
@@ -422,7 +423,16 @@ void GFlipBoardAnimatedMapHandler::set_data(PEPage& base)
     page->set_map_location(board->get_picture());
     page->m_useAlpha = board->GetUseAlpha() ? 1 : 0;
     page->m_invertAlpha = board->GetInvertAlpha() ? 1 : 0;
+    page->from_track_to_dialog(board->picture_track());
     GEditorHandler::set_data(base);
+}
+
+void GFlipBoardAnimatedMapHandler::map_controls_to_tracks(PEPage& base)
+{
+    auto* page = dynamic_cast<ImageLocationPEPage*>(&base);
+    FlipBoard* board = Board(get_object());
+    if (page && board && page->name_edit().GetSafeHwnd())
+        page->wnd_track_pair(page->name_edit(), board->picture_track());
 }
 
 // ---- MapTypeConversionPage ---------------------------------------------------------------------

@@ -116,9 +116,13 @@ class GFlipBoardAnimatedMapHandler : public GEditorHandler
 {
 public:
     PEPage* get_editor(CWnd* parent) override;
+    /// The picture, its alpha flags, and a looping or linear interpolator
+    /// of the board's picture track by "Loop".
     int get_data(PEPage& page) override;
     void set_data(PEPage& page) override;
     void set_object(GObject* object) override;
+    /// The file name marks and keys the picture track.
+    void map_controls_to_tracks(PEPage& page) override;
     G_DECLARE_META()
 };
 

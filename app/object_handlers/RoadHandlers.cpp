@@ -90,6 +90,7 @@ int PedestrianGeodesicCurveHandler::get_data(PEPage& base)
         return 0;
     l->set_lambda(page->lambda.get());
     l->set_bypass_water(page->bypass_water != 0);
+    l->set_second_option(page->each_frame != 0);
     return 1;
 }
 
@@ -104,6 +105,7 @@ void PedestrianGeodesicCurveHandler::set_data(PEPage& base)
     page->refine = 0;
     page->lambda = l->get_lambda();
     page->bypass_water = l->get_bypass_water() ? 1 : 0;
+    page->each_frame = l->get_second_option() ? 1 : 0;
     page->vista_segments = 0;
     GEditorHandler::set_data(base);
 }

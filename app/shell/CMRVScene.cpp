@@ -158,19 +158,11 @@ void ControllerChanged(GCallBackReason reason, void* info, void* data)
         doc->SetModifiedFlag(TRUE);
 }
 
-/// Frames of the job that a run may take: free ones, and those claimed on
-/// this computer by processes that no longer run.
-bool HasFrameToRender(const JobFile& job)
+/// The first frame a run may take: free, or held by a stale claim (freed
+/// here, in the job as loaded); NoFrame when none is.
+long FirstFreeFrame(JobFile& job)
 {
-    for (const JobFileFrame& f : job.get_frames())
-        if (f.status == JobFileFrame::Free ||
-            (f.status == JobFileFrame::InWork && JobFile::IsStaleStamp(f.stamp.c_str())))
-            return true;
-    return false;
-}
-
-long FirstFreeFrame(const JobFile& job)
-{
+    job.free_stale_claims();
     for (const JobFileFrame& f : job.get_frames())
         if (f.status == JobFileFrame::Free)
             return f.frame;
@@ -461,7 +453,7 @@ bool CMRVScene::executeJobFile(const char* name, bool closeAtEnd)
                                             job.get_error_line()));
             return fail(GString::Format("Job %s can't be read", path.c_str()));
         }
-        if (!HasFrameToRender(job))
+        if (FirstFreeFrame(job) == JobFile::NoFrame)
         {
             job.close();
             const GString done = GString::Format(AppString(IDS_JOB_FINISHED).c_str(), path.c_str());

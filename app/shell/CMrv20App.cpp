@@ -10,6 +10,7 @@
 #include "app/shell/AboutBox.h"
 #include "app/shell/AppCommands.h"
 #include "app/shell/CMRVScene.h"
+#include "app/shell/JobStatus.h"
 #include "app/shell/LibraryPreferences.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/SplitterFrame.h"
@@ -260,6 +261,12 @@ BOOL CMrv20App::InitInstance()
     EnableShellOpen();
     m_ddeWindow.CreateHidden();
     ParseCommandLine(m_commandLine);
+    ApplyJobSettings();
+    if (m_commandLine.m_nJobStatus)
+    {
+        SetExitStatus(PrintJobStatus(m_commandLine.m_strFileName));
+        return FALSE;
+    }
 
     // A job runs with no user; so does a program without a display, which
     // has nothing to do but a job.
@@ -568,11 +575,11 @@ BOOL CMrv20App::PreTranslateMessage(MSG* msg)
     return handled;
 }
 
-int CMrv20App::DoMessageBox(LPCSTR prompt, UINT type, UINT promptId)
+int CMrv20App::DoCaptionedMessageBox(LPCSTR prompt, LPCSTR caption, UINT type, UINT promptId)
 {
     if (m_splashTimer && m_splash && m_splash->GetSafeHwnd())
         m_splash->DestroyWindow();
-    return GWinApp::DoMessageBox(prompt, type, promptId);
+    return GWinApp::DoCaptionedMessageBox(prompt, caption, type, promptId);
 }
 
 BOOL CMrv20App::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)

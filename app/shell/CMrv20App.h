@@ -34,7 +34,7 @@ public:
     /// the splash once the message is handled.
     BOOL PreTranslateMessage(MSG* msg) override;
     /// The splash goes first, so that no message box hides behind it.
-    int DoMessageBox(LPCSTR prompt, UINT type, UINT promptId) override;
+    int DoCaptionedMessageBox(LPCSTR prompt, LPCSTR caption, UINT type, UINT promptId) override;
     /// Whether the start-up may show the splash (a program driven by a
     /// display test shows none).
     static void AllowSplash(bool allowed) { s_splashAllowed = allowed; }

@@ -33,6 +33,8 @@ void CMRVCommandLineInfo::ParseParam(LPCSTR param, BOOL flag, BOOL last)
     {
         if (SameWord(param, "job"))
             m_nJob = 1;
+        else if (SameWord(param, "jobstatus"))
+            m_nJobStatus = 1;
         else if (SameWord(param, "uselog"))
         {
             CLog::get();

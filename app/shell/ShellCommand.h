@@ -8,13 +8,15 @@
 #include "platform/mfc/afxwin.h"
 
 /// The command line with the application's own flags: "job" (the file
-/// name is a job to render) and "uselog" (the log is switched on).
+/// name is a job to render), "jobstatus" (the file name is a job whose
+/// frames are listed) and "uselog" (the log is switched on).
 class CMRVCommandLineInfo : public CCommandLineInfo
 {
 public:
     void ParseParam(LPCSTR param, BOOL flag, BOOL last) override;
 
     int m_nJob = 0;
+    int m_nJobStatus = 0;
 };
 
 /// The hidden top-level window "MV DDE Server".

@@ -2,6 +2,7 @@
 
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
+#include "base/PStreamTake.h"
 #include "base/pstream.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +324,26 @@ TEST_F(ObjectStreams, WrongTypeReadsNullAndFreesTheObject)
     // A reference read as a class it is not reads null too.
     EXPECT_EQ(is.readPointer<TOther>(), nullptr);
     EXPECT_TRUE(is.good());
+}
+
+TEST_F(ObjectStreams, AnObjectMetThroughAPointerThatDoesNotOwnItCanBeTakenOnce)
+{
+    TNode met(1), owned(2), elsewhere(3);
+    ompstream os;
+    os.writeStreamablePointer(&met, false);
+    os.writeStreamablePointer(&owned, true);
+    os.writeStreamablePointer(&met, true);
+
+    impstream is(os.buffer(), os.length());
+    std::unique_ptr<TNode> a(is.readPointer<TNode>());
+    std::unique_ptr<TNode> b(is.readOwnedPointer<TNode>());
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(PStreamTakeObject(is, b.get()));
+    EXPECT_FALSE(PStreamTakeObject(is, &elsewhere));
+    EXPECT_TRUE(PStreamTakeObject(is, a.get()));
+    EXPECT_FALSE(PStreamTakeObject(is, a.get()));
+    // The owning pointer that comes after finds it taken.
+    EXPECT_THROW(is.readOwnedPointer<TNode>(), InvalidPStream_Exception);
 }
 
 TEST_F(ObjectStreams, UnknownClassIsSkippedAndReadingGoesOn)

@@ -160,14 +160,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -193,8 +197,11 @@ public:
     void add(const std::string& bytes)
     {
         std::ofstream out(m_folder / ("seed-" + std::to_string(m_count++)), std::ios::binary);
-        out << bytes;
+        out << m_prefix << bytes;
     }
+    /// The byte put in front of every seed added from now on (an import
+    /// target's choice of importer).
+    void prefix(char choice) { m_prefix.assign(1, choice); }
     void add(const Bytes& bytes) { add(std::string(bytes.begin(), bytes.end())); }
     /// A choice byte in front of the payload.
     void add(int choice, const std::string& payload)
@@ -210,6 +217,7 @@ public:
 private:
     fs::path m_folder;
     int m_count = 0;
+    std::string m_prefix;
 };
 
 std::string Written(const std::function<void(opstream&)>& write)
@@ -933,6 +941,9 @@ void SceneRecords(Seeds& seeds)
     auto* boardPicture = new PixelMap(3, 2, AbstractImage::RGBAlpha);
     boardPicture->set_pixel(1, 1, RGBA_Color(10, 20, 30, 40));
     board->set_picture(boardPicture);
+    // Its picture track loops, with a key.
+    board->picture_track().looping(true);
+    board->picture_track().set_key_from_object(2);
     add(board);
     // Height grids: a small mesh with its shielding key, a terrain.
     auto* grid = new ProjectableMesh(3, 4, -1, 2, 0.5f, 0.25f);
@@ -1385,9 +1396,8 @@ void LightWaveSamples(Seeds& seeds, const char* folder, const char* extension)
             seeds.add(FileBytes(entry.path()));
 }
 
-/// LightWave objects: an "LWOB" file of the writer with a textured
-/// surface, and the samples.
-void LightWaveObjects(Seeds& seeds)
+/// The "LWOB" file of the writer with a textured surface.
+void LightWaveObject(Seeds& seeds)
 {
     using namespace LightWave;
     LWOFile lwo;
@@ -1406,6 +1416,82 @@ void LightWaveObjects(Seeds& seeds)
     surface.textures[LWSurface::Bump].push_back(texture);
     lwo.surfaces.push_back(surface);
     seeds.add(lwo.lwob_bytes());
+}
+
+/// The importers of fuzz_imports, in the order of their class names, which
+/// the target's first byte chooses by position.
+const char* const kImporters[] = {
+    "DXFExportImportModule::DXFImporter",
+    "LightWave::LWOImporter",
+    "LightWave::LWSImporter",
+    "LightWave::MOTImporter",
+    "MRVAnimExportImport::MRVAnimImporter",
+    "OBJExportImport::OBJImporter",
+    "PolyMeshExportImport::PolyMeshImporter",
+    "Poser::Poserinput",
+    "_3DSExportImport::VSQImporter",
+    "_3DSExportImport::_3DSImporter",
+};
+
+/// The choice byte of an importer of fuzz_imports.
+char ImporterChoice(const char* name)
+{
+    for (size_t i = 0; i < std::size(kImporters); ++i)
+        if (std::strcmp(kImporters[i], name) == 0)
+            return char(i);
+    std::fprintf(stderr, "%s: no importer of fuzz_imports\n", name);
+    std::exit(2);
+}
+
+/// The LightWave samples, of those in the folder, that add coverage to the
+/// import beyond the writer's files (what libFuzzer's -merge=1 keeps of them
+/// all, edges only): each behind the choice byte of its importer.
+void LightWaveImportSamples(Seeds& seeds)
+{
+    static const char* const kObjects[] = {
+        "LWO2/MappingModes/earth_cylindrical_x.lwo",
+        "LWO2/MappingModes/earth_cylindrical_y_scale_111.lwo",
+        "LWO2/MappingModes/earth_planar_x.lwo",
+        "LWO2/MappingModes/earth_planar_y.lwo",
+        "LWO2/MappingModes/earth_planar_z.lwo",
+        "LWO2/MappingModes/earth_spherical_y.lwo",
+        "LWO2/MappingModes/earth_spherical_z.lwo",
+        "LWO2/Subdivision.lwo",
+        "LWO2/UglyVertexColors.lwo",
+        "LWO2/box_2uv_1unused.lwo",
+        "LWO2/box_2vc_1unused.lwo",
+        "LWO2/boxuv.lwo",
+        "LWO2/concave_polygon.lwo",
+        "LWO2/concave_self_intersecting.lwo",
+        "LWO2/hierarchy.lwo",
+        "LWO2/nonplanar_polygon.lwo",
+        "LWO2/shader_test/CellShader.lwo",
+        "LWO2/sphere_with_mat_gloss_10pc.lwo",
+        "LWO2/transparency.lwo",
+        "LWO2/uvtest.lwo",
+        "LWOB/ConcavePolygon.lwo",
+        "LWOB/MappingModes/bluewithcylindrictexz.lwo",
+        "LWOB/sphere_with_mat_gloss_10pc.lwo",
+        "LWOB/sphere_with_mat_gloss_50pc.lwo",
+    };
+    static const char* const kScenes[] = {"move_x_oldformat_56.lws", "move_x_oldformat_6.lws",
+                                          "move_x_post_reset.lws"};
+    const fs::path models = "/usr/share/assimp/models";
+    std::error_code ec;
+    seeds.prefix(ImporterChoice("LightWave::LWOImporter"));
+    for (const char* object : kObjects)
+        if (fs::is_regular_file(models / "LWO" / object, ec))
+            seeds.add(FileBytes(models / "LWO" / object));
+    seeds.prefix(ImporterChoice("LightWave::LWSImporter"));
+    for (const char* scene : kScenes)
+        if (fs::is_regular_file(models / "LWS" / scene, ec))
+            seeds.add(FileBytes(models / "LWS" / scene));
+}
+
+/// LightWave objects: the writer's, and the samples.
+void LightWaveObjects(Seeds& seeds)
+{
+    LightWaveObject(seeds);
     LightWaveSamples(seeds, "/usr/share/assimp/models/LWO", ".lwo");
 }
 
@@ -1491,8 +1577,8 @@ void MrvanimFiles(Seeds& seeds)
 }
 
 /// LightWave scenes and motions of both versions, as the writer writes
-/// them, and the samples.
-void LightWaveScenes(Seeds& seeds)
+/// them.
+void LightWaveScene(Seeds& seeds)
 {
     using namespace LightWave;
     for (const int version : {1, 3})
@@ -1523,6 +1609,12 @@ void LightWaveScenes(Seeds& seeds)
         scene.motion[2].set_key(1, 0.5, LWKey::TCB, {0.5, -0.5, 0.25});
         seeds.add(scene.motion_text());
     }
+}
+
+/// Those scenes and motions, and the samples.
+void LightWaveScenes(Seeds& seeds)
+{
+    LightWaveScene(seeds);
     LightWaveSamples(seeds, "/usr/share/assimp/models/LWS", ".lws");
 }
 
@@ -2055,6 +2147,42 @@ void ScriptHeaders(Seeds& seeds)
         seeds.add(std::string(header));
 }
 
+/// The files of the writers, each behind the choice byte of its importer.
+void ImportFiles(Seeds& seeds,
+                 std::initializer_list<std::pair<const char*, void (*)(Seeds&)>> writers)
+{
+    for (const auto& [importer, writer] : writers)
+    {
+        seeds.prefix(ImporterChoice(importer));
+        writer(seeds);
+    }
+}
+
+/// A series of two OBJ frames of one quad, the second moved.
+void PoserSeries(Seeds& seeds)
+{
+    const std::string quad =
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1 4//1\n";
+    seeds.add(quad + "\n\f\n" + "v 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\nvn 0 0 1\n" +
+              "f 1//1 2//1 3//1 4//1\n");
+    ObjFiles(seeds);
+}
+
+/// The files of every importer of fuzz_imports.
+void ImporterFiles(Seeds& seeds)
+{
+    ImportFiles(seeds, {{"DXFExportImportModule::DXFImporter", DxfFiles},
+                        {"LightWave::LWOImporter", LightWaveObject},
+                        {"LightWave::LWSImporter", LightWaveScene},
+                        {"MRVAnimExportImport::MRVAnimImporter", MrvanimFiles},
+                        {"OBJExportImport::OBJImporter", ObjFiles},
+                        {"PolyMeshExportImport::PolyMeshImporter", MrvanimFiles},
+                        {"Poser::Poserinput", PoserSeries},
+                        {"_3DSExportImport::VSQImporter", VsqFiles},
+                        {"_3DSExportImport::_3DSImporter", Exchange3DS}});
+    LightWaveImportSamples(seeds);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3)
@@ -2107,6 +2235,7 @@ int main(int argc, char** argv)
         {"fuzz_obj", ObjFiles},
         {"fuzz_dxf", DxfFiles},
         {"fuzz_mrvanim", MrvanimFiles},
+        {"fuzz_imports", ImporterFiles},
         {"fuzz_jpeg", Jpeg},
         {"fuzz_tiff", Tiff},
         {"fuzz_iff", Iff},

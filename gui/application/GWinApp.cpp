@@ -195,7 +195,7 @@ BOOL GWinApp::PreTranslateMessage(MSG* msg)
     return CWinApp::PreTranslateMessage(msg);
 }
 
-int GWinApp::DoMessageBox(LPCSTR prompt, UINT type, UINT promptId)
+int GWinApp::DoCaptionedMessageBox(LPCSTR prompt, LPCSTR caption, UINT type, UINT promptId)
 {
     HWND main = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
     if (main && GetWindowThreadProcessId(main, nullptr) != GetCurrentThreadId())
@@ -203,12 +203,12 @@ int GWinApp::DoMessageBox(LPCSTR prompt, UINT type, UINT promptId)
         // An idle application retrieves no message, so its hook may not
         // have run since the main window was made.
         routeMessageBoxes();
-        GMessageBoxRequest request{prompt, type, promptId, IDCANCEL};
+        GMessageBoxRequest request{prompt, caption, type, promptId, IDCANCEL};
         ::SendMessageA(main, WM_NULL, GV_MESSAGE_BOX_REQUEST, LPARAM(&request));
         return request.result;
     }
     TrueModalMaker maker;
-    return CWinApp::DoMessageBox(prompt, type, promptId);
+    return CWinApp::DoCaptionedMessageBox(prompt, caption, type, promptId);
 }
 
 bool GWinApp::routeMessageBoxes()
@@ -247,7 +247,8 @@ LRESULT CALLBACK GWinApp::MsgBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     if (message == WM_NULL && wParam == GV_MESSAGE_BOX_REQUEST && lParam)
     {
         auto* request = reinterpret_cast<GMessageBoxRequest*>(lParam);
-        request->result = app->DoMessageBox(request->text, request->type, request->helpId);
+        request->result = app->DoCaptionedMessageBox(request->text, request->caption, request->type,
+                                                     request->helpId);
         return 0;
     }
     if (message == WM_ENTERIDLE)

@@ -54,6 +54,8 @@ public:
 struct GMessageBoxRequest
 {
     const char* text;
+    /// Null for the application's name.
+    const char* caption;
     UINT type;
     UINT helpId;
     int result;
@@ -80,7 +82,7 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     /// Asked from a thread other than the main window's, the box is shown
     /// on the main window's thread and its answer returned.
-    int DoMessageBox(LPCSTR prompt, UINT type, UINT promptId) override;
+    int DoCaptionedMessageBox(LPCSTR prompt, LPCSTR caption, UINT type, UINT promptId) override;
     void WinHelp(DWORD_PTR data, UINT command = 1) override;
     /// Only existing files; the list is saved at once.
     void AddToRecentFileList(LPCSTR pathName) override;

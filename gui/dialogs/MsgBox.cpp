@@ -8,6 +8,7 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -17,6 +18,10 @@ struct InfoLine
 {
     char text[1024] = {0};
     CWnd* window = nullptr;
+    /// A notice posted from another thread that no reader has taken the
+    /// text of since: later changes ride on it (a rendering's threads set
+    /// the line for every object of every strip).
+    std::atomic<bool> posted{false};
 };
 
 InfoLine gLines[MsgBox::InfoLineCount];
@@ -54,8 +59,9 @@ void Notify(unsigned line)
         return;
     if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
         ::SendMessageA(hwnd, WM_GV_UPDATE_INFO_LINE, WPARAM(line), 0);
-    else
-        ::PostMessageA(hwnd, WM_GV_UPDATE_INFO_LINE, WPARAM(line), 0);
+    else if (!gLines[line].posted.exchange(true) &&
+             !::PostMessageA(hwnd, WM_GV_UPDATE_INFO_LINE, WPARAM(line), 0))
+        gLines[line].posted = false;
 }
 } // namespace
 
@@ -86,9 +92,11 @@ unsigned long MsgBox::message_box(const char* text, unsigned long flags)
     GString shown(text);
     shown.translate('\x03', ' ');
     unsigned style = Style(flags);
+    // The kind names the box, with an application too (its own box keeps
+    // the owner and the thread it is shown on).
     int button;
-    if (AfxGetApp())
-        button = AfxMessageBox(shown.c_str(), style, 0);
+    if (CWinApp* app = AfxGetApp())
+        button = app->DoCaptionedMessageBox(shown.c_str(), Caption(flags), style, 0);
     else
         button = MessageBoxA(nullptr, shown.c_str(), Caption(flags), style);
     return Result(button);
@@ -310,6 +318,7 @@ GString MsgBox::GetStatusInfo(InfoLineType line)
 {
     if (unsigned(line) >= InfoLineCount)
         return GString();
+    gLines[line].posted = false; // the text read now is the latest
     std::lock_guard<std::mutex> lock(gTextLock);
     return GString(gLines[line].text);
 }

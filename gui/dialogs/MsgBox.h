@@ -92,6 +92,9 @@ public:
     static void PutVectorInfo();
     static void PutGridInfo(double size);
     static void PutGridInfo();
+    /// The line's text. A line set from another thread than its owner's
+    /// posts the owner one notice; changes made until the text is read
+    /// again ride on it.
     static GString GetStatusInfo(InfoLineType line);
     /// Copies the line's text into its window (on the window's thread); 1
     /// when done.

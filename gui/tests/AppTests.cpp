@@ -194,6 +194,7 @@ TEST(MsgBox, AnIdleApplicationAnswersItsWorkers)
     EXPECT_EQ(result, 7ul);
     ASSERT_EQ(script.count(), 1u);
     EXPECT_EQ(script.boxes()[0].text, "Plant the trees?");
+    EXPECT_EQ(script.boxes()[0].caption, "Confirm"); // the kind's, not the application's
     EXPECT_EQ(script.boxes()[0].thread, gui);
     app.m_pMainWnd = nullptr;
     main.DestroyWindow();
@@ -220,6 +221,7 @@ TEST(MsgBox, BoxesAskedFromAWorkerAreShownOnTheGuiThread)
     EXPECT_EQ(result, 7ul);
     ASSERT_EQ(script.count(), 1u);
     EXPECT_EQ(script.boxes()[0].text, "from the worker");
+    EXPECT_EQ(script.boxes()[0].caption, "Confirm");
     EXPECT_EQ(script.boxes()[0].thread, GetCurrentThreadId());
 
     // Without a main window the box is shown on the asking thread.
@@ -228,7 +230,12 @@ TEST(MsgBox, BoxesAskedFromAWorkerAreShownOnTheGuiThread)
     std::thread direct([&] { asker = GetCurrentThreadId(), MsgBox::message_box("direct", 0); });
     direct.join();
     ASSERT_EQ(script.count(), 2u);
+    EXPECT_EQ(script.boxes()[1].caption, "Warning");
     EXPECT_EQ(script.boxes()[1].thread, asker);
+    // The framework's own boxes keep the application's name.
+    AfxMessageBox("framework");
+    ASSERT_EQ(script.count(), 3u);
+    EXPECT_EQ(script.boxes()[2].caption, AfxGetAppName());
     a.app.m_pMainWnd = &a.main;
 }
 

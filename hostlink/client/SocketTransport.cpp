@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <mutex>
 
 namespace hostlink
@@ -43,11 +44,66 @@ bool SocketsStarted()
     return gSocketsStarted;
 }
 
+bool CSocketTransport::ArmWait(int option)
+{
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    if (!m_bound.started)
+    {
+        m_bound.started = true;
+        m_bound.start = now;
+    }
+    // The moved bytes' share in whole milliseconds, in 64 bits.
+    const std::uint64_t earned =
+        m_bound.bytesPerSecond ? m_bound.moved * 1000 / m_bound.bytesPerSecond : 0;
+    const auto end = m_bound.start + milliseconds(m_bound.milliseconds) + milliseconds(earned);
+    if (now >= end)
+    {
+        m_error = WSAETIMEDOUT;
+        return false;
+    }
+    // At least a millisecond: 0 would wait without end.
+    const auto left = std::max<std::int64_t>(1, duration_cast<milliseconds>(end - now).count());
+    const DWORD wait = DWORD(std::min<std::int64_t>(left, std::numeric_limits<DWORD>::max()));
+    (option == SO_RCVTIMEO ? m_bound.armedRead : m_bound.armedWrite) = true;
+    if (setsockopt(m_socket, SOL_SOCKET, option, reinterpret_cast<const char*>(&wait),
+                   sizeof wait) == 0)
+        return true;
+    m_error = WSAGetLastError();
+    return false;
+}
+
+void CSocketTransport::BoundTransfer(std::uint32_t milliseconds, std::uint32_t bytesPerSecond)
+{
+    EndBound();
+    m_bound.on = true;
+    m_bound.milliseconds = milliseconds;
+    m_bound.bytesPerSecond = bytesPerSecond;
+}
+
+void CSocketTransport::EndBound()
+{
+    const Bound ended = m_bound;
+    m_bound = Bound();
+    auto restore = [&](int option, std::uint32_t milliseconds)
+    {
+        const DWORD wait = milliseconds;
+        setsockopt(m_socket, SOL_SOCKET, option, reinterpret_cast<const char*>(&wait), sizeof wait);
+    };
+    // Only the directions it armed: another thread may wait in the other.
+    if (ended.armedRead)
+        restore(SO_RCVTIMEO, m_readWait);
+    if (ended.armedWrite)
+        restore(SO_SNDTIMEO, m_writeWait);
+}
+
 bool CSocketTransport::ReadExactly(void* bytes, std::size_t n)
 {
     char* at = static_cast<char*>(bytes);
     while (n > 0)
     {
+        if (m_bound.on && !ArmWait(SO_RCVTIMEO))
+            return false;
         const int want = int(std::min<std::size_t>(n, INT_MAX));
         const int got = recv(m_socket, at, want, 0);
         if (got <= 0)
@@ -57,6 +113,7 @@ bool CSocketTransport::ReadExactly(void* bytes, std::size_t n)
         }
         at += got;
         n -= std::size_t(got);
+        m_bound.moved += std::uint64_t(got);
     }
     return true;
 }
@@ -66,6 +123,8 @@ bool CSocketTransport::WriteAll(const void* bytes, std::size_t n)
     const char* at = static_cast<const char*>(bytes);
     while (n > 0)
     {
+        if (m_bound.on && !ArmWait(SO_SNDTIMEO))
+            return false;
         const int want = int(std::min<std::size_t>(n, INT_MAX));
         const int sent = send(m_socket, at, want, 0);
         if (sent <= 0)
@@ -75,6 +134,7 @@ bool CSocketTransport::WriteAll(const void* bytes, std::size_t n)
         }
         at += sent;
         n -= std::size_t(sent);
+        m_bound.moved += std::uint64_t(sent);
     }
     return true;
 }
@@ -89,6 +149,7 @@ bool SetSocketDeadline(SOCKET socket, std::uint32_t milliseconds)
 
 bool CSocketTransport::SetDeadline(std::uint32_t milliseconds)
 {
+    m_readWait = m_writeWait = milliseconds;
     return SetSocketDeadline(m_socket, milliseconds);
 }
 
@@ -123,6 +184,7 @@ SOCKET ListenOnLoopback(int& port, int backlog, int* error)
 
 bool CSocketTransport::SetReadDeadline(std::uint32_t milliseconds)
 {
+    m_readWait = milliseconds;
     const DWORD wait = milliseconds;
     return setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&wait),
                       sizeof wait) == 0;

@@ -228,6 +228,14 @@ void CABufferFrame::Read(CMessageArchive& archive)
         });
 }
 
+std::int64_t CABufferFrame::WireSize() const
+{
+    std::int64_t bytes = 0;
+    for (const CABufferPixel& pixel : m_items)
+        bytes += 4 + std::int64_t(pixel.Size()) * std::int64_t(kFragmentBytes);
+    return bytes;
+}
+
 // ---- depth frames ------------------------------------------------------------------
 
 void CZBufferFrame::Write(CMessageArchive& archive) const
@@ -252,6 +260,11 @@ void CZBufferFrame::Read(CMessageArchive& archive)
                             elements[i].colour = LoadUInt32(at);
                             elements[i].depth = Converted(LoadFloat(at + 4), factor, true);
                         });
+}
+
+std::int64_t CZBufferFrame::WireSize() const
+{
+    return std::int64_t(m_items.size()) * std::int64_t(kElementBytes);
 }
 
 // ---- buffers ---------------------------------------------------------------------
@@ -288,6 +301,14 @@ template <class Frame> void CFrameBuffer<Frame>::Write(CMessageArchive& archive)
     archive.WriteInt32(FrameCount()).WriteInt32(m_width).WriteInt32(m_height);
     for (const Frame& frame : m_frames)
         archive.WriteObject(frame);
+}
+
+template <class Frame> std::int64_t CFrameBuffer<Frame>::WireSize() const
+{
+    std::int64_t bytes = 12; // the count, the width and the height
+    for (const Frame& frame : m_frames)
+        bytes += frame.WireSize();
+    return bytes;
 }
 
 template <class Frame> void CFrameBuffer<Frame>::Read(CMessageArchive& archive)

@@ -141,6 +141,7 @@ public:
 
     void Write(CMessageArchive& archive) const override;
     void Read(CMessageArchive& archive) override;
+    std::int64_t WireSize() const override;
 
 private:
     std::int32_t m_width = 0;
@@ -185,6 +186,7 @@ public:
 
     void Write(CMessageArchive& archive) const override;
     void Read(CMessageArchive& archive) override;
+    std::int64_t WireSize() const override;
 
     static constexpr const char* kAtError = "CABufferFrame::At: invalid index";
     static constexpr const char* kBufferIndexError = "CABuffer::operator[]: invalid index";
@@ -218,6 +220,7 @@ public:
 
     void Write(CMessageArchive& archive) const override;
     void Read(CMessageArchive& archive) override;
+    std::int64_t WireSize() const override;
 
     static constexpr const char* kAtError = "ZBufferFrame::At: invalid index";
     static constexpr const char* kBufferIndexError = "CZBuffer::operator[]: invalid index";

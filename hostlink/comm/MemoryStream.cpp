@@ -4,6 +4,24 @@
 #include "hostlink/comm/SceneException.h"
 
 #include <algorithm>
+#include <atomic>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MRV_COMM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MRV_COMM_ASAN 1
+#endif
+#endif
+#ifdef MRV_COMM_ASAN
+#include <sanitizer/asan_interface.h>
+// Stored storage is not to be touched: an access reads as one to freed memory.
+#define MRV_COMM_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define MRV_COMM_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define MRV_COMM_POISON(p, n) ((void)(p), (void)(n))
+#define MRV_COMM_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace comm
 {
@@ -12,13 +30,159 @@ namespace
 /// The largest chunk size a received stream takes over from its sender for
 /// what is written into it later.
 constexpr std::int32_t kLargestReceivedChunkSize = 16 * 1024 * 1024;
+
+constexpr std::size_t kStoredSize = std::size_t(kDefaultChunkSize);
+/// 32 MiB: a depth buffer of two 1920 x 1080 frames on its way in and out.
+constexpr std::size_t kMostStored = 64;
+
+/// The storages of the default chunk size let go, for the next chunks. It
+/// is made before anything runs and its parts need no destruction, so that
+/// chunks let go late at exit still find it; `gDrain` frees what it keeps
+/// when the program, or the module that carries this library, ends.
+class ChunkStore
+{
+public:
+    std::uint8_t* Take()
+    {
+        Hold hold(*this);
+        if (m_count == 0)
+            return nullptr;
+        std::uint8_t* bytes = m_kept[--m_count];
+        MRV_COMM_UNPOISON(bytes, kStoredSize);
+        return bytes;
+    }
+    /// False when the store is full or drained: the caller frees them.
+    bool Keep(std::uint8_t* bytes)
+    {
+        Hold hold(*this);
+        if (m_drained || m_count >= kMostStored)
+            return false;
+        MRV_COMM_POISON(bytes, kStoredSize);
+        m_kept[m_count++] = bytes;
+        return true;
+    }
+    std::size_t Count()
+    {
+        Hold hold(*this);
+        return m_count;
+    }
+    void Drain()
+    {
+        Hold hold(*this);
+        while (m_count > 0)
+        {
+            std::uint8_t* bytes = m_kept[--m_count];
+            MRV_COMM_UNPOISON(bytes, kStoredSize);
+            delete[] bytes;
+        }
+        m_drained = true;
+    }
+
+private:
+    /// Held around a chunk's storage going in or out only.
+    struct Hold
+    {
+        explicit Hold(ChunkStore& store) : store(store)
+        {
+            while (store.m_busy.test_and_set(std::memory_order_acquire))
+            {
+            }
+        }
+        ~Hold() { store.m_busy.clear(std::memory_order_release); }
+        ChunkStore& store;
+    };
+
+    std::atomic_flag m_busy = ATOMIC_FLAG_INIT;
+    std::uint8_t* m_kept[kMostStored] = {};
+    std::size_t m_count = 0;
+    bool m_drained = false;
+};
+
+ChunkStore gStore;
+
+struct StoreDrain
+{
+    ~StoreDrain() { gStore.Drain(); }
+} gDrain;
 } // namespace
 
-CMemoryChunk::CMemoryChunk(std::int32_t capacity)
-    : m_made(new std::uint8_t[std::size_t(std::max(capacity, 1))]),
-      m_capacity(std::max(capacity, 1))
+// ---- chunk bytes -----------------------------------------------------------------
+
+CChunkBytes::CChunkBytes(std::size_t n) : m_size(n)
 {
-    m_base = m_made.get();
+    if (n == kStoredSize)
+        m_bytes = gStore.Take();
+    if (!m_bytes)
+        m_bytes = new std::uint8_t[std::max<std::size_t>(n, 1)];
+    m_capacity = std::max<std::size_t>(n, 1);
+}
+
+CChunkBytes CChunkBytes::FromStore()
+{
+    CChunkBytes b;
+    if ((b.m_bytes = gStore.Take()) != nullptr)
+        b.m_size = b.m_capacity = kStoredSize;
+    return b;
+}
+
+CChunkBytes::~CChunkBytes()
+{
+    Release();
+}
+
+CChunkBytes::CChunkBytes(CChunkBytes&& other) noexcept
+    : m_bytes(other.m_bytes), m_size(other.m_size), m_capacity(other.m_capacity)
+{
+    other.m_bytes = nullptr;
+    other.m_size = other.m_capacity = 0;
+}
+
+CChunkBytes& CChunkBytes::operator=(CChunkBytes&& other) noexcept
+{
+    if (this != &other)
+    {
+        Release();
+        m_bytes = other.m_bytes;
+        m_size = other.m_size;
+        m_capacity = other.m_capacity;
+        other.m_bytes = nullptr;
+        other.m_size = other.m_capacity = 0;
+    }
+    return *this;
+}
+
+void CChunkBytes::Release()
+{
+    if (m_bytes && !(m_capacity == kStoredSize && gStore.Keep(m_bytes)))
+        delete[] m_bytes;
+    m_bytes = nullptr;
+    m_size = m_capacity = 0;
+}
+
+void CChunkBytes::resize(std::size_t n, std::size_t bound)
+{
+    if (n > m_capacity)
+    {
+        const std::size_t room = n < kStoredSize && kStoredSize <= bound ? kStoredSize : n;
+        CChunkBytes grown(room);
+        if (m_size)
+            std::memcpy(grown.m_bytes, m_bytes, m_size);
+        *this = std::move(grown);
+    }
+    m_size = n;
+}
+
+std::size_t CChunkBytes::Stored()
+{
+    return gStore.Count();
+}
+
+// ---- chunks ----------------------------------------------------------------------
+
+CMemoryChunk::CMemoryChunk(std::int32_t capacity)
+    : m_storage(std::size_t(std::max(capacity, 1))), m_capacity(std::max(capacity, 1))
+{
+    m_base = m_storage.data();
     m_end = m_base + m_capacity;
     m_write = m_base;
     m_read = m_base;
@@ -34,11 +198,11 @@ CMemoryChunk::CMemoryChunk(const std::uint8_t* bytes, std::size_t n)
     m_read = m_base;
 }
 
-CMemoryChunk::CMemoryChunk(std::vector<std::uint8_t> bytes, std::int32_t capacity)
-    : m_received(std::move(bytes)), m_capacity(capacity)
+CMemoryChunk::CMemoryChunk(CChunkBytes bytes, std::int32_t capacity)
+    : m_storage(std::move(bytes)), m_capacity(capacity)
 {
-    m_base = m_received.data();
-    m_end = m_base + m_received.size();
+    m_base = m_storage.data();
+    m_end = m_base + m_storage.size();
     m_write = m_end;
     m_read = m_base;
 }
@@ -64,7 +228,7 @@ std::unique_ptr<CMemoryStream> CMemoryStream::Received()
     return stream;
 }
 
-void CMemoryStream::AppendReceived(std::vector<std::uint8_t> bytes, std::int32_t capacity)
+void CMemoryStream::AppendReceived(CChunkBytes bytes, std::int32_t capacity)
 {
     if (m_awaitingChunks)
     {
@@ -84,6 +248,14 @@ void CMemoryStream::AppendReceived(std::vector<std::uint8_t> bytes, std::int32_t
         m_readChunk = m_writeChunk;
     }
     Advance(n);
+}
+
+void CMemoryStream::Rewind()
+{
+    m_readIndex = 0;
+    m_readChunk = m_chunks.front().get();
+    m_readChunk->m_read = m_readChunk->m_base;
+    m_bytesRead = 0;
 }
 
 std::size_t CMemoryStream::WriteAcross(const std::uint8_t* bytes, std::size_t n)
@@ -112,6 +284,12 @@ std::size_t CMemoryStream::WriteAcross(const std::uint8_t* bytes, std::size_t n)
 
 CMemoryChunk* CMemoryStream::NextWriteChunk()
 {
+    if (m_spill)
+    {
+        m_spill(*m_writeChunk);
+        m_writeChunk->m_write = m_writeChunk->m_base;
+        return m_writeChunk;
+    }
     // The next chunk is reused from its start when there is one.
     if (m_writeIndex + 1 < m_chunks.size())
     {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,44 @@ namespace comm
 constexpr std::int32_t kDefaultChunkSize = 524288;
 constexpr std::size_t kLargestMessage = 0x7FFFFFFF;
 
+/// Bytes a chunk owns, not cleared when made. Storage of the default chunk
+/// size goes to a store of the process when it is let go (up to 32 MiB of
+/// it), and a chunk made later takes it from there: the chunks of the
+/// link's messages then reuse memory already touched instead of faulting
+/// in fresh pages.
+class CChunkBytes
+{
+public:
+    CChunkBytes() = default;
+    /// Room for `n` bytes, `n` of them in use.
+    explicit CChunkBytes(std::size_t n);
+    /// The default chunk size's storage from the store, or empty when the
+    /// store has none (nothing is allocated).
+    static CChunkBytes FromStore();
+    ~CChunkBytes();
+    CChunkBytes(CChunkBytes&& other) noexcept;
+    CChunkBytes& operator=(CChunkBytes&& other) noexcept;
+    CChunkBytes(const CChunkBytes&) = delete;
+    CChunkBytes& operator=(const CChunkBytes&) = delete;
+
+    std::uint8_t* data() { return m_bytes; }
+    const std::uint8_t* data() const { return m_bytes; }
+    std::size_t size() const { return m_size; }
+    std::size_t capacity() const { return m_capacity; }
+    /// `n` bytes in use, the first ones kept; storage grows to `n`, or to
+    /// the default chunk size when `n` is below it and at most `bound`.
+    void resize(std::size_t n, std::size_t bound = 0);
+
+    /// How many storages the store holds now.
+    static std::size_t Stored();
+
+private:
+    void Release();
+    std::uint8_t* m_bytes = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 /// One piece of storage of a stream.
 class CMemoryChunk
 {
@@ -31,7 +70,7 @@ public:
     /// Wraps `n` bytes that belong to somebody else; the chunk is full.
     CMemoryChunk(const std::uint8_t* bytes, std::size_t n);
     /// Owns bytes that arrived, announced with `capacity`; the chunk is full.
-    CMemoryChunk(std::vector<std::uint8_t> bytes, std::int32_t capacity);
+    CMemoryChunk(CChunkBytes bytes, std::int32_t capacity);
     CMemoryChunk(const CMemoryChunk&) = delete;
     CMemoryChunk& operator=(const CMemoryChunk&) = delete;
 
@@ -44,8 +83,7 @@ public:
 
 private:
     friend class CMemoryStream;
-    std::unique_ptr<std::uint8_t[]> m_made; // storage made for writing, not cleared
-    std::vector<std::uint8_t> m_received;   // bytes that arrived
+    CChunkBytes m_storage; // made for writing, or the bytes that arrived
     bool m_owns = true;
     std::int32_t m_capacity = 0;
     std::uint8_t* m_base = nullptr;
@@ -132,6 +170,15 @@ public:
         m_bytesRead += n;
     }
 
+    /// Reads from the start again.
+    void Rewind();
+    /// Each chunk that writing fills from now on goes to `spill` and is
+    /// reused from its start.
+    void SpillFullChunks(std::function<void(const CMemoryChunk&)> spill)
+    {
+        m_spill = std::move(spill);
+    }
+
     /// The length of the message.
     std::size_t Size() const { return m_size; }
     std::size_t BytesRead() const { return m_bytesRead; }
@@ -145,7 +192,7 @@ public:
     /// Adds a chunk as it arrived: its announced capacity and the bytes it
     /// carried. The first chunk's capacity becomes the chunk size (bounded,
     /// since only a sender's word stands behind it).
-    void AppendReceived(std::vector<std::uint8_t> bytes, std::int32_t capacity);
+    void AppendReceived(CChunkBytes bytes, std::int32_t capacity);
 
 private:
     void Advance(std::size_t n)
@@ -168,5 +215,6 @@ private:
     CMemoryChunk* m_writeChunk = nullptr;
     CMemoryChunk* m_readChunk = nullptr;
     bool m_awaitingChunks = false;
+    std::function<void(const CMemoryChunk&)> m_spill;
 };
 } // namespace comm

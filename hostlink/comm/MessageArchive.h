@@ -22,6 +22,7 @@
 #include "hostlink/comm/WireCodec.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -38,6 +39,10 @@ public:
     virtual ~CStreamable() = default;
     virtual void Write(CMessageArchive& archive) const = 0;
     virtual void Read(CMessageArchive& archive) = 0;
+    /// The bytes Write puts, where the record knows them without writing
+    /// (a message of it can then go out chunk by chunk as it is written);
+    /// -1 where it does not.
+    virtual std::int64_t WireSize() const { return -1; }
 };
 
 /// The length of a block that TakeBlock returned: its length word and the
@@ -319,6 +324,15 @@ public:
     /// frame count, a width and a height): each must not be negative, and
     /// the product is taken without overflow.
     void CheckProduct(std::initializer_list<std::int64_t> counts, std::int64_t bytesEach) const;
+    /// Reads the message from its start again.
+    void Rewind() { m_stream->Rewind(); }
+    /// From now on each chunk that writing fills goes to `spill` and is
+    /// written again from its start: the message is never whole in memory,
+    /// and cannot be read.
+    void SpillFullChunks(std::function<void(const CMemoryChunk&)> spill)
+    {
+        m_stream->SpillFullChunks(std::move(spill));
+    }
     /// The bytes still to be read.
     std::size_t Remaining() const { return m_stream->Remaining(); }
     std::size_t Size() const { return m_stream->Size(); }

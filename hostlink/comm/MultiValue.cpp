@@ -8,10 +8,6 @@ namespace comm
 {
 namespace
 {
-/// Bytes of one array element on the wire.
-constexpr std::int64_t kPointBytes = 24;
-constexpr std::int64_t kTriangleBytes = 12;
-
 template <class T, class V>
 auto PayloadOf(V& payload, const char* message) -> decltype(std::get_if<T>(&payload))
 {

@@ -26,6 +26,10 @@
 
 namespace comm
 {
+/// Bytes of one array element on the wire.
+constexpr std::int64_t kPointBytes = 24;
+constexpr std::int64_t kTriangleBytes = 12;
+
 class MultiValue : public CStreamable
 {
 public:

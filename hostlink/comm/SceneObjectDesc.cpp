@@ -10,11 +10,6 @@ namespace comm
 {
 namespace
 {
-// The least bytes of a record on the wire, which bound counts read.
-constexpr std::int64_t kParamBytes = 5;      // flag, then a count or a type id
-constexpr std::int64_t kKeyBytes = 8;        // frame, type id
-constexpr std::int64_t kBlockEntryBytes = 9; // empty name, parameter
-
 using K = MultiValue::Kind;
 
 const ParamDefinition kCameraParams[] = {
@@ -218,7 +213,11 @@ void SceneObjectParam::Read(CMessageArchive& archive)
         const std::int32_t frame = archive.ReadInt32();
         MultiValue value;
         archive.ReadObject(value);
-        m_values[frame] = std::move(value); // a frame that comes twice keeps the last
+        // Frames come in order; one that comes twice keeps the last.
+        if (m_values.empty() || std::prev(m_values.end())->first < frame)
+            m_values.emplace_hint(m_values.end(), frame, std::move(value));
+        else
+            m_values[frame] = std::move(value);
     }
 }
 
@@ -272,10 +271,14 @@ void SceneObjectParamBlock::Read(CMessageArchive& archive)
     archive.CheckCount(n, kBlockEntryBytes);
     for (std::int32_t i = 0; i < n; ++i)
     {
-        const std::string name = archive.ReadString();
+        std::string name = archive.ReadString();
         SceneObjectParam param;
         archive.ReadObject(param);
-        m_params[name] = std::move(param); // a name that comes twice keeps the last
+        // Names come in order; one that comes twice keeps the last.
+        if (m_params.empty() || std::prev(m_params.end())->first < name)
+            m_params.emplace_hint(m_params.end(), std::move(name), std::move(param));
+        else
+            m_params[name] = std::move(param);
     }
 }
 

@@ -19,6 +19,10 @@
 
 namespace comm
 {
+// The least bytes of a record on the wire, which bound counts read.
+constexpr std::int64_t kKeyBytes = 8;        // frame, type id
+constexpr std::int64_t kBlockEntryBytes = 9; // empty name, parameter
+
 /// Object types; their display names are shown to users.
 enum ObjectType : std::int32_t
 {

@@ -13,7 +13,6 @@ namespace lwlink
 namespace
 {
 constexpr double kHalf = 0.5;
-constexpr double kRadiansPerDegree = 3.141592653589793 / 180.0;
 constexpr double kLeastCone = 1e-12;
 constexpr std::int32_t kItemFrameCode = 11;
 
@@ -104,8 +103,10 @@ bool SetUpHostShadows(const comm::CClientRenderParams& request, double time)
         const LWItemID light = FindItemOfKindByName(name, kLWLight);
         if (!light)
             continue;
+        // Layout gives the cone's half-angle in radians, as the light's
+        // description takes it.
         const auto [type, radius] = ReadLightCone(time, light);
-        const bool cone = type == kLWSpotLight && 2 * radius * kRadiansPerDegree >= kLeastCone;
+        const bool cone = type == kLWSpotLight && 2 * radius >= kLeastCone;
         std::array<float, 3> p{};
         comm::CShadowProjParamSet scratch;
         // With nothing that casts and receives shadows there is no frame.

@@ -58,6 +58,15 @@ void Shutdown(void*)
     hostlink::CleanupSockets();
 }
 
+/// The panel goes with its controls: the module forgets them.
+void PanelClosed(LWPanel* panel, void*)
+{
+    if (g_module.panel != panel)
+        return;
+    g_module.panel = nullptr;
+    g_module.connectButton = g_module.disconnectButton = g_module.deleteButton = nullptr;
+}
+
 LWControl* AddButton(LWPanel* panel, const char* label, LWPanelEventFunc event)
 {
     const LWControlDescription button{kLWButtonKind, kButtonWidth, 0};
@@ -89,6 +98,8 @@ int StartupBranch(int version, LWGlobalFunc global, LWLayoutGeneric* generic)
     if (!panel)
         return kLWActivateBadGlobal;
     g_module.panel = panel;
+    if (g_module.panels->setUserClose)
+        g_module.panels->setUserClose(panel, PanelClosed, nullptr);
     g_module.connectButton = AddButton(panel, "Connect to Server", ConnectHandler);
     g_module.disconnectButton = AddButton(panel, "Disconnect from Server", DisconnectHandler);
     g_module.deleteButton = AddButton(panel, "Delete temp files", DeleteTempFilesHandler);

@@ -331,11 +331,17 @@ void CameraViewMaskWorker(LWGlobalFunc global)
             bool projected = true;
             for (const SnapshotCorner& corner : polygon.corners)
             {
+                // A corner whose point is unknown, or that cannot be
+                // projected, leaves its polygon out.
+                if (corner.point < 0 || std::size_t(corner.point) >= snapshot->points.size())
+                {
+                    projected = false;
+                    break;
+                }
                 const Float3& f =
                     snapshot->points[std::size_t(corner.point)].position[kFinalPositions];
                 const double point[3] = {f[0], f[1], f[2]};
                 double out[3] = {};
-                // A corner that cannot be projected leaves its polygon out.
                 if (!ProjectPointChecked(g_mask.projection, point, out))
                 {
                     projected = false;

@@ -3,10 +3,14 @@
 
 #include "base/CLog.h"
 #include "hostlink/comm/protocol/Payloads.h"
+#include "hostlink/server/CommServerModule.h"
 #include "platform/kernel.h"
 #include "platform/messages.h"
 #include "platform/module.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <tuple>
@@ -34,6 +38,19 @@ Connection& TheConnection()
 {
     static Connection connection;
     return connection;
+}
+
+using Clock = std::chrono::steady_clock;
+/// When the server stops waiting for the Set Object being handled; the
+/// clock's end while none is.
+std::atomic<Clock::rep> g_setObjectAnswerBy{Clock::time_point::max().time_since_epoch().count()};
+
+/// The answer's share of the server's deadline: what is left is the
+/// journey back, so that no answer the server gave up on is still made.
+Clock::duration AnswerWait()
+{
+    const auto deadline = std::chrono::milliseconds(CommServerModule::Settings().requestDeadline);
+    return deadline - std::min<Clock::duration>(std::chrono::seconds(1), deadline / 4);
 }
 
 /// The arguments of a notification, and the handler's result.
@@ -209,6 +226,11 @@ LRESULT CCommMRV::on_dispatch_message(HWND window, UINT message, WPARAM argument
     }
 }
 
+bool CCommMRV::AnswerStillWanted()
+{
+    return Clock::now().time_since_epoch().count() < g_setObjectAnswerBy;
+}
+
 std::string CCommMRV::ComputerName() const
 {
     return hostlink::MachineName();
@@ -231,7 +253,10 @@ bool CCommMRV::OnSetObject(const comm::CSceneObjectNode& node, const comm::CName
                            bool create)
 {
     SetObjectRecord record{{&node, &names, create}};
-    return Forward(kSetObjectMessage, record, true);
+    g_setObjectAnswerBy = (Clock::now() + AnswerWait()).time_since_epoch().count();
+    const bool result = Forward(kSetObjectMessage, record, true);
+    g_setObjectAnswerBy = Clock::time_point::max().time_since_epoch().count();
+    return result;
 }
 
 bool CCommMRV::OnRemoveObject(const comm::CNameList& names)

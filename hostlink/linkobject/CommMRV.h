@@ -99,6 +99,9 @@ public:
     static bool SendCommand(std::int32_t code, const comm::CStreamable& message);
     /// The state of the module's pair; empty while not connected.
     static hostlink::CClientState State();
+    /// Whether the server still waits for the answer to the Set Object
+    /// being handled (true when none is).
+    static bool AnswerStillWanted();
 
     LRESULT on_dispatch_message(HWND window, UINT message, WPARAM argument, LPARAM second) override;
 

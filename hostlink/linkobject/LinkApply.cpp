@@ -6,6 +6,7 @@
 #include "hostlink/linkobject/LinkConventions.h"
 
 #include "animation/MovieController.h"
+#include "app/external/ImportReport.h"
 #include "app/viewports/CreationCommands.h"
 #include "gui/dialogs/MsgBox.h"
 #include "hostlink/comm/SceneException.h"
@@ -18,8 +19,10 @@
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 #include "scene3d/projection/ViewTarget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 using namespace linkobject;
 
@@ -32,6 +35,14 @@ constexpr unsigned long kInsertMask = 0x303D;
 constexpr unsigned long kQuestionFlags = 0x300;
 constexpr int kShadowGeneration = 2;
 constexpr const char* kTargetSuffix = ".Target";
+/// The most frames a host's objects are keyed at, the first of the
+/// application's range: what the GUI thread builds well within the
+/// server's deadline.
+constexpr long kLongestKeyedRange = 10000;
+/// The frames keyed between two looks at the server's deadline.
+constexpr std::size_t kFramesAStep = 1024;
+/// The views a camera takes from a host: above nothing, below a half turn.
+constexpr double kNarrowestView = 1e-6, kWidestView = M_PI - 1e-6;
 constexpr const char* kFrameRangeQuestion =
     "Frame ranges of communicating applications are different!\nDo you want to adjust "
     "Morvane's range to make it equal\nto the range of the other application (%d - %d)?";
@@ -48,14 +59,24 @@ Vector3D VectorAt(const comm::SceneObjectDesc& d, const char* name, long f)
 {
     return FromLink(*At(d, name, f).AsVector3DPtr());
 }
+/// A placement that places nothing (not finite, flat or vanishing) is the
+/// identity, told in the link's report.
 Matrix3D MatrixAt(const comm::SceneObjectDesc& d, const char* name, long f)
 {
-    return FromLink(*At(d, name, f).AsMatrix3DPtr());
+    return ImportReport::Current().placement(FromLink(*At(d, name, f).AsMatrix3DPtr()), Matrix3D(),
+                                             "the identity", "\"" + d.Name() + "\"");
 }
 
 void Key(GAnimationTrack& track, long f)
 {
     track.set_key_from_object(f);
+}
+
+/// Between steps: an answer the host no longer waits for is given up.
+void CheckStillWanted(std::size_t frame)
+{
+    if (frame % kFramesAStep == 0 && !CCommMRV::AnswerStillWanted())
+        throw comm::ESceneException("the host stopped waiting for the answer");
 }
 
 void KeyPlacement(G3D_Object& object, long f)
@@ -83,7 +104,8 @@ std::vector<ProjectorFrame> ReadCamera(const comm::SceneObjectDesc& d, const Fra
         if (!(ratio > 0) || !std::isfinite(ratio))
             throw comm::ESceneException("AspectRatio out of range");
         p.aspect = 1.0 / ratio;
-        p.fov = DoubleAt(d, "FOV", f);
+        p.fov = ImportReport::Current().within(DoubleAt(d, "FOV", f), kNarrowestView, kWidestView,
+                                               M_PI / 4, "\"" + d.Name() + "\"");
         p.target = VectorAt(d, "Target", f);
         p.matrix = MatrixAt(d, "WCSMatrix", f);
         frames.push_back(p);
@@ -192,6 +214,7 @@ void ApplyCamera(Camera& camera, const std::vector<ProjectorFrame>& frames, long
 {
     for (std::size_t i = 0; i < frames.size(); ++i)
     {
+        CheckStillWanted(i);
         const ProjectorFrame& p = frames[i];
         const long f = first + long(i);
         camera.set_aspect_ratio(float(p.aspect));
@@ -214,6 +237,7 @@ void ApplyLight(UniformLightSource3D& light, std::int32_t type,
 {
     for (std::size_t i = 0; i < frames.size(); ++i)
     {
+        CheckStillWanted(i);
         const ProjectorFrame& p = frames[i];
         const long f = first + long(i);
         light.setLightColor(p.colour);
@@ -271,6 +295,7 @@ void ApplyPlacements(G3D_Object& object, const std::vector<Matrix3D>& frames, lo
 {
     for (std::size_t i = 0; i < frames.size(); ++i)
     {
+        CheckStillWanted(i);
         object.set_loc_matr(frames[i]);
         if (auto* mesh = dynamic_cast<Emulated3DSMesh*>(&object))
             mesh->calculate_bounding_box();
@@ -288,13 +313,25 @@ bool CommObject::answer_set_object(const comm::CSceneObjectNode& node, const com
         return false;
     }
     const FrameRange range = ApplicationRange();
-    if (node.firstFrame != range.first || node.lastFrame != range.last)
+    const long hostFrames = long(node.lastFrame) - long(node.firstFrame) + 1;
+    if ((node.firstFrame != range.first || node.lastFrame != range.last) &&
+        hostFrames > kLongestKeyedRange)
+        Tell("The host's frame range is longer than " + std::to_string(kLongestKeyedRange) +
+             " frames: the application keeps its own");
+    else if (node.firstFrame != range.first || node.lastFrame != range.last)
     {
         char question[256];
         std::snprintf(question, sizeof question, kFrameRangeQuestion, int(node.firstFrame),
                       int(node.lastFrame));
         MovieController* controller = MovieController::Get();
-        if (MsgBox::message_box(question, kQuestionFlags) == IDYES && controller)
+        const int answer = MsgBox::message_box(question, kQuestionFlags);
+        // The host may have stopped waiting while the user thought.
+        if (!CCommMRV::AnswerStillWanted())
+        {
+            Tell("Set Object refused: the host stopped waiting for the answer");
+            return false;
+        }
+        if (answer == IDYES && controller)
             controller->setFrameRange(node.firstFrame, node.lastFrame, false);
     }
     auto* insertions = new GeneralCommand;
@@ -302,6 +339,9 @@ bool CommObject::answer_set_object(const comm::CSceneObjectNode& node, const com
     m_insertions = insertions;
     m_newMeshes.clear();
     bool result = false;
+    // What the host sends is checked as a file's import is, and told in one
+    // line of the link.
+    ImportReport report(node.desc.Name());
     try
     {
         result = apply_node_tree(names, node, nullptr, create);
@@ -311,7 +351,17 @@ bool CommObject::answer_set_object(const comm::CSceneObjectNode& node, const com
         Tell(std::string("Set Object refused: ") + e.what());
         result = false;
     }
+    if (!report.empty())
+        Tell(report.text());
     m_insertions = nullptr;
+    // An answer the host no longer waits for makes nothing.
+    if (!CCommMRV::AnswerStillWanted())
+    {
+        Tell("Set Object refused: the host stopped waiting for the answer");
+        delete insertions;
+        m_newMeshes.clear();
+        return false;
+    }
     // What earlier nodes made stays, as one step.
     if (insertions->getCount() > 0 && insertions->Do())
         for (G3D_Object* mesh : m_newMeshes)
@@ -326,6 +376,8 @@ bool CommObject::apply_node_tree(const comm::CNameList& names, const comm::CScen
                                  G3D_Object* parent, bool create)
 {
     const bool result = create_or_update_object(node, find_by_path(names), parent, create);
+    if (m_applied)
+        ImportReport::Current().check(*m_applied);
     G3D_Object* object = m_applied ? m_applied : find_by_link_name(node.desc.Name());
     for (const comm::CSceneObjectNode& child : node.children)
     {
@@ -341,7 +393,8 @@ bool CommObject::create_or_update_object(const comm::CSceneObjectNode& node, G3D
 {
     m_applied = nullptr;
     FrameKeeper keeper;
-    const FrameRange range = ApplicationRange();
+    FrameRange range = ApplicationRange();
+    range.last = std::min(range.last, range.first + kLongestKeyedRange - 1);
     if (existing && create)
     {
         Tell("Object already exists");

@@ -28,6 +28,8 @@ constexpr unsigned long kErrorBox = 1;
 /// The pause before a server button comes back.
 constexpr DWORD kServerPause = 500;
 constexpr int kOn = 1, kOff = 0, kKeep = -1;
+/// The dot a hidden password shows for each of its characters (U+00B7).
+constexpr char kPasswordDot = char(0xB7);
 /// The companion program, and how long it may take to be idle.
 constexpr DWORD kLinkUIWait = 35000;
 DWORD gLinkUIWait = kLinkUIWait;
@@ -61,6 +63,14 @@ std::string SessionPassword()
     settings.WriteProfileString(kSection, kPasswordEntry, password.c_str());
     return password;
 }
+
+bool SetSessionPassword(const std::string& password)
+{
+    if (password.empty())
+        return false;
+    RegistryManager::get().WriteProfileString(kSection, kPasswordEntry, password.c_str());
+    return true;
+}
 } // namespace linkobject
 
 using namespace linkobject;
@@ -71,6 +81,8 @@ ON_BN_CLICKED(IDC_COMM_DISCONNECT, OnDisconnect)
 ON_BN_CLICKED(IDC_COMM_START_UI, OnStartUI)
 ON_BN_CLICKED(IDC_COMM_START_SERVER, OnStartServer)
 ON_BN_CLICKED(IDC_COMM_STOP_SERVER, OnStopServer)
+ON_BN_CLICKED(IDC_COMM_SHOW_PASSWORD, OnShowPassword)
+ON_BN_CLICKED(IDC_COMM_CHANGE_PASSWORD, OnChangePassword)
 END_MESSAGE_MAP()
 
 CommObjectPage::CommObjectPage(CWnd* parent) : PEPage(IDD_COMM_OBJECT_PAGE, parent) {}
@@ -88,12 +100,53 @@ void CommObjectPage::set_buttons(int connect, int disconnect, int ui, int start,
 
 void CommObjectPage::show_state()
 {
-    if (LoggedIn())
+    const bool loggedIn = LoggedIn();
+    if (loggedIn)
         set_buttons(kOff, kOn, kOn, kOff, kOff);
     else
     {
         const bool started = CommServerModule::ServerStarted();
         set_buttons(kOn, kOff, kOff, started ? kOff : kOn, started ? kOn : kOff);
+    }
+    show_session(loggedIn);
+}
+
+void CommObjectPage::show_session(bool loggedIn)
+{
+    SetDlgItemText(IDC_COMM_SESSION_NAME, comm::kApplicationSessionName);
+    CWnd* field = GetDlgItem(IDC_COMM_PASSWORD);
+    if (!field)
+        return;
+    OnShowPassword();
+    field->SetWindowText(SessionPassword().c_str());
+    field->SendMessage(EM_SETREADONLY, loggedIn ? TRUE : FALSE, 0);
+    if (CWnd* change = GetDlgItem(IDC_COMM_CHANGE_PASSWORD))
+        change->EnableWindow(!loggedIn);
+}
+
+void CommObjectPage::OnShowPassword()
+{
+    CWnd* field = GetDlgItem(IDC_COMM_PASSWORD);
+    if (!field)
+        return;
+    const bool shown = IsDlgButtonChecked(IDC_COMM_SHOW_PASSWORD) == BST_CHECKED;
+    field->SendMessage(EM_SETPASSWORDCHAR,
+                       shown ? 0 : WPARAM(static_cast<unsigned char>(kPasswordDot)), 0);
+    field->Invalidate();
+}
+
+void CommObjectPage::OnChangePassword()
+{
+    if (LoggedIn())
+        return;
+    CString typed;
+    GetDlgItemText(IDC_COMM_PASSWORD, typed);
+    if (!SetSessionPassword(LPCSTR(typed)))
+    {
+        GString text;
+        text.loadString(g_hHostLinkObject, IDS_COMM_PASSWORD_EMPTY);
+        Error(text.c_str());
+        SetDlgItemText(IDC_COMM_PASSWORD, SessionPassword().c_str());
     }
 }
 
@@ -125,6 +178,7 @@ void CommObjectPage::OnConnect()
         }
     }
     set_buttons(kOff, kOn, kOn, kOff, kOff);
+    show_session(true);
 }
 
 void CommObjectPage::OnDisconnect()
@@ -133,6 +187,7 @@ void CommObjectPage::OnDisconnect()
         Error("Logout failed");
     CCommMRV::Disconnect();
     set_buttons(kOn, kOff, kOff, kKeep, kKeep);
+    show_session(false);
     Sleep(kServerPause);
     set_buttons(kKeep, kKeep, kKeep, kKeep, kOn);
 }

@@ -118,7 +118,7 @@ void UpdateImportList(HWND dialog, int listId, int importId, int updateId, int t
     if (!link.GetObjectList(type) || !link.DataStream())
         return enable(false);
     mix::MIX_ObjectList objects;
-    link.DataStream()->Seek(0, 0);
+    link.DataStream()->Seek(mix::kAnswerOffset, 0);
     objects.ExtractFrom(*link.DataStream());
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     Interface* core = GetCOREInterface();
@@ -146,6 +146,20 @@ OpenPanels& Panels()
 {
     static OpenPanels panels;
     return panels;
+}
+
+/// The open panels as they are now, taken under the lock; what is done
+/// with them is done outside it (their states ask the application).
+struct PanelsNow
+{
+    MRVComm25DlgProcCommon* common;
+    MRVComm25DlgProcImport* lights;
+    MRVComm25DlgProcImport* cameras;
+};
+PanelsNow OpenPanelsNow()
+{
+    std::lock_guard<std::mutex> held(Panels().lock);
+    return {Panels().common, Panels().lights, Panels().cameras};
 }
 
 void AddWindow(HWND window)
@@ -188,6 +202,16 @@ std::string ImportedName(const char* name)
     return std::string("MRV_") + (name ? name : "");
 }
 
+void LiaisonPanelsUpdateNames()
+{
+    const PanelsNow open = OpenPanelsNow();
+    if (open.common)
+        open.common->UpdateNames();
+    for (MRVComm25DlgProcImport* panel : {open.lights, open.cameras})
+        if (panel)
+            panel->UpdateNames();
+}
+
 void LiaisonPanelsConnectionEnded()
 {
     std::lock_guard<std::mutex> held(Panels().lock);
@@ -228,19 +252,10 @@ void MRVComm25ParamDlg::SetThing(Atmospheric* thing)
     for (IParamMap* map : {m_common, m_lights, m_cameras})
         if (map)
             map->SetParamBlock(m_effect->ParamBlock());
-    MRVComm25DlgProcCommon* common = nullptr;
-    MRVComm25DlgProcImport* lights = nullptr;
-    MRVComm25DlgProcImport* cameras = nullptr;
-    {
-        std::lock_guard<std::mutex> held(Panels().lock);
-        common = Panels().common;
-        lights = Panels().lights;
-        cameras = Panels().cameras;
-    }
-    // Outside the lock: the states ask the application.
-    if (common)
-        common->SetThing(m_effect), common->SetStates();
-    for (MRVComm25DlgProcImport* panel : {lights, cameras})
+    const PanelsNow open = OpenPanelsNow();
+    if (open.common)
+        open.common->SetThing(m_effect), open.common->SetStates();
+    for (MRVComm25DlgProcImport* panel : {open.lights, open.cameras})
         if (panel)
             panel->SetThing(m_effect), panel->SetStates();
 }
@@ -248,6 +263,13 @@ void MRVComm25ParamDlg::SetThing(Atmospheric* thing)
 Atmospheric* MRVComm25ParamDlg::GetThing()
 {
     return m_effect;
+}
+
+void MRVComm25ParamDlg::InvalidateMaps()
+{
+    for (IParamMap* map : {m_common, m_lights, m_cameras})
+        if (map)
+            map->Invalidate();
 }
 
 void MRVComm25ParamDlg::DeleteThis()

@@ -22,6 +22,8 @@ public:
     Atmospheric* GetThing() override;
     void SetTime(TimeValue) override {}
     void DeleteThis() override;
+    /// The three rollups' maps are drawn again.
+    void InvalidateMaps();
 
 private:
     MRVComm25* m_effect;
@@ -123,6 +125,8 @@ void UpdateLegacyImportPanels();
 /// The open panels of the atmospheric's dialog are told that the
 /// connection ended (from any thread; they update on the main thread).
 void LiaisonPanelsConnectionEnded();
+/// Each open panel of the atmospheric's dialog updates its names.
+void LiaisonPanelsUpdateNames();
 
 // The import of the application's cameras and lights (LiaisonImport.cpp).
 /// The selected entries of an import rollup's list: kind 1 lights, 2

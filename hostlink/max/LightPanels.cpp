@@ -2,6 +2,7 @@
 #include "hostlink/max/LightPanels.h"
 
 #include "hostlink/max/MaxLinkResource.h"
+#include "hostlink/max/RollupMouse.h"
 #include "hostlink/max/SupportLights.h"
 
 #include "platform/controls.h"
@@ -115,16 +116,10 @@ INT_PTR CALLBACK LightParamsPanel::DialogProc(HWND dialog, UINT message, WPARAM 
     auto* panel = reinterpret_cast<LightParamsPanel*>(GetWindowLongPtrA(dialog, DWLP_USER));
     if (!panel)
         return FALSE;
+    if (PassRollupMouse(panel->m_ip, dialog, message, wParam, lParam))
+        return FALSE;
     switch (message)
     {
-    case WM_MOUSEACTIVATE:
-        panel->m_ip->RealizeParamPanel();
-        return FALSE;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-        panel->m_ip->RollupMouseMessage(dialog, message, wParam, lParam);
-        return FALSE;
     case WM_COMMAND:
         panel->OnCommand(LOWORD(wParam));
         return TRUE;

@@ -26,6 +26,8 @@ constexpr SClass_ID kAtmosphericSuperClass = 0x1010;
 constexpr float kByteTop = 255.0f;
 constexpr float kThird = 0.33333334f;
 constexpr DWORD kBlockVersion = 2;
+/// The messages after which the open panels update their names.
+constexpr RefMessage kNodeNamed = 0x20, kNameChanged = 0xF7;
 
 Vector3D ToVector(const Point3& p)
 {
@@ -57,7 +59,47 @@ const char* MRVComm25::Name()
     return name.c_str();
 }
 
-MRVComm25::MRVComm25() : m_block(CreateParameterBlock(nullptr, 0, kBlockVersion)) {}
+MRVComm25::MRVComm25()
+{
+    MakeRefByID(FOREVER, 0, CreateParameterBlock(nullptr, 0, kBlockVersion));
+}
+
+MRVComm25::~MRVComm25()
+{
+    DeleteAllRefsFromMe();
+}
+
+RefTargetHandle MRVComm25::GetReference(int i)
+{
+    return i == 0 ? m_block : nullptr;
+}
+
+void MRVComm25::SetReference(int i, RefTargetHandle target)
+{
+    if (i == 0)
+        m_block = static_cast<IParamBlock*>(target);
+}
+
+RefResult MRVComm25::NotifyRefChanged(Interval, RefTargetHandle, PartID&, RefMessage message)
+{
+    MaxLinkTrace("MRVComm25::NotifyRefChanged");
+    switch (message)
+    {
+    case kNodeNamed:
+    case kNameChanged:
+        LiaisonPanelsUpdateNames();
+        return REF_SUCCEED;
+    case REFMSG_CHANGE:
+        if (m_dialog)
+            m_dialog->InvalidateMaps();
+        return REF_SUCCEED;
+    case REFMSG_GET_PARAM_NAME:
+    case REFMSG_GET_PARAM_DIM:
+        return REF_STOP;
+    default:
+        return REF_SUCCEED;
+    }
+}
 
 EffectParamDlg* MRVComm25::CreateParamDialog(IRendParams* ip)
 {
@@ -178,6 +220,8 @@ void MRVComm25::Shade(ShadeContext& sc, const Point3& p0, const Point3& p1, Colo
         return;
     try
     {
+        if (sc.ScreenCoord().x == 0 && sc.ScreenCoord().y == 0)
+            MaxLinkTrace("Shade start");
         if (m_mode == 3)
             ShadeDepth(sc, p0, p1, color, trans, isBG);
         else if (m_mode == mix::MXC_RenderData::kABufferFormat)

@@ -36,8 +36,16 @@ public:
     /// The open parameter dialog (null when it closes).
     void SetDialog(MRVComm25ParamDlg* dialog) { m_dialog = dialog; }
     MRVComm25ParamDlg* Dialog() const { return m_dialog; }
-    /// The block of no parameters that the panels' maps show.
-    IParamBlock* ParamBlock() const { return m_block.get(); }
+    /// The block of no parameters that the panels' maps show: reference 0.
+    IParamBlock* ParamBlock() const { return m_block; }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override;
+    void SetReference(int i, RefTargetHandle target) override;
+    /// A change (0x50) draws the open rollups' maps again; the questions
+    /// of parameter names and dimensions (0xFB, 0xFC) are answered as
+    /// handled (3); the open panels hear of new names first.
+    RefResult NotifyRefChanged(Interval changeInt, RefTargetHandle target, PartID& part,
+                               RefMessage message) override;
     /// Of several Liaison entries in the scene's atmosphere list only the
     /// last stays; each other one goes with a message. True.
     bool CheckAtmpspheric();
@@ -57,6 +65,7 @@ public:
 
 private:
     MRVComm25();
+    ~MRVComm25() override;
     /// The marked effects shade p0-p1 over `color` and `trans`.
     void ShadeMarked(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color,
                      Color& trans, BOOL isBG);
@@ -74,7 +83,7 @@ private:
 
     friend class MRVComm25ExternalAtmosphere;
 
-    std::unique_ptr<IParamBlock> m_block;
+    IParamBlock* m_block = nullptr;
     MRVComm25ParamDlg* m_dialog = nullptr;
     int m_mode = 0;
     MaxRenderInterface* m_link = nullptr;

@@ -9,6 +9,7 @@
 #include "hostlink/max/MaxFilter.h"
 #include "hostlink/max/MaxLinkGlobals.h"
 #include "hostlink/max/MaxLinkResource.h"
+#include "hostlink/max/RollupMouse.h"
 #include "hostlink/max/SupportLights.h"
 #include "hostsdk/max/include/MaxPlugin.h"
 
@@ -151,9 +152,12 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM, LPARAM)
 }
 
 /// The Communication Panel: connect (asking to start the application),
-/// cancel the connection (which empties the import panels), about.
-INT_PTR CALLBACK PanelProc(HWND, UINT message, WPARAM wParam, LPARAM)
+/// cancel the connection (which empties the import panels), about; the
+/// mouse goes on to the command panel's rollups.
+INT_PTR CALLBACK PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (PassRollupMouse(GetCOREInterface(), panel, message, wParam, lParam))
+        return FALSE;
     if (message != WM_COMMAND)
         return message == WM_INITDIALOG;
     switch (LOWORD(wParam))
@@ -337,8 +341,8 @@ MAXLINK_EXPORT int LibNumberClasses()
     return kClassCount;
 }
 
-/// The utility, the image filter and the Liaison atmospheric; the support
-/// lights come later.
+/// The utility, the image filter, the two support lights and the Liaison
+/// atmospheric.
 MAXLINK_EXPORT ClassDesc* LibClassDesc(int i)
 {
     switch (i)

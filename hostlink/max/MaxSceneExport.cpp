@@ -268,8 +268,9 @@ int MRV_MAX_Interface::OnGetObjectList(int objectType)
         return 1;
     MIX_ObjectList list;
     EnumNodes(GetCOREInterface()->GetRootNode(), objectType, list);
+    // After the request's id.
     FileMapStream& s = *DataStream();
-    s.Seek(0, 0);
+    s.Seek(kAnswerOffset, 0);
     s.ClearFailed();
     const bool written = list.WriteTo(s) && !s.Failed();
     s.Seek(0, 0);
@@ -348,7 +349,7 @@ int MRV_MAX_Interface::OnGetObjectAnim(FileMapStream& stream)
     // Everything must fit: a stream cut without notice is never announced.
     if (!out.WriteTo(*anim) || anim->Failed())
         return 1;
-    stream.Seek(0, 0);
+    stream.Seek(kAnswerOffset, 0);
     stream.ClearFailed();
     if (!stream.WriteInt32(std::int32_t(size)) || !stream.WriteString(kAnimStreamName) ||
         stream.Failed())

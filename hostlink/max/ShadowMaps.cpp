@@ -436,7 +436,8 @@ std::unique_ptr<LightShadowMapList> LoadShadowMapFile(bool isSpot)
     ofn.Flags = kFlags;
     if (!GetOpenFileNameA(&ofn))
         return nullptr;
-    mix::FileMapStream stream(path, mix::FileMapStream::OpenFile, 0, nullptr);
+    // Read only: a map file the user may not write loads all the same.
+    mix::FileMapStream stream(path, mix::FileMapStream::ReadOnlyFile, 0, nullptr);
     if (stream.Create() != mix::FileMapStream::NoError)
         return nullptr;
     return ReadShadowMaps(stream, isSpot);

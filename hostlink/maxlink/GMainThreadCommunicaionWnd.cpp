@@ -149,6 +149,38 @@ bool GMainThreadCommunicaionWnd::Request(Message message, DWORD deadline)
     return false;
 }
 
+bool GMainThreadCommunicaionWnd::Request(Message message, DWORD deadline,
+                                         const std::shared_ptr<ObjectJob>& job)
+{
+    if (!Exists())
+        return false;
+    WPARAM serial = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_JobLock);
+        m_Job = job;
+        serial = ++m_JobSerial;
+    }
+    DWORD_PTR ignored = 0;
+    const bool answered =
+        SendMessageTimeoutA(m_hWnd, message, serial, 0, SMTO_BLOCK, deadline, &ignored) != 0;
+    {
+        std::lock_guard<std::mutex> lock(m_JobLock);
+        if (m_JobSerial == serial)
+            m_Job.reset();
+    }
+    if (!answered)
+        MAXLINK_LOG(kLogWindow, "the main thread did not answer %u in time: its answer is dropped",
+                    unsigned(message));
+    return answered;
+}
+
+std::shared_ptr<GMainThreadCommunicaionWnd::ObjectJob>
+GMainThreadCommunicaionWnd::JobOf(WPARAM serial)
+{
+    std::lock_guard<std::mutex> lock(m_JobLock);
+    return serial == m_JobSerial ? m_Job : nullptr;
+}
+
 void GMainThreadCommunicaionWnd::Announce(Message message)
 {
     if (Exists())
@@ -184,10 +216,12 @@ LRESULT CALLBACK GMainThreadCommunicaionWnd::WindowProc(HWND hwnd, UINT message,
         MaxRendering::RenderForHost();
         return 0;
     case kObjectAnim:
-        self->OnObjectAnim();
+        if (const std::shared_ptr<ObjectJob> job = self->JobOf(wParam))
+            self->OnObjectAnim(*job);
         return 0;
     case kObjectList:
-        self->OnObjectList();
+        if (const std::shared_ptr<ObjectJob> job = self->JobOf(wParam))
+            self->OnObjectList(*job);
         return 0;
     case kGetTimeRange:
         self->OnGetTimeRange();
@@ -222,16 +256,15 @@ G3D_Object* GMainThreadCommunicaionWnd::Resolve(std::int32_t id) const
     return nullptr;
 }
 
-void GMainThreadCommunicaionWnd::OnObjectList()
+void GMainThreadCommunicaionWnd::OnObjectList(ObjectJob& job)
 {
     std::vector<G3D_Object*> objects;
-    if (m_ObjectType == mix::kTypeCamera)
+    if (job.objectType == mix::kTypeCamera)
         for (Camera* camera : Cameras())
             objects.push_back(camera);
-    else if (m_ObjectType == mix::kTypeUniLight)
+    else if (job.objectType == mix::kTypeUniLight)
         objects = Lights();
 
-    mix::MIX_ObjectList list;
     for (G3D_Object* object : objects)
     {
         auto record = std::make_unique<mix::MIX_Object>();
@@ -240,28 +273,19 @@ void GMainThreadCommunicaionWnd::OnObjectList()
         record->m_ObjectId = known != m_Ids.end() ? known->first : m_NextId++;
         m_Ids[record->m_ObjectId] = object;
         std::string storage;
-        list.m_ObjPtrArr.push_back(
+        job.list.m_ObjPtrArr.push_back(
             std::make_unique<mix::MIX_ObjectEntry>(std::move(record), LinkName(*object, storage)));
     }
-    m_Result = 0;
-    MrvMaxInterface* link = MrvMaxInterface::GetInterface();
-    if (mix::FileMapStream* s = link ? link->DataStream() : nullptr)
-    {
-        s->Seek(0, 0);
-        if (!list.WriteTo(*s))
-            MAXLINK_LOG(kLogWindow, "the object list does not fit the data exchange");
-        s->Seek(0, 0);
-    }
+    job.result = 0;
 }
 
-void GMainThreadCommunicaionWnd::OnObjectAnim()
+void GMainThreadCommunicaionWnd::OnObjectAnim(ObjectJob& job)
 {
     MAXLINK_LOG(kLogWindow, "GMainThreadCommunicaionWnd::OnGetObjectAnim");
-    m_Result = 1;
-    MrvMaxInterface* link = MrvMaxInterface::GetInterface();
-    if (!link || !m_Entry || !m_Entry->m_Object)
+    job.result = 1;
+    if (!job.entry || !job.entry->m_Object)
         return;
-    G3D_Object* object = Resolve(m_Entry->m_Object->m_ObjectId);
+    G3D_Object* object = Resolve(job.entry->m_Object->m_ObjectId);
     auto* light = dynamic_cast<UniformLightSource3D*>(object);
     auto* camera = dynamic_cast<Camera*>(object);
     if (!light && !camera)
@@ -274,14 +298,13 @@ void GMainThreadCommunicaionWnd::OnObjectAnim()
     // The frames asked for, within the application's range.
     const long rangeFirst = controller ? controller->getFirstFrame() : kDefaultFirst;
     const long rangeLast = controller ? controller->getLastFrame() : kDefaultLast;
-    const long first = std::max<long>(m_Entry->m_Object->m_FirstFrame, rangeFirst);
-    const long last = std::min<long>(m_Entry->m_Object->m_LastFrame, rangeLast);
-    const char* name = m_Entry->m_Name ? m_Entry->m_Name.get() : "";
+    job.first = std::max<long>(job.entry->m_Object->m_FirstFrame, rangeFirst);
+    job.last = std::min<long>(job.entry->m_Object->m_LastFrame, rangeLast);
+    const char* name = job.entry->m_Name ? job.entry->m_Name.get() : "";
 
-    mix::MIX_ObjectList list;
     const long before = controller ? controller->getCurrentFrame() : 0;
     const auto field = controller ? controller->getCurrentField() : GAnimationTrack::first_field;
-    for (long f = first; f <= last; ++f)
+    for (long f = job.first; f <= job.last; ++f)
     {
         if (controller)
             MoveToFrame(*controller, f, GAnimationTrack::first_field);
@@ -294,39 +317,56 @@ void GMainThreadCommunicaionWnd::OnObjectAnim()
         }
         else
             record = std::make_unique<mix::MIX_Camera>(CameraRecord(*camera));
-        list.m_ObjPtrArr.push_back(std::make_unique<mix::MIX_ObjectEntry>(std::move(record), name));
+        job.list.m_ObjPtrArr.push_back(
+            std::make_unique<mix::MIX_ObjectEntry>(std::move(record), name));
     }
-    if (controller && first <= last)
+    if (controller && job.first <= job.last)
         MoveToFrame(*controller, before, field);
-
-    link->KeepAnimStream(nullptr);
-    if (list.m_ObjPtrArr.empty())
+    if (job.list.m_ObjPtrArr.empty())
     {
         MAXLINK_LOG(kLogWindow, "GMainThreadCommunicaionWnd::OnGetObjectAnim "
                                 "arr.m_ObjPtrArr.getCount()==0 res = 1");
         return;
     }
+    job.result = 0;
+}
+
+bool WriteObjectList(const mix::MIX_ObjectList& list, mix::FileMapStream& data)
+{
+    data.Seek(mix::kAnswerOffset, 0);
+    data.ClearFailed();
+    const bool written = list.WriteTo(data) && !data.Failed();
+    if (!written)
+        MAXLINK_LOG(kLogWindow, "the object list does not fit the data exchange");
+    data.Seek(0, 0);
+    return written;
+}
+
+bool WriteObjectAnim(const GMainThreadCommunicaionWnd::ObjectJob& job, MrvMaxInterface& link,
+                     mix::FileMapStream& data)
+{
+    link.KeepAnimStream(nullptr);
+    if (job.list.m_ObjPtrArr.empty())
+        return false;
+    const char* name = job.entry->m_Name ? job.entry->m_Name.get() : "";
     const std::uint64_t size =
-        std::uint64_t(last - first + 1) *
-            (std::strlen(name) + std::uint64_t(list.m_ObjPtrArr[0]->m_Object->m_RecordSize) +
+        std::uint64_t(job.last - job.first + 1) *
+            (std::strlen(name) + std::uint64_t(job.list.m_ObjPtrArr[0]->m_Object->m_RecordSize) +
              kEntryOverhead) +
         4;
     if (size > 0x7FFFFFFFu)
-        return;
+        return false;
     auto anim = std::make_unique<mix::FileMapStream>(nullptr, mix::FileMapStream::CreateShared,
                                                      std::uint32_t(size), mix::kAnimStreamName);
-    if (anim->Create() != mix::FileMapStream::NoError || !list.WriteTo(*anim))
-        return;
-    link->KeepAnimStream(std::move(anim));
-    mix::FileMapStream* s = link->DataStream();
-    if (!s)
-        return;
-    s->Seek(0, 0);
-    s->WriteInt32(std::int32_t(size));
-    s->WriteString(mix::kAnimStreamName);
-    s->Seek(0, 0);
-    if (!s->Failed())
-        m_Result = 0;
+    if (anim->Create() != mix::FileMapStream::NoError || !job.list.WriteTo(*anim))
+        return false;
+    link.KeepAnimStream(std::move(anim));
+    data.Seek(mix::kAnswerOffset, 0);
+    data.ClearFailed();
+    data.WriteInt32(std::int32_t(size));
+    data.WriteString(mix::kAnimStreamName);
+    data.Seek(0, 0);
+    return !data.Failed();
 }
 
 void GMainThreadCommunicaionWnd::OnGetTimeRange()

@@ -7,16 +7,14 @@
 #include "platform/messages.h"
 #include "platform/windef.h"
 
+#include "hostlink/mix/MixObjects.h"
+
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
-namespace mix
-{
-class MIX_ObjectEntry;
-class MIX_Camera;
-class MIX_UniLight;
-} // namespace mix
 class Camera;
 class G3D_Object;
 class UniformLightSource3D;
@@ -60,10 +58,23 @@ public:
     /// An announcement (posted).
     void Announce(Message message);
 
+    /// An object list or an animation asked of the scene. The main thread
+    /// fills it; the link thread writes it into the exchange only when the
+    /// main thread answered in time: an answer that comes late is dropped
+    /// with its job and reaches no mapping.
+    struct ObjectJob
+    {
+        int objectType = 0;                          // of a list
+        std::unique_ptr<mix::MIX_ObjectEntry> entry; // the object and frames of an animation
+        mix::MIX_ObjectList list;                    // the answer
+        long first = 0, last = -1;                   // the animation's frames
+        int result = 1;
+    };
+    /// Runs the job on the main thread (kObjectList or kObjectAnim) within
+    /// the deadline; false when it did not answer in time.
+    bool Request(Message message, DWORD deadline, const std::shared_ptr<ObjectJob>& job);
+
     // The request's values.
-    int m_ObjectType = 0;
-    mix::MIX_ObjectEntry* m_Entry = nullptr;
-    int m_Result = 0;
     int m_Frame = 0;
     int m_FirstFrame = 0;
     int m_LastFrame = 0;
@@ -72,8 +83,8 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    void OnObjectList();
-    void OnObjectAnim();
+    void OnObjectList(ObjectJob& job);
+    void OnObjectAnim(ObjectJob& job);
     void OnGetTimeRange();
     void OnSetTimeRange();
     void OnSetFrame();
@@ -81,6 +92,13 @@ private:
     void OnSetUnits();
     /// The camera or light an id was given out for, when it still exists.
     G3D_Object* Resolve(std::int32_t id) const;
+    /// The job of the request whose serial the message carries; null for
+    /// a request the link thread gave up.
+    std::shared_ptr<ObjectJob> JobOf(WPARAM serial);
+
+    std::mutex m_JobLock;
+    std::shared_ptr<ObjectJob> m_Job;
+    WPARAM m_JobSerial = 0;
 
     HWND m_hWnd = nullptr;
     HINSTANCE m_Module = nullptr;
@@ -88,3 +106,11 @@ private:
     std::map<std::int32_t, const G3D_Object*> m_Ids;
     std::int32_t m_NextId = 1;
 };
+
+class MrvMaxInterface;
+/// A job's answer written into the data exchange, after its request's id,
+/// on the link thread; false when it does not fit (an animation: or when
+/// its mapping cannot be made).
+bool WriteObjectList(const mix::MIX_ObjectList& list, mix::FileMapStream& data);
+bool WriteObjectAnim(const GMainThreadCommunicaionWnd::ObjectJob& job, MrvMaxInterface& link,
+                     mix::FileMapStream& data);

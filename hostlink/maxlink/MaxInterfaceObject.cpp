@@ -18,6 +18,7 @@
 #include "platform/kernel.h"
 #include "render/A_Buffer.h"
 #include "render/GRenderer.h"
+#include "render/RenderingQueue.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/shaders/ShadowsEvaluator.h"
@@ -286,6 +287,18 @@ bool MaxInterfaceObject::can_render_in_max(GRenderer& renderer, RendererType typ
             return false;
     }
     return m_ShadowTargetSet;
+}
+
+void InterfaceObjectRQElement::calculate_params(GRenderer& renderer)
+{
+    G3D_RQElement::calculate_params(renderer);
+    set_distance(kDistance);
+}
+
+void MaxInterfaceObject::collect_objects_for_draw(RenderingQueue& queue, GRenderer&,
+                                                  RendererType type, unsigned flags)
+{
+    queue.insert_element(new InterfaceObjectRQElement(this, type, flags));
 }
 
 void MaxInterfaceObject::draw(GRenderer& renderer, RendererType type)

@@ -16,6 +16,7 @@
 #include "base/GObject.h"
 #include "base/GSUSInfo.h"
 #include "math/ViewportRecords.h"
+#include "scene3d/G3D_RQElement.h"
 #include "scene3d/RenderableObject.h"
 
 #include <atomic>
@@ -71,6 +72,9 @@ public:
     void read(ipstream& is) override;
     /// The shadow pass (see above); draws nothing itself.
     void draw(GRenderer& renderer, RendererType type) override;
+    /// One element of its own (InterfaceObjectRQElement).
+    void collect_objects_for_draw(RenderingQueue& queue, GRenderer& renderer, RendererType type,
+                                  unsigned flags) override;
     void scale_changed(double oldScale, double newScale) override;
 
     // Mirrored objects.
@@ -143,5 +147,20 @@ private:
     std::vector<MaxPixel> m_MaxDepths;
     int m_MaxWidth = 0;
     int m_MaxHeight = 0;
+};
+
+/// The interface object's queue element: of kind 4, after the scene's
+/// surfaces, at distance 1 among its kind.
+class InterfaceObjectRQElement : public G3D_RQElement
+{
+public:
+    static constexpr RQueueElement::Type kKind = 4;
+    static constexpr float kDistance = 1.0f;
+    InterfaceObjectRQElement(MaxInterfaceObject* object, G3D_Object::RendererType type,
+                             unsigned flags)
+        : G3D_RQElement(object, type, flags, kKind)
+    {
+    }
+    void calculate_params(GRenderer& renderer) override;
 };
 } // namespace MRV_MAX

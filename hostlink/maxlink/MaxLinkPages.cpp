@@ -326,7 +326,7 @@ void MaxObjectListHandler::set_data(PEPage& page)
             ? link->DataStream()
             : nullptr;
     if (data)
-        data->Seek(0, 0);
+        data->Seek(mix::kAnswerOffset, 0);
     if (data && answer.ExtractFrom(*data))
     {
         std::vector<MaxObject*> owned;

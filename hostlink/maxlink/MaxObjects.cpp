@@ -8,8 +8,12 @@
 
 #include "animation/MovieController.h"
 #include "base/pstream.h"
+#include "gui/GLongTask.h"
+#include "image/PixelMap.h"
 #include "math/GBox.h"
 #include "platform/windows_ui.h"
+#include "render/OpenGLRenderer.h"
+#include "scene3d/SelectorServices.h"
 #include "scene3d/editing/Manipulator.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -47,6 +51,10 @@ constexpr std::uint8_t kLinkVersion = 1;
 constexpr std::uint8_t kLightVersion = 1;
 constexpr std::uint8_t kMeshVersion = 2;
 constexpr std::uint8_t kGizmoVersion = 2;
+/// The side of a mirrored mesh's flat-colour texture.
+constexpr int kTextureSide = 2;
+/// The key of the selector item's colour for normal drawing.
+constexpr int kNormalColour = 0;
 
 std::uint8_t ColorByte(double value)
 {
@@ -436,7 +444,16 @@ MeshFromMAX::MeshFromMAX()
 {
 }
 
-MeshFromMAX::~MeshFromMAX() = default;
+MeshFromMAX::~MeshFromMAX()
+{
+    // A texture can be deleted only in its context.
+    if (m_TextureId >= 0 && m_TextureContext &&
+        OpenGLRenderer::CurrentContext() == m_TextureContext)
+    {
+        const unsigned name = unsigned(m_TextureId);
+        OpenGLRenderer::DeleteTextures(1, &name);
+    }
+}
 
 std::unique_ptr<mix::MIX_Object> MeshFromMAX::request() const
 {
@@ -467,6 +484,66 @@ void MeshFromMAX::draw(GRenderer& renderer, RendererType type)
     else if (type == RendererType::Wireframe)
         GTriMesh::draw(renderer, m_AnimationType == kStaticMesh ? RendererType::Wireframe
                                                                 : RendererType::BoundingBoxes);
+}
+
+void MeshFromMAX::gl_init_material(GRenderer& renderer)
+{
+    auto* gl = static_cast<OpenGLRenderer*>(renderer.cast_to_(OpenGLRenderer::gTypeInfo_));
+    if (!gl)
+        return;
+    RGB_Color color = get_pal();
+    if (SelectorServices* selector = SelectorServices::Get())
+        selector->get_color(color, this, kNormalColour);
+    PixelMap flat(kTextureSide, kTextureSide, AbstractImage::RGB);
+    for (int y = 0; y < kTextureSide; ++y)
+        for (int x = 0; x < kTextureSide; ++x)
+            flat.set_pixel(x, y, color);
+    const HGLRC context = OpenGLRenderer::CurrentContext();
+    if (m_TextureId < 0 || context != m_TextureContext ||
+        !OpenGLRenderer::is_texture(unsigned(m_TextureId)))
+    {
+        unsigned name = 0;
+        gl->gen_texture_uid(1, &name);
+        m_TextureId = int(name);
+        m_TextureContext = context;
+    }
+    gl->bind_texture(unsigned(m_TextureId));
+    gl->setTexture(flat, OpenGLRenderer::gModulate);
+}
+
+void MeshFromMAX::gl_draw(GRenderer& renderer)
+{
+    auto* gl = static_cast<OpenGLRenderer*>(renderer.cast_to_(OpenGLRenderer::gTypeInfo_));
+    if (!gl)
+        return;
+    GWaitCursor wait;
+    gl_init_material(renderer);
+    gl->enable(OpenGLRenderer::gTexture2D, true);
+    gl->bind_texture(unsigned(m_TextureId));
+    // White, so that unlit the texture's colour shows as it is.
+    gl->setColor(RGB_Color(255, 255, 255));
+    // Corner 1 at (0, 1), corner 2 at (1, 0) of the texture.
+    static const float uv[3][2] = {{0, 0}, {0, 1}, {1, 0}};
+    gl->begin(OpenGLRenderer::gTriangles);
+    for (int f = 0; f < GetFacesCount(); ++f)
+    {
+        int corner[3];
+        for (int k = 0; k < 3; ++k)
+            corner[k] = GetFaceVertexIndex(f, k);
+        if (corner[0] < 0 || corner[1] < 0 || corner[2] < 0)
+            continue;
+        const Vector3D& a = GetVertex(corner[0]);
+        const Vector3D& b = GetVertex(corner[1]);
+        const Vector3D& c = GetVertex(corner[2]);
+        gl->setNormal(((b - a) * (c - a)).normalized());
+        for (int k = 0; k < 3; ++k)
+        {
+            gl->setTexCoords(uv[k][0], uv[k][1]);
+            gl->putVertex(GetVertex(corner[k]));
+        }
+    }
+    gl->end();
+    gl->enable(OpenGLRenderer::gTexture2D, false);
 }
 
 void MeshFromMAX::write(opstream& os)

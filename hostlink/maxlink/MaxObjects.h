@@ -207,6 +207,13 @@ public:
     bool Update() override;
     void draw(GRenderer& renderer, RendererType type) override;
     int gl_get_priority() override { return 30; }
+    /// A 2 x 2 texture of the colour the object's selector item draws it
+    /// in, bound, modulating what is lit.
+    void gl_init_material(GRenderer& renderer) override;
+    /// Every face as a triangle with its own normal, textured.
+    void gl_draw(GRenderer& renderer) override;
+    /// The texture's name; -1 before the first OpenGL drawing.
+    int gl_texture() const { return m_TextureId; }
     std::int32_t animation_type() const { return m_AnimationType; }
     void set_animation_type(std::int32_t type) { m_AnimationType = type; }
 
@@ -218,6 +225,9 @@ private:
     bool send(MrvMaxInterface& link) override;
 
     std::int32_t m_AnimationType = kStaticMesh;
+    int m_TextureId = -1;
+    /// The context the texture belongs to.
+    HGLRC m_TextureContext = nullptr;
 };
 
 class GizmoFromMAX : public MaxBoxMesh

@@ -229,27 +229,28 @@ void MrvMaxInterface::OnFrameChanged(GCallBackReason, void* info, void* data)
 
 int MrvMaxInterface::OnGetObjectList(int objectType)
 {
+    // Answered 1 when the main thread does not answer in time: its late
+    // list is dropped.
     GMainThreadCommunicaionWnd* window = MrvMaxModule::Window();
-    if (window && window->Exists())
-    {
-        window->m_ObjectType = objectType;
-        window->Request(GMainThreadCommunicaionWnd::kObjectList, Deadline());
-    }
-    return 0;
+    auto job = std::make_shared<GMainThreadCommunicaionWnd::ObjectJob>();
+    job->objectType = objectType;
+    if (!window || !window->Exists() ||
+        !window->Request(GMainThreadCommunicaionWnd::kObjectList, Deadline(), job) ||
+        job->result != 0 || !DataStream())
+        return 1;
+    return WriteObjectList(job->list, *DataStream()) ? 0 : 1;
 }
 
 int MrvMaxInterface::OnGetObjectAnim(mix::FileMapStream& stream)
 {
     GMainThreadCommunicaionWnd* window = MrvMaxModule::Window();
-    mix::MIX_ObjectEntry entry;
+    auto job = std::make_shared<GMainThreadCommunicaionWnd::ObjectJob>();
+    job->entry = std::make_unique<mix::MIX_ObjectEntry>();
     int result = 1;
-    if (entry.ExtractFrom(stream) && window && window->Exists())
-    {
-        window->m_Entry = &entry;
-        if (window->Request(GMainThreadCommunicaionWnd::kObjectAnim, Deadline()))
-            result = window->m_Result;
-        window->m_Entry = nullptr;
-    }
+    if (job->entry->ExtractFrom(stream) && window && window->Exists() &&
+        window->Request(GMainThreadCommunicaionWnd::kObjectAnim, Deadline(), job) &&
+        job->result == 0 && DataStream())
+        result = WriteObjectAnim(*job, *this, *DataStream()) ? 0 : 1;
     MAXLINK_LOG(kLogInterface, "MrvMaxInterface::OnGetObjectAnim returns %d", result);
     return result;
 }

@@ -104,6 +104,31 @@ HMODULE MayaLinkModule()
     return g_module;
 }
 
+namespace
+{
+/// Registers the shading node types; `shadow` the ShadowShader too.
+void RegisterNodes(MFnPlugin& plugin, bool surface, bool shadow)
+{
+    const MString classification(kSurfaceClass);
+    if (surface)
+        plugin.registerNode(maya::CommSurfaceShader::typeName().c_str(),
+                            maya::CommSurfaceShader::id, maya::CommSurfaceShader::creator,
+                            maya::CommSurfaceShader::initialize, MPxNode::kDependNode,
+                            &classification);
+    if (shadow)
+        plugin.registerNode(maya::ShadowShader::typeName().c_str(), maya::ShadowShader::id,
+                            maya::ShadowShader::creator, maya::ShadowShader::initialize,
+                            MPxNode::kDependNode, &classification);
+}
+
+MStatus Failed(const char* prefix)
+{
+    MStatus status = MStatus::kFailure;
+    status.perror(prefix);
+    return status;
+}
+} // namespace
+
 MAYALINK_EXPORT MStatus initializePlugin(MObject object)
 {
     attachToMaya();
@@ -112,19 +137,11 @@ MAYALINK_EXPORT MStatus initializePlugin(MObject object)
                                             CommObjCommand::newSyntax);
     if (!status)
     {
-        status = MStatus::kFailure;
-        status.perror("registerCommand");
         // The library goes again: no call-back may be left pointing into it.
         detachFromMaya();
-        return status;
+        return Failed("registerCommand");
     }
-    const MString classification(kSurfaceClass);
-    plugin.registerNode(maya::CommSurfaceShader::typeName().c_str(), maya::CommSurfaceShader::id,
-                        maya::CommSurfaceShader::creator, maya::CommSurfaceShader::initialize,
-                        MPxNode::kDependNode, &classification);
-    plugin.registerNode(maya::ShadowShader::typeName().c_str(), maya::ShadowShader::id,
-                        maya::ShadowShader::creator, maya::ShadowShader::initialize,
-                        MPxNode::kDependNode, &classification);
+    RegisterNodes(plugin, true, true);
     RefreshRenderNodeWindow(kSurfaceClass);
     return MStatus::kSuccess;
 }
@@ -132,16 +149,21 @@ MAYALINK_EXPORT MStatus initializePlugin(MObject object)
 MAYALINK_EXPORT MStatus uninitializePlugin(MObject object)
 {
     MFnPlugin plugin(object, "Unknown", "Unknown", kAnyApi);
-    MGlobal::executeCommand(kCloseWindow);
-    MStatus status = plugin.deregisterCommand(CommObjCommand::kName);
-    if (!status)
+    // Maya keeps a node type whose nodes are in use, and their code goes
+    // with the library: then the plug-in stays, all of it.
+    if (!plugin.deregisterNode(maya::CommSurfaceShader::id))
+        return Failed("deregisterNode");
+    if (!plugin.deregisterNode(maya::ShadowShader::id))
     {
-        status = MStatus::kFailure;
-        status.perror("deregisterCommand");
-        return status;
+        RegisterNodes(plugin, true, false);
+        return Failed("deregisterNode");
     }
-    plugin.deregisterNode(maya::CommSurfaceShader::id);
-    plugin.deregisterNode(maya::ShadowShader::id);
+    MGlobal::executeCommand(kCloseWindow);
+    if (!plugin.deregisterCommand(CommObjCommand::kName))
+    {
+        RegisterNodes(plugin, true, true);
+        return Failed("deregisterCommand");
+    }
     RefreshRenderNodeWindow(kVolumeClass);
     detachFromMaya();
     return MStatus::kSuccess;

@@ -12,6 +12,8 @@
 #include "hostsdk/maya/include/MGlobal.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -38,6 +40,28 @@ template <class Buffer> auto& FrameOf(Buffer& buffer, std::int32_t index)
         buffer.AddFrame();
     return buffer[index];
 }
+
+/// Skipped frames told one by one, up to this many; a longer run is told
+/// as one line.
+constexpr std::int64_t kFramesToldOneByOne = 8;
+
+/// Tells the frames from first to last (none when first > last) that lie
+/// outside the playback range.
+void TellSkipped(std::int64_t first, std::int64_t last)
+{
+    if (first > last)
+        return;
+    if (last - first + 1 > kFramesToldOneByOne)
+    {
+        MGlobal::displayError(formatCommand("Invalid frames \xB9 %lld to %lld\n",
+                                            static_cast<long long>(first),
+                                            static_cast<long long>(last))
+                                  .c_str());
+        return;
+    }
+    for (std::int64_t f = first; f <= last; ++f)
+        MGlobal::displayError(FrameMessage("Invalid frame \xB9 %d\n", std::int32_t(f)).c_str());
+}
 } // namespace
 
 std::string FrameMessage(const char* format, std::int32_t frame)
@@ -45,10 +69,31 @@ std::string FrameMessage(const char* format, std::int32_t frame)
     return formatCommand(format, frame);
 }
 
-bool InPlayback(std::int32_t frame)
+void ForPlaybackFrames(const RenderedSpan& span, const std::function<void(std::int32_t)>& frame)
 {
-    const MTime time(frame, MTime::uiUnit());
-    return MAnimControl::minTime() <= time && time <= MAnimControl::maxTime();
+    TellSkipped(span.first, std::min(span.last, span.from - 1));
+    for (std::int64_t f = span.from; f <= span.to; ++f)
+        frame(std::int32_t(f));
+    TellSkipped(std::max(span.first, span.to + 1), span.last);
+}
+
+RenderedSpan PlaybackSpan(const comm::CClientRenderParams& params, std::int32_t frames)
+{
+    RenderedSpan span;
+    span.first = params.firstFrame;
+    span.last = params.lastFrame;
+    const double start = std::ceil(MAnimControl::minTime().as(MTime::uiUnit()));
+    const double end = std::floor(MAnimControl::maxTime().as(MTime::uiUnit()));
+    span.from =
+        std::max<std::int64_t>(span.first, std::int64_t(std::max<double>(start, INT32_MIN)));
+    span.to = std::min<std::int64_t>(span.last, std::int64_t(std::min<double>(end, INT32_MAX)));
+    if (span.from > span.to)
+        return span;
+    // The buffer gains at most one frame for each frame rendered, and no
+    // index beyond the wire's.
+    const std::int64_t needed = span.to - span.first + 1;
+    span.fits = needed <= INT32_MAX && needed - frames <= span.to - span.from + 1;
+    return span;
 }
 
 std::int32_t Resolution(const comm::SceneObjectDesc& camera, const char* name)
@@ -148,9 +193,10 @@ struct FrameRun
     ShadowMerging* shadows;
     std::vector<float> depths;
 
+    /// A frame of the playback range.
     void run(std::int32_t f)
     {
-        const std::int32_t index = f - params.firstFrame;
+        const auto index = std::int32_t(std::int64_t(f) - params.firstFrame);
         comm::CABufferFrame* aframe = nullptr;
         if (zbuffer)
         {
@@ -165,12 +211,6 @@ struct FrameRun
             aframe = &FrameOf(*abuffer, index);
             FragmentGrid().Reset(aframe->Width(), aframe->Height());
             SetRenderTarget({nullptr, &FragmentGrid(), aframe->Width(), aframe->Height()});
-        }
-        if (!InPlayback(f))
-        {
-            MGlobal::displayError(FrameMessage("Invalid frame \xB9 %d\n", f).c_str());
-            FragmentGrid().Clear();
-            return;
         }
         MAnimControl::setCurrentTime(MTime(f, MTime::uiUnit()));
         camera.SetFrame(params.viewport, f);
@@ -199,6 +239,14 @@ bool OnRender(const comm::CClientRenderParams& params, comm::CZBuffer* zbuffer,
 {
     if (!zbuffer && !abuffer)
         return false;
+    // Capped at the playback range before anything is made.
+    const RenderedSpan span =
+        PlaybackSpan(params, zbuffer ? zbuffer->FrameCount() : abuffer->FrameCount());
+    if (!span.fits)
+    {
+        MGlobal::displayError("The frames asked for lie too far outside the playback range");
+        return false;
+    }
     WaitCursor cursor;
     ShaderInsertion insertion;
     insertion.Insert();
@@ -216,8 +264,7 @@ bool OnRender(const comm::CClientRenderParams& params, comm::CZBuffer* zbuffer,
             shadows = std::make_unique<ShadowMerging>(params, session);
         FrameSampler sampler(false);
         FrameRun frames{params, zbuffer, abuffer, camera, xres, yres, &depth, shadows.get(), {}};
-        for (std::int32_t f = params.firstFrame; f <= params.lastFrame; ++f)
-            frames.run(f);
+        ForPlaybackFrames(span, [&](std::int32_t f) { frames.run(f); });
         return true;
     }
     catch (const std::exception& error)

@@ -11,6 +11,7 @@
 #include "hostsdk/maya/include/MRenderCallback.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace maya
@@ -18,8 +19,26 @@ namespace maya
 /// The largest picture and depth-map side the application may ask for.
 constexpr std::int32_t kMostResolution = 16384;
 
-/// Renders the frames of the request into the buffer; false (answered 1)
-/// for a missing or impossible parameter, with Maya as before.
+/// The frames of a request, in 64 bits: from first to last, those from
+/// `from` to `to` within Maya's playback range (none when from > to); the
+/// rest are told and skipped. It fits when the buffer of that many frames
+/// gains no more frames than are rendered.
+struct RenderedSpan
+{
+    std::int64_t first = 0, last = -1;
+    std::int64_t from = 0, to = -1;
+    bool fits = true;
+};
+RenderedSpan PlaybackSpan(const comm::CClientRenderParams& params, std::int32_t frames);
+/// Runs `frame` for each frame of the span within the playback range, in
+/// order, and tells the others, before and after, as skipped ("Invalid
+/// frame", one by one up to a few).
+void ForPlaybackFrames(const RenderedSpan& span, const std::function<void(std::int32_t)>& frame);
+
+/// Renders the frames of the request within the playback range into the
+/// buffer; false (answered 1) for a missing or impossible parameter, or
+/// frames so far outside the range that the buffer would gain more frames
+/// than are rendered, with Maya as before.
 bool OnRender(const comm::CClientRenderParams& params, comm::CZBuffer* zbuffer,
               comm::CABuffer* abuffer, const std::string& session = std::string());
 
@@ -83,6 +102,4 @@ private:
 /// "Invalid frame № %d\n", "Rendering frame № %d ...\n", "Finished
 /// rendering frame № %d\n", the sign the byte 0xB9.
 std::string FrameMessage(const char* format, std::int32_t frame);
-/// The frame lies in Maya's playback range.
-bool InPlayback(std::int32_t frame);
 } // namespace maya

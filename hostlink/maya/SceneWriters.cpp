@@ -394,7 +394,17 @@ MObject NewMesh(MFnMesh& mesh, const SceneObjectDesc& desc, MStatus& made)
     {
         counts.append(3);
         for (int k = 0; k < 3; ++k)
+        {
+            // Maya makes no mesh of a face outside the vertices.
+            if (face[k] < 0 || std::size_t(face[k]) >= vertices.size())
+            {
+                MGlobal::displayError(
+                    (desc.Name() + " :: FaceArray names a vertex it does not have").c_str());
+                made = MStatus::kFailure;
+                return MObject();
+            }
             connects.append(face[k]);
+        }
     }
     return mesh.create(int(points.length()), int(counts.length()), points, counts, connects,
                        MObject::kNullObj, &made);

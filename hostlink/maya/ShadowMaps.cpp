@@ -10,6 +10,7 @@
 #include "platform/windows_ui.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace maya
@@ -672,24 +673,21 @@ bool OnRenderShadow(const comm::CClientRenderParams& params,
         ShadowRenderCallback callback(output);
         RegisteredCallback registered(&callback);
         const std::vector<std::string> names = NamesFromDescriptions(params.lights, session);
-        for (std::int32_t f = params.firstFrame; f <= params.lastFrame; ++f)
-        {
-            if (!InPlayback(f))
-            {
-                MGlobal::displayError(FrameMessage("Invalid frame \xB9 %d\n", f).c_str());
-                continue;
-            }
-            MAnimControl::setCurrentTime(MTime(f, MTime::uiUnit()));
-            camera.SetFrame(params.viewport, f);
-            LightShadowSettings lights;
-            if (!lights.Collect())
-                continue;
-            lights.SaveAndDisable();
-            lights.Enable(names, shadowRes);
-            callback.queue.clear();
-            lights.Order(names, callback.queue);
-            camera.Render(xres, yres);
-        }
+        // No buffer gains frames here.
+        ForPlaybackFrames(PlaybackSpan(params, INT32_MAX),
+                          [&](std::int32_t f)
+                          {
+                              MAnimControl::setCurrentTime(MTime(f, MTime::uiUnit()));
+                              camera.SetFrame(params.viewport, f);
+                              LightShadowSettings lights;
+                              if (!lights.Collect())
+                                  return;
+                              lights.SaveAndDisable();
+                              lights.Enable(names, shadowRes);
+                              callback.queue.clear();
+                              lights.Order(names, callback.queue);
+                              camera.Render(xres, yres);
+                          });
         return true;
     }
     catch (const std::exception& error)

@@ -105,6 +105,7 @@ int FileMapStream::Create()
     switch (m_OpenMode)
     {
     case OpenFile:
+    case ReadOnlyFile:
     case CreateFile:
     case ReplaceFile:
     {
@@ -115,17 +116,18 @@ int FileMapStream::Create()
         }
         if (m_OpenMode == ReplaceFile)
             DeleteFileA(m_pFileName.get());
-        const DWORD disposition = m_OpenMode == OpenFile ? OPEN_EXISTING : CREATE_NEW;
-        const DWORD share = m_OpenMode == OpenFile ? FILE_SHARE_READ : 0;
-        m_hFile = CreateFileA(m_pFileName.get(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
-                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD disposition = OpensFile() ? OPEN_EXISTING : CREATE_NEW;
+        const DWORD share = OpensFile() ? FILE_SHARE_READ : 0;
+        const DWORD access = ReadOnly() ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+        m_hFile = CreateFileA(m_pFileName.get(), access, share, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (m_hFile == INVALID_HANDLE_VALUE)
         {
             MIX_LOG(kLogFileMap, "if(m_hFile == INVALID_HANDLE_VALUE)");
             res = BadFile;
             break;
         }
-        if (m_OpenMode == OpenFile)
+        if (OpensFile())
         {
             LARGE_INTEGER size{};
             if (!GetFileSizeEx(m_hFile, &size) || size.QuadPart > 0xFFFFFFFFll)
@@ -191,11 +193,12 @@ int FileMapStream::InitFileMapping()
     }
     if (m_OpenMode != OpenShared)
     {
-        m_hFileMap = CreateFileMappingA(m_hFile, nullptr, PAGE_READWRITE, 0, m_MapSize, name);
+        m_hFileMap = CreateFileMappingA(
+            m_hFile, nullptr, ReadOnly() ? PAGE_READONLY : PAGE_READWRITE, 0, m_MapSize, name);
         MIX_LOG(kLogFileMap,
                 "FileMapStream::InitFileMapping m_hFileMap(%p)  = "
-                "CreateFileMapping(m_hFile(%p),NULL,PAGE_READWRITE,0,m_MapSize,m_pStreamName (%s))",
-                m_hFileMap, m_hFile, Shown(name));
+                "CreateFileMapping(m_hFile(%p),NULL,%s,0,m_MapSize,m_pStreamName (%s))",
+                m_hFileMap, m_hFile, ReadOnly() ? "PAGE_READONLY" : "PAGE_READWRITE", Shown(name));
         if (!m_hFileMap && m_OpenMode == CreateShared)
             MIX_LOG(kLogFileMap, "FileMapStream::InitFileMapping CreateShared failed");
     }
@@ -208,7 +211,7 @@ int FileMapStream::InitFileMapping()
     }
     // A mapping made by somebody else may hold less than was asked for: the
     // stream never reaches past what it really holds.
-    if (void* whole = MapViewOfFile(m_hFileMap, FILE_MAP_WRITE, 0, 0, 0))
+    if (void* whole = MapViewOfFile(m_hFileMap, ViewAccess(), 0, 0, 0))
     {
         MEMORY_BASIC_INFORMATION info{};
         if (VirtualQuery(whole, &info, sizeof info) == sizeof info)
@@ -230,11 +233,12 @@ int FileMapStream::Map()
     }
     m_dwSize = std::min(m_dwSize, m_MapSize - m_dwOrigin);
     m_pView = static_cast<unsigned char*>(
-        MapViewOfFile(m_hFileMap, FILE_MAP_WRITE, 0, m_dwOrigin, m_dwSize));
+        MapViewOfFile(m_hFileMap, ViewAccess(), 0, m_dwOrigin, m_dwSize));
     MIX_LOG(kLogFileMap,
             "FileMapStream::Map m_pView{%p} = "
-            "MapViewOfFile(m_hFileMap{%p},FILE_MAP_WRITE,0,m_dwOrigin{%u},m_dwSize{%u})",
-            static_cast<void*>(m_pView), m_hFileMap, m_dwOrigin, m_dwSize);
+            "MapViewOfFile(m_hFileMap{%p},%s,0,m_dwOrigin{%u},m_dwSize{%u})",
+            static_cast<void*>(m_pView), m_hFileMap,
+            ReadOnly() ? "FILE_MAP_READ" : "FILE_MAP_WRITE", m_dwOrigin, m_dwSize);
     if (!m_pView)
     {
         MIX_LOG(kLogFileMap, "if(m_pView == NULL)");
@@ -256,9 +260,14 @@ void FileMapStream::Unmap()
     m_pView = nullptr;
 }
 
+std::uint32_t FileMapStream::ViewAccess() const
+{
+    return ReadOnly() ? FILE_MAP_READ : FILE_MAP_WRITE;
+}
+
 void FileMapStream::Flush()
 {
-    if (m_pView)
+    if (m_pView && !ReadOnly())
         FlushViewOfFile(m_pView, m_dwSize);
 }
 
@@ -288,6 +297,11 @@ unsigned char* FileMapStream::Slide(std::uint32_t count)
 
 bool FileMapStream::Put(const void* bytes, std::uint32_t count)
 {
+    if (ReadOnly())
+    {
+        m_Failed = true;
+        return false;
+    }
     unsigned char* at = Reach(count);
     if (!at)
         return false;
@@ -459,6 +473,11 @@ template <class Copy> bool FileMapStream::InPieces(std::uint32_t count, Copy cop
 
 bool FileMapStream::WriteBlock(const void* bytes, std::uint32_t count)
 {
+    if (ReadOnly())
+    {
+        m_Failed = true;
+        return false;
+    }
     const auto* from = static_cast<const unsigned char*>(bytes);
     return InPieces(count, [from](unsigned char* at, std::uint32_t done, std::uint32_t piece)
                     { std::memcpy(at, from + done, piece); });

@@ -95,6 +95,9 @@ public:
         CreateFile = 4,
         /// A file made anew, replacing one that exists.
         ReplaceFile = 5,
+        /// An existing file, read only; others may read it too. Nothing is
+        /// written through it.
+        ReadOnlyFile = 6,
     };
 
     /// Only stores its arguments; `Create` opens.
@@ -137,6 +140,10 @@ public:
     const char* StreamName() const { return m_pStreamName.get(); }
     const char* FileName() const { return m_pFileName.get(); }
     int OpenModeOf() const { return m_OpenMode; }
+    /// An existing file opened (OpenFile or ReadOnlyFile).
+    bool OpensFile() const { return m_OpenMode == OpenFile || m_OpenMode == ReadOnlyFile; }
+    /// Writes are refused (failed state set): the mapping is read-only.
+    bool ReadOnly() const { return m_OpenMode == ReadOnlyFile; }
     std::uint32_t ViewOrigin() const { return m_dwOrigin; }
     std::uint32_t ViewSize() const { return m_dwSize; }
     /// The mapped view: the bytes from ViewOrigin(), ViewSize() long.
@@ -163,6 +170,8 @@ private:
     /// Reach for bytes outside the view: moves it.
     unsigned char* Slide(std::uint32_t count);
     int InitFileMapping();
+    /// The access of a view: read only, or read and write.
+    std::uint32_t ViewAccess() const;
     int Map();
     void Unmap();
     bool Put(const void* bytes, std::uint32_t count);

@@ -53,7 +53,7 @@ const char* ImageStream::ErrorText(int error) const
 
 int ImageStream::Create()
 {
-    const bool reading = OpenModeOf() == OpenFile || OpenModeOf() == OpenShared;
+    const bool reading = OpensFile() || OpenModeOf() == OpenShared;
     if (!reading && m_DataSize > kLargestImage)
         return InvalidImage;
     const int res = FileMapStream::Create();
@@ -78,12 +78,12 @@ int ImageStream::ReadHeaders()
         MIX_LOG(kLogFileMap, "ImageStream::ReadHeaders: not an image of this kind");
         return InvalidImage;
     }
-    if (OpenModeOf() == OpenFile && m_Lenient)
+    if (OpensFile() && m_Lenient)
     {
         if (!TakeLongerHeader())
             return InvalidImage;
     }
-    else if (OpenModeOf() == OpenFile)
+    else if (OpensFile())
     {
         // A file says its own size; its info header is as long as it says.
         if (comm::LoadUInt32(m_FileHeader + 8) != kInfoHeaderBytes)

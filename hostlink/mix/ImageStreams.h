@@ -91,6 +91,17 @@ public:
         m_Position += kZbfRecordBytes;
         return true;
     }
+    /// The bytes of a run of `count` records from the position, brought
+    /// into the view, when they span at most one granule of the mapping
+    /// (null, nothing changed, when they span more; null, the failed state
+    /// set, when they lie past the mapping's end). The position stays.
+    unsigned char* RunAt(std::uint32_t count)
+    {
+        const std::uint64_t bytes = std::uint64_t(count) * kZbfRecordBytes;
+        return bytes <= Granularity() ? Reach(std::uint32_t(bytes)) : nullptr;
+    }
+    /// Moves the position past `count` records.
+    void PassRecords(std::uint32_t count) { m_Position += count * kZbfRecordBytes; }
     /// Writes the file header at 0 and the info header at 12.
     bool WriteFileHeader();
     bool WriteInfoHeader();

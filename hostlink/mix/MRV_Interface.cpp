@@ -8,6 +8,7 @@
 #include "platform/windows_ui.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -34,12 +35,67 @@ std::mutex& ClassLock()
     return lock;
 }
 
-/// Every dispatch of the process, one at a time.
-std::recursive_timed_mutex& DispatchLock()
+/// Every dispatch of the process, one at a time; a dispatch may come
+/// within one on its own thread. Built on a plain mutex and a condition:
+/// the thread sanitizer does not see the lock a timed wait of the
+/// library's timed mutexes takes (pthread_mutex_clocklock), and would
+/// report every unlock of it.
+class DispatchGate
 {
-    static std::recursive_timed_mutex lock;
-    return lock;
+public:
+    bool Enter(std::chrono::milliseconds deadline)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        const std::thread::id self = std::this_thread::get_id();
+        if (!m_free.wait_for(lock, deadline, [&] { return m_depth == 0 || m_owner == self; }))
+            return false;
+        m_owner = self;
+        ++m_depth;
+        return true;
+    }
+    void Leave()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (--m_depth == 0)
+                m_owner = std::thread::id();
+        }
+        m_free.notify_one();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_free;
+    std::thread::id m_owner;
+    int m_depth = 0;
+};
+
+DispatchGate& DispatchLock()
+{
+    static DispatchGate gate;
+    return gate;
 }
+
+/// Inside the gate while it lives.
+class InsideGate
+{
+public:
+    explicit InsideGate(std::chrono::milliseconds deadline)
+        : m_inside(DispatchLock().Enter(deadline))
+    {
+    }
+    ~InsideGate()
+    {
+        if (m_inside)
+            DispatchLock().Leave();
+    }
+    InsideGate(const InsideGate&) = delete;
+    InsideGate& operator=(const InsideGate&) = delete;
+    explicit operator bool() const { return m_inside; }
+
+private:
+    bool m_inside;
+};
 
 std::string MutexName(const char* mappingName)
 {
@@ -216,6 +272,28 @@ bool MRV_Interface::SendWritten(FileMapStream& stream, std::uint32_t code, LPARA
     return true;
 }
 
+std::uint32_t MRV_Interface::WriteRequestId(FileMapStream& stream)
+{
+    std::uint32_t id = ++m_LastRequestId;
+    if (id == 0) // 0 names no request
+        id = ++m_LastRequestId;
+    stream.Seek(0, 0);
+    stream.WriteInt32(std::int32_t(id));
+    return id;
+}
+
+bool MRV_Interface::AnswerIsFor(FileMapStream& stream, std::uint32_t id, std::uint32_t code)
+{
+    std::int32_t answered = 0;
+    stream.Seek(0, 0);
+    stream.ClearFailed();
+    if (stream.ReadInt32(answered) && std::uint32_t(answered) == id)
+        return true;
+    MIX_LOG(kLogMix, "%s : the answer is not that of request %u but of %u: dropped", CodeName(code),
+            unsigned(id), unsigned(answered));
+    return false;
+}
+
 void MRV_Interface::SendUser()
 {
     MIX_LOG(kLogMix, "MRV_Interface::SendUser");
@@ -314,17 +392,22 @@ bool MRV_Interface::SetObjectAnim(const MIX_ObjectEntry& entry)
     FileMapStream* s = ExchangeForWriting();
     if (!s)
         return false;
+    const std::uint32_t id = WriteRequestId(*s);
     entry.WriteTo(*s);
     std::uint32_t answer = 1;
-    return SendWritten(*s, MIX_SET_OBJECT_ANIM, 0, &answer) && answer == 0;
+    return SendWritten(*s, MIX_SET_OBJECT_ANIM, LPARAM(id), &answer) && answer == 0;
 }
 
 bool MRV_Interface::GetObjectList(int objectType)
 {
     MIX_LOG(kLogMix, "MRV_Interface::GetObjectList %d", objectType);
-    if (!ExchangeForWriting())
+    FileMapStream* s = ExchangeForWriting();
+    if (!s)
         return false;
-    return Send(MIX_GET_OBJECT_LIST, LPARAM(objectType)) == 0 && m_Partner.load();
+    const std::uint32_t id = WriteRequestId(*s);
+    std::uint32_t answer = 1;
+    return SendWritten(*s, MIX_GET_OBJECT_LIST, LPARAM(objectType), &answer) && answer == 0 &&
+           m_Partner.load() && m_DataStream && AnswerIsFor(*s, id, MIX_GET_OBJECT_LIST);
 }
 
 void MRV_Interface::PercentDone(int step)
@@ -559,12 +642,13 @@ bool MRV_Interface::GetObjectAnim(const MIX_ObjectEntry& entry)
     FileMapStream* s = ExchangeForWriting();
     if (!s)
         return false;
+    const std::uint32_t id = WriteRequestId(*s);
     entry.WriteTo(*s);
     m_AnimStream.reset();
     std::uint32_t answer = 1;
-    if (!SendWritten(*s, MIX_GET_OBJECT_ANIM, 0, &answer) || answer != 0 || !m_DataStream)
+    if (!SendWritten(*s, MIX_GET_OBJECT_ANIM, LPARAM(id), &answer) || answer != 0 ||
+        !m_DataStream || !AnswerIsFor(*s, id, MIX_GET_OBJECT_ANIM))
         return false;
-    s->Seek(0, 0);
     std::int32_t size = 0;
     CString name;
     if (!s->ReadInt32(size) || !s->ReadString(name) || size <= 0 || !IsLinkMappingName(name.get()))
@@ -587,8 +671,8 @@ bool MRV_Interface::GetObjectAnim(const MIX_ObjectEntry& entry)
 
 LRESULT MRV_Interface::Dispatch(std::uint32_t code, LPARAM lParam)
 {
-    std::unique_lock<std::recursive_timed_mutex> lock(DispatchLock(), std::defer_lock);
-    if (!lock.try_lock_for(std::chrono::milliseconds(m_Deadline)))
+    const InsideGate inside{std::chrono::milliseconds(m_Deadline)};
+    if (!inside)
     {
         MIX_LOG(kLogMix, "the dispatcher stayed busy: %X not handled", code);
         return 1;
@@ -614,6 +698,19 @@ LRESULT MRV_Interface::Dispatch(std::uint32_t code, LPARAM lParam)
     const char* name = CodeName(code);
     if (name)
         MIX_LOG(kLogMix, "%s : %d", name, int(lParam));
+    // The request's id, and its payload after it. A payload whose id is
+    // not the one the command names was overwritten by a late answer.
+    std::int32_t id = 0;
+    if (CarriesRequestId(code))
+    {
+        if (!s.ReadInt32(id) ||
+            (code != MIX_GET_OBJECT_LIST && LPARAM(std::uint32_t(id)) != lParam))
+        {
+            MIX_LOG(kLogMix, "%s : the payload is not that of request %d: refused", name,
+                    int(lParam));
+            return 1;
+        }
+    }
     LRESULT answer = 0;
     try
     {
@@ -732,6 +829,13 @@ LRESULT MRV_Interface::Dispatch(std::uint32_t code, LPARAM lParam)
     {
         MIX_LOG(kLogMix, "ERROR! MIX MESSAGE(%X) PROCESSING throws exception", code);
         return lParam;
+    }
+    // The answer in the exchange goes with its request's id.
+    if ((code == MIX_GET_OBJECT_LIST || code == MIX_GET_OBJECT_ANIM) && answer == 0 && m_DataStream)
+    {
+        m_DataStream->Seek(0, 0);
+        m_DataStream->ClearFailed();
+        m_DataStream->WriteInt32(id);
     }
     MIX_LOG(kLogMix, "MIX MESSAGE PROCESSING COMPLETE");
     return answer;

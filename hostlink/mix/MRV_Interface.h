@@ -139,6 +139,11 @@ protected:
     /// Seeks back to 0 and sends, unless what was written did not fit.
     bool SendWritten(FileMapStream& stream, std::uint32_t code, LPARAM lParam,
                      std::uint32_t* answer = nullptr);
+    /// Writes a new request id at offset 0, before the payload; the id.
+    std::uint32_t WriteRequestId(FileMapStream& stream);
+    /// Whether the answer in the exchange is the request's: it begins with
+    /// its id. The stream is then at the answer's start.
+    bool AnswerIsFor(FileMapStream& stream, std::uint32_t id, std::uint32_t code);
     /// The render data and the image's record in the exchange, then
     /// MIX_BEFORE_RENDER posted; false when they did not fit.
     template <class Info> bool PostRenderRequest(const MXC_RenderData& data, const Info* image);
@@ -161,5 +166,7 @@ protected:
     DWORD m_Deadline = kDefaultDeadline;
     /// One warning box per connection for codes nobody handles.
     bool m_UnknownShown = false;
+    /// The id of the last request sent.
+    std::atomic<std::uint32_t> m_LastRequestId{0};
 };
 } // namespace mix

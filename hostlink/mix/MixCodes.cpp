@@ -65,6 +65,12 @@ const char* CodeName(std::uint32_t code)
     }
 }
 
+bool CarriesRequestId(std::uint32_t code)
+{
+    return code == MIX_GET_OBJECT_LIST || code == MIX_GET_OBJECT_ANIM ||
+           code == MIX_SET_OBJECT_ANIM;
+}
+
 bool IsLinkMappingName(const char* name)
 {
     static const char* const kPrefixes[] = {"MRV_MAX_", "MrvMax"};

@@ -44,6 +44,15 @@ enum MixCode : std::uint32_t
 /// handle.
 const char* CodeName(std::uint32_t code);
 
+/// The requests of object lists and animations carry an id: an int32 at
+/// offset 0 of the data exchange, before the payload, and Get and Set
+/// Object Anim, which take no argument, carry it in lParam too. An answer
+/// in the exchange begins with its request's id, so that a late answer to
+/// an earlier request is told apart and dropped.
+bool CarriesRequestId(std::uint32_t code);
+/// Where such a request's payload, and its answer, begin.
+inline constexpr std::uint32_t kAnswerOffset = 4;
+
 inline constexpr const char* kCommunicationMessage = "MRV_MAX_CommunicationMessage";
 inline constexpr const char* kWorkMessage = "MRV_MAX_WorkMessage";
 inline constexpr const char* kLinkWindowClass = "MIX_Class_From_TestClient";

@@ -19,9 +19,6 @@ constexpr DWORD kAcceptTick = 100;
 /// see a client's reply connection taken before its request connection.
 constexpr int kBacklog = 128;
 
-/// A pending connection whose process was not looked up yet.
-constexpr DWORD kProcessNotLookedUp = ~DWORD(0);
-
 /// The process at the other end; 0 when it cannot be seen.
 DWORD ProcessOf(SOCKET s)
 {
@@ -32,6 +29,22 @@ DWORD ProcessOf(SOCKET s)
 bool IsSessionCommand(std::int32_t code)
 {
     return code >= comm::kGetSessionList && code <= comm::kDetachUI;
+}
+
+bool ChecksPassword(std::int32_t code)
+{
+    return code == comm::kAttachClient || code == comm::kAttachUI;
+}
+
+/// The processes whose wrong passwords the server remembers; beyond them
+/// the one with the fewest is forgotten.
+constexpr std::size_t kMostGuessingProcesses = 4096;
+/// The refusals of pairs logged, a process each.
+constexpr std::size_t kMostRefusalsLogged = 256;
+
+std::string ProcessText(DWORD process)
+{
+    return process ? "process " + std::to_string(process) : "a process that cannot be seen";
 }
 } // namespace
 
@@ -79,23 +92,26 @@ void CCommServer::Stop()
 {
     if (!m_accept.joinable())
         return;
-    m_stopping = true;
-    m_accept.join(); // it ends within a tick
-    for (Pending& p : m_pending)
-        closesocket(p.socket);
-    m_pending.clear();
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        for (int i = 1; i <= comm::kMostClients; ++i)
-            if (m_table[i].used)
-                ShutDownEntry(i);
+        std::lock_guard<std::mutex> lock(m_tableLock);
+        m_stopping = true;
     }
+    m_stopSignal.notify_all();
+    m_accept.join(); // it ends within a tick
+    {
+        std::lock_guard<std::mutex> lock(m_tableLock);
+        for (Pending& p : m_pending)
+            closesocket(p.socket);
+        m_pending.clear();
+    }
+    for (int i = 1; i <= comm::kMostClients; ++i)
+        ShutDownEntry(i);
     // Each reader sees its connection end, frees its entry and ends.
     for (int i = 1; i <= comm::kMostClients; ++i)
     {
         std::thread reader;
         {
-            std::lock_guard<std::mutex> lock(m_lock);
+            std::lock_guard<std::mutex> lock(m_tableLock);
             reader = std::move(m_table[i].reader);
         }
         if (reader.joinable())
@@ -106,13 +122,14 @@ void CCommServer::Stop()
     m_listener = INVALID_SOCKET;
     std::lock_guard<std::mutex> lock(m_lock);
     m_registry = CSessionRegistry();
+    PublishCounts();
 }
 
 void CCommServer::JoinFinished()
 {
     std::vector<std::thread> finished;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<std::mutex> lock(m_tableLock);
         finished.swap(m_finished);
     }
     for (std::thread& t : finished)
@@ -154,52 +171,67 @@ void CCommServer::TakeConnection(SOCKET s)
     }
     const DWORD on = 1;
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
-    SetSocketDeadline(s, m_settings.requestDeadline);
-    std::lock_guard<std::mutex> lock(m_lock);
-    // The reply connection of the oldest pending one of the same process;
-    // processes are looked up only when a connection is pending.
-    auto partner = m_pending.end();
-    if (!m_pending.empty())
-    {
-        const DWORD process = ProcessOf(s);
-        partner = std::find_if(m_pending.begin(), m_pending.end(),
-                               [&](Pending& p)
-                               {
-                                   if (p.process == kProcessNotLookedUp)
-                                       p.process = ProcessOf(p.socket);
-                                   return p.process == process;
-                               });
-    }
+    // Looked up outside the table lock: it walks the processes. Only this
+    // thread changes the pending connections.
+    const DWORD process = ProcessOf(s);
+    const auto partner = std::find_if(m_pending.begin(), m_pending.end(),
+                                      [&](const Pending& p) { return p.process == process; });
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    // The reply connection of the oldest pending one of the same process.
     if (partner == m_pending.end())
     {
-        m_pending.push_back(Pending{s, kProcessNotLookedUp, std::chrono::steady_clock::now()});
+        m_pending.push_back(Pending{s, process, Clock::now()});
         return;
     }
     const SOCKET request = partner->socket;
     m_pending.erase(partner);
-    int free = 0;
-    for (int i = 1; i <= comm::kMostClients && !free; ++i)
-        if (!m_table[i].used && !m_table[i].reader.joinable())
-            free = i;
-    if (!free)
+    StorePair(request, s, process);
+}
+
+void CCommServer::StorePair(SOCKET request, SOCKET reply, DWORD process)
+{
+    int free = 0, unattached = 0;
+    for (int i = 1; i <= comm::kMostClients; ++i)
     {
-        Log("A client was refused: every entry is in use");
-        closesocket(request);
-        closesocket(s);
-        return;
+        const Entry& e = m_table[i];
+        if (e.used && !e.attached && e.process == process)
+            ++unattached;
+        if (!free && !e.used && !e.reader.joinable())
+            free = i;
     }
+    auto refuse = [&](const std::string& why)
+    {
+        closesocket(request);
+        closesocket(reply);
+        // One line a process: a process that keeps trying floods no log.
+        if (std::find(m_refusedProcesses.begin(), m_refusedProcesses.end(), process) !=
+                m_refusedProcesses.end() ||
+            m_refusedProcesses.size() >= kMostRefusalsLogged)
+            return;
+        m_refusedProcesses.push_back(process);
+        Log("A client of " + ProcessText(process) + " was refused: " + why);
+    };
+    if (unattached >= m_settings.unattachedPairs)
+        return refuse("it holds " + std::to_string(unattached) + " pairs not attached");
+    if (!free)
+        return refuse("every entry is in use");
     Entry& entry = m_table[free];
     entry.request = CSocketTransport(request);
-    entry.reply = CSocketTransport(s);
+    entry.reply = CSocketTransport(reply);
+    entry.request.SetDeadline(m_settings.requestDeadline);
+    entry.reply.SetDeadline(m_settings.requestDeadline);
     entry.used = true;
     entry.ended = false;
+    entry.attached = false;
+    entry.process = process;
+    entry.paired = Clock::now();
     entry.reader = std::thread([this, free] { ReadRequests(free); });
 }
 
 void CCommServer::ClosePendingPastDeadline()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    const auto now = Clock::now();
     const auto deadline = std::chrono::milliseconds(m_settings.pairingDeadline);
     for (auto p = m_pending.begin(); p != m_pending.end();)
     {
@@ -217,23 +249,55 @@ void CCommServer::ClosePendingPastDeadline()
 void CCommServer::ReadRequests(int entry)
 {
     CSocketTransport connection;
+    Clock::time_point paired;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<std::mutex> lock(m_tableLock);
         connection = m_table[entry].request;
+        paired = m_table[entry].paired;
     }
+    const auto attachBy = paired + std::chrono::milliseconds(m_settings.attachDeadline);
+    bool attached = false;
     for (;;)
     {
-        // An idle client may wait as long as it likes for its next request.
-        connection.SetReadDeadline(0);
+        // An attached client may wait as long as it likes for its next
+        // request; one that is not attached only until its deadline.
+        std::uint32_t wait = 0;
+        if (!attached)
+        {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(attachBy - Clock::now()).count();
+            if (left <= 0)
+            {
+                Log("A client that did not attach in time was closed");
+                break;
+            }
+            wait = std::uint32_t(left);
+        }
+        connection.SetReadDeadline(wait);
         std::int32_t code = 0;
         if (!comm::ReadCodeWord(connection, code))
+        {
+            if (!attached && connection.LastError() == WSAETIMEDOUT)
+                Log("A client that did not attach in time was closed");
             break;
-        connection.SetReadDeadline(m_settings.requestDeadline);
+        }
+        if (!comm::IsCommand(code))
+        {
+            Log("A client sent the unknown code " + std::to_string(code) + " and was closed");
+            break;
+        }
+        comm::CReceivedCommand command;
+        if (!ReadRequest(connection, code, command))
+            break;
+        if (ChecksPassword(code) && !WaitForGuess(entry))
+            break;
         std::lock_guard<std::mutex> lock(m_lock);
         bool goOn = false;
+        Entry& self = m_table[entry];
+        self.reply.BoundTransfer(m_settings.requestDeadline, m_settings.rateFloor);
         try
         {
-            goOn = Dispatch(entry, code);
+            goOn = Dispatch(entry, command);
         }
         catch (const std::exception& e)
         {
@@ -243,92 +307,46 @@ void CCommServer::ReadRequests(int entry)
             goOn = row && row->command.answered &&
                    comm::WriteCodeWord(m_table[entry].reply, comm::kWeirdError);
         }
-        if (!goOn || m_table[entry].ended)
+        self.reply.EndBound();
+        attached = m_registry.SessionOf(CookieOf(entry)) != nullptr;
+        PublishCounts();
+        std::lock_guard<std::mutex> table(m_tableLock);
+        self.attached = attached;
+        if (!goOn || self.ended)
             break;
     }
-    std::lock_guard<std::mutex> lock(m_lock);
-    FreeEntry(entry);
+    if (attached)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        FreeEntry(entry, true);
+    }
+    else
+        FreeEntry(entry, false);
 }
 
-void CCommServer::ShutDownEntry(int entry)
-{
-    Entry& e = m_table[entry];
-    if (!e.used)
-        return;
-    e.ended = true;
-    shutdown(e.request.Socket(), SD_BOTH);
-    shutdown(e.reply.Socket(), SD_BOTH);
-}
-
-void CCommServer::FreeEntry(int entry)
-{
-    Entry& e = m_table[entry];
-    if (!e.used)
-        return;
-    const std::int32_t cookie = CookieOf(entry);
-    std::int32_t ui = 0;
-    const bool hadUI =
-        m_registry.UIForClient(cookie, ui) == RegistryResult::kOk && ui != cookie && ui != 0;
-    if (m_registry.DetachClient(cookie) == RegistryResult::kOk && hadUI)
-        NotifySessionChanged(ui);
-    m_registry.DetachUI(cookie);
-    closesocket(e.request.Socket());
-    closesocket(e.reply.Socket());
-    e.request = CSocketTransport();
-    e.reply = CSocketTransport();
-    e.used = false;
-    e.ended = false;
-    if (e.reader.joinable())
-        m_finished.push_back(std::move(e.reader));
-}
-
-int CCommServer::EntryOf(std::int32_t cookie) const
-{
-    for (int i = 1; i <= comm::kMostClients; ++i)
-        if (m_table[i].used && !m_table[i].ended && CookieOf(i) == cookie)
-            return i;
-    return -1;
-}
-
-int CCommServer::TargetOf(int requester, std::int32_t cookie) const
-{
-    const CSession* session = m_registry.SessionOf(CookieOf(requester));
-    if (!session || !CSessionRegistry::IsClientOf(*session, cookie))
-        return -1;
-    return EntryOf(cookie);
-}
-
-int CCommServer::ClientCount(const std::string& session)
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    std::vector<CClientEntry> clients;
-    return m_registry.Enumerate(session, clients) == RegistryResult::kOk ? int(clients.size()) : 0;
-}
-
-int CCommServer::PairCount()
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return int(std::count_if(std::begin(m_table), std::end(m_table),
-                             [](const Entry& e) { return e.used; }));
-}
-
-int CCommServer::PendingCount()
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return int(m_pending.size());
-}
-
-bool CCommServer::ReadRequest(int entry, std::int32_t code, comm::CReceivedCommand& command)
+bool CCommServer::ReadRequest(CSocketTransport& connection, std::int32_t code,
+                              comm::CReceivedCommand& command)
 {
     const comm::LinkCodeRow* row = comm::FindLinkCode(code);
     command = comm::CReceivedCommand();
     command.code = code;
-    CSocketTransport& connection = m_table[entry].request;
+    connection.BoundTransfer(m_settings.requestDeadline, m_settings.rateFloor);
+    auto failed = [&](const std::string& why)
+    {
+        Log("A request " + std::to_string(code) + " could not be read: " + why);
+        connection.EndBound();
+        return false;
+    };
+    auto ended = [&]
+    {
+        return connection.LastError() == WSAETIMEDOUT ? "it missed its deadline"
+                                                      : "the connection ended";
+    };
     for (int i = 0; i < row->command.operands; ++i)
     {
         std::int32_t operand = 0;
         if (!comm::ReadCodeWord(connection, operand))
-            return false;
+            return failed(ended());
         command.operands.push_back(operand);
     }
     for (int i = 0; i < row->command.messages; ++i)
@@ -336,24 +354,143 @@ bool CCommServer::ReadRequest(int entry, std::int32_t code, comm::CReceivedComma
         std::string error;
         command.messages.push_back(comm::ReadMessage(connection, m_limits, &error));
         if (!command.messages.back())
-        {
-            Log("A request " + std::to_string(code) + " could not be read: " + error);
-            return false;
-        }
+            return failed(connection.LastError() == WSAETIMEDOUT ? ended() : error);
     }
+    connection.EndBound();
     return true;
 }
 
-bool CCommServer::Dispatch(int entry, std::int32_t code)
+bool CCommServer::WaitForGuess(int entry)
 {
-    if (!comm::IsCommand(code))
+    std::unique_lock<std::mutex> lock(m_tableLock);
+    const auto found = m_wrongPasswords.find(m_table[entry].process);
+    const int wrong = found == m_wrongPasswords.end() ? 0 : found->second;
+    if (wrong < m_settings.freeGuesses)
+        return !m_stopping;
+    // Doubling from the first delay up to the longest.
+    std::uint64_t delay = m_settings.firstGuessDelay;
+    for (int i = m_settings.freeGuesses; i < wrong && delay < m_settings.longestGuessDelay; ++i)
+        delay *= 2;
+    delay = std::min<std::uint64_t>(delay, m_settings.longestGuessDelay);
+    return !m_stopSignal.wait_for(lock, std::chrono::milliseconds(delay),
+                                  [&] { return m_stopping.load() || m_table[entry].ended; });
+}
+
+void CCommServer::NoteWrongPassword(int entry)
+{
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    const DWORD process = m_table[entry].process;
+    if (m_wrongPasswords.size() >= kMostGuessingProcesses && !m_wrongPasswords.count(process))
+        m_wrongPasswords.erase(std::min_element(m_wrongPasswords.begin(), m_wrongPasswords.end(),
+                                                [](const auto& a, const auto& b)
+                                                { return a.second < b.second; }));
+    if (++m_wrongPasswords[process] == m_settings.freeGuesses)
+        Log("The password guesses of " + ProcessText(process) + " are answered slowly from now on");
+}
+
+void CCommServer::MarkEnded(int entry)
+{
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    m_table[entry].ended = true;
+}
+
+void CCommServer::ShutDownEntry(int entry)
+{
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    Entry& e = m_table[entry];
+    if (!e.used)
+        return;
+    e.ended = true;
+    shutdown(e.request.Socket(), SD_BOTH);
+    shutdown(e.reply.Socket(), SD_BOTH);
+    m_stopSignal.notify_all();
+}
+
+void CCommServer::FreeEntry(int entry, bool attached)
+{
+    // Only an attached pair is known to the registry, and relays reach
+    // only attached pairs: it goes under the server lock.
+    if (attached)
     {
-        Log("A client sent the unknown code " + std::to_string(code) + " and was closed");
-        return false;
+        const std::int32_t cookie = CookieOf(entry);
+        std::int32_t ui = 0;
+        const bool hadUI =
+            m_registry.UIForClient(cookie, ui) == RegistryResult::kOk && ui != cookie && ui != 0;
+        if (m_registry.DetachClient(cookie) == RegistryResult::kOk && hadUI)
+            NotifySessionChanged(ui);
+        m_registry.DetachUI(cookie);
+        PublishCounts();
     }
-    comm::CReceivedCommand command;
-    if (!ReadRequest(entry, code, command))
-        return false;
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    Entry& e = m_table[entry];
+    if (!e.used)
+        return;
+    closesocket(e.request.Socket());
+    closesocket(e.reply.Socket());
+    e.request = CSocketTransport();
+    e.reply = CSocketTransport();
+    e.used = false;
+    e.ended = false;
+    e.attached = false;
+    if (e.reader.joinable())
+        m_finished.push_back(std::move(e.reader));
+}
+
+int CCommServer::EntryOf(std::int32_t cookie)
+{
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    for (int i = 1; i <= comm::kMostClients; ++i)
+        if (m_table[i].used && !m_table[i].ended && CookieOf(i) == cookie)
+            return i;
+    return -1;
+}
+
+int CCommServer::TargetOf(int requester, std::int32_t cookie)
+{
+    const CSession* session = m_registry.SessionOf(CookieOf(requester));
+    if (!session || !CSessionRegistry::IsClientOf(*session, cookie))
+        return -1;
+    return EntryOf(cookie);
+}
+
+void CCommServer::PublishCounts()
+{
+    std::map<std::string, int> counts;
+    std::vector<std::string> names;
+    if (m_registry.ListSessions(names) == RegistryResult::kOk)
+        for (const std::string& name : names)
+        {
+            std::vector<CClientEntry> clients;
+            m_registry.Enumerate(name, clients);
+            counts[name] = int(clients.size());
+        }
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    m_clientCounts.swap(counts);
+}
+
+int CCommServer::ClientCount(const std::string& session)
+{
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    const auto found = m_clientCounts.find(session);
+    return found == m_clientCounts.end() ? 0 : found->second;
+}
+
+int CCommServer::PairCount()
+{
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    return int(std::count_if(std::begin(m_table), std::end(m_table),
+                             [](const Entry& e) { return e.used; }));
+}
+
+int CCommServer::PendingCount()
+{
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    return int(m_pending.size());
+}
+
+bool CCommServer::Dispatch(int entry, comm::CReceivedCommand& command)
+{
+    const std::int32_t code = command.code;
     const std::int32_t cookie = CookieOf(entry);
     const bool attached = m_registry.SessionOf(cookie) != nullptr;
     if (!IsSessionCommand(code) && !attached)

@@ -5,14 +5,23 @@
 // Threads: one accept thread takes new connections. It closes one of
 // another user at once, and keeps each other one pending until a second
 // connection of the same peer process comes, its reply connection; a
-// connection left unpaired past the pairing deadline is closed. Each pair
-// in the table has its reader thread, which waits for a code word outside
-// the lock and handles the request under the server lock, so the server
-// processes one request at a time. Every wait for a peer within a request
-// has a deadline; a peer that misses one is closed and the requester gets
-// 1. When a pair's connection ends, its reader detaches it from its
-// session (the session's UI is told), closes the pair and frees its
-// entry.
+// connection left unpaired past the pairing deadline is closed, and so is
+// a pair of a process that holds its most pairs not attached. Each pair in
+// the table has its reader thread, which reads each request whole, within
+// a deadline for all of it and a floor on its rate, outside the server
+// lock, and then handles it under the lock, so the server processes one
+// request at a time while every other sender goes on sending and new
+// connections pair. A pair not attached within the attach deadline is
+// closed; a process's password guesses past the first few wait, outside
+// the lock, before they are answered. Every wait for a peer within a
+// request has a deadline; a peer that misses one is closed and the
+// requester gets 1. When a pair's connection ends, its reader detaches it
+// from its session (the session's UI is told), closes the pair and frees
+// its entry.
+//
+// Locks: the server lock (the registry and the handling of requests) is
+// taken before the table lock (the table's entries, the pending
+// connections, the password guesses), which is only ever held briefly.
 #pragma once
 
 #include "hostlink/client/SocketTransport.h"
@@ -21,8 +30,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,6 +48,12 @@ struct CServerSettings
     std::uint32_t requestDeadline = 30000; // milliseconds of one wait for a peer
     std::uint32_t renderDeadline = 600000; // of one wait for a render or a shadow
     std::uint32_t pairingDeadline = 5000;  // a request connection waits for its reply
+    std::uint32_t attachDeadline = 30000;  // a pair attaches as a client or UI
+    int unattachedPairs = 4;               // the most pairs of a process not attached
+    std::uint32_t rateFloor = 1 << 20;     // bytes a second a message earns beyond its deadline
+    int freeGuesses = 5;                   // wrong passwords of a process answered at once
+    std::uint32_t firstGuessDelay = 500;   // milliseconds the next answer waits, doubling
+    std::uint32_t longestGuessDelay = 8000;
     std::size_t largestMessage = comm::kLargestMessage;
 };
 
@@ -61,50 +78,73 @@ public:
     /// The port listened on.
     int Port() const { return m_port; }
     const std::string& HostText() const { return m_host; }
-    /// The clients attached to the session of that name.
+    /// The clients attached to the session of that name, as the last
+    /// request left them; it never waits for a request under way.
     int ClientCount(const std::string& session);
     /// The pairs in the table and the connections waiting for a partner.
     int PairCount();
     int PendingCount();
 
-    /// Handles one request whose code word was read from the entry's
-    /// request connection, under the server lock; false when the
-    /// requester is to be read no more.
-    virtual bool Dispatch(int entry, std::int32_t code);
+    /// Handles one request read whole from the entry's request
+    /// connection, under the server lock; false when the requester is to
+    /// be read no more.
+    virtual bool Dispatch(int entry, comm::CReceivedCommand& command);
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Entry
     {
         CSocketTransport request;
         CSocketTransport reply;
         std::thread reader;
         bool used = false;
-        bool ended = false; // detached: its reader ends and frees it
+        bool ended = false;    // detached: its reader ends and frees it
+        bool attached = false; // a client or the UI of a session
+        DWORD process = 0;     // at the other end; 0 when it cannot be seen
+        Clock::time_point paired;
     };
     struct Pending
     {
         SOCKET socket;
         DWORD process; // of this user
-        std::chrono::steady_clock::time_point since;
+        Clock::time_point since;
     };
 
     void AcceptConnections();
     void TakeConnection(SOCKET s);
+    /// Puts a pair into a free entry and starts its reader; under the
+    /// table lock.
+    void StorePair(SOCKET request, SOCKET reply, DWORD process);
     void ClosePendingPastDeadline();
     void ReadRequests(int entry);
+    /// Reads what follows a command's code word, within the bound of a
+    /// whole request.
+    bool ReadRequest(CSocketTransport& connection, std::int32_t code,
+                     comm::CReceivedCommand& command);
+    /// Waits, outside the server lock, as long as the process's wrong
+    /// passwords ask before a password is checked; false when the server
+    /// stops meanwhile.
+    bool WaitForGuess(int entry);
+    /// Counts a wrong password of the entry's process. Under the server
+    /// lock.
+    void NoteWrongPassword(int entry);
     /// Detaches the entry from its session, tells the UI, closes the pair
-    /// and frees the entry. Under the lock.
-    void FreeEntry(int entry);
-    /// Shuts a peer's pair down; its reader then frees it. Under the lock.
+    /// and frees the entry. Under the server lock when it was attached.
+    void FreeEntry(int entry, bool attached);
+    /// Shuts a peer's pair down; its reader then frees it.
     void ShutDownEntry(int entry);
+    /// Its reader reads no more and frees it (a detach).
+    void MarkEnded(int entry);
     void JoinFinished();
+    /// Keeps the sessions' client counts for ClientCount. Under the
+    /// server lock.
+    void PublishCounts();
 
     /// The entry of a cookie, or -1.
-    int EntryOf(std::int32_t cookie) const;
+    int EntryOf(std::int32_t cookie);
     std::int32_t CookieOf(int entry) const { return std::int32_t(m_table[entry].request.Socket()); }
     /// A target of a relay: a client attached to the requester's session.
-    int TargetOf(int requester, std::int32_t cookie) const;
-    bool ReadRequest(int entry, std::int32_t code, comm::CReceivedCommand& command);
+    int TargetOf(int requester, std::int32_t cookie);
 
     // Sessions (100 to 106).
     bool OnGetSessionList(int entry);
@@ -124,8 +164,12 @@ private:
     bool OnCopyObject(int entry, comm::CReceivedCommand& command);
     bool OnRender(int entry, comm::CReceivedCommand& command);
     bool OnSetKeyFrame(int entry, comm::CReceivedCommand& command);
-    /// Sends a notification to a target and reads its answer within the
-    /// deadline; the target's result, or 1 (and the target is closed).
+    /// Sends a notification within the bound of a whole request; false
+    /// when it could not.
+    bool Notify(int target, std::int32_t code,
+                std::initializer_list<comm::COutgoingMessage> messages);
+    /// Sends a notification to a target and reads its whole answer within
+    /// the deadline; the target's result, or 1 (and the target is closed).
     std::int32_t Relay(int target, std::int32_t code,
                        std::initializer_list<comm::COutgoingMessage> messages,
                        comm::CReceivedMessages* answer, std::uint32_t deadline);
@@ -141,11 +185,17 @@ private:
     int m_port = 0;
     SOCKET m_listener = INVALID_SOCKET;
 
-    std::mutex m_lock; // the server lock: the table, the registry, every request
-    Entry m_table[comm::kMostClients + 1];
+    std::mutex m_lock; // the server lock: the registry, every request
     CSessionRegistry m_registry;
+
+    std::mutex m_tableLock; // the table, the pending connections, the guesses, the counts
+    std::condition_variable m_stopSignal;
+    Entry m_table[comm::kMostClients + 1];
     std::vector<Pending> m_pending;
     std::vector<std::thread> m_finished;
+    std::map<DWORD, int> m_wrongPasswords; // by process
+    std::vector<DWORD> m_refusedProcesses; // whose refusal was logged
+    std::map<std::string, int> m_clientCounts;
     std::thread m_accept;
     std::atomic<bool> m_stopping{false};
 };

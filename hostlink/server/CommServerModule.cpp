@@ -167,5 +167,9 @@ hostlink::CServerSettings CommServerModule::SettingsFromProfile()
         registry.GetProfileInt(kSection, "Deadline", int(settings.requestDeadline));
     settings.renderDeadline =
         registry.GetProfileInt(kSection, "Render deadline", int(settings.renderDeadline));
+    settings.attachDeadline =
+        registry.GetProfileInt(kSection, "Attach deadline", int(settings.attachDeadline));
+    settings.unattachedPairs =
+        int(registry.GetProfileInt(kSection, "Unattached pairs", settings.unattachedPairs));
     return settings;
 }

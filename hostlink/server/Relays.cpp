@@ -27,30 +27,49 @@ void Append(std::vector<comm::CShadowProjParamSet>& to,
     to.insert(to.end(), sets.begin(), sets.end());
 }
 
+/// The first message of an answer; throws ESceneException when there is
+/// none.
+comm::CMessageArchive& AnswerMessage(comm::CReceivedMessages& answer)
+{
+    if (answer.empty() || !answer[0])
+        throw comm::ESceneException("The answer holds no message");
+    return *answer[0];
+}
+
 /// Reads a record from the first message of an answer; throws
 /// ESceneException when it does not hold one.
 void ReadAnswerRecord(comm::CReceivedMessages& answer, comm::CStreamable& record)
 {
-    if (answer.empty() || !answer[0])
-        throw comm::ESceneException("The answer holds no message");
-    record.Read(*answer[0]);
+    record.Read(AnswerMessage(answer));
 }
 } // namespace
+
+bool CCommServer::Notify(int target, std::int32_t code,
+                         std::initializer_list<comm::COutgoingMessage> messages)
+{
+    CSocketTransport& request = m_table[target].request;
+    request.BoundTransfer(m_settings.requestDeadline, m_settings.rateFloor);
+    const bool sent = comm::SendNotification(request, code, messages);
+    request.EndBound();
+    return sent;
+}
 
 std::int32_t CCommServer::Relay(int target, std::int32_t code,
                                 std::initializer_list<comm::COutgoingMessage> messages,
                                 comm::CReceivedMessages* answer, std::uint32_t deadline)
 {
-    Entry& t = m_table[target];
-    t.request.SetDeadline(deadline);
-    t.reply.SetDeadline(deadline);
     const comm::LinkCodeRow* row = comm::FindLinkCode(code);
     std::int32_t result = comm::kWeirdError;
     comm::CReceivedMessages received;
-    const bool exchanged = comm::SendNotification(t.request, code, messages) &&
-                           (!row->notification.answered ||
-                            comm::ReadAnswer(t.reply, code, result, received, m_limits));
-    t.request.SetDeadline(m_settings.requestDeadline);
+    bool exchanged = Notify(target, code, messages);
+    if (exchanged && row->notification.answered)
+    {
+        // The deadline holds for the whole answer, however it trickles.
+        CSocketTransport& reply = m_table[target].reply;
+        reply.BoundTransfer(deadline, m_settings.rateFloor);
+        exchanged = comm::ReadAnswer(reply, code, result, received, m_limits);
+        reply.EndBound();
+    }
     if (!exchanged)
     {
         Log("The client " + std::to_string(CookieOf(target)) + " did not answer " +
@@ -125,17 +144,12 @@ bool CCommServer::OnCopyObject(int entry, comm::CReceivedCommand& command)
     const bool back = request.direction != comm::kTagWithSource;
     if (m_registry.UIDOfClient(CookieOf(back ? target : source), uid) != RegistryResult::kOk)
         return reply(comm::kCookieNotFound);
-    comm::CSetObjectNotification set;
-    ReadAnswerRecord(answer, set.node);
-    if (back)
-        comm::RemoveTag(set.node, uid);
-    else
-        comm::AddTag(set.node, uid);
-    set.names = request.target;
-    set.create = request.create;
+    // The answer's node goes on as it came, only its names retagged.
+    const std::unique_ptr<comm::CMessageArchive> set =
+        comm::CopiedSetObject(AnswerMessage(answer), uid, back, request.target, request.create);
     if (EntryOf(CookieOf(target)) < 0) // closed by the source's relay meanwhile
         return reply(comm::kWeirdError);
-    return reply(Relay(target, comm::kSetObject, {set}, nullptr, m_settings.requestDeadline));
+    return reply(Relay(target, comm::kSetObject, {*set}, nullptr, m_settings.requestDeadline));
 }
 
 bool CCommServer::OnRender(int entry, comm::CReceivedCommand& command)
@@ -288,17 +302,22 @@ bool CCommServer::OnSetKeyFrame(int entry, comm::CReceivedCommand& command)
     const CSession* session = m_registry.SessionOf(sender);
     if (!session)
         return true;
-    // The result goes to the sender alone.
+    // The result goes to the sender alone, or from the session's UI to the
+    // client it names.
+    const bool fromUI = session->ui == sender;
     const CClientEntry* receiver = nullptr;
     for (const CClientEntry& c : session->clients)
-        if (c.cookie == sender && c.application == request.application && c.uid == request.uid)
+        if ((fromUI || c.cookie == sender) && c.application == request.application &&
+            c.uid == request.uid)
             receiver = &c;
     if (!receiver)
         return true;
+    const int receiverEntry = EntryOf(receiver->cookie);
     // The key frame goes to the client whose tag the node carries.
     const CClientEntry* host = nullptr;
     for (const CClientEntry& c : session->clients)
-        if (c.cookie != sender && request.node.desc.Name().rfind("[" + c.uid + "]", 0) == 0)
+        if (c.cookie != receiver->cookie &&
+            request.node.desc.Name().rfind("[" + c.uid + "]", 0) == 0)
             host = &c;
     if (!host)
         return true;
@@ -317,8 +336,8 @@ bool CCommServer::OnSetKeyFrame(int entry, comm::CReceivedCommand& command)
     comm::CSceneObjectNode node;
     ReadAnswerRecord(answer, node);
     comm::AddTag(node, uid);
-    if (!comm::SendNotification(m_table[entry].request, comm::kSetAnimationCommand, {node}))
-        ShutDownEntry(entry);
+    if (receiverEntry >= 0 && !Notify(receiverEntry, comm::kSetAnimationCommand, {node}))
+        ShutDownEntry(receiverEntry);
     return true;
 }
 } // namespace hostlink

@@ -58,7 +58,7 @@ bool CCommServer::NotifySessionChanged(std::int32_t ui)
     const int entry = EntryOf(ui);
     if (entry < 0)
         return false;
-    if (comm::SendNotification(m_table[entry].request, comm::kSessionChanged))
+    if (Notify(entry, comm::kSessionChanged, {}))
         return true;
     ShutDownEntry(entry);
     return false;
@@ -116,8 +116,12 @@ bool CCommServer::OnAttachClient(int entry, comm::CReceivedCommand& command)
     else
     {
         CClientEntry client{request.computer, request.application, request.uid, 0};
-        code = AttachCode(
-            m_registry.AttachClient(CookieOf(entry), request.session, request.password, client));
+        const RegistryResult r =
+            m_registry.AttachClient(CookieOf(entry), request.session, request.password, client);
+        if (r == RegistryResult::kWrongPassword)
+            NoteWrongPassword(entry);
+        code = AttachCode(r);
+        PublishCounts(); // before the client hears it attached
         std::int32_t ui = 0;
         if (code == comm::kOk &&
             m_registry.UIOfSession(request.session, ui) == RegistryResult::kOk &&
@@ -135,7 +139,8 @@ bool CCommServer::OnDetachClient(int entry)
         m_registry.UIForClient(cookie, ui) == RegistryResult::kOk && ui != 0 && ui != cookie;
     if (m_registry.DetachClient(cookie) == RegistryResult::kOk && hasUI)
         NotifySessionChanged(ui);
-    m_table[entry].ended = true; // its reader closes the pair
+    PublishCounts();
+    MarkEnded(entry); // its reader closes the pair
     return true;
 }
 
@@ -143,18 +148,26 @@ bool CCommServer::OnAttachUI(int entry, comm::CReceivedCommand& command)
 {
     comm::CAttachUIRequest request;
     std::int32_t code = comm::kWeirdError;
-    if (ReadRecord(*command.messages[0], request))
-        code = request.version != comm::kClientVersion
-                   ? comm::kWrongClientVersion
-                   : AttachCode(
-                         m_registry.AttachUI(CookieOf(entry), request.session, request.password));
+    if (!ReadRecord(*command.messages[0], request))
+        code = comm::kWeirdError;
+    else if (request.version != comm::kClientVersion)
+        code = comm::kWrongClientVersion;
+    else
+    {
+        const RegistryResult r =
+            m_registry.AttachUI(CookieOf(entry), request.session, request.password);
+        if (r == RegistryResult::kWrongPassword)
+            NoteWrongPassword(entry);
+        code = AttachCode(r);
+    }
     return comm::SendReply(m_table[entry].reply, comm::kAttachUI, code);
 }
 
 bool CCommServer::OnDetachUI(int entry)
 {
     m_registry.DetachUI(CookieOf(entry));
-    m_table[entry].ended = true;
+    PublishCounts();
+    MarkEnded(entry);
     return true;
 }
 } // namespace hostlink

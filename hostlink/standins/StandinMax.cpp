@@ -209,7 +209,7 @@ public:
         FileMapStream* s = DataStream();
         if (!s)
             return 1;
-        s->Seek(0, 0);
+        s->Seek(kAnswerOffset, 0);
         list.WriteTo(*s);
         s->Seek(0, 0);
         return 0;
@@ -256,7 +256,7 @@ public:
         if (frames->Create() != FileMapStream::NoError || !list.WriteTo(*frames))
             return 1;
         KeepAnimStream(std::move(frames));
-        s.Seek(0, 0);
+        s.Seek(kAnswerOffset, 0);
         s.WriteInt32(std::int32_t(kDataExchangeSize));
         s.WriteString(kAnimStreamName);
         return 0;
@@ -480,7 +480,7 @@ void PrintList(Host& host, int type, MIX_ObjectList& list)
 {
     const bool asked = host.GetObjectList(type);
     std::printf("list %X %d", unsigned(type), asked ? 0 : 1);
-    host.DataStream()->Seek(0, 0);
+    host.DataStream()->Seek(kAnswerOffset, 0);
     if (asked && list.ExtractFrom(*host.DataStream()))
     {
         std::printf(" %zu", list.m_ObjPtrArr.size());

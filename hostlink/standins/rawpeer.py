@@ -11,17 +11,34 @@ Modes:
               than the server takes, and a used count above its capacity
   half        a request connection without its reply connection
   silent      attaches as a client (the session and password are read from
-              standard input) and never answers a notification
+              standard input), says "asked" when a notification comes, and
+              never answers it
   otheruser   drops to the user "nobody" (when run as root), then connects
   cycles      <count> times: a pair, a part of an Attach Client, and a kill
-Each mode writes "closed" when the server closed its connection within
-the wait and "open" when it did not; "attached <code>" for silent.
+  half        (see above)
+  stalled     a pair that sends half a Create Session and then nothing
+  trickle     a pair that sends half a Create Session, then a byte at a time
+  claiming    a pair whose Create Session's chunk claims 2 GiB - 1 bytes,
+              as many as it can hold, and sends two
+  idle        <count> pairs that never attach; says how many the server
+              closed at once ("refused <n>", once no more closed for a
+              second), then "ready", and how many it closed later
+              ("closed <n>")
+  guesses     <count> Attach Client of "session" with a wrong password on
+              one pair ("answered <n>": how many were answered before the
+              server closed it), then a wrong and the right one (read from
+              standard input) on another ("then <code> <code>")
+The modes that keep sending say "ready" once they started. Each mode writes
+"closed" when the server closed its connection within the wait and "open"
+when it did not; "attached <code>" for silent.
 """
 import encodings.idna  # noqa: F401 (loaded before a drop to another user)
 import os
+import select
 import socket
 import struct
 import sys
+import time
 
 WAIT = 10.0  # seconds: longer than every deadline the tests set
 
@@ -65,6 +82,61 @@ def closed(s, wait=WAIT):
         return True
 
 
+def ended(s):
+    """Whether the server ended the connection: what it holds is read."""
+    try:
+        while True:
+            data = s.recv(4096, socket.MSG_DONTWAIT)
+            if not data:
+                return True
+    except BlockingIOError:
+        return False
+    except OSError:
+        return True
+
+
+def closed_among(sockets, wait, quiet=None):
+    """The sockets the server ends within the wait, or until it ends none
+    for `quiet` seconds."""
+    done = set()
+    end = time.monotonic() + wait
+    while len(done) < len(sockets):
+        left = end - time.monotonic()
+        if left <= 0:
+            break
+        ready, _, _ = select.select([s for s in sockets if s not in done], [], [],
+                                    min(left, quiet) if quiet else left)
+        if not ready and quiet:
+            break
+        done.update(s for s in ready if ended(s))
+    return done
+
+
+def attach(session, password, uid):
+    items = (text(session) + text(password) + text("rawpeer") + text("rawpeer") +
+             text(uid) + int32(20030505))
+    return int32(103) + message(items)
+
+
+def codes(s, count, wait=WAIT):
+    """Up to `count` return codes, until the server ends the connection."""
+    found = []
+    data = b""
+    s.settimeout(wait)
+    try:
+        while len(found) < count:
+            more = s.recv(4096)
+            if not more:
+                break
+            data += more
+            while len(data) >= 4 and len(found) < count:
+                found.append(struct.unpack("<i", data[:4])[0])
+                data = data[4:]
+    except (socket.timeout, OSError):
+        pass
+    return found
+
+
 def say(line):
     sys.stdout.write(line + "\n")
     sys.stdout.flush()
@@ -105,7 +177,9 @@ def main():
         reply.settimeout(WAIT)
         code = struct.unpack("<i", reply.recv(4))[0]
         say("attached %d" % code)
-        # Reads nothing of what comes, answers nothing, until the server ends it.
+        # Answers nothing that comes, until the server ends it.
+        if select.select([request], [], [], WAIT)[0]:
+            say("asked")
         say("closed" if closed(reply) else "open")
     elif mode == "otheruser":
         if os.geteuid() == 0:
@@ -123,6 +197,52 @@ def main():
             request.close()
             reply.close()
         say("done")
+    elif mode in ("stalled", "trickle"):
+        request, reply = pair(port)
+        items = text("session") + text("password")
+        whole = int32(102) + message(items)
+        half = len(whole) // 2
+        request.sendall(whole[:half])
+        say("ready")
+        if mode == "stalled":
+            say("closed" if closed(reply) else "open")
+        else:
+            end = time.monotonic() + WAIT
+            gone = False
+            for byte in whole[half:] * 64:
+                if gone or time.monotonic() > end:
+                    break
+                gone = bool(closed_among([reply], 0.25))
+                try:
+                    request.send(bytes([byte]))
+                except OSError:
+                    gone = True
+            say("closed" if gone or closed(reply) else "open")
+    elif mode == "claiming":
+        request, reply = pair(port)
+        request.sendall(int32(102) + int32(1) + int32(0x7FFFFFFF) + int32(0x7FFFFFFF) + b"ab")
+        say("ready")
+        say("closed" if closed(reply) else "open")
+    elif mode == "idle":
+        pairs = [pair(port) for _ in range(int(sys.argv[3]))]
+        replies = [r for _, r in pairs]
+        # The server refuses at once what it does not keep.
+        refused = closed_among(replies, WAIT, quiet=1.0)
+        say("refused %d" % len(refused))
+        say("ready")
+        kept = [r for r in replies if r not in refused]
+        say("closed %d" % len(closed_among(kept, WAIT)))
+    elif mode == "guesses":
+        password = sys.stdin.readline().strip()
+        request, reply = pair(port)
+        count = int(sys.argv[3])
+        request.sendall(attach("session", password + "?", "guess") * count)
+        say("ready")
+        say("answered %d" % len(codes(reply, count)))
+        request2, reply2 = pair(port)
+        request2.sendall(attach("session", password + "?", "guess") +
+                         attach("session", password, "guess"))
+        say("then " + " ".join(str(c) for c in codes(reply2, 2)))
     else:
         sys.exit("unknown mode " + mode)
 

@@ -98,8 +98,12 @@ bool ApplyMesh(const XSI::X3DObject& object, const comm::CSceneObjectNode& node,
     }
     else
     {
+        // XSI keeps the mesh as it was when it refuses the new one.
         target = object;
-        XSI::PolygonMesh(target.GetActivePrimitive().GetGeometry(DBL_MAX)).Set(vertices, polygons);
+        if (!XSI::PolygonMesh(target.GetActivePrimitive().GetGeometry(DBL_MAX))
+                 .Set(vertices, polygons)
+                 .Succeeded())
+            return false;
     }
     WriteKinematics(target, Matrix(node));
     return true;

@@ -34,7 +34,8 @@ std::unique_ptr<mix::ZBF_ImageStream> OpenForReading(const std::string& file)
         return nullptr;
     mix::Image_Info info;
     info.m_FileName = mix::CopyOf(file.c_str());
-    auto image = std::make_unique<mix::ZBF_ImageStream>(info, mix::FileMapStream::OpenFile);
+    // Read only, so that a file the user may not write loads all the same.
+    auto image = std::make_unique<mix::ZBF_ImageStream>(info, mix::FileMapStream::ReadOnlyFile);
     image->AcceptLongerHeaders();
     return image->Create() == mix::GenericStream::NoError ? std::move(image) : nullptr;
 }

@@ -121,6 +121,37 @@ TEST(PixelMap, PixelAccessByFormat)
     EXPECT_EQ(bare.get_pixel(0, 0), RGB_Color());
 }
 
+TEST(PixelMap, ARowReadAtOnceHoldsThePixelsTheyAreOneByOne)
+{
+    // Runs inside, across either end, past both and wholly outside, on
+    // rows inside and outside, of every layout (an index map with and
+    // without a palette).
+    const GPalette grey = Grey4();
+    const PixelMap maps[] = {
+        Pattern(5, 3, AbstractImage::RGB),      Pattern(5, 3, 2, nullptr),
+        Pattern(5, 3, AbstractImage::RGBAlpha), Pattern(5, 3, AbstractImage::Index, &grey),
+        Pattern(5, 3, AbstractImage::Index),    PixelMap()};
+    const std::pair<int, int> runs[] = {{0, 5}, {1, 3}, {-2, 4}, {3, 4}, {-1, 7}, {6, 2}, {-4, 2}};
+    for (const PixelMap& m : maps)
+        for (int y = -1; y <= 3; ++y)
+            for (const auto& [x, n] : runs)
+            {
+                SCOPED_TRACE(testing::Message() << m.get_format() << " row " << y << " from " << x);
+                std::vector<RGB_Color> rgb((size_t(n)));
+                std::vector<RGBA_Color> rgba((size_t(n)));
+                std::vector<unsigned char> index(size_t(n), 99);
+                m.get_hline(rgb.data(), x, y, n);
+                m.get_hline(rgba.data(), x, y, n);
+                m.get_hline(index.data(), x, y, n);
+                for (int i = 0; i < n; ++i)
+                {
+                    EXPECT_EQ(rgb[size_t(i)], m.get_pixel(x + i, y)) << i;
+                    EXPECT_EQ(rgba[size_t(i)], m.get_rgba(x + i, y)) << i;
+                    EXPECT_EQ(index[size_t(i)], m.get_index(x + i, y)) << i;
+                }
+            }
+}
+
 TEST(PixelMap, ShapeChangesAndPalettes)
 {
     PixelMap rgb = Pattern(4, 3, 2);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -185,4 +186,52 @@ TEST(Triangulation, PolygonInItsOwnPlane)
     EXPECT_EQ(out.getCount(), 1);
     EXPECT_FALSE(Math::Make2DPolygon(TGVector<Vector3D>(), out));
     EXPECT_FALSE(Math::TriangulatePolygon(tg(same), t));
+}
+
+TEST(Triangulation, WhatEarsCannotCutEndsAsAFanAndEveryCornerInATriangle)
+{
+    // What ear cutting cuts whole stays as it cuts it; a bow tie, a
+    // square whose hole is joined to its rim by a cut of shared corners,
+    // and an outline on one line end as a fan where the ears stop.
+    const struct
+    {
+        std::vector<Vector3D> outline;
+        bool whole;
+    } cases[] = {
+        {{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 0.5, 0}, {0, 1, 0}}, true},
+        {{{0, 0, 0}, {4, 4, 0}, {4, 0, 0}, {0, 4, 0}}, false},
+        {{{0, 0, 0},
+          {10, 0, 0},
+          {10, 10, 0},
+          {0, 10, 0},
+          {0, 5, 0},
+          {3, 5, 0},
+          {3, 7, 0},
+          {7, 7, 0},
+          {7, 3, 0},
+          {3, 3, 0},
+          {3, 5, 0},
+          {0, 5, 0}},
+         false},
+        {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, false},
+    };
+    for (const auto& c : cases)
+    {
+        TGVector<long> cut, fan;
+        const bool whole = Math::TriangulatePolygon(tg(c.outline), cut);
+        EXPECT_EQ(Math::TriangulatePolygonOrFan(tg(c.outline), fan), c.whole) << c.outline.size();
+        EXPECT_EQ(whole, c.whole) << c.outline.size();
+        const std::vector<long> triangles(fan.begin(), fan.end());
+        ASSERT_EQ(triangles.size(), 3 * (c.outline.size() - 2)) << c.outline.size();
+        if (c.whole)
+            EXPECT_EQ(triangles, std::vector<long>(cut.begin(), cut.end()));
+        std::vector<bool> used(c.outline.size(), false);
+        for (long corner : triangles)
+        {
+            ASSERT_GE(corner, 0);
+            ASSERT_LT(size_t(corner), c.outline.size());
+            used[size_t(corner)] = true;
+        }
+        EXPECT_EQ(std::count(used.begin(), used.end(), true), long(c.outline.size()));
+    }
 }

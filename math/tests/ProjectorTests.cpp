@@ -7,6 +7,8 @@
 
 #include "base/GRTTIObject.h"
 
+#include <cstdint>
+
 using namespace mathtest;
 
 namespace
@@ -323,6 +325,10 @@ TEST(Projector, HooksAndResolution)
     EXPECT_EQ(p.getPixel(Vector3D(1, 0, -1)), GPoint(125, 50));
     p.assignProjector(other); // same resolution now
     EXPECT_EQ(p.resolution, 4);
+
+    // Any resolution a damaged record holds is taken without overflow.
+    p.set_resolution(GPoint(INT32_MIN, INT32_MIN), false);
+    EXPECT_EQ(p.get_resolution(), GPoint(INT32_MIN, INT32_MIN));
 
     EXPECT_EQ(p.cast_to_(Projector::gTypeInfo_), static_cast<Projector*>(&p));
     EXPECT_EQ(p.cast_to_(GRTTIObject::gTypeInfo_), nullptr);

@@ -512,6 +512,11 @@ int CWinApp::ExitInstance()
 
 int CWinApp::DoMessageBox(LPCSTR prompt, UINT type, UINT promptId)
 {
+    return DoCaptionedMessageBox(prompt, nullptr, type, promptId);
+}
+
+int CWinApp::DoCaptionedMessageBox(LPCSTR prompt, LPCSTR caption, UINT type, UINT promptId)
+{
     const UINT kTypeMask = 0x0F, kIconMask = 0xF0, kExclamation = 0x30, kQuestion = 0x20;
     if ((type & kIconMask) == 0)
     {
@@ -535,7 +540,9 @@ int CWinApp::DoMessageBox(LPCSTR prompt, UINT type, UINT promptId)
         m_dwPromptContext = DWORD(-1);
     else if (promptId != 0)
         m_dwPromptContext = HID_BASE_PROMPT + promptId;
-    int result = AfxShowMessageBox(this, prompt, m_pszAppName ? m_pszAppName : "", type);
+    if (!caption)
+        caption = m_pszAppName ? m_pszAppName : "";
+    int result = AfxShowMessageBox(this, prompt, caption, type);
     m_dwPromptContext = savedContext;
     return result;
 }

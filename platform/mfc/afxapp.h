@@ -166,8 +166,11 @@ public:
     /// The application's message box: the caption is the application's
     /// name; a box without icon gets the exclamation (OK, OK/Cancel) or
     /// question (Yes/No) icon; helpId is the prompt's help context while it
-    /// shows.
+    /// shows. It is DoCaptionedMessageBox without a caption.
     virtual int DoMessageBox(LPCSTR prompt, UINT type, UINT promptId);
+    /// The same box under `caption`, or the application's name when it is
+    /// null; every box of the application goes through it.
+    virtual int DoCaptionedMessageBox(LPCSTR prompt, LPCSTR caption, UINT type, UINT promptId);
     /// Help calls; the GUI framework overrides this. The base shows the
     /// framework's failure prompt when there is no help file.
     virtual void WinHelp(DWORD_PTR data, UINT command = 1);

@@ -86,6 +86,53 @@ struct RatioLine
     const char* anchor;
 };
 
+/// A line that compares one counter of two runs of a program of several
+/// benchmark files: the label, then how many times `base`'s value `ours`
+/// has, and what that means. A file registers its lines with a static
+/// CounterLine; the program's reporter keeps their counters.
+struct CounterLine
+{
+    CounterLine(const char* label, const char* counter, const char* ours, const char* base,
+                const char* meaning)
+        : label(label), counter(counter), ours(ours), base(base), meaning(meaning)
+    {
+        Lines().push_back(this);
+    }
+    static std::vector<const CounterLine*>& Lines()
+    {
+        static std::vector<const CounterLine*> lines;
+        return lines;
+    }
+    /// The counters the registered lines compare.
+    static std::vector<std::string> Counters()
+    {
+        std::vector<std::string> counters;
+        for (const CounterLine* line : Lines())
+            counters.push_back(line->counter);
+        return counters;
+    }
+    /// Prints the registered lines whose two runs reported the counter.
+    static void PrintAll(const RateReporter& reporter)
+    {
+        for (const CounterLine* line : Lines())
+        {
+            const auto kept = reporter.kept.find(line->counter);
+            if (kept == reporter.kept.end())
+                continue;
+            const auto ours = kept->second.find(line->ours);
+            const auto base = kept->second.find(line->base);
+            if (ours != kept->second.end() && base != kept->second.end() && base->second != 0)
+                std::printf("%-44s %8.2f %s\n", line->label, ours->second / base->second,
+                            line->meaning);
+        }
+    }
+    const char* label;
+    const char* counter;
+    const char* ours;
+    const char* base;
+    const char* meaning;
+};
+
 /// Runs the benchmarks the command line selects, reporting to `reporter`;
 /// false, after saying so, when the command line holds other arguments.
 inline bool RunSelected(int& argc, char** argv, RateReporter& reporter)

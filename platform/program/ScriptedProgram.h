@@ -6,7 +6,7 @@
 // box that comes up is announced as "DIALOG l t r b", "TEXT <id> <text>"
 // for each of its controls (those of its pages too), then "READY", "VIEW",
 // "SHOWN" of the box; a dialog whose title changes (a wizard on its next
-// page) is announced again. Then:
+// page) is announced again, and so is a new main window. Then:
 //   "state"          the program's state line (its own words), then
 //                    "READY", "VIEW", "SHOWN" of its window;
 //   "command <id>"   sends the command to the main window;
@@ -141,7 +141,9 @@ private:
                                                                 }) == s_dialogs.end();
                                         });
         HWND main = MainWindow();
-        if (!s_main.load() && main && IsWindowVisible(main))
+        // A program whose main window gives way to another (a log-in
+        // dialog to the window it opens) has the new one announced too.
+        if (main && main != s_main.load() && IsWindowVisible(main))
         {
             s_main = main;
             AnnounceView(Announced());

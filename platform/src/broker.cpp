@@ -180,7 +180,7 @@ std::uint64_t RunMark()
 
 std::uint64_t ProcessPrefix()
 {
-    return (std::uint64_t(::getpid()) << kPidShift) | (RunMark() << kMarkShift);
+    return (std::uint64_t(CurrentProcessId()) << kPidShift) | (RunMark() << kMarkShift);
 }
 
 pid_t ProcessOf(HWND hwnd)
@@ -281,7 +281,8 @@ std::atomic<pid_t> g_ListeningProcess{0};
 void RemoveOwnSocket()
 {
     sockaddr_un address;
-    if (g_ListeningProcess == ::getpid() && SocketAddress(::getpid(), address))
+    if (g_ListeningProcess == pid_t(CurrentProcessId()) &&
+        SocketAddress(pid_t(CurrentProcessId()), address))
         ::unlink(address.sun_path);
 }
 
@@ -479,7 +480,7 @@ std::vector<pid_t> SessionProcesses()
         char tail[8] = {};
         if (std::sscanf(entry->d_name, "w%lu.%7s", &pid, tail) == 2 &&
             std::strcmp(tail, "sock") == 0 && pid != 0 && pid < kPidLimit &&
-            pid_t(pid) != ::getpid())
+            pid_t(pid) != pid_t(CurrentProcessId()))
             out.push_back(pid_t(pid));
     }
     ::closedir(dir);

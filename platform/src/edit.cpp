@@ -907,7 +907,7 @@ LRESULT Route(HWND h, EditData* d, UINT m, WPARAM wp, LPARAM lp)
         InvalidateRect(h, nullptr, TRUE);
         return 0;
     case EM_GETPASSWORDCHAR:
-        return d->password;
+        return static_cast<unsigned char>(d->password);
     case EM_SETMARGINS:
         return OnSetMargins(h, d, wp, lp);
     case EM_GETLINECOUNT:

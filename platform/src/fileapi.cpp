@@ -1,5 +1,6 @@
 // Files, folders, search, the current and temporary folders, the environment.
 #include "fileapi_internal.h"
+#include "platform/filelocks.h"
 #include "platform/standalone/PrivateFiles.h"
 
 #include <dirent.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +35,8 @@ struct FileObject
     bool pipe = false;       // a pipe or socket: its end is a broken pipe
     bool sequential = false; // no byte offsets: pipes, terminals, most devices
     bool locked = false;
-    std::mutex lockGuard; // orders LockFileEx and UnlockFileEx of the handle
+    bool recordLock = false; // the lock held is a record lock, not a whole-file one
+    std::mutex lockGuard;    // orders LockFileEx and UnlockFileEx of the handle
     ~FileObject()
     {
         if (fd >= 0)
@@ -687,6 +690,41 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
 
 // ---- locks -------------------------------------------------------------------------
 
+namespace
+{
+std::atomic<int> gLockKind{MRV_FILE_LOCKS_FLOCK};
+
+// A record lock of the open file over all its bytes (length 0: to the end,
+// however the file grows).
+int RecordLock(int fd, short type, bool wait)
+{
+    struct flock range
+    {
+    };
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    int r;
+    while ((r = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range)) != 0 && errno == EINTR)
+    {
+    }
+    return r;
+}
+
+int WholeFileLock(int fd, int operation)
+{
+    int r;
+    while ((r = ::flock(fd, operation)) != 0 && errno == EINTR)
+    {
+    }
+    return r;
+}
+} // namespace
+
+MrvFileLockKind MrvSetFileLockKind(MrvFileLockKind kind)
+{
+    return MrvFileLockKind(gLockKind.exchange(kind));
+}
+
 BOOL LockFileEx(HANDLE file, DWORD flags, DWORD, DWORD, DWORD, LPOVERLAPPED)
 {
     std::shared_ptr<FileObject> f = Resolve(file);
@@ -698,19 +736,24 @@ BOOL LockFileEx(HANDLE file, DWORD flags, DWORD, DWORD, DWORD, LPOVERLAPPED)
         SetLastError(ERROR_LOCK_VIOLATION);
         return FALSE;
     }
-    int operation = (flags & LOCKFILE_EXCLUSIVE_LOCK) ? LOCK_EX : LOCK_SH;
-    if (flags & LOCKFILE_FAIL_IMMEDIATELY)
-        operation |= LOCK_NB;
+    const bool exclusive = (flags & LOCKFILE_EXCLUSIVE_LOCK) != 0;
+    const bool wait = (flags & LOCKFILE_FAIL_IMMEDIATELY) == 0;
+    const bool record = gLockKind.load() == MRV_FILE_LOCKS_FCNTL;
     int r;
-    while ((r = ::flock(f->fd, operation)) != 0 && errno == EINTR)
-    {
-    }
+    if (record)
+        r = RecordLock(f->fd, exclusive ? F_WRLCK : F_RDLCK, wait);
+    else
+        r = WholeFileLock(f->fd, (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB));
     if (r != 0)
     {
-        SetLastError(errno == EWOULDBLOCK ? ERROR_LOCK_VIOLATION : ErrorFromErrno(errno));
+        const bool held = errno == EWOULDBLOCK || errno == EAGAIN || errno == EACCES;
+        SetLastError(held             ? ERROR_LOCK_VIOLATION
+                     : errno == EBADF ? ERROR_ACCESS_DENIED
+                                      : ErrorFromErrno(errno));
         return FALSE;
     }
     f->locked = true;
+    f->recordLock = record;
     return TRUE;
 }
 
@@ -725,7 +768,10 @@ BOOL UnlockFileEx(HANDLE file, DWORD, DWORD, DWORD, LPOVERLAPPED)
         SetLastError(ERROR_NOT_LOCKED);
         return FALSE;
     }
-    ::flock(f->fd, LOCK_UN);
+    if (f->recordLock)
+        RecordLock(f->fd, F_UNLCK, false);
+    else
+        ::flock(f->fd, LOCK_UN);
     f->locked = false;
     return TRUE;
 }

@@ -22,6 +22,8 @@ namespace mrv
 namespace
 {
 constexpr ULONGLONG kGranularity = 65536;
+// Views up to four granules are populated as they are mapped.
+constexpr size_t kPopulatedView = 4 * kGranularity;
 
 struct MappingObject
 {
@@ -308,8 +310,12 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
     }
     const size_t length = bytes ? size_t(bytes) : size_t(object->size - offset);
     const bool keepWrites = copy || object->copyWrites;
-    void* base = ::mmap(nullptr, length, write ? PROT_READ | PROT_WRITE : PROT_READ,
-                        keepWrites ? MAP_PRIVATE : MAP_SHARED, object->fd, off_t(offset));
+    // A small shared view has its pages entered at once: a stream that
+    // walks a mapping through small views faults once a view, not a page.
+    const int populate = !keepWrites && length <= kPopulatedView ? MAP_POPULATE : 0;
+    void* base =
+        ::mmap(nullptr, length, write ? PROT_READ | PROT_WRITE : PROT_READ,
+               (keepWrites ? MAP_PRIVATE : MAP_SHARED) | populate, object->fd, off_t(offset));
     if (base == MAP_FAILED)
     {
         SetLastError(errno == EACCES ? DWORD(ERROR_ACCESS_DENIED) : ErrorFromErrno(errno));

@@ -840,9 +840,35 @@ DWORD GetCurrentThreadId()
     return Current().id;
 }
 
+namespace mrv
+{
+namespace
+{
+std::atomic<DWORD> gProcessId{0};
+
+void ForgetProcessId()
+{
+    gProcessId.store(0, std::memory_order_relaxed);
+}
+} // namespace
+
+DWORD CurrentProcessId()
+{
+    DWORD id = gProcessId.load(std::memory_order_relaxed);
+    if (id == 0)
+    {
+        static const bool watched = pthread_atfork(nullptr, nullptr, &ForgetProcessId) == 0;
+        id = DWORD(getpid());
+        if (watched)
+            gProcessId.store(id, std::memory_order_relaxed);
+    }
+    return id;
+}
+} // namespace mrv
+
 DWORD GetCurrentProcessId()
 {
-    return DWORD(getpid());
+    return mrv::CurrentProcessId();
 }
 
 // ---- TLS -------------------------------------------------------------------

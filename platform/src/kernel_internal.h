@@ -102,4 +102,8 @@ DWORD WaitImpl(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseco
 
 /// A handle of a child process just started; signalled when it ends.
 HANDLE NewProcessHandle(int pid);
+
+/// This process's id, asked of the system once and again in a forked
+/// child: the window handles' and the identities' checks ask it often.
+DWORD CurrentProcessId();
 } // namespace mrv

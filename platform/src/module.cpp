@@ -54,6 +54,11 @@ struct Modules
     std::map<HMODULE, std::string> failedInit;
     // Load biases of the libraries whose deferred initialisers have run.
     std::set<ElfW(Addr)> initialised;
+    // Libraries the system kept mapped after their last FreeLibrary (as
+    // the thread sanitizer's runtime or unique symbols make it), with
+    // their entry: loaded again, their initialisers do not run again, so
+    // the entry attaches them again, as a fresh load would.
+    std::map<HMODULE, MrvDllEntryProc> dormant;
     bool exiting = false;
 };
 
@@ -710,6 +715,15 @@ HMODULE LoadLibraryA(LPCSTR name)
         SetLastError(ERROR_DLL_INIT_FAILED);
         return nullptr;
     }
+    // A library kept mapped since it was freed attaches again.
+    if (auto d = m.dormant.find(module); d != m.dormant.end())
+    {
+        const bool registered = std::any_of(m.pending.begin(), m.pending.end(),
+                                            [&](const auto& p) { return p.first == module; });
+        if (!registered && map && m.initialised.count(map->l_addr))
+            m.pending.push_back(*d);
+        m.dormant.erase(d);
+    }
     // The new library's dependencies attach first, in their load order.
     std::vector<HMODULE> fresh;
     for (auto& p : m.pending)
@@ -751,15 +765,19 @@ BOOL FreeLibrary(HMODULE module)
         return TRUE;
     void* dl = it->second.dl;
     m.loaded.erase(it);
+    MrvDllEntryProc entry = nullptr;
     for (auto a = m.attached.begin(); a != m.attached.end(); ++a)
         if (a->first == module)
         {
-            auto entry = a->second;
+            entry = a->second;
             m.attached.erase(a);
             entry(module, DLL_PROCESS_DETACH, nullptr);
             break;
         }
     CloseAndForget(m, module, dl);
+    Dl_info info;
+    if (entry && dladdr(module, &info) && info.dli_fbase == module)
+        m.dormant[module] = entry;
     return TRUE;
 }
 

@@ -1,5 +1,6 @@
 // The system's TCP sockets for the Winsock layer (winsock.cpp).
 #include "socket_sys.h"
+#include <atomic>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -179,15 +180,22 @@ bool ProcessHolds(const std::string& folder, const char* wanted)
     return found;
 }
 
+/// The process found last: a client's connections come one after the
+/// other.
+std::atomic<std::uint32_t> g_lastOwner{0};
+
 /// The inode's process among those this user may look into; 0 when none.
-/// This process is looked at first: the application's own link client
-/// lives in the server's process.
+/// This process is looked at first (the application's own link client
+/// lives in the server's process), then the one found last.
 std::uint32_t ProcessOfSocket(unsigned long inode)
 {
     char wanted[64];
     std::snprintf(wanted, sizeof wanted, "socket:[%lu]", inode);
     if (ProcessHolds("/proc/self/fd", wanted))
         return std::uint32_t(::getpid());
+    const std::uint32_t last = g_lastOwner;
+    if (last && ProcessHolds("/proc/" + std::to_string(last) + "/fd", wanted))
+        return last;
     DIR* processes = ::opendir("/proc");
     if (!processes)
         return 0;
@@ -203,6 +211,8 @@ std::uint32_t ProcessOfSocket(unsigned long inode)
         }
     }
     ::closedir(processes);
+    if (found)
+        g_lastOwner = found;
     return found;
 }
 } // namespace

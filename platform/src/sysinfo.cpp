@@ -2,6 +2,19 @@
 #include "platform/sysinfo.h"
 #include "platform/kernel.h"
 
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MRV_SYSINFO_SANITIZED_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MRV_SYSINFO_SANITIZED_HEAP 1
+#endif
+#endif
+#ifdef MRV_SYSINFO_SANITIZED_HEAP
+// The sanitizer runtimes' own count (every compiler's runtime has it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 #include <pwd.h>
 #include <sched.h>
 #include <sys/sysinfo.h>
@@ -106,6 +119,17 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status)
     }
     status->dwTotalVirtual = Clamp(~uintptr_t(0) >> 17);
     status->dwAvailVirtual = status->dwTotalVirtual;
+}
+
+SIZE_T MrvHeapBytesInUse()
+{
+#ifdef MRV_SYSINFO_SANITIZED_HEAP
+    // The sanitizer's heap stands in for the C library's.
+    return SIZE_T(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return SIZE_T(heap.uordblks + heap.hblkhd);
+#endif
 }
 
 BOOL AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL)

@@ -407,8 +407,9 @@ BOOL PeerOwner(SOCKET s, DWORD* userId, DWORD* processId)
 
 BOOL MrvLoopbackPeerOwner(SOCKET s, DWORD* userId, DWORD* processId)
 {
-    DWORD process = 0;
-    return PeerOwner(s, userId, processId ? processId : &process);
+    // The process is looked for only when asked: it costs a walk over
+    // the processes' descriptors.
+    return PeerOwner(s, userId, processId);
 }
 
 BOOL MrvLoopbackPeerIsThisUser(SOCKET s)

@@ -1,5 +1,6 @@
 // Files, search, attributes, locks, the environment, child processes and
 // documents opened through the desktop.
+#include "platform/filelocks.h"
 #include "platform/processes.h"
 #include "platform/program/TestSupport.h"
 #include "platform/shellapi.h"
@@ -392,6 +393,45 @@ TEST_F(FileApi, LocksExcludeOtherHandlesUntilReleased)
     waiter.join();
     EXPECT_TRUE(got);
     CloseHandle(second);
+}
+
+// Record locks of the open file exclude other handles as whole-file locks
+// do, and go with the handle; an exclusive one needs a handle open for
+// writing.
+TEST_F(FileApi, RecordLocksExcludeOtherHandlesUntilReleased)
+{
+    const MrvFileLockKind kindWas = MrvSetFileLockKind(MRV_FILE_LOCKS_FCNTL);
+    put("records", "x");
+    HANDLE first = open("records", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+    HANDLE second = open("records", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+    HANDLE reader = open("records", GENERIC_READ, OPEN_EXISTING);
+    const DWORD exclusive = LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
+    const DWORD shared = LOCKFILE_FAIL_IMMEDIATELY;
+    EXPECT_FALSE(LockFileEx(reader, exclusive, 0, MAXDWORD, MAXDWORD, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+
+    ASSERT_TRUE(LockFileEx(first, exclusive, 0, MAXDWORD, MAXDWORD, nullptr));
+    EXPECT_FALSE(LockFileEx(second, exclusive, 0, MAXDWORD, MAXDWORD, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_LOCK_VIOLATION);
+    EXPECT_FALSE(LockFileEx(reader, shared, 0, MAXDWORD, MAXDWORD, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_LOCK_VIOLATION);
+    ASSERT_TRUE(UnlockFileEx(first, 0, MAXDWORD, MAXDWORD, nullptr));
+    EXPECT_FALSE(UnlockFileEx(first, 0, MAXDWORD, MAXDWORD, nullptr));
+
+    ASSERT_TRUE(LockFileEx(reader, shared, 0, MAXDWORD, MAXDWORD, nullptr));
+    ASSERT_TRUE(LockFileEx(first, shared, 0, MAXDWORD, MAXDWORD, nullptr));
+    EXPECT_FALSE(LockFileEx(second, exclusive, 0, MAXDWORD, MAXDWORD, nullptr));
+    CloseHandle(reader); // closing gives the lock back
+    ASSERT_TRUE(UnlockFileEx(first, 0, MAXDWORD, MAXDWORD, nullptr));
+    std::atomic<bool> got{false};
+    ASSERT_TRUE(LockFileEx(first, exclusive, 0, MAXDWORD, MAXDWORD, nullptr));
+    std::thread waiter(
+        [&] { got = LockFileEx(second, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, nullptr); });
+    CloseHandle(first);
+    waiter.join();
+    EXPECT_TRUE(got);
+    CloseHandle(second);
+    MrvSetFileLockKind(kindWas);
 }
 
 TEST(FileApiEnvironment, VariablesAndTheCurrentAndTemporaryFolders)

@@ -60,6 +60,16 @@ TEST(SystemInfo, ProcessorsAndMemoryMatchTheMachine)
     EXPECT_LE(ms.dwMemoryLoad, 100u);
 }
 
+TEST(SystemInfo, TheHeapInUseGrowsWithWhatIsAllocatedAndShrinksWhenItIsFreed)
+{
+    const SIZE_T heap = MrvHeapBytesInUse();
+    constexpr std::size_t kBytes = 64u << 20;
+    std::vector<char> held(kBytes, 1);
+    EXPECT_GE(MrvHeapBytesInUse(), heap + kBytes);
+    held = std::vector<char>();
+    EXPECT_LT(MrvHeapBytesInUse(), heap + kBytes);
+}
+
 TEST(SystemInfo, NamesOfTheComputerAndUserAndRunningProcesses)
 {
     char host[256] = {};

@@ -1,8 +1,10 @@
 #include "plugins/3dsexchange/Exchange3DS.h"
 
 #include "animation/MovieController.h"
+#include "app/external/ImportReport.h"
 #include "app/handlers/SecureLogDlg.h"
 #include "app/shell/UnitsPreference.h"
+#include "base/FileSystem.h"
 #include "base/GSUSInfo.h"
 #include "gui/GLongTask.h"
 #include "gui/dialogs/MsgBox.h"
@@ -63,17 +65,6 @@ bool AskUnitRatio()
     return true;
 }
 
-/// Appends the auxiliary objects of the object's tree, the object first,
-/// its sub-objects last first.
-void AddAuxiliaryDescendants(G3D_Object_List& list, G3D_Object& object)
-{
-    if (object.auxiliary())
-        list.insert(&object);
-    for (long i = object.getCount(); i-- > 0;)
-        if (auto* child = g_cast<G3D_Object>(object.at(i)))
-            AddAuxiliaryDescendants(list, *child);
-}
-
 /// Whether `object` is `ancestor` or lies below it.
 bool IsWithin(const GResponder* object, const GResponder* ancestor)
 {
@@ -81,6 +72,27 @@ bool IsWithin(const GResponder* object, const GResponder* ancestor)
         if (object == ancestor)
             return true;
     return false;
+}
+
+/// Why a read gave nothing: how the file is damaged, else that it holds
+/// nothing of the kinds chosen.
+std::string NothingRead(const Reader3DS::Walk& walk)
+{
+    const auto text = [](unsigned id) { return GString(g_h3DSExchangeModule, id); };
+    if (!walk.opened)
+        return text(IDS_3DS_NOT_OPENED).c_str();
+    if (walk.size == 0)
+        return text(IDS_3DS_EMPTY_FILE).c_str();
+    if (!walk.main_chunk)
+        return text(IDS_3DS_NOT_3DS).c_str();
+    if (walk.main_length > walk.size)
+        return GString::Format(text(IDS_3DS_CUT_SHORT).c_str(), (unsigned long)walk.size,
+                               (unsigned long)walk.main_length)
+            .c_str();
+    if (walk.damaged_at != Reader3DS::Walk::NoDamage)
+        return GString::Format(text(IDS_3DS_DAMAGED_AT).c_str(), (unsigned long)walk.damaged_at)
+            .c_str();
+    return text(IDS_3DS_NONE_CHOSEN).c_str();
 }
 
 /// Moves the mesh onto the surface above it (below 0) or below it.
@@ -169,27 +181,31 @@ void _3DSExporter::export_objects_list(const char* file, const G3D_Object_List& 
         return;
     const bool with_materials = answer == IDYES;
 
+    // Every object below the listed ones goes too, cameras as camera
+    // records wherever they hang.
+    const G3D_Object_List trees = G3DTools::CollectTrees(objects);
     G3D_Object_List working;
     std::vector<Camera3DS> cameras;
-    for (long i = 0; i < objects.getCount(); ++i)
+    for (long i = 0; i < trees.getCount(); ++i)
     {
-        G3D_Object* object = objects.at(i);
+        G3D_Object* object = trees.at(i);
         if (auto* camera = g_cast<Camera>(object))
             cameras.push_back(camera->GetCamera3DS());
-        else if (object)
+        else
             working.insert(object);
     }
-    for (long i = working.getCount(); i-- > 0;)
-        AddAuxiliaryDescendants(working, *working.at(i));
 
     InputScaleKept scale;
     if (!AskUnitRatio())
         return;
 
     // The file is written beside the target and replaces it only once it
-    // is whole: a failed export leaves the target as it was.
+    // is whole: a failed export leaves the target as it was, and a file
+    // that stands beside it already is left alone.
     const std::string target = file;
-    const std::string partial = target + ".part";
+    std::string partial = target + ".part";
+    for (int n = 1; FileSystem::Exists(partial.c_str()); ++n)
+        partial = target + ".part" + std::to_string(n);
     std::ostringstream log;
     bool written = false;
     try
@@ -293,6 +309,9 @@ void _3DSImporter::import_objects(const char* file, G3D_Object_List& out)
         if (parent->insert_before(child, nullptr))
             out.remove(child);
     }
+
+    if (out.getCount() == 0)
+        ImportReport::Current().nothing_imported(NothingRead(reader.walk()));
 
     if (MovieController* controller = MovieController::Get())
     {

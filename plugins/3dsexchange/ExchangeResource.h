@@ -6,6 +6,13 @@
 #define IDS_VSQ_FILTER 3
 // The exporter's question.
 #define IDS_3DS_SAVE_MATERIALS 5
+// Why an import brought nothing.
+#define IDS_3DS_EMPTY_FILE 16
+#define IDS_3DS_NOT_3DS 17
+#define IDS_3DS_DAMAGED_AT 18
+#define IDS_3DS_CUT_SHORT 19
+#define IDS_3DS_NONE_CHOSEN 20
+#define IDS_3DS_NOT_OPENED 21
 // The messages of the VSQ reader.
 #define IDS_VSQ_FILE_MISSING 12214
 #define IDS_VSQ_READ_ERROR 12215

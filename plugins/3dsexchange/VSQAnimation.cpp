@@ -1,6 +1,7 @@
 #include "plugins/3dsexchange/VSQAnimation.h"
 
 #include "animation/GMatrix3DAnimation.h"
+#include "app/external/ImportReport.h"
 #include "base/GException.h"
 #include "base/GFile.h"
 #include "base/GSUSInfo.h"
@@ -17,6 +18,7 @@
 #include "scene3d/projection/ViewTarget.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -36,6 +38,8 @@ constexpr size_t kNameLength = 23;
 /// The field of view in degrees is this divided by the lens.
 constexpr float kLensDegrees = 2400.0f;
 constexpr float kDegree = float(3.14159265358979323846 / 180.0);
+/// The views a camera takes from a file: above nothing, below a half turn.
+constexpr double kNarrowestView = 1e-6, kWidestView = M_PI - 1e-6;
 
 Vector3D Mix(const Vector3D& a, const Vector3D& b, double t)
 {
@@ -72,7 +76,7 @@ Vector3D ReadPoint(std::istream& in, double scale)
 {
     double x = 0, y = 0, z = 0;
     in >> x >> y >> z;
-    return Vector3D(x, y, z) * scale;
+    return ImportReport::Current().finite(Vector3D(x, y, z) * scale);
 }
 
 RGB_Color ColorOf(const float c[3])
@@ -538,10 +542,11 @@ void VSQFileAnimation::parse(std::istream& in)
                 break;
             const Matrix3D m(a[0], a[3], a[6], a[9], a[1], a[4], a[7], a[10], a[2], a[5], a[8],
                              a[11], 0, 0, 0, 1);
-            // A matrix no object can stand in (one without an inverse, or
-            // not a number) is no transform either.
-            if (!Placeable(m))
+            // A matrix no object can stand in (one without an inverse, a
+            // flat or vanishing one, or not a number) is no transform either.
+            if (!Placeable(m) || !ImportReport::Places(m))
             {
+                ImportReport::Current().left_out(1, "\"" + std::string(name.c_str()) + "\"");
                 words.setstate(std::ios::failbit);
                 break;
             }
@@ -594,8 +599,12 @@ void VSQFileAnimation::parse(std::istream& in)
             words >> roll >> lens;
             if (!words)
                 break;
+            // A lens that gives no angle a camera can keep gives 45 degrees.
+            const float fov = float(ImportReport::Current().within(
+                double(kDegree * kLensDegrees / lens), kNarrowestView, kWidestView, M_PI / 4,
+                "The camera"));
             static_cast<VSQCamera*>(find_object(GString("Camera"), VSQFileObject::CameraType))
-                ->add_key(frame, position, target, roll * kDegree, kDegree * kLensDegrees / lens);
+                ->add_key(frame, position, target, roll * kDegree, fov);
             break;
         }
         default:
@@ -614,16 +623,29 @@ void VSQFileAnimation::apply_frame(long frame, GAnimationTrack::Field field)
         return;
     if (m_needs_loading)
         load();
+    // A key that geometry refuses leaves its object where it stood.
     for (size_t i = m_objects.size(); i-- > 0;)
-        m_objects[i]->go_to_frame(frame, int(field));
+    {
+        VSQFileObject& object = *m_objects[i];
+        MovieController::GuardFrameChange(object.scene_object(), object.get_name().c_str(), frame,
+                                          [&] { object.go_to_frame(frame, int(field)); });
+    }
 }
 
 void VSQFileAnimation::bake_keys()
 {
     if (m_needs_loading)
         load();
+    // Baking moves each object through its keys: one that geometry refuses
+    // leaves the object where it stood, as a frame change does.
+    const MovieController* controller = MovieController::Get();
+    const long frame = controller ? controller->getCurrentFrame() : 0;
     for (size_t i = m_objects.size(); i-- > 0;)
-        m_objects[i]->bake_keys();
+    {
+        VSQFileObject& object = *m_objects[i];
+        MovieController::GuardFrameChange(object.scene_object(), object.get_name().c_str(), frame,
+                                          [&] { object.bake_keys(); });
+    }
 }
 
 void VSQFileAnimation::dump(std::ostream& os) const

@@ -18,6 +18,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/document/CScene.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,8 @@ constexpr unsigned kExportDialog = 101;
 constexpr int kIncludeCheck = 1001;
 constexpr int kArchiveRadio = 1002;
 const char* const kScene = "Scene";
+/// A refusal's box: a warning with OK.
+constexpr unsigned long kRefusalFlags = MB_OK | MB_ICONEXCLAMATION;
 const char* const kPlaceType = "PlaceType";
 
 CScene* Document()
@@ -68,9 +71,18 @@ void CantOpen(const char* path)
     GMessageBox(MB_OK, g_hArchiveModule, IDS_ARCHIVE_CANT_OPEN, path);
 }
 
-bool ChooseFolder(unsigned title, std::string& folder)
+/// The folder box with its title, starting at `start` (a folder, chosen
+/// unless the user picks another) when given.
+bool ChooseFolder(unsigned title, std::string& folder, const std::string& start = std::string())
 {
-    GDirectoryDialog dialog(ArchiveText(title).c_str(), 0);
+    GDirectoryDialog dialog("", 0);
+    dialog.SetTitle(ArchiveText(title).c_str());
+    if (!start.empty())
+    {
+        const std::filesystem::path at(start);
+        dialog.SetInitialDir(at.parent_path().string().c_str());
+        dialog.SetInitialName(at.filename().string().c_str());
+    }
     if (dialog.DoModal() != IDOK)
         return false;
     folder = static_cast<const char*>(dialog.GetPathName());
@@ -286,8 +298,27 @@ void ArchiveImporter::import_it()
 void ArchiveImporter::import_objects(const char* path, G3D_Object_List&)
 {
     RegisterArchiveExtension();
+    // The box starts at a new empty folder beside the archive; a folder
+    // that holds a project is refused, and the box asks again.
+    const std::string proposed = ProposedExtractionFolder(path);
+    const CScene* document = Document();
+    const std::string project = document ? std::string(document->GetPathName()) : "";
     std::string folder;
-    if (!ChooseFolder(IDS_ARCHIVE_EXTRACT_FOLDER, folder) || !EmptyTargetFolder(folder.c_str()))
+    bool chosen = false;
+    while (!chosen && ChooseFolder(IDS_ARCHIVE_EXTRACT_FOLDER, folder, proposed))
+    {
+        const GString refused = RefusedExtractionFolder(folder.c_str(), project.c_str());
+        if (!refused.isEmpty())
+            MsgBox::message_box(refused.c_str(), kRefusalFlags);
+        else
+            chosen = true;
+    }
+    // The proposed folder goes again when it was not taken and stayed empty.
+    std::error_code error;
+    if (!proposed.empty() && !(chosen && std::filesystem::equivalent(folder, proposed, error)) &&
+        std::filesystem::is_empty(proposed, error) && !error)
+        std::filesystem::remove(proposed, error);
+    if (!chosen || !EmptyTargetFolder(folder.c_str()))
         return;
     ExtractArchive(path, folder.c_str());
 }

@@ -43,8 +43,10 @@ public:
     void file_filter(GString& filter) const override;
     /// Asks to save a modified project, then for the archive file.
     void import_it() override;
-    /// Asks for the folder, empties it after the warning and extracts the
-    /// archive into it (ExtractArchive); adds nothing to the list.
+    /// Asks for the folder, starting at a new empty folder beside the
+    /// archive and refusing one that holds a project, empties it after the
+    /// warning and extracts the archive into it (ExtractArchive); adds
+    /// nothing to the list.
     void import_objects(const char* file, G3D_Object_List& objects) override;
 
     G_DECLARE_META()

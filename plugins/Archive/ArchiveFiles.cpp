@@ -9,13 +9,21 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <strings.h>
 
 namespace ArchiveExportImportModule
 {
 namespace
 {
+namespace fs = std::filesystem;
+
 /// The warning's buttons and icon.
 constexpr unsigned long kWarningFlags = 3075;
+/// The extension of project files.
+const std::string kProjectExtension = ".mrv";
+/// Proposed folders are numbered up to this.
+constexpr int kMostProposals = 1000;
 
 bool Refused(const std::string& name)
 {
@@ -103,12 +111,69 @@ std::unique_ptr<GFileIO> CreateNewFile(const char* path)
     return file;
 }
 
+std::vector<std::string> FilesToRemove(const char* folder)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder ? folder : "", error), end; !error && entry != end;
+         entry.increment(error))
+    {
+        const fs::file_status status = entry->symlink_status(error);
+        if (!error && (fs::is_regular_file(status) || fs::is_symlink(status)))
+            files.push_back(entry->path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 bool EmptyTargetFolder(const char* folder)
 {
+    const size_t count = FilesToRemove(folder).size();
+    if (count == 0)
+        return true;
     const GString warning(g_hArchiveModule, IDS_ARCHIVE_EMPTY_WARNING);
-    if (MsgBox::message_box(warning.c_str(), kWarningFlags) != IDOK)
+    const GString text = GString::Format(warning.c_str(), folder, int(count));
+    if (MsgBox::message_box(text.c_str(), kWarningFlags) != IDOK)
         return false;
     RemoveFilesOfFolderA(folder);
     return true;
+}
+
+GString RefusedExtractionFolder(const char* folder, const char* project)
+{
+    std::error_code error;
+    const fs::path chosen = fs::weakly_canonical(folder ? folder : "", error);
+    if (project && *project)
+    {
+        const fs::path open = fs::weakly_canonical(fs::path(project).parent_path(), error);
+        if (!error && open == chosen)
+            return GString::Format(ArchiveText(IDS_ARCHIVE_HOLDS_OPEN_PROJECT).c_str(), folder);
+    }
+    for (const std::string& name : FilesToRemove(folder))
+        if (name.size() > kProjectExtension.size() &&
+            strcasecmp(name.c_str() + name.size() - kProjectExtension.size(),
+                       kProjectExtension.c_str()) == 0)
+            return GString::Format(ArchiveText(IDS_ARCHIVE_HOLDS_PROJECT).c_str(), folder,
+                                   name.c_str());
+    return GString();
+}
+
+std::string ProposedExtractionFolder(const char* archive)
+{
+    const fs::path path(archive ? archive : "");
+    const std::string stem = path.stem().string();
+    if (stem.empty())
+        return std::string();
+    std::error_code error;
+    for (int n = 1; n < kMostProposals; ++n)
+    {
+        const fs::path folder =
+            path.parent_path() / (n == 1 ? stem : stem + " (" + std::to_string(n) + ")");
+        if (fs::is_directory(folder, error) && fs::is_empty(folder, error) && !error)
+            return folder.string();
+        if (!fs::exists(fs::symlink_status(folder, error)) && fs::create_directory(folder, error))
+            return folder.string();
+    }
+    return std::string();
 }
 } // namespace ArchiveExportImportModule

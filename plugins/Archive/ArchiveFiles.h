@@ -1,6 +1,8 @@
 // The files of an archive's target folder: unique names for the files
 // copied into it, names from an archive kept inside it, files made there
-// exclusively and never through a link, and the emptying of the folder.
+// exclusively and never through a link, and the emptying of the folder:
+// an extraction proposes a new empty folder and refuses one that holds a
+// project, and the warning names the folder and its number of files.
 #pragma once
 
 #include "base/GString.h"
@@ -46,8 +48,20 @@ private:
 /// last component: exclusive, never through a link. Null when it cannot.
 std::unique_ptr<GFileIO> CreateNewFile(const char* path);
 
-/// After the warning's OK, removes the regular files and links directly in
-/// the folder (links as links); folders stay. False when the user did not
+/// The regular files and links directly in the folder: what emptying it
+/// removes.
+std::vector<std::string> FilesToRemove(const char* folder);
+/// After the warning that names the folder and the number of its files
+/// (none when it holds none), removes the regular files and links directly
+/// in it (links as links); folders stay. False when the user did not
 /// answer OK.
 bool EmptyTargetFolder(const char* folder);
+/// Why the folder may not be emptied for an extraction, the message said:
+/// it holds the open project (`project`, a path, or empty for none) or any
+/// other project file. Empty when it may.
+GString RefusedExtractionFolder(const char* folder, const char* project);
+/// A new empty folder beside the archive, named as the archive without its
+/// extension ("a (2)", "a (3)"... after one that is there and not empty),
+/// made now; empty when none could be made.
+std::string ProposedExtractionFolder(const char* archive);
 } // namespace ArchiveExportImportModule

@@ -70,6 +70,22 @@ RGB_Color PaletteColour(int number)
     return palette[size_t(PaletteNumber(number))];
 }
 
+int NearestColourNumber(const RGB_Color& colour)
+{
+    int nearest = kDefaultColour;
+    long best = -1;
+    for (int number = 1; number <= 255; ++number)
+    {
+        const RGB_Color c = PaletteColour(number);
+        const long dr = long(c.red) - colour.red, dg = long(c.green) - colour.green,
+                   db = long(c.blue) - colour.blue;
+        const long distance = dr * dr + dg * dg + db * db;
+        if (best < 0 || distance < best)
+            best = distance, nearest = number;
+    }
+    return nearest;
+}
+
 int PaletteNumber(int number)
 {
     if (number >= 0 && number <= 255)

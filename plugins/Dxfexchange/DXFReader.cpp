@@ -1,6 +1,8 @@
 #include "plugins/Dxfexchange/DXFReader.h"
 
+#include "app/external/ImportReport.h"
 #include "app/shell/UnitsPreference.h"
+#include "base/FileSystem.h"
 #include "base/GSUSInfo.h"
 #include "gui/GLongTask.h"
 #include "gui/dialogs/MsgBox.h"
@@ -69,13 +71,18 @@ const char* NumberStart(const std::string& text)
     return *p == '+' && p[1] != '-' ? p + 1 : p;
 }
 
+/// A group that does not read: the reading ends there.
+struct DXF_BadGroup
+{
+};
+
 double RealOf(const std::string& text)
 {
     const char* p = NumberStart(text);
     double value = 0;
     const auto [end, error] = std::from_chars(p, text.c_str() + text.size(), value);
     if (end == p || error == std::errc::invalid_argument)
-        throw DXF_EndOfFile();
+        throw DXF_BadGroup();
     return value;
 }
 
@@ -84,7 +91,7 @@ long IntegerOf(const std::string& text)
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (end == text.c_str())
-        throw DXF_EndOfFile();
+        throw DXF_BadGroup();
     return value;
 }
 
@@ -164,6 +171,16 @@ GString ModuleText(unsigned id)
 {
     return GString(g_hDxfexchangeModule, id);
 }
+
+/// Whether the file begins as a binary drawing does.
+bool IsBinaryDrawing(const char* path)
+{
+    static const char kSentinel[] = "AutoCAD Binary DXF";
+    std::ifstream in(path, std::ios::binary);
+    std::string head(sizeof kSentinel - 1, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    return in.gcount() == std::streamsize(head.size()) && head == kSentinel;
+}
 } // namespace
 
 Matrix3D ArbitraryAxes(const Vector3D& n)
@@ -198,6 +215,21 @@ bool DXFReader::read_line(std::string& line)
 
 void DXFReader::read_group()
 {
+    const size_t start = m_position;
+    try
+    {
+        read_group_at();
+    }
+    catch (const DXF_BadGroup&)
+    {
+        if (m_damagedAt == NoDamage)
+            m_damagedAt = start;
+        throw DXF_EndOfFile();
+    }
+}
+
+void DXFReader::read_group_at()
+{
     std::string codeLine;
     for (;;)
     {
@@ -209,7 +241,7 @@ void DXFReader::read_group()
         char* end = nullptr;
         const unsigned long code = std::strtoul(p, &end, 10);
         if (end == p)
-            throw DXF_EndOfFile();
+            throw DXF_BadGroup();
         if (!read_line(m_group.text))
             throw DXF_EndOfFile();
         if (code == kComment)
@@ -256,6 +288,7 @@ void DXFReader::read_text(std::string text)
     m_position = 0;
     m_records.clear();
     m_current = nullptr;
+    m_damagedAt = NoDamage;
     try
     {
         read_group();
@@ -551,6 +584,8 @@ void DXFReader::read_3dface()
     }
     if (head.layer.isEmpty())
         return;
+    // A fourth corner repeating the third makes a triangle.
+    fourth = fourth && !(corners[3] == corners[2]);
     DXFEntityRecord* record = find_record(head.layer, true);
     record->kind = DXFEntityRecord::FaceMesh;
     const int32_t b = int32_t(record->vertices.size());
@@ -892,7 +927,25 @@ void DXFImporter::import_objects(const char* path, G3D_Object_List& objects)
     GInputScaleScope scale(ratio);
     DXFReader reader(GSUSInfo::InputScale());
     GWaitCursor wait;
-    if (reader.read_file(path))
+    const bool read = reader.read_file(path);
+    if (read)
         reader.build_objects(objects);
+    if (objects.getCount() > 0)
+        return;
+    // Why nothing came.
+    std::string reason;
+    if (!read)
+        reason = ModuleText(IDS_DXF_NOT_OPENED).c_str();
+    else if (FileSystem::GetFileSize(path) == 0)
+        reason = ModuleText(IDS_DXF_EMPTY_FILE).c_str();
+    else if (IsBinaryDrawing(path))
+        reason = ModuleText(IDS_DXF_BINARY).c_str();
+    else if (reader.damaged_at() != DXFReader::NoDamage)
+        reason = GString::Format(ModuleText(IDS_DXF_DAMAGED_AT).c_str(),
+                                 (unsigned long)reader.damaged_at())
+                     .c_str();
+    else
+        reason = ModuleText(IDS_DXF_NO_GEOMETRY).c_str();
+    ImportReport::Current().nothing_imported(reason);
 }
 } // namespace DXFExportImportModule

@@ -107,6 +107,10 @@ public:
     const std::vector<std::unique_ptr<DXFEntityRecord>>& records() const { return m_records; }
     /// Whether insertions stopped at the budget.
     bool expansion_spent() const { return m_expansionSpent; }
+    /// Of the last read: where the group lay that did not read (a code or
+    /// a number that is none), NoDamage when the text read to its end.
+    static constexpr size_t NoDamage = size_t(-1);
+    size_t damaged_at() const { return m_damagedAt; }
     /// A smaller budget (for tests of what the budget does).
     void set_expansion_budget(long budget) { m_budget = budget; }
 
@@ -114,7 +118,10 @@ private:
     // --- groups ---
     /// One line of at most 1023 characters; false at the end of the file.
     bool read_line(std::string& line);
+    /// The next group; at one that does not read (noted as the damage) or
+    /// at the end of the text it throws DXF_EndOfFile.
     void read_group();
+    void read_group_at();
     void skip_to_code0();
 
     // --- scanners ---
@@ -174,6 +181,7 @@ private:
     long m_budget = kExpansionBudget;
     long m_expanded = 0;
     bool m_expansionSpent = false;
+    size_t m_damagedAt = NoDamage;
 };
 
 /// The frame of the DXF arbitrary axis algorithm for an extrusion
@@ -186,7 +194,8 @@ public:
     /// "DXF...|DXF file (*.dxf)|*.dxf".
     void file_filter(GString& filter) const override;
     /// Asks for the unit ratio and reads the file's objects into the list;
-    /// the input scale is given back as it was found.
+    /// the input scale is given back as it was found. An import that
+    /// brings nothing says why in the import's message.
     void import_objects(const char* file, G3D_Object_List& objects) override;
 
     G_DECLARE_META()

@@ -3,17 +3,23 @@
 #include "app/shell/UnitsPreference.h"
 #include "base/GSUSInfo.h"
 #include "gui/GLongTask.h"
+#include "plugins/Dxfexchange/DXFPalette.h"
 #include "plugins/Dxfexchange/DxfexchangeModule.h"
 #include "plugins/Dxfexchange/DxfexchangeResource.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/RenderableObject.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"
 #include "scene3d/meshes/3ds/GCreating3DSMeshRenderer.h"
+#include "scene3d/meshes/3ds/MatEntry.h"
 #include "scene3d/meshes/ParametricMesh.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <map>
+#include <memory>
 
 G_IMPLEMENT_META(DXFExportImportModule::DXFExporter, G3D_Exporter, &g_hDxfexchangeModule)
 
@@ -43,9 +49,42 @@ GString LayerOf(const G3D_Object& object)
     return GString::Format("Noname%d", gUnnamedCount++);
 }
 
-/// The polyface of a 3DS-style mesh at its global position.
-void WriteMesh(DXFWriter& writer, Emulated3DSMesh& mesh)
+/// The colour number nearest the diffuse colour of a material: a 3DS
+/// entry's own, any other shader's as a 3DS entry would take it; 0 (the
+/// layer's) without one.
+int ColourOf(Shader* shader)
 {
+    if (!shader)
+        return 0;
+    if (auto* entry = g_cast<MatEntry>(shader))
+        return NearestColourNumber(RGB_Color(entry->m_diffuse));
+    GOwned<MatEntry> made(new MatEntry);
+    if (!made->init_from_standard(shader))
+        return 0;
+    return NearestColourNumber(RGB_Color(made->m_diffuse));
+}
+
+/// The colour number of a face's material entry.
+int FaceColour(Emulated3DSMesh& mesh, long face, std::map<int, int>& known)
+{
+    EmulatedMaterial3DS* native = mesh.native_material();
+    const int index = mesh.get_material_index(face);
+    if (!native || index < 0 || index >= native->entryCount())
+        return 0;
+    const auto [at, fresh] = known.try_emplace(index, 0);
+    if (fresh)
+    {
+        MatEntry* entry = native->get_mat_entry(index);
+        at->second = ColourOf(entry ? entry : native->get_entry(index));
+    }
+    return at->second;
+}
+
+/// The polyface of a 3DS-style mesh at its global position; faces without
+/// a colour of their own take `colour`.
+void WriteMesh(DXFWriter& writer, Emulated3DSMesh& mesh, int colour = 0)
+{
+    std::map<int, int> colours;
     const Matrix3D global = mesh.make_global();
     std::vector<Vector3D> points(size_t(mesh.get_vertices_count()));
     for (size_t v = 0; v < points.size(); ++v)
@@ -62,10 +101,20 @@ void WriteMesh(DXFWriter& writer, Emulated3DSMesh& mesh)
             face.visible[k] = mesh.edge_visible(f, k);
             named &= face.vertex[k] >= 0 && size_t(face.vertex[k]) < points.size();
         }
+        face.colour = FaceColour(mesh, f, colours);
+        if (face.colour == 0)
+            face.colour = colour;
         if (named)
             faces.push_back(face);
     }
     writer.polyface(points, faces);
+}
+
+/// The colour number of an object's material.
+int ObjectColour(const G3D_Object& object)
+{
+    auto* renderable = dynamic_cast<const RenderableObject*>(&object);
+    return renderable ? ColourOf(renderable->get_shaders()) : 0;
 }
 
 /// The polyface of a grid mesh: two faces a quad, the diagonal hidden, the
@@ -84,12 +133,13 @@ void WriteGrid(DXFWriter& writer, ParametricMesh& mesh)
     const long lastI = mesh.get_closedu() ? nu : nu - 1;
     std::vector<DXFWriter::Face> faces;
     faces.reserve(size_t(std::max(0L, lastI) * std::max(0L, lastJ) * 2));
+    const int colour = ObjectColour(mesh);
     for (long j = 0; j < lastJ; ++j)
         for (long i = 0; i < lastI; ++i)
         {
             const long i1 = (i + 1) % nu, j1 = (j + 1) % nv;
-            faces.push_back({{at(i, j), at(i1, j), at(i1, j1)}, {true, true, false}});
-            faces.push_back({{at(i, j), at(i1, j1), at(i, j1)}, {false, true, true}});
+            faces.push_back({{at(i, j), at(i1, j), at(i1, j1)}, {true, true, false}, colour});
+            faces.push_back({{at(i, j), at(i1, j1), at(i, j1)}, {false, true, true}, colour});
         }
     writer.polyface(points, faces);
 }
@@ -191,9 +241,11 @@ void DXFWriter::point(int k, const Vector3D& p)
     group(30 + k, p.z * m_scale);
 }
 
-void DXFWriter::polyface_begin(long vertices, long faces)
+void DXFWriter::polyface_begin(long vertices, long faces, int colour)
 {
     entity_head("POLYLINE");
+    if (colour > 0)
+        group(62, long(colour));
     group(66, 1L);
     group(70, kPolyfaceFlags);
     group(71, vertices);
@@ -207,9 +259,11 @@ void DXFWriter::polyface_vertex(const Vector3D& p)
     group(70, kPolyfaceVertexFlags);
 }
 
-void DXFWriter::polyface_face(long a, long b, long c)
+void DXFWriter::polyface_face(long a, long b, long c, int colour)
 {
     entity_head("VERTEX");
+    if (colour > 0)
+        group(62, long(colour));
     point(0, Vector3D(0, 0, 0));
     group(70, kPolyfaceFaceFlags);
     group(71, a);
@@ -240,7 +294,15 @@ void DXFWriter::polyface_share(const std::vector<Vector3D>& points, const std::v
                                size_t first, size_t last, const std::vector<int32_t>& local,
                                const std::vector<int32_t>& used)
 {
-    polyface_begin(long(used.size()), long(last - first));
+    std::map<int32_t, size_t> counts;
+    for (size_t f = first; f < last; ++f)
+        ++counts[faces[f].colour];
+    int32_t colour = 0;
+    size_t most = 0;
+    for (const auto& [c, n] : counts)
+        if (n > most)
+            colour = c, most = n;
+    polyface_begin(long(used.size()), long(last - first), colour);
     for (int32_t v : used)
         polyface_vertex(points[size_t(v)]);
     for (size_t f = first; f < last; ++f)
@@ -248,7 +310,7 @@ void DXFWriter::polyface_share(const std::vector<Vector3D>& points, const std::v
         long n[3];
         for (int k = 0; k < 3; ++k)
             n[k] = (local[size_t(faces[f].vertex[k])] + 1L) * (faces[f].visible[k] ? 1 : -1);
-        polyface_face(n[0], n[1], n[2]);
+        polyface_face(n[0], n[1], n[2], faces[f].colour);
     }
     sequence_end();
 }
@@ -296,10 +358,11 @@ void DXFWriter::polyface(const std::vector<Vector3D>& points, const std::vector<
 
 // --- the objects ----------------------------------------------------------------------
 
-void WriteObjects(DXFWriter& writer, const G3D_Object_List& objects)
+void WriteObjects(DXFWriter& writer, const G3D_Object_List& listed)
 {
     GCreating3DSMeshRenderer drawn(true);
     drawn.setEvaluator(nullptr, true);
+    const G3D_Object_List objects = G3DTools::CollectTrees(listed);
     for (long i = 0; i < objects.getCount(); ++i)
     {
         G3D_Object* object = objects.at(i);
@@ -323,10 +386,12 @@ void WriteObjects(DXFWriter& writer, const G3D_Object_List& objects)
         else
             drawn.put_object(*object);
     }
+    // A drawn mesh without materials of its own takes its object's.
     for (int i = 0; i < drawn.meshes_count(); ++i)
     {
         writer.set_layer(LayerOf(*drawn.mesh_at(i)).c_str());
-        WriteMesh(writer, *drawn.mesh_at(i));
+        G3D_Object* source = drawn.source_at(i);
+        WriteMesh(writer, *drawn.mesh_at(i), source ? ObjectColour(*source) : 0);
     }
 }
 

@@ -2,8 +2,10 @@
 // file. Meshes become polyface meshes (split into several where they pass
 // the 16-bit counts of the format), broken lines 3D polylines, and every
 // other object the triangle meshes the mesh-collecting renderer makes of
-// it; each entity's layer is its object's label. DXFExporter puts it into
-// File > Export.
+// it, the objects below the listed ones too, at their world places; each
+// entity's layer is its object's label, and each face carries the colour
+// number nearest its material's colour. DXFExporter puts it into File >
+// Export.
 #pragma once
 
 #include "app/external/MenuBasedClasses.h"
@@ -24,12 +26,14 @@ public:
     /// The most vertices or faces one polyface mesh holds.
     static constexpr long kMostPolyfaceItems = 32767;
 
-    /// A face of a polyface mesh: three vertex indices from 0, and whether
-    /// the edge starting at each corner is visible.
+    /// A face of a polyface mesh: three vertex indices from 0, whether the
+    /// edge starting at each corner is visible, and its colour number (0:
+    /// the layer's).
     struct Face
     {
         int32_t vertex[3];
         bool visible[3];
+        int32_t colour = 0;
     };
 
     DXFWriter() = default;
@@ -48,15 +52,17 @@ public:
 
     void entity_head(const char* name);
     void point(int k, const Vector3D& p);
-    void polyface_begin(long vertices, long faces);
+    /// A colour number of 0 writes none (the layer's).
+    void polyface_begin(long vertices, long faces, int colour = 0);
     void polyface_vertex(const Vector3D& p);
-    void polyface_face(long a, long b, long c);
+    void polyface_face(long a, long b, long c, int colour = 0);
     void polyline_begin(bool closed);
     void polyline_vertex(const Vector3D& p);
     void sequence_end();
 
     /// The points and faces (which name points) as polyface meshes of at
-    /// most kMostPolyfaceItems vertices and faces each.
+    /// most kMostPolyfaceItems vertices and faces each; each polyface takes
+    /// the colour of most of its faces.
     void polyface(const std::vector<Vector3D>& points, const std::vector<Face>& faces);
 
 private:
@@ -76,8 +82,9 @@ private:
     double m_scale = 1.0;
 };
 
-/// Objects to a DXF file at the given scale: grid meshes, 3DS-style
-/// meshes, broken lines, and the meshes drawn of every other object.
+/// The listed objects and every object below them to a DXF file at the
+/// given scale: grid meshes, 3DS-style meshes, broken lines, and the meshes
+/// drawn of every other object.
 void WriteObjects(DXFWriter& writer, const G3D_Object_List& objects);
 
 class DXFExporter : public G3D_Exporter

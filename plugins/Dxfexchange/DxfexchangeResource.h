@@ -8,3 +8,9 @@
 // The status line once block insertions have made as many entities as one
 // import allows.
 #define IDS_DXF_EXPANSION_SPENT 4
+// Why an import brought nothing.
+#define IDS_DXF_NOT_OPENED 5
+#define IDS_DXF_EMPTY_FILE 6
+#define IDS_DXF_BINARY 7
+#define IDS_DXF_DAMAGED_AT 8
+#define IDS_DXF_NO_GEOMETRY 9

@@ -2,6 +2,7 @@
 #include "plugins/Lwexchange/LWExchange.h"
 
 #include "animation/MovieController.h"
+#include "app/external/ImportReport.h"
 #include "app/shell/UnitsPreference.h"
 #include "base/GFile.h"
 #include "base/GSUSInfo.h"
@@ -21,9 +22,12 @@
 #include "animation/GMatrix3DAnimation.h"
 #include "animation/GVector3DAnimation.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <strings.h>
+#include <vector>
 
 G_IMPLEMENT_META(LightWave::LWOExporter, G3D_Exporter, &g_hLwexchangeModule)
 G_IMPLEMENT_META(LightWave::LWSExporter, G3D_Exporter, &g_hLwexchangeModule)
@@ -138,6 +142,29 @@ void LWOExporter::file_filter(GString& filter) const
     load_string(filter, IDS_LW_OBJECT_FILTER);
 }
 
+std::vector<std::string> ObjectFileNames(const std::string& chosen,
+                                         const std::vector<std::string>& labels)
+{
+    if (labels.size() == 1)
+        return {chosen};
+    const std::filesystem::path path(chosen);
+    const std::string extension = path.extension().string();
+    std::vector<std::string> files, taken;
+    for (const std::string& label : labels)
+    {
+        const std::string base =
+            LWSConverter::SafeFileName(label.empty() ? path.stem().string() : label);
+        std::string name = base;
+        const auto same = [&name](const std::string& other)
+        { return strcasecmp(other.c_str(), name.c_str()) == 0; };
+        for (int n = 1; std::any_of(taken.begin(), taken.end(), same); ++n)
+            name = base + "_" + std::to_string(n);
+        taken.push_back(name);
+        files.push_back((path.parent_path() / (name + extension)).string());
+    }
+    return files;
+}
+
 void LWOExporter::export_objects_list(const char* file, const G3D_Object_List& objects)
 {
     KeptInputScale kept;
@@ -145,20 +172,31 @@ void LWOExporter::export_objects_list(const char* file, const G3D_Object_List& o
         return;
     GWaitCursor wait;
     GCreating3DSMeshRenderer renderer(true);
-    for (long i = 0; i < objects.getCount(); ++i)
-        if (G3D_Object* object = objects.at(i))
-            renderer.put_object(*object);
-    const std::filesystem::path chosen(file);
-    LWOConverter lwo;
-    lwo.scale = 1 / GSUSInfo::InputScale();
+    const G3D_Object_List trees = G3DTools::CollectTrees(objects);
+    for (long i = 0; i < trees.getCount(); ++i)
+        renderer.put_object(*trees.at(i));
+    std::vector<std::string> labels;
     for (int i = 0; i < renderer.meshes_count(); ++i)
     {
-        std::filesystem::path target = chosen;
-        if (i > 0)
-            target.replace_filename(chosen.stem().string() + "_" + std::to_string(i) +
-                                    chosen.extension().string());
-        lwo.write_object(target.string().c_str(), *renderer.mesh_at(i));
+        const char* label = renderer.mesh_at(i)->get_label();
+        labels.emplace_back(label ? label : "");
     }
+    const std::vector<std::string> targets = ObjectFileNames(file, labels);
+    // The chosen file was confirmed in its dialog; other files that would
+    // be replaced are asked for once.
+    std::string existing;
+    std::error_code error;
+    for (const std::string& target : targets)
+        if (target != file && std::filesystem::exists(target, error))
+            existing += target + "\n";
+    if (!existing.empty() && GMessageBox(kYesNoQuestion, g_hLwexchangeModule,
+                                         IDS_LW_REPLACE_OBJECT_FILES, existing.c_str()) != IDYES)
+        return;
+    LWOConverter lwo;
+    lwo.scale = 1 / GSUSInfo::InputScale();
+    lwo.world_place = true;
+    for (size_t i = 0; i < targets.size(); ++i)
+        lwo.write_object(targets[i].c_str(), *renderer.mesh_at(int(i)));
 }
 
 void LWOImporter::file_filter(GString& filter) const
@@ -175,18 +213,27 @@ void LWOImporter::import_objects(const char* file, G3D_Object_List& objects)
     LWOConverter lwo;
     if (!lwo.read_objects(file, LWOConverter::AllLayers))
         return;
+    if (lwo.object_count() == 0)
+        ImportReport::Current().nothing_imported(
+            GString(g_hLwexchangeModule, IDS_LW_NO_POLYGONS).c_str());
     const std::string name = DisplayName(file);
-    // The meshes of one file are labelled apart from the scene's objects
-    // and from each other.
+    // A mesh takes its layer's name, else the file's, as it stands when no
+    // other object of the scene or of the file has it, else numbered.
     std::set<std::string> given;
     G3D_Object* scene = G3D_Object::Scene();
+    const auto unused = [&](const std::string& label)
+    {
+        return !label.empty() && !given.count(label) &&
+               !(scene && scene->find_sub_object(label.c_str()));
+    };
+    const bool alone = lwo.object_count() == 1;
     while (Emulated3DSMesh* mesh = lwo.take_object(0, true))
     {
-        std::string label;
-        for (unsigned long n = 0; label.empty() || given.count(label) ||
-                                  (scene && scene->find_sub_object(label.c_str()));
-             ++n)
-            label = name + std::to_string(n);
+        const std::string own = mesh->get_label() ? mesh->get_label() : "";
+        std::string label = !own.empty() ? own : alone ? name : std::string();
+        const std::string base = label.empty() ? name : label;
+        for (unsigned long n = 0; !unused(label); ++n)
+            label = base + std::to_string(n);
         given.insert(label);
         mesh->set_label(label.c_str());
         objects.insert(mesh);
@@ -212,16 +259,17 @@ void LWSExporter::export_objects_list(const char* file, const G3D_Object_List& o
     GWaitCursor wait;
     GCreating3DSMeshRenderer renderer(true);
     LWSConverter lws;
-    for (long i = objects.getCount(); i-- > 0;)
+    const G3D_Object_List trees = G3DTools::CollectTrees(objects);
+    for (long i = trees.getCount(); i-- > 0;)
     {
-        G3D_Object* object = objects.at(i);
-        if (!object || dynamic_cast<Emulated3DSMesh*>(object) ||
-            !dynamic_cast<RenderableObject*>(object))
+        G3D_Object* object = trees.at(i);
+        if (dynamic_cast<Emulated3DSMesh*>(object) || !dynamic_cast<RenderableObject*>(object))
             lws.result.insert(object);
         else
             renderer.put_object(*object);
     }
-    std::vector<Emulated3DSMesh*> placed;
+    // A drawn object goes as its mesh copy, which stands where it stands;
+    // of a mesh drawn in pieces, the first piece holds its children.
     for (int i = renderer.meshes_count(); i-- > 0;)
     {
         Emulated3DSMesh* copy = renderer.mesh_at(i);
@@ -233,20 +281,15 @@ void LWSExporter::export_objects_list(const char* file, const G3D_Object_List& o
                  new GHermitSplineMatrix3DInterpolator);
         CopyKeys(source->get_position_track(), copy->get_position_track(),
                  new GHermitSplineVector3DInterpolator);
-        if (GResponder* parent = source->get_owner(); parent && parent != G3D_Object::Scene())
-        {
-            parent->insert(copy);
-            placed.push_back(copy);
-        }
         lws.result.insert(copy);
     }
+    for (int i = 0; i < renderer.meshes_count(); ++i)
+        if (renderer.mesh_at(i) && renderer.source_at(i))
+            lws.stand_ins.emplace_back(renderer.mesh_at(i), renderer.source_at(i));
     lws.write_version = options.version_1 ? 1 : 3;
     lws.every_frame = options.every_frame != 0;
     lws.scale = 1 / GSUSInfo::InputScale();
     lws.write_lws(file);
-    for (Emulated3DSMesh* copy : placed)
-        if (GResponder* parent = copy->get_owner())
-            parent->remove(copy);
     lws.result.remove_all();
 }
 
@@ -274,6 +317,9 @@ void LWSImporter::import_objects(const char* file, G3D_Object_List& objects)
     lws.scale = GSUSInfo::InputScale();
     if (!lws.read_lws(file))
         return;
+    if (lws.result.getCount() == 0)
+        ImportReport::Current().nothing_imported(
+            GString(g_hLwexchangeModule, IDS_LW_NO_ITEMS).c_str());
     MovieController* controller = MovieController::Get();
     for (long i = 0; i < lws.result.getCount(); ++i)
     {

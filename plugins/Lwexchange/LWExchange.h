@@ -8,6 +8,9 @@
 #include "app/external/MenuBasedClasses.h"
 #include "gui/dialogs/GDialog.h"
 
+#include <string>
+#include <vector>
+
 namespace LightWave
 {
 /// "LightWave Scene" of an import: what the scene gives.
@@ -48,8 +51,9 @@ class LWOExporter : public G3D_Exporter
 {
 public:
     void file_filter(GString& filter) const override;
-    /// One object file a mesh: the chosen name, then "_1", "_2"... before
-    /// its extension.
+    /// One object file a mesh of the listed objects and of every object
+    /// below them (ObjectFileNames); other files than the chosen one that
+    /// would be replaced are asked for once.
     void export_objects_list(const char* file, const G3D_Object_List& objects) override;
     G_DECLARE_META()
 };
@@ -79,7 +83,8 @@ class LWOImporter : public G3D_Importer
 {
 public:
     void file_filter(GString& filter) const override;
-    /// A mesh of every layer, labelled from the file's name.
+    /// A mesh of every layer, labelled by the layer's name, or the file's
+    /// name for a file of one mesh, when no object of the scene has it.
     void import_objects(const char* file, G3D_Object_List& objects) override;
     G_DECLARE_META()
 };
@@ -102,6 +107,13 @@ public:
     void import_objects(const char* file, G3D_Object_List& objects) override;
     G_DECLARE_META()
 };
+
+/// The object files of meshes of these labels for the chosen file: the
+/// chosen one for a single mesh; else each named after its label (the
+/// chosen name for none), "_1", "_2"... after a name met before, in the
+/// chosen file's folder with its extension.
+std::vector<std::string> ObjectFileNames(const std::string& chosen,
+                                         const std::vector<std::string>& labels);
 
 /// The object the motion importer applies to: the selected scene object
 /// other than the scene; null when none.

@@ -1,6 +1,8 @@
 // LightWave objects to meshes and back (see LWOConverter.h).
 #include "plugins/Lwexchange/LWOConverter.h"
 
+#include "app/external/ImportReport.h"
+#include "base/FileSystem.h"
 #include "base/GString.h"
 #include "gui/dialogs/MsgBox.h"
 #include "math/Math.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace LightWave
@@ -110,9 +113,16 @@ bool LWOConverter::read_file(const char* path)
     for (Emulated3DSMesh* mesh : m_objects)
         Destroy(mesh);
     m_objects.clear();
+    m_kept.clear();
     m_points_layer = LayerInForce();
+    fanned_polygons = 0;
+    m_folder = path ? std::filesystem::path(path).parent_path().string() : std::string();
     const bool read = LWOFile::read_file(path);
+    m_folder.clear();
     MsgBox::PutInfo();
+    ImportReport& report = ImportReport::Current();
+    report.counted(fanned_polygons, Text(IDS_LW_FANNED).c_str(), Text(IDS_LW_FANNED_MANY).c_str());
+    report.counted(patch_polygons, Text(IDS_LW_PATCH).c_str(), Text(IDS_LW_PATCHES).c_str());
     return read;
 }
 
@@ -144,18 +154,51 @@ void LWOConverter::end_layer()
     // not under a layer read after them.
     const LayerInForce layer = m_points_layer;
     if (!layers.empty())
-        m_points_layer = {layers.back().number, layers.back().pivot, true};
+        m_points_layer = {layers.back().number, layers.back().pivot, layers.back().name, true};
     if (points.size() >= 3 && !polygons.empty() &&
         (m_layer_filter < 0 || m_layer_filter == layer.number))
     {
+        KeptLayer kept;
+        kept.layer = layer;
+        kept.points = points;
+        kept.polygons = polygons;
+        kept.vertex_maps = vertex_maps;
+        kept.surface_names = surface_names;
+        kept.smoothing_groups = smoothing_groups;
+        m_kept.push_back(std::move(kept));
+    }
+    LWOFile::end_layer();
+}
+
+void LWOConverter::swap_geometry(KeptLayer& kept)
+{
+    std::swap(points, kept.points);
+    std::swap(polygons, kept.polygons);
+    std::swap(vertex_maps, kept.vertex_maps);
+    std::swap(surface_names, kept.surface_names);
+    std::swap(smoothing_groups, kept.smoothing_groups);
+}
+
+void LWOConverter::clear_all()
+{
+    std::vector<KeptLayer> kept;
+    kept.swap(m_kept);
+    for (KeptLayer& layer : kept)
+    {
+        swap_geometry(layer);
         const GString status = MsgBox::GetStatusInfo(MsgBox::InformationLine);
         MsgBox::PutInfo("%s", Text(IDS_LW_IMPORTING_GEOMETRY).c_str());
         make_mesh();
-        if (form_type == LWO2 && layer.any)
-            m_objects.back()->G3D_Object::set_center(ToApplication(layer.pivot));
+        Emulated3DSMesh* mesh = m_objects.back();
+        if (form_type == LWO2 && layer.layer.any)
+            mesh->G3D_Object::set_center(
+                ImportReport::Current().finite(ToApplication(layer.layer.pivot)));
+        if (!layer.layer.name.empty())
+            mesh->set_label(layer.layer.name.c_str());
         MsgBox::PutInfo("%s", status.c_str());
+        swap_geometry(layer);
     }
-    LWOFile::end_layer();
+    LWOFile::clear_all();
 }
 
 void LWOConverter::make_mesh()
@@ -236,8 +279,8 @@ void LWOConverter::triangulate(std::vector<Triangle>& triangles)
         indices.clear();
         for (uint32_t v : p.vertices)
             outline.append(ToApplication(points[v]));
-        if (!Math::TriangulatePolygon(outline, indices))
-            continue;
+        if (!Math::TriangulatePolygonOrFan(outline, indices))
+            ++fanned_polygons;
         for (long i = 0; i + 2 < indices.getCount(); i += 3)
         {
             const long a = indices[i], b = indices[i + 1], c = indices[i + 2];
@@ -348,6 +391,30 @@ const LWClip* LWOConverter::resolve_clip(uint32_t index)
     return &taker;
 }
 
+std::string LWOConverter::picture_file(const std::string& stored) const
+{
+    if (stored.empty() || m_folder.empty() || FileSystem::IsRegularFile(stored.c_str()))
+        return stored;
+    // Written on another system: "\" parts and a drive letter.
+    std::string relative = stored;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    if (relative.size() >= 2 && relative[1] == ':')
+        relative.erase(0, 2);
+    while (!relative.empty() && relative.front() == '/')
+        relative.erase(0, 1);
+    const std::filesystem::path folder(m_folder), part(relative);
+    // The object's folder, then its parent (LightWave's content folder).
+    for (const std::filesystem::path& from : {folder, folder.parent_path()})
+        if (!relative.empty() && FileSystem::IsRegularFile((from / part).string().c_str()))
+            return (from / part).string();
+    GString found;
+    if (part.has_filename() &&
+        FileSystem::FindNoCase((folder / part.filename()).string().c_str(), found) &&
+        FileSystem::IsRegularFile(found.c_str()))
+        return found.c_str();
+    return stored;
+}
+
 void LWOConverter::texture_to_map(const LWTexture& t, MAT_MASK& map, MAT_MASK& mask,
                                   Emulated3DSMesh& mesh)
 {
@@ -360,6 +427,8 @@ void LWOConverter::texture_to_map(const LWTexture& t, MAT_MASK& map, MAT_MASK& m
         const LWClip* alpha_clip = resolve_clip(alpha_index);
         alpha = alpha_clip ? alpha_clip->file_name() : std::string();
     }
+    image = picture_file(image);
+    alpha = picture_file(alpha);
     const GBasicBox box = mesh.bounding_box().bounds();
     const Vector3D size = box.size();
     const double ex = std::fabs(size.x), ey = std::fabs(size.y), ez = std::fabs(size.z);
@@ -516,9 +585,10 @@ void LWOConverter::collect_points()
 {
     Emulated3DSMesh& mesh = *m_objects.front();
     const long n = mesh.get_vertices_count();
+    const Matrix3D place = world_place ? mesh.make_global() : Matrix3D();
     points.resize(size_t(n));
     for (long i = 0; i < n; ++i)
-        points[size_t(i)] = ToLightWave(mesh.ivector(i) * scale);
+        points[size_t(i)] = ToLightWave((place * mesh.ivector(i)) * scale);
 }
 
 void LWOConverter::collect_polygons()

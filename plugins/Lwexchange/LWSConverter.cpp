@@ -3,6 +3,7 @@
 #include "plugins/Lwexchange/LWSConverter.h"
 
 #include "animation/MovieController.h"
+#include "app/external/ImportReport.h"
 #include "base/GFile.h"
 #include "base/GObjectPlace.h"
 #include "platform/mfc/afxmodule.h"
@@ -229,8 +230,9 @@ void LWSConverter::make_object(LWItem& item)
         object->hide();
     else
         object->show();
-    const Vector3D pivot =
-        LWOConverter::ToApplication({item.pivot[0], item.pivot[1], item.pivot[2]}) * scale;
+    const Vector3D pivot = ImportReport::Current().finite(
+        LWOConverter::ToApplication({item.pivot[0], item.pivot[1], item.pivot[2]}) * scale,
+        "\"" + item.name + "\"");
     apply_motion(*object, item.motion, pivot, item.pivot_rotation);
     result.insert(object);
     item.scene_object = object;
@@ -334,9 +336,13 @@ G3D_Object* LWSConverter::light_of(LWLight& item)
     }
     if (item.shadow_type != 0)
     {
+        // A map larger than a stored one may be is none a project can keep.
+        const long size = ImportReport::Current().within(
+            long(item.shadow_map_size), 1, ShadowMaskCommon::kMaxMapSize,
+            ImportReport::kFallbackShadowMapSize, "\"" + item.name + "\"");
         light->shadowOn(true);
         for (long i = 0; i < light->get_shadows().getCount(); ++i)
-            light->shadowMap(int(i))->size(item.shadow_map_size);
+            light->shadowMap(int(i))->size(int(size));
     }
     return light;
 }

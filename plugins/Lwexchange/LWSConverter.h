@@ -22,6 +22,7 @@
 #include "scene3d/G3D_Group.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class G3D_Object;
@@ -61,6 +62,11 @@ public:
     /// After a read: the top-level objects made; before a write: the
     /// objects to write. The list never owns them.
     G3D_Object_List result;
+    /// Before a write: the objects written in place of others (the mesh
+    /// copies of drawn objects), each with the object it stands for. A
+    /// stand-in hangs where its object hangs, and the object's children
+    /// hang under its first stand-in.
+    std::vector<std::pair<const G3D_Object*, const G3D_Object*>> stand_ins;
     bool make_objects = true, make_lights = true, make_cameras = true, make_bones = true;
     int32_t write_version = 1;
     bool every_frame = false;
@@ -100,6 +106,11 @@ private:
     void motion_of_projector(Projector_Manager& projector, LWChannelGroup& motion, bool camera);
     void channels_from(const Matrix3D& m, const Vector3D& centre, LWChannelGroup& motion) const;
     Matrix3D exported_frame(G3D_Object& object) const;
+    /// The object a stand-in stands for, or the object itself.
+    const G3D_Object& original_of(const G3D_Object& object) const;
+    /// The parent an item's object hangs under in the file: its object's
+    /// parent, or that parent's stand-in; null for the scene or none.
+    const G3D_Object* written_parent(const G3D_Object& object) const;
     std::vector<int32_t> frames_of(std::initializer_list<void*> tracks) const;
 };
 } // namespace LightWave

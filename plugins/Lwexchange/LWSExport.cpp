@@ -157,7 +157,7 @@ void LWSConverter::fill_items()
     };
     for (auto& item : items)
     {
-        item->parent = id_of(item->scene_object->get_owner());
+        item->parent = id_of(written_parent(*item->scene_object));
         if (auto* p = dynamic_cast<Projector_Manager*>(item->scene_object))
             if (p->target())
                 item->target = id_of(p->target());
@@ -184,7 +184,9 @@ void LWSConverter::write_object_files()
         LWOConverter lwo;
         lwo.scale = scale;
         const bool written = lwo.write_object(file.c_str(), *mesh);
-        object->path = file;
+        // Named from the scene's folder, so that the scene moves with its
+        // objects.
+        object->path = std::filesystem::path(file).filename().string();
         object->layer = 1;
         object->null_object = written ? 0 : 1;
     }
@@ -318,11 +320,31 @@ void LWSConverter::camera_item(G3D_Object& o)
     items.push_back(std::move(item));
 }
 
+const G3D_Object& LWSConverter::original_of(const G3D_Object& object) const
+{
+    for (const auto& [copy, original] : stand_ins)
+        if (copy == &object)
+            return *original;
+    return object;
+}
+
+const G3D_Object* LWSConverter::written_parent(const G3D_Object& object) const
+{
+    auto* parent = dynamic_cast<G3D_Object*>(original_of(object).get_owner());
+    if (!parent || parent == G3D_Object::Scene())
+        return nullptr;
+    for (const auto& [copy, original] : stand_ins)
+        if (original == parent)
+            return copy;
+    return parent;
+}
+
 Matrix3D LWSConverter::exported_frame(G3D_Object& object) const
 {
-    auto* parent = dynamic_cast<G3D_Object*>(object.get_owner());
-    if (parent && result.indexOf(parent) < 0 && parent != G3D_Object::Scene())
-        return parent->make_global();
+    // Under a parent that is not written the object keeps its world place.
+    const G3D_Object* parent = written_parent(object);
+    if (parent && result.indexOf(const_cast<G3D_Object*>(parent)) < 0)
+        return const_cast<G3D_Object*>(parent)->make_global();
     return Matrix3D();
 }
 

@@ -11,6 +11,15 @@
 #define IDS_LW_ONE_OBJECT_PER_MOTION 7
 #define IDS_LW_SELECT_OBJECT_FOR_MOTION 8
 #define IDS_LW_SAVE_EVERY_FRAME 19
+// The object export's question before it replaces files not chosen.
+#define IDS_LW_REPLACE_OBJECT_FILES 20
+// The lines of an import's message: what it changed, why nothing came.
+#define IDS_LW_FANNED 21
+#define IDS_LW_FANNED_MANY 22
+#define IDS_LW_PATCH 23
+#define IDS_LW_PATCHES 24
+#define IDS_LW_NO_POLYGONS 25
+#define IDS_LW_NO_ITEMS 26
 // Status lines of an object import.
 #define IDS_LW_IMPORTING_SURFACE 9
 #define IDS_LW_IMPORTING_OBJECT 10

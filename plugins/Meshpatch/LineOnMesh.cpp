@@ -34,6 +34,9 @@ const unsigned kAreaNameId = 12114;
 // A Yes/No warning, and its Yes.
 const unsigned long kYesNoWarning = 0x0100;
 const unsigned long kYes = 6;
+// The module's text of the point limit, when its table lacks it.
+const char* const kPointLimitText =
+    "After this step the number of points would exceed %d. The area keeps its points.";
 
 /// One step into [0, 1].
 float IntoSquare(float x)
@@ -397,10 +400,11 @@ void BrokenLineOnMesh::fractal(bool answered)
     const int n = p->count();
     if (2 * n > kMaxPoints)
     {
-        MsgBox::message_box(Meshpatch::kWarningOk, "%s",
-                            Meshpatch::Text(Meshpatch::kTooManyPoints,
-                                            "After this step number of points exceeds %d.")
-                                .c_str());
+        // Past the largest polygon the step is refused: an OK box that tells
+        // the limit and asks nothing.
+        GString text;
+        text.format(Meshpatch::Text(Meshpatch::kPointLimit, kPointLimitText).c_str(), kMaxPoints);
+        MsgBox::message_box(Meshpatch::kWarningOk, "%s", text.c_str());
         return;
     }
     if (!answered && fractal_asks())

@@ -16,6 +16,7 @@ enum StringId : unsigned
     kTooManyPoints = 5,
     kImproperCoordinates = 6,
     kNoCoordinates = 7,
+    kPointLimit = 8,
 };
 /// The flags of a warning box with an OK button.
 inline constexpr unsigned long kWarningOk = 4;

@@ -153,7 +153,7 @@ void MTLFile::parse_statement(char** tokens, int count)
     if (is("newmtl"))
     {
         if (count > 1)
-            new_mtl(tokens[1]);
+            new_mtl(OBJFile::rest_of_line(tokens, count, 1));
         return;
     }
     if (!m_current)

@@ -1,5 +1,6 @@
 #include "plugins/Objexchange/OBJFile.h"
 
+#include "app/external/ImportReport.h"
 #include "base/GSUSInfo.h"
 #include "gui/dialogs/MsgBox.h"
 #include "plugins/Objexchange/ObjexchangeModule.h"
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <strings.h>
 
 namespace OBJExportImport
 {
@@ -111,6 +114,7 @@ void OBJFile::free()
     m_currentMap = -1;
     m_currentMaterial = -1;
     m_currentGroups.clear();
+    m_linesAndPoints = 0;
     m_line = 0;
 }
 
@@ -185,6 +189,14 @@ Vector3D OBJFile::numbers(char* const* tokens, int count, double third)
                     count > 3 ? std::strtod(tokens[3], nullptr) : third);
 }
 
+GString OBJFile::rest_of_line(char* const* tokens, int count, int first)
+{
+    std::string rest;
+    for (int i = first; i < count; ++i)
+        rest += (i > first ? " " : "") + std::string(tokens[i]);
+    return rest.c_str();
+}
+
 char* OBJFile::fn2dos(char* path)
 {
     for (char* p = path; p && *p; ++p)
@@ -231,16 +243,17 @@ bool OBJFile::parse_statement(char** tokens, int count, double scale)
     const char* keyword = tokens[0];
     const auto is = [keyword](const char* word) { return std::strcmp(keyword, word) == 0; };
     // The statements of every line first.
+    // Numbers that are not finite are no place the meshes can keep.
     if (is("v"))
-        m_vertices.push_back(numbers(tokens, count, 0) * scale);
+        m_vertices.push_back(ImportReport::Current().finite(numbers(tokens, count, 0) * scale));
     else if (is("f"))
         return parse_face(tokens, count);
     else if (is("vt"))
-        m_textureVertices.push_back(numbers(tokens, count, 0));
+        m_textureVertices.push_back(ImportReport::Current().finite(numbers(tokens, count, 0)));
     else if (is("vn"))
-        m_normals.push_back(numbers(tokens, count, 1.0));
+        m_normals.push_back(ImportReport::Current().finite(numbers(tokens, count, 1.0)));
     else if (is("o"))
-        m_objectName = OBJFile::token(tokens, count, 1);
+        m_objectName = rest_of_line(tokens, count, 1);
     else if (is("g"))
     {
         m_currentGroups.clear();
@@ -250,15 +263,28 @@ bool OBJFile::parse_statement(char** tokens, int count, double scale)
     else if (is("mtllib") || is("maplib"))
     {
         auto& libraries = is("mtllib") ? m_materialLibraries : m_mapLibraries;
-        for (int i = 1; i < count && *tokens[i]; ++i)
-            libraries.emplace_back(tokens[i]);
+        // Several libraries each end in the extension of the first; else
+        // the rest of the line is one name with blanks.
+        const char* dot = std::strrchr(token(tokens, count, 1), '.');
+        const auto ends = [dot](const char* name)
+        {
+            const size_t n = std::strlen(name), e = dot ? std::strlen(dot) : 0;
+            return e > 0 && n >= e && strcasecmp(name + n - e, dot) == 0;
+        };
+        if (std::all_of(tokens + 1, tokens + count, ends))
+            for (int i = 1; i < count && *tokens[i]; ++i)
+                libraries.emplace_back(tokens[i]);
+        else if (count > 1)
+            libraries.emplace_back(rest_of_line(tokens, count, 1));
     }
     else if (is("usemtl") && count > 1)
-        insert_mtl(tokens[1]);
+        insert_mtl(rest_of_line(tokens, count, 1));
     else if (is("usemap") && count > 1)
-        insert_map(tokens[1]);
+        insert_map(rest_of_line(tokens, count, 1));
     else if (is("s"))
         m_smoothing = WholeNumber(OBJFile::token(tokens, count, 1));
+    else if (is("l") || is("p"))
+        ++m_linesAndPoints;
     return true;
 }
 

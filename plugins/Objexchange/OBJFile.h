@@ -87,6 +87,9 @@ public:
     {
         return i < count ? tokens[i] : "";
     }
+    /// Tokens `first` to the last joined by single blanks: a name that
+    /// holds blanks ("" when there is none).
+    static GString rest_of_line(char* const* tokens, int count, int first);
     /// Every "/" of the path becomes a backslash, in place.
     static char* fn2dos(char* path);
     /// Tokens 2 to 4 of a line as numbers; a missing one is 0, the third
@@ -122,6 +125,8 @@ public:
     long current_material() const { return m_currentMaterial; }
     const std::set<long>& current_groups() const { return m_currentGroups; }
     long line_number() const { return m_line; }
+    /// The line ("l") and point ("p") statements read, which make no faces.
+    long lines_and_points() const { return m_linesAndPoints; }
 
 protected:
     /// The faces read, for a reader that takes them over.
@@ -145,6 +150,7 @@ private:
     long m_currentMap = -1;
     long m_currentMaterial = -1;
     std::set<long> m_currentGroups;
+    long m_linesAndPoints = 0;
     long m_line = 0;
 };
 } // namespace OBJExportImport

@@ -1,5 +1,6 @@
 #include "plugins/Objexchange/OBJImport.h"
 
+#include "app/external/ImportReport.h"
 #include "app/shell/UnitsPreference.h"
 #include "base/FileSystem.h"
 #include "base/GFile.h"
@@ -17,7 +18,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <memory>
+#include <string>
 
 G_IMPLEMENT_META(OBJExportImport::OBJImporter, G3D_Importer, &g_hObjexchangeModule)
 
@@ -29,6 +33,8 @@ namespace
 /// when full (a step of 0).
 constexpr long kMeshStep = 4;
 constexpr long kTriangleStep = 0;
+/// How much of a file's head tells UTF-16 text from plain text.
+constexpr size_t kHeadBytes = 512;
 /// The check boxes and the bit of the mask that disables each.
 struct MaskedControl
 {
@@ -55,6 +61,38 @@ Vector3D Rotated(const Vector3D& v)
 int16_t Percent(double share)
 {
     return int16_t(std::trunc(share * 100));
+}
+
+std::string Text(unsigned id)
+{
+    return GString(g_hObjexchangeModule, id).c_str();
+}
+
+/// Whether the bytes begin as UTF-16 text does: a byte-order mark, or a
+/// zero byte beside every character.
+bool LooksLikeUtf16(const std::string& head)
+{
+    if (head.size() >= 2 && ((uint8_t(head[0]) == 0xFF && uint8_t(head[1]) == 0xFE) ||
+                             (uint8_t(head[0]) == 0xFE && uint8_t(head[1]) == 0xFF)))
+        return true;
+    size_t zeros = 0;
+    for (size_t i = 0; i < head.size(); ++i)
+        zeros += head[i] == 0 ? 1 : 0;
+    return head.size() >= 2 && zeros * 2 >= head.size() - 1;
+}
+
+/// Why a file read whole gave no face.
+unsigned NoFacesReason(const char* path, long lines_and_points)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string head(kHeadBytes, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(size_t(in.gcount()));
+    if (head.empty())
+        return IDS_OBJ_EMPTY_FILE;
+    if (LooksLikeUtf16(head))
+        return IDS_OBJ_UTF16;
+    return lines_and_points > 0 ? IDS_OBJ_ONLY_LINES : IDS_OBJ_NO_FACES;
 }
 } // namespace
 
@@ -234,9 +272,12 @@ Emulated3DSMesh* GOBJFile::create_mesh()
 
 bool GOBJFile::triangulate_polygon(const TGVector<Vector3D>& corners, TGVector<long>& triangles)
 {
-    if (!m_dialog.m_fanOut && Math::TriangulatePolygon(corners, triangles))
+    if (!m_dialog.m_fanOut)
+    {
+        if (!Math::TriangulatePolygonOrFan(corners, triangles))
+            ++m_fanned;
         return true;
-    triangles.clear();
+    }
     for (long i = 2; i < corners.getCount(); ++i)
         for (long corner : {0L, i - 1, i})
             triangles.append(corner);
@@ -362,11 +403,23 @@ long GOBJFile::get_group_faces(int group, TGCollection<OBJFace>& faces, std::vec
 bool GOBJFile::parse(const char* path)
 {
     m_hasNormals = m_hasTexture = false;
-    if (!OBJFile::parse(path) || !init_import_dialog())
+    m_fanned = 0;
+    if (!OBJFile::parse(path))
+        return false;
+    ImportReport& report = ImportReport::Current();
+    // A file without faces gives nothing to choose from.
+    if (faces_read().getCount() == 0)
+    {
+        report.nothing_imported(Text(NoFacesReason(path, lines_and_points())));
+        free();
+        return false;
+    }
+    if (!init_import_dialog())
     {
         free();
         return false;
     }
+    report.counted(lines_and_points(), Text(IDS_OBJ_LINE_LEFT_OUT), Text(IDS_OBJ_LINES_LEFT_OUT));
     GOBJImportDlg& o = m_dialog;
     o.m_normals = o.m_normals && m_hasNormals;
     o.m_textureCoordinates = o.m_textureCoordinates && m_hasTexture;
@@ -408,6 +461,9 @@ bool GOBJFile::parse(const char* path)
     chosen.remove_all();
     m_triangles.free_all();
     free();
+    report.counted(m_fanned, Text(IDS_OBJ_FANNED), Text(IDS_OBJ_FANNED_MANY));
+    if (getMeshCount() == 0)
+        report.nothing_imported(Text(IDS_OBJ_NO_GROUP));
     return getMeshCount() > 0;
 }
 

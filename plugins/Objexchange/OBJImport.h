@@ -95,15 +95,19 @@ public:
     GOBJFile();
     ~GOBJFile() override;
 
-    /// The whole import; true when at least one mesh was made.
+    /// The whole import; true when at least one mesh was made. A file
+    /// without faces is not offered in the dialog; the import's message
+    /// says why nothing came, and counts the lines and points left out and
+    /// the polygons cut as fans.
     bool parse(const char* path) override;
     using OBJFile::save;
     bool save(const char* path, Emulated3DSMesh& mesh);
     /// Notes whether the face carries normals and texture indices; it
     /// joins the faces as read.
     bool insert_face(OBJFace* face) override;
-    /// Corner-index triples of the polygon: ear cutting unless fans are
-    /// asked for or it fails, then a fan. Always true.
+    /// Corner-index triples of the polygon: a fan when fans are asked for,
+    /// else ear cutting, what it cannot cut a fan (counted in `m_fanned`).
+    /// Always true.
     virtual bool triangulate_polygon(const TGVector<Vector3D>& corners, TGVector<long>& triangles);
     /// Fills the dialog from the file and runs it; true on OK.
     virtual bool init_import_dialog();
@@ -137,6 +141,8 @@ protected:
 
     bool m_hasNormals = false;
     bool m_hasTexture = false;
+    /// Polygons of the last parse that ear cutting left to a fan.
+    long m_fanned = 0;
 
 private:
     /// The faces read, polygons cut into triangles as the options say.

@@ -6,6 +6,16 @@
 #define IDS_OBJ_BAD_TEXTURE_VERTEX 5
 #define IDS_OBJ_BAD_NORMAL 6
 #define IDS_OBJ_CANT_OPEN 7
+// What the import's message says: why nothing came, and what it changed.
+#define IDS_OBJ_EMPTY_FILE 8
+#define IDS_OBJ_UTF16 9
+#define IDS_OBJ_ONLY_LINES 10
+#define IDS_OBJ_NO_FACES 11
+#define IDS_OBJ_NO_GROUP 12
+#define IDS_OBJ_LINE_LEFT_OUT 13
+#define IDS_OBJ_LINES_LEFT_OUT 14
+#define IDS_OBJ_FANNED 15
+#define IDS_OBJ_FANNED_MANY 16
 
 // The importer's filter.
 #define IDS_OBJ_FILTER 1

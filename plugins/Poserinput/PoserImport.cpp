@@ -2,6 +2,7 @@
 
 #include "animation/MovieController.h"
 #include "app/AppResource.h"
+#include "app/external/ImportReport.h"
 #include "base/FileFind.h"
 #include "base/GFile.h"
 #include "base/GSUSInfo.h"
@@ -12,8 +13,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
 
 G_IMPLEMENT_META(Poser::Poserinput, G3D_Importer, &g_hPoserinputModule)
 
@@ -24,6 +30,8 @@ namespace
 /// The boxes of the import's messages: an error with OK, and one with OK
 /// and Cancel.
 constexpr unsigned long kErrorBox = 1, kGoOnBox = 0xC01;
+/// The last frame a key carries (its frame is 32-bit).
+constexpr long kLastFrame = std::numeric_limits<int32_t>::max();
 
 bool AllDigits(const std::string& text)
 {
@@ -59,7 +67,13 @@ std::map<long, std::string> FindSeries(const char* path)
         const std::string number = stem.substr(prefix.size());
         if (!AllDigits(number))
             continue;
-        series.emplace(long(std::strtoul(number.c_str(), nullptr, 10)), names[i]);
+        // A number past the frames a key can carry names no frame.
+        long frame = 0;
+        const std::errc error =
+            std::from_chars(number.data(), number.data() + number.size(), frame).ec;
+        if (!number.empty() && (error != std::errc() || frame > kLastFrame))
+            continue;
+        series.emplace(frame, names[i]);
     }
     return series;
 }
@@ -75,13 +89,18 @@ bool PoserOBJFile::read_frame(const char* path)
     m_frameVertices.clear();
     m_frameNormals.clear();
     const double scale = GSUSInfo::InputScale();
+    // Values out of range are told under the frame's file.
+    const std::string frame = std::filesystem::path(path).filename().string();
     return read_statements(path,
                            [&](char** tokens, int count)
                            {
+                               ImportReport& report = ImportReport::Current();
                                if (std::strcmp(tokens[0], "v") == 0)
-                                   m_frameVertices.push_back(numbers(tokens, count, 0) * scale);
+                                   m_frameVertices.push_back(
+                                       report.finite(numbers(tokens, count, 0) * scale, frame));
                                else if (std::strcmp(tokens[0], "vn") == 0)
-                                   m_frameNormals.push_back(numbers(tokens, count, 1.0));
+                                   m_frameNormals.push_back(
+                                       report.finite(numbers(tokens, count, 1.0), frame));
                                return true;
                            }) != ReadEnd::NotOpened;
 }

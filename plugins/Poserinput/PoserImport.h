@@ -18,8 +18,8 @@ class PoserMesh;
 
 /// The files of one series by frame number. Every name of the folder
 /// that is the chosen name's prefix, digits only (none at all counts as
-/// frame 0) and its extension; of two names with one number the one
-/// sorting last stays.
+/// frame 0; a number past the frames of a key leaves the name out) and its
+/// extension; of two names with one number the one sorting last stays.
 std::map<long, std::string> FindSeries(const char* path);
 
 class PoserOBJFile : public OBJExportImport::GOBJFile

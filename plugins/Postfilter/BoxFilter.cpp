@@ -321,17 +321,30 @@ public:
     {
         const int H = m_z.get_height();
         RowStore<C> store(m_z);
+        // A box whose every sum has its byte, on a picture of three bytes a
+        // pixel in the window's order, has its rows' bytes looked up whole.
+        const bool wholeRows =
+            C == 3 && m_k.box && m_z.get_format() == AbstractImage::RGB &&
+            std::find(m_k.boxBytes.begin(), m_k.boxBytes.end(), -1) == m_k.boxBytes.end();
         for (int y = 0; y < H; ++y)
         {
             store.start(y);
             down();
-            for (int x = 0; x < m_w; ++x)
+            if (wholeRows)
             {
-                unsigned char out[4] = {0, 0, 0, 0};
-                if (!decide(x, out))
-                    GeneralSum(m_window, m_flat, x, out);
-                store.put(x, out);
+                auto* to = reinterpret_cast<unsigned char*>(m_z.rgb_ptr(0, y));
+                const int* bytes = m_k.boxBytes.data();
+                for (size_t e = 0; e < m_boxDown.size(); ++e)
+                    to[e] = static_cast<unsigned char>(bytes[m_boxDown[e]]);
             }
+            else
+                for (int x = 0; x < m_w; ++x)
+                {
+                    unsigned char out[4] = {0, 0, 0, 0};
+                    if (!decide(x, out))
+                        GeneralSum(m_window, m_flat, x, out);
+                    store.put(x, out);
+                }
             m_window.turn(y + m_n - m_n / 2);
             if (m_k.box)
             {
@@ -354,19 +367,28 @@ private:
         if (m_k.box)
         {
             int* out = m_boxAcross[size_t(j)].data();
-            int run[C] = {};
-            for (int i = 0; i < m_n - 1; ++i)
-                for (int c = 0; c < C; ++c)
-                    run[c] += e[size_t(i) * C + size_t(c)];
-            for (int x = 0; x < m_w; ++x)
-                for (int c = 0; c < C; ++c)
-                {
-                    const size_t at = size_t(x) * C + size_t(c);
-                    run[c] += e[at + size_t(m_n - 1) * C];
-                    out[at] = run[c];
-                    m_boxDown[at] += run[c];
-                    run[c] -= e[at];
-                }
+            const size_t entries = size_t(m_w) * C;
+            if (m_n == 3)
+                SumsOf<3>(e, out, entries);
+            else if (m_n == 5)
+                SumsOf<5>(e, out, entries);
+            else
+            {
+                int run[C] = {};
+                for (int i = 0; i < m_n - 1; ++i)
+                    for (int c = 0; c < C; ++c)
+                        run[c] += e[size_t(i) * C + size_t(c)];
+                for (int x = 0; x < m_w; ++x)
+                    for (int c = 0; c < C; ++c)
+                    {
+                        const size_t at = size_t(x) * C + size_t(c);
+                        run[c] += e[at + size_t(m_n - 1) * C];
+                        out[at] = run[c];
+                        run[c] -= e[at];
+                    }
+            }
+            for (size_t at = 0; at < entries; ++at)
+                m_boxDown[at] += out[at];
             return;
         }
         float* out = m_across[size_t(j)].data();
@@ -378,6 +400,19 @@ private:
             const unsigned char* from = e + size_t(i) * C;
             for (size_t at = 0; at < entries; ++at)
                 out[at] += a * from[at];
+        }
+    }
+
+    /// A small box's sums of N bytes across, each summed apart (the same
+    /// integers as running sums, in a loop the compiler packs).
+    template <int N> static void SumsOf(const unsigned char* e, int* out, size_t entries)
+    {
+        for (size_t at = 0; at < entries; ++at)
+        {
+            int sum = 0;
+            for (int i = 0; i < N; ++i)
+                sum += e[at + size_t(i) * C];
+            out[at] = sum;
         }
     }
 

@@ -83,6 +83,7 @@ void SeaCreationWizard::initialize()
     if (!m_frame || m_finished)
         return;
     m_step = check_land() ? 1 : 0;
+    m_shownStep = -1;
     m_seaDepth = kDefaultSeaDepth;
     if (RiverSurface* sea = river())
     {
@@ -119,7 +120,10 @@ void SeaCreationWizard::display_curr_page()
         break;
     case 3:
         show_water_surface_page(IDS_WIZARD_NEXT);
-        create_sea_bed(true);
+        // Entered from the steps before it, not on the way back from the
+        // surf: a bed taken away meanwhile stays away.
+        if (m_shownStep < 3)
+            create_sea_bed(true);
         build_land_surface();
         preview(false);
         break;
@@ -129,6 +133,7 @@ void SeaCreationWizard::display_curr_page()
         update_curr_page();
         break;
     }
+    m_shownStep = m_step;
     enable_buttons();
 }
 
@@ -278,10 +283,16 @@ void SeaCreationWizard::create_sea_bed(bool create)
         }
         return;
     }
+    // "Auto Sea Bed" is the modifier's own switch: off, the bed is kept
+    // but not carved.
     if (bed)
+    {
+        bed->set_enabled(m_enableAutoBed);
         return;
+    }
     bed = new SeaBedModifier;
     bed->set_sea(sea);
+    bed->set_enabled(m_enableAutoBed);
     bed->set_depth(coeff2depth(m_seaDepth));
     bed->set_changed(true);
     auto* add = new AddRemoveBehaviourCommand(true);

@@ -416,4 +416,6 @@ private:
 
     double m_seaDepth = kDefaultSeaDepth;
     bool m_enableAutoBed = true;
+    /// The step whose page was shown last; -1 before the first.
+    int m_shownStep = -1;
 };

@@ -30,8 +30,10 @@ void Vrmlwriter::file_filter(GString& filter) const
     load_string(filter, IDS_VRML_FILTER);
 }
 
-void Vrmlwriter::export_objects_list(const char* file, const G3D_Object_List& objects)
+void Vrmlwriter::export_objects_list(const char* file, const G3D_Object_List& listed)
 {
+    // The objects below the listed ones go too, each at its world place.
+    const G3D_Object_List objects = G3DTools::CollectTrees(listed);
     GWaitCursor wait;
     QvLibrary::init();
     vrmlexport::Export out;

@@ -17,6 +17,10 @@ using mappers::TwoPi;
 
 namespace
 {
+/// How far the square of a stored direction's length may be from 1 for it
+/// to count as unit.
+constexpr double kUnitTolerance = 1e-12;
+
 /// The object a renderer draws through a mapping shader and its frame.
 class MappingShaderFrame : public GRendererLocalStorageItem
 {
@@ -136,7 +140,11 @@ void MappingShader::read(ipstream& is)
     Shader::read(is);
     m_center_mode = int32_t(is.readDWord());
     ReadUnscaledVector(is, m_zdir);
-    m_zdir.normalize();
+    // A direction of length 1 to the last places stays as it was written:
+    // made unit again it would move by a unit of the last place at every
+    // save.
+    if (std::fabs(m_zdir.sqlength() - 1.0) > kUnitTolerance)
+        m_zdir.normalize();
     is >> m_shift >> m_shift_track >> m_zdir_track;
     is.check();
 }

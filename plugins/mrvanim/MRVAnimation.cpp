@@ -319,8 +319,10 @@ template class MRVAnimationList<MRVAnimation_Light>;
 
 // --- the file -------------------------------------------------------------------------
 
-bool WriteAnimation(const char* path, const G3D_Object_List& objects)
+bool WriteAnimation(const char* path, const G3D_Object_List& listed)
 {
+    // The cameras and lights below the listed objects go too.
+    const G3D_Object_List objects = G3DTools::CollectTrees(listed);
     ofpstream os(path, IO_Write | IO_Create);
     if (!os.good())
         return false;

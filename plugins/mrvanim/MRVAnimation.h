@@ -101,8 +101,8 @@ public:
     G_DECLARE_META()
 };
 
-/// The cameras and lights among the objects, sampled at every frame of the
-/// animation into the file; the current frame is given back. Nothing is
+/// The cameras and lights among the objects and below them, sampled at
+/// every frame of the animation into the file; the current frame is given back. Nothing is
 /// written without cameras and lights; false when the file cannot be made.
 bool WriteAnimation(const char* path, const G3D_Object_List& objects);
 /// The cameras (with their targets) and lights of the file into the list.

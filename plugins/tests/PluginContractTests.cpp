@@ -1,7 +1,8 @@
 // What every plug-in of the program folder promises, checked over all of
 // them: it loads, built against this version of the libraries; each class
 // it registers is made by name, and a record is written, read back and
-// written again to the same bytes; each picture codec reads back through a
+// written again to the same bytes, and a fuzz target reads the records of
+// the plug-in's classes; each picture codec reads back through a
 // file the picture it wrote, within the loss it states, and refuses that
 // file cut in half, saying why.
 #include "app/commands/tests/CommandTestScene.h"
@@ -338,6 +339,13 @@ TEST(PluginContract, EveryPluginLoadsMakesItsClassesAndKeepsItsRecordsAndPicture
         EXPECT_TRUE(std::find(present.begin(), present.end(), file) != present.end())
             << file << " is not in the program folder";
 
+        // A plug-in whose classes write records has a fuzz target reading them
+        // (known where the build makes the fuzz targets).
+#ifdef MRV_RECORD_FUZZED_PLUGIN_FILES
+    const std::vector<std::string> fuzzed = Split(MRV_RECORD_FUZZED_PLUGIN_FILES, ',');
+#endif
+    std::map<std::string, std::string> unfuzzed;
+
     mrvtest::ScratchFolder folder("mrv-contract-");
     std::set<std::string> excused;
     int records = 0, codecs = 0;
@@ -369,6 +377,10 @@ TEST(PluginContract, EveryPluginLoadsMakesItsClassesAndKeepsItsRecordsAndPicture
         }
         if (const auto* record = g_cast<GStreamable>(made))
         {
+#ifdef MRV_RECORD_FUZZED_PLUGIN_FILES
+            if (std::find(fuzzed.begin(), fuzzed.end(), file) == fuzzed.end())
+                unfuzzed.emplace(file, name);
+#endif
             const std::string fault = RoundTripFault(*record);
             const auto reason = kNoRoundTrip.find(name);
             if (reason != kNoRoundTrip.end())
@@ -384,6 +396,10 @@ TEST(PluginContract, EveryPluginLoadsMakesItsClassesAndKeepsItsRecordsAndPicture
         }
         meta->destroyObject(made);
     }
+    for (const auto& [file, name] : unfuzzed)
+        ADD_FAILURE() << file << " registers classes with records (" << name
+                      << ") that no fuzz target reads (mrv_plugin_record_fuzzer, "
+                         "mrv_plugins_record_fuzzer)";
     EXPECT_EQ(excused.size(), kNoRoundTrip.size()) << "a listed class is registered no more";
     EXPECT_GT(records, 0);
     EXPECT_GT(codecs, 0);

@@ -417,9 +417,12 @@ struct NaiveFragment
 constexpr int kSubsamples = 32;
 
 /// The anchor: every fragment kept by value in a sorted vector per pixel,
-/// resolved as `A_Buffer::Look` resolves separate fragments: front to back
-/// "over" on each of the 32 coverage subsamples a fragment's mask covers,
-/// over the buffer's fill, the subsamples averaged.
+/// resolved as a plain implementation resolves coverage masks: front to
+/// back over groups of the 32 subsamples that every fragment so far covered
+/// alike (a fragment splits a group it covers in part), each group's colour
+/// and transmittance made "over" as one subsample's would be, a group shut
+/// by an opaque fragment kept aside, over the buffer's fill, the groups
+/// weighed by their subsamples.
 struct NaiveBuffer
 {
     std::vector<std::vector<NaiveFragment>> pixels;
@@ -434,35 +437,63 @@ struct NaiveBuffer
     }
     GFColor resolve(size_t i, const GFColor& fill, float fillOpacity, float& opacity) const
     {
-        float t[kSubsamples], r[kSubsamples] = {}, g[kSubsamples] = {}, b[kSubsamples] = {};
-        std::fill(t, t + kSubsamples, 1.0f);
-        uint32_t open = ~0u; // subsamples no opaque fragment has closed yet
+        struct Group
+        {
+            uint32_t mask;
+            float r, g, b, t;
+        };
+        Group open[kSubsamples]; // disjoint, so never more than the subsamples
+        int n = 1;
+        open[0] = {~0u, 0.0f, 0.0f, 0.0f, 1.0f};
+        float r = 0.0f, g = 0.0f, b = 0.0f, o = 0.0f; // the shut groups, weighed
         for (const NaiveFragment& f : pixels[i])
         {
-            for (uint32_t m = f.mask & open; m != 0; m &= m - 1)
+            for (int k = 0, groups = n; k < groups; ++k)
             {
-                const int s = __builtin_ctz(m);
-                const float a = f.opacity * t[s];
-                r[s] += f.color.red * a;
-                g[s] += f.color.green * a;
-                b[s] += f.color.blue * a;
-                t[s] *= 1.0f - f.opacity;
+                Group& gk = open[k];
+                const uint32_t in = gk.mask & f.mask;
+                if (in == 0)
+                    continue;
+                if (in != gk.mask)
+                {
+                    open[n] = gk;
+                    open[n++].mask = gk.mask & ~f.mask;
+                    gk.mask = in;
+                }
+                const float a = f.opacity * gk.t;
+                gk.r += f.color.red * a;
+                gk.g += f.color.green * a;
+                gk.b += f.color.blue * a;
+                gk.t *= 1.0f - f.opacity;
             }
-            if (f.opacity >= 1.0f && (open &= ~f.mask) == 0)
+            if (f.opacity >= 1.0f)
+                for (int k = 0; k < n;)
+                    if (open[k].t == 0.0f)
+                    {
+                        const float w = float(ABE_BitCount(open[k].mask));
+                        r += w * open[k].r;
+                        g += w * open[k].g;
+                        b += w * open[k].b;
+                        o += w;
+                        open[k] = open[--n];
+                    }
+                    else
+                        ++k;
+            if (n == 0)
                 break;
         }
-        GFColor c;
-        float o = 0.0f;
-        for (int s = 0; s < kSubsamples; ++s)
+        for (int k = 0; k < n; ++k)
         {
-            c.red += r[s] + fill.red * t[s];
-            c.green += g[s] + fill.green * t[s];
-            c.blue += b[s] + fill.blue * t[s];
-            o += 1.0f - t[s] * (1.0f - fillOpacity);
+            const Group& gk = open[k];
+            const float w = float(ABE_BitCount(gk.mask));
+            r += w * (gk.r + fill.red * gk.t);
+            g += w * (gk.g + fill.green * gk.t);
+            b += w * (gk.b + fill.blue * gk.t);
+            o += w * (1.0f - gk.t * (1.0f - fillOpacity));
         }
         const float w = 1.0f / kSubsamples;
         opacity = o * w;
-        return GFColor(c.red * w, c.green * w, c.blue * w);
+        return GFColor(r * w, g * w, b * w);
     }
     size_t bytes() const
     {
@@ -525,8 +556,10 @@ double Seconds(ThreadClock::duration d)
 
 /// Inserts and resolves per pixel at a depth complexity, beside the sorted
 /// list; ratios above 1 favour the A-buffer. The same work: both take the
-/// same fragments in the same order and resolve them to the same colours on
-/// the same 32 coverage subsamples, which is checked before the timing.
+/// same fragments in the same order and resolve them to the same colours
+/// over the same coverage masks, each by groups of the subsamples that the
+/// masks cover alike (the A-buffer's parts of the mask, the list's groups),
+/// which is checked before the timing.
 void BM_ABufferDepthComplexity(benchmark::State& state)
 {
     const int w = 64, h = 64, depth = int(state.range(0));

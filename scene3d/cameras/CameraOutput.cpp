@@ -31,13 +31,8 @@ std::unique_ptr<PixelMap> OpaqueCopy(const PixelMap& picture)
 {
     const int w = picture.get_width(), h = picture.get_height();
     auto copy = std::make_unique<PixelMap>(w, h, AbstractImage::RGB);
-    std::vector<RGB_Color> row(size_t(std::max(w, 0)));
     for (int y = 0; y < h; ++y)
-    {
-        picture.get_hline(row.data(), 0, y, w);
-        for (int x = 0; x < w; ++x)
-            copy->set_rgb_direct(x, y, row[size_t(x)]);
-    }
+        picture.get_hline(reinterpret_cast<RGB_Color*>(copy->get_pixels_address(y)), 0, y, w);
     return copy;
 }
 

@@ -302,7 +302,8 @@ TessinVistaPoint* find_vista_point_near(Vector3D p)
 
 namespace
 {
-// A road without a camera of its own answers its vista point's.
+// A road without a camera of its own answers its vista point's, and one
+// without a template line finds the vista points near its cells.
 GModuleCtor gRoadVistaCamera(
     []
     {
@@ -312,6 +313,8 @@ GModuleCtor gRoadVistaCamera(
                 auto* point = g_cast<TessinVistaPoint>(vista);
                 return point ? point->create_camera() : nullptr;
             });
+        Road::SetVistaPointFinder([](const Vector3D& world) -> G3D_Object*
+                                  { return find_vista_point_near(world); });
     });
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "scene3d/document/JobFile.h"
 
+#include "scene3d/document/SchedulerTasks.h"
+
 #include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "math/Math.h"
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -26,6 +29,7 @@ const char* const kCantOpen = "Job %s can't be opened";
 
 std::atomic<unsigned long> g_unattendedWait{5ul * 60 * 1000};
 std::atomic<JobFile::CameraCheck> g_cameraCheck{nullptr};
+std::atomic<long> g_claimTimeoutMinutes{30};
 
 HANDLE AsHandle(void* h)
 {
@@ -179,6 +183,90 @@ bool WriteAll(HANDLE h, const std::string& text)
                             written == text.size());
 }
 
+// "2026-12-31T03:12:09Z" for seconds since 1970.
+std::string IsoTime(long long seconds)
+{
+    using namespace std::chrono;
+    using seconds_t = std::chrono::seconds;
+    const sys_seconds t{seconds_t(seconds)};
+    const sys_days day = floor<days>(t);
+    const year_month_day date{day};
+    const hh_mm_ss<seconds_t> time{t - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()),
+                  unsigned(date.month()), unsigned(date.day()), int(time.hours().count()),
+                  int(time.minutes().count()), int(time.seconds().count()));
+    return text;
+}
+
+// The seconds of an IsoTime text; false when it is none.
+bool ParseIsoTime(const std::string& text, long long& seconds)
+{
+    int y = 0;
+    unsigned mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    char z = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2u-%2uT%2u:%2u:%2u%c", &y, &mo, &d, &h, &mi, &s, &z) != 7 ||
+        z != 'Z' || h > 23 || mi > 59 || s > 60)
+        return false;
+    using namespace std::chrono;
+    using seconds_t = std::chrono::seconds;
+    const year_month_day date{year(y), month(mo), day(d)};
+    if (!date.ok())
+        return false;
+    seconds = (sys_days(date).time_since_epoch() / seconds_t(1)) + h * 3600ll + mi * 60ll + s;
+    return true;
+}
+
+// A time as a person reads it: "2026-12-31 03:12:09 UTC".
+std::string ReadableTime(const std::string& iso)
+{
+    long long seconds = 0;
+    if (!ParseIsoTime(iso, seconds))
+        return iso;
+    std::string text = IsoTime(seconds);
+    text[10] = ' ';
+    text.pop_back();
+    return text + " UTC";
+}
+
+// A stamp's fields as this version writes them; absent ones stay empty.
+struct Claim
+{
+    std::string computer, user, process, claimed, done, task, cluster;
+};
+
+Claim ParseClaim(const std::string& stamp)
+{
+    Claim c;
+    StampField(stamp, "computer", c.computer);
+    StampField(stamp, "user", c.user);
+    StampField(stamp, "process", c.process);
+    StampField(stamp, "claimed", c.claimed);
+    StampField(stamp, "done", c.done);
+    StampField(stamp, "slurm", c.task);
+    StampField(stamp, "cluster", c.cluster);
+    return c;
+}
+
+// Frame numbers as ranges: "1-3, 7".
+std::string Ranges(const std::vector<long>& frames)
+{
+    std::string text;
+    for (size_t i = 0; i < frames.size();)
+    {
+        size_t j = i;
+        while (j + 1 < frames.size() && frames[j + 1] == frames[j] + 1)
+            ++j;
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(frames[i]);
+        if (j > i)
+            text += "-" + std::to_string(frames[j]);
+        i = j + 1;
+    }
+    return text;
+}
+
 } // namespace
 
 // ---- construction ------------------------------------------------------------------
@@ -217,6 +305,17 @@ unsigned long JobFile::SetUnattendedWait(unsigned long milliseconds)
 JobFile::CameraCheck JobFile::SetCameraCheck(CameraCheck check)
 {
     return g_cameraCheck.exchange(check);
+}
+
+long JobFile::SetClaimTimeout(long minutes)
+{
+    return g_claimTimeoutMinutes.exchange(std::max(0l, minutes));
+}
+
+long long JobFile::Now()
+{
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
 // ---- opening and closing -------------------------------------------------------------
@@ -335,15 +434,47 @@ bool JobFile::read_all(std::string& text)
 
 bool JobFile::load()
 {
+    std::string text;
+    if (!read_all(text) || text.empty())
+    {
+        m_good = true;
+        m_errorLine = 0;
+        m_desktop.clear();
+        m_vsq.clear();
+        m_frames.clear();
+        return false;
+    }
+    if (!parse(text))
+        // No by default: an unattended run refuses the file.
+        m_good = MsgBox::message_box(kSyntax, 0x0003 | 0x0100 | 0x0008) == 6;
+    return m_good;
+}
+
+bool JobFile::read(const GFile& path)
+{
+    release();
+    m_path = path;
+    m_errorLine = 0;
+    m_frames.clear();
+    std::string text;
+    HANDLE h = CreateFileA(m_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    // Rewrites replace the file whole, so this one stays as it was.
+    m_handle = h;
+    const bool whole = read_all(text);
+    release();
+    return whole && !text.empty() && parse(text);
+}
+
+bool JobFile::parse(const std::string& text)
+{
     m_good = true;
     m_errorLine = 0;
     m_desktop.clear();
     m_vsq.clear();
     m_frames.clear();
-    std::string text;
-    if (!read_all(text) || text.empty())
-        return false;
-
     size_t at = 0;
     int lineNumber = 0;
     auto nextLine = [&](std::string& line) -> bool
@@ -398,10 +529,9 @@ bool JobFile::load()
     if (bad)
     {
         m_errorLine = lineNumber;
-        // No by default: an unattended run refuses the file.
-        m_good = MsgBox::message_box(kSyntax, 0x0003 | 0x0100 | 0x0008) == 6;
+        m_good = false;
     }
-    return m_good;
+    return !bad;
 }
 
 bool JobFile::save()
@@ -480,13 +610,38 @@ bool JobFile::insert(const JobFileFrame& frame)
 
 GString JobFile::MakeStamp()
 {
+    return MakeStamp(Now());
+}
+
+GString JobFile::MakeStamp(long long now)
+{
     DWORD pid = GetCurrentProcessId();
     ULONGLONG since = 0;
     MrvGetProcessStartTime(pid, &since);
-    GString stamp;
-    stamp.format("computer : '%s' user : '%s' process : %lu since %llu", ComputerName().c_str(),
-                 UserName().c_str(), (unsigned long)pid, (unsigned long long)since);
-    return stamp;
+    std::string stamp = "computer : '" + ComputerName() + "' user : '" + UserName() +
+                        "' process : " + std::to_string(pid) + " since " + std::to_string(since) +
+                        " claimed : " + IsoTime(now);
+    const std::string task = SchedulerTasks::OwnTask();
+    if (!task.empty())
+        stamp += " slurm : " + task + " cluster : '" + SchedulerTasks::OwnCluster() + "'";
+    return stamp.c_str();
+}
+
+JobFile::ClaimVerdict JobFile::JudgeClaim(const char* text, const SchedulerTasks* tasks,
+                                          long long now)
+{
+    const std::string stamp(text ? text : "");
+    const Claim claim = ParseClaim(stamp);
+    // Here the process itself answers.
+    if (!claim.computer.empty() && claim.computer == ComputerName() && !claim.process.empty())
+        return IsStaleStamp(text) ? ClaimVerdict::ProcessEnded : ClaimVerdict::Live;
+    if (!claim.task.empty() && tasks && claim.cluster == SchedulerTasks::OwnCluster())
+        return tasks->has_ended(claim.task) ? ClaimVerdict::TaskEnded : ClaimVerdict::Live;
+    long long claimed = 0;
+    const long timeout = g_claimTimeoutMinutes.load();
+    if (timeout > 0 && ParseIsoTime(claim.claimed, claimed) && now - claimed >= timeout * 60ll)
+        return ClaimVerdict::TimedOut;
+    return ClaimVerdict::Live;
 }
 
 bool JobFile::IsStaleStamp(const char* text)
@@ -513,14 +668,47 @@ bool JobFile::IsStaleStamp(const char* text)
     return running != since;
 }
 
-long JobFile::get_frame()
+namespace
 {
+// The scheduler is asked only by a run in a cluster, and only when a claim
+// of another computer names a task of that cluster.
+bool NeedsScheduler(const std::vector<JobFileFrame>& frames)
+{
+    const std::string cluster = SchedulerTasks::OwnCluster();
+    if (SchedulerTasks::OwnTask().empty())
+        return false;
+    const std::string here = ComputerName();
+    return std::any_of(frames.begin(), frames.end(),
+                       [&](const JobFileFrame& f)
+                       {
+                           if (f.status != JobFileFrame::InWork)
+                               return false;
+                           const Claim c = ParseClaim(f.stamp.c_str());
+                           return !c.task.empty() && c.cluster == cluster && c.computer != here;
+                       });
+}
+} // namespace
+
+int JobFile::free_stale_claims()
+{
+    SchedulerTasks tasks;
+    const bool asked = NeedsScheduler(m_frames) && tasks.ask();
+    const long long now = Now();
+    int freed = 0;
     for (JobFileFrame& f : m_frames)
-        if (f.status == JobFileFrame::InWork && IsStaleStamp(f.stamp))
+        if (f.status == JobFileFrame::InWork &&
+            JudgeClaim(f.stamp, asked ? &tasks : nullptr, now) != ClaimVerdict::Live)
         {
             f.status = JobFileFrame::Free;
             f.stamp.clear();
+            ++freed;
         }
+    return freed;
+}
+
+long JobFile::get_frame()
+{
+    free_stale_claims();
     for (JobFileFrame& f : m_frames)
         if (f.status == JobFileFrame::Free)
         {
@@ -534,7 +722,13 @@ long JobFile::get_frame()
 void JobFile::delete_frame(long frame)
 {
     if (JobFileFrame* f = find(frame))
+    {
         f->status = JobFileFrame::Done;
+        std::string stamp = f->stamp.c_str();
+        if (!stamp.empty())
+            stamp += ' ';
+        f->stamp = (stamp + "done : " + IsoTime(Now())).c_str();
+    }
 }
 
 void JobFile::return_frame(long frame)
@@ -589,4 +783,64 @@ bool JobFile::check_cameras(long frame)
         if (f.status == JobFileFrame::Free && !check(f.frame))
             return false;
     return true;
+}
+
+// ---- status ------------------------------------------------------------------------------
+
+GString JobFile::status_text(const SchedulerTasks* tasks, long long now) const
+{
+    std::vector<long> done, free;
+    std::string claims;
+    for (const JobFileFrame& f : m_frames)
+    {
+        if (f.status == JobFileFrame::Done)
+            done.push_back(f.frame);
+        else if (f.status == JobFileFrame::Free)
+            free.push_back(f.frame);
+        else
+        {
+            const Claim c = ParseClaim(f.stamp.c_str());
+            std::string line = "claimed: " + std::to_string(f.frame);
+            if (!c.user.empty() || !c.computer.empty())
+                line += " by " + (c.user.empty() ? std::string("?") : c.user) + " on " +
+                        (c.computer.empty() ? std::string("?") : c.computer);
+            std::string who;
+            if (!c.process.empty())
+                who = "process " + c.process;
+            if (!c.task.empty())
+                who += (who.empty() ? "" : ", ") + std::string("Slurm task ") + c.task;
+            if (!who.empty())
+                line += " (" + who + ")";
+            if (!c.claimed.empty())
+                line += " since " + ReadableTime(c.claimed);
+            switch (JudgeClaim(f.stamp, tasks, now))
+            {
+            case ClaimVerdict::Live:
+                break;
+            case ClaimVerdict::ProcessEnded:
+                line += "; stale: its process has ended, the next run takes it again";
+                break;
+            case ClaimVerdict::TaskEnded:
+                line += "; stale: its task has ended, the next run takes it again";
+                break;
+            case ClaimVerdict::TimedOut:
+                line += "; stale: claimed too long ago, the next run takes it again";
+                break;
+            }
+            claims += line + "\n";
+        }
+    }
+    const int frames = int(m_frames.size());
+    const int claimed = frames - int(done.size()) - int(free.size());
+    std::string text = "Job " + std::string(m_path.c_str()) + ": " + std::to_string(frames) +
+                       " frames, " + std::to_string(done.size()) + " done, " +
+                       std::to_string(claimed) + " claimed, " + std::to_string(free.size()) +
+                       " free\n";
+    text += "project: " + std::string(m_desktop.c_str()) + "\n";
+    if (!done.empty())
+        text += "done: " + Ranges(done) + "\n";
+    text += claims;
+    if (!free.empty())
+        text += "free: " + Ranges(free) + "\n";
+    return text.c_str();
 }

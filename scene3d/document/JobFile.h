@@ -3,12 +3,21 @@
 //
 //   "project.mrv" "cameras.vsq"
 //   1<TAB>
-//   w2<TAB>computer : 'hall' user : 'ann' process : 4242 since 991
-//   d3<TAB>
+//   w2<TAB>computer : 'hall' user : 'ann' process : 4242 since 991 claimed : 2026-12-31T03:12:09Z
+//   w3<TAB>computer : 'n7' user : 'ann' process : 77 since 12 claimed : ... slurm : 1240 cluster :
+//   'farm' d4<TAB>computer : 'hall' ... claimed : 2026-12-31T03:10:02Z done : 2026-12-31T03:12:08Z
 //
 // The first line names the project (and optionally a camera file); each
 // further line a frame: "w" in work, "d" done, no letter free, then the
-// number, a tab and who works on it.
+// number, a tab and who works on it: the computer, user and process, when
+// the claim was made and when the frame was done (UTC), and the scheduler's
+// task when a cluster runs it. Readers take the fields they know and pass
+// over the rest.
+//
+// A frame in work is taken again by the next run when its claim is stale
+// (`JudgeClaim`): its process has ended on this computer, its cluster task
+// has ended, or, where neither can be asked, its claim is older than the
+// claim timeout.
 //
 // A JobFile holds the file open and exclusively locked from `open` to
 // `close`. Every rewrite goes to a temporary file beside the job, which is
@@ -83,6 +92,10 @@ public:
     /// stamp. Before that, frames this computer claimed for processes that
     /// no longer run are freed. NoFrame when none is free.
     long get_frame();
+    /// Frees the frames whose claims are stale (see `JudgeClaim`), asking
+    /// the cluster's scheduler once when a claim needs it; `save` writes
+    /// the change. Returns how many were freed.
+    int free_stale_claims();
     void delete_frame(long frame);
     void return_frame(long frame);
 
@@ -109,11 +122,42 @@ public:
     const std::vector<JobFileFrame>& get_frames() const { return m_frames; }
     const JobFileFrame* find_frame(long frame) const;
 
-    /// This process's stamp on a claimed frame.
+    /// This process's stamp on a claimed frame, claimed at `now` (seconds
+    /// since 1970, UTC).
+    static GString MakeStamp(long long now);
     static GString MakeStamp();
     /// True when `stamp` was made on this computer by a process that no
     /// longer runs.
     static bool IsStaleStamp(const char* stamp);
+
+    /// Whether a claim still holds its frame, and why not.
+    enum class ClaimVerdict
+    {
+        Live,
+        ProcessEnded, // on this computer, its process no longer runs
+        TaskEnded,    // the cluster's scheduler says its task has ended
+        TimedOut      // older than the claim timeout, and nobody to ask
+    };
+    /// Judges a claim's stamp at `now`: its own computer asks whether the
+    /// process runs; a cluster task of this run's cluster is judged by
+    /// `tasks` (null: the scheduler could not be asked); any other claim
+    /// with a claim time by the claim timeout.
+    static ClaimVerdict JudgeClaim(const char* stamp, const class SchedulerTasks* tasks,
+                                   long long now);
+    /// How old a claim that nobody can judge may grow, in minutes (30 at
+    /// first; 0: such claims never go stale). Returns the previous value.
+    static long SetClaimTimeout(long minutes);
+
+    /// Reads the job as it stands, without taking it: what a monitor may do
+    /// while computers render. False when the file cannot be read or holds
+    /// a syntax error (`get_error_line` then names its line).
+    bool read(const GFile& path);
+    /// Frames free, claimed (by whom, since when) and done, in lines a
+    /// person reads, judged at `now` with `tasks` as `get_frame` judges them.
+    GString status_text(const class SchedulerTasks* tasks, long long now) const;
+
+    /// Seconds since 1970, UTC.
+    static long long Now();
 
     /// How long `open` keeps trying when nobody can press Esc, in
     /// milliseconds (5 minutes at first). Returns the previous value.
@@ -129,6 +173,8 @@ private:
     /// Inserts in order; false when the number is already listed.
     bool insert(const JobFileFrame& frame);
     bool read_all(std::string& text);
+    /// Parses a whole job file's text; false at a syntax error.
+    bool parse(const std::string& text);
     void release();
 
     GFile m_path;

@@ -46,7 +46,7 @@ bool RelativelyDiffer(double a, double b)
 
 bool InterruptedByKey(GRenderer&, void*)
 {
-    return GTools::InterruptedByKey();
+    return GTools::InterruptedByKeyAtPace();
 }
 
 /// A band-split rendering of the sky objects into one target.

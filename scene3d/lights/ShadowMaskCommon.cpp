@@ -54,8 +54,6 @@ ShadowMaskCommon::ShadowsOnThisThread::~ShadowsOnThisThread()
 namespace
 {
 constexpr float kEmptyDepth = 3.4028235e38f;
-/// Sizes a stored map may have: larger ones are taken for damage.
-constexpr uint32_t kMaxMapSize = 16384;
 
 struct ExcludedTypes
 {
@@ -492,7 +490,7 @@ bool ShadowMaskCommon::init_map(Projector& view, LightSource& light)
     light_source_changed(light);
 
     const int n = size();
-    if (n <= 0 || n > int(kMaxMapSize))
+    if (n <= 0 || n > kMaxMapSize)
         return false;
     const CameraParameters_Info camera = getCameraParametersInfo(nullptr);
     const ProjectorInfo info(camera.convert_to_viewport_info(GPoint(n, n)), GPoint(n, n));
@@ -539,7 +537,7 @@ namespace
 {
 bool InterruptedByKeyInShadowMaskCommon(GRenderer&, void*)
 {
-    return GTools::InterruptedByKey();
+    return GTools::InterruptedByKeyAtPace();
 }
 } // namespace
 
@@ -884,7 +882,8 @@ std::unique_ptr<ShadowDepthMap> ShadowMaskCommon::read_map(ipstream& is, bool ab
         const uint32_t rows = is.compat_readDWord();
         const uint32_t cols = is.compat_readDWord();
         is.check();
-        if (rows > kMaxMapSize || cols > kMaxMapSize || int(rows) != n || int(cols) != n)
+        if (rows > uint32_t(kMaxMapSize) || cols > uint32_t(kMaxMapSize) || int(rows) != n ||
+            int(cols) != n)
             throw InvalidPStream_Exception(
                 GString("shadow map: the stored map is not of the mask's size"));
         is.checkCount(uint64_t(rows) * cols, sizeof(float));
@@ -954,7 +953,7 @@ void ShadowMaskCommon::read(ipstream& is)
     const uint8_t abuff = is.readByte();
     is.check();
     const GPoint res = projector.get_resolution();
-    if (res.x < 0 || res.y < 0 || res.x > int(kMaxMapSize) || res.y > int(kMaxMapSize))
+    if (res.x < 0 || res.y < 0 || res.x > kMaxMapSize || res.y > kMaxMapSize)
         throw InvalidPStream_Exception(GString("shadow mask: absurd map size"));
     std::unique_ptr<ShadowDepthMap> map;
     if (h)

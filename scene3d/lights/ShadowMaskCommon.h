@@ -57,6 +57,9 @@ struct ShadowDepthMap
 class ShadowMaskCommon : public GStreamable
 {
 public:
+    /// Sizes a stored map may have: larger ones are taken for damage.
+    static constexpr int kMaxMapSize = 16384;
+
     enum : int
     {
         KeepMap = 0,

@@ -91,16 +91,11 @@ void Cube::DrawCubeFace(GRenderer& renderer, const Vector3D& O, const Vector3D& 
                         const Vector3D& V, const Vector3D& N, int a, int b, bool clip)
 {
     const Vector3D centre = m_box.getCenter();
-    // Clipping works on the triangle in place and may leave it without
-    // corners: each triangle starts again with three.
     GRenderablePolygon triangle(3);
     const auto put = [&](const SurfaceLocalParameters& a, const SurfaceLocalParameters& b,
                          const SurfaceLocalParameters& c)
     {
-        triangle.setCount(3);
-        triangle.at(0)->assign(a);
-        triangle.at(1)->assign(b);
-        triangle.at(2)->assign(c);
+        triangle.assign_triangle(a, b, c);
         renderer.putPolygon(triangle, clip, false);
     };
     auto corner = [&](SurfaceLocalParameters& p, double s, double t)

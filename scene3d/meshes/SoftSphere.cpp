@@ -81,6 +81,12 @@ void SoftSphere::export_to_3ds(GRenderer& renderer, bool flag1, bool flag2)
 {
     const int U = m_segments, V = m_bands;
     GRenderablePolygon triangle(3);
+    const auto put = [&](const SurfaceLocalParameters& a, const SurfaceLocalParameters& b,
+                         const SurfaceLocalParameters& c)
+    {
+        triangle.assign_triangle(a, b, c);
+        renderer.putPolygon(triangle, flag1, flag2);
+    };
     for (int b = 1; b <= V; ++b)
     {
         if (renderer.interrupted())
@@ -95,19 +101,9 @@ void SoftSphere::export_to_3ds(GRenderer& renderer, bool flag1, bool flag2)
             FillSample(C, *this, u1, v0);
             FillSample(D, *this, u0, v0);
             if (b != 1)
-            {
-                triangle.at(0)->assign(A);
-                triangle.at(1)->assign(C);
-                triangle.at(2)->assign(D);
-                renderer.putPolygon(triangle, flag1, flag2);
-            }
+                put(A, C, D);
             if (b != V)
-            {
-                triangle.at(0)->assign(A);
-                triangle.at(1)->assign(B);
-                triangle.at(2)->assign(C);
-                renderer.putPolygon(triangle, flag1, flag2);
-            }
+                put(A, B, C);
         }
     }
 }

@@ -47,6 +47,10 @@ public:
     GDoubleAnimationTrack& lambda_track() { return m_lambdaTrack; }
     bool get_bypass_water() const { return m_bypassWater; }
     void set_bypass_water(bool on) { m_bypassWater = on; }
+    /// The line's second option: the path page's "optimize for each
+    /// frame"; nothing of the line reads it.
+    bool get_second_option() const { return m_secondOption; }
+    void set_second_option(bool on) { m_secondOption = on; }
 
     /// Every vertex put on the surfaces, unless the line shapes the land.
     void snap_to_surfaces();

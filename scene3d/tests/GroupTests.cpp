@@ -1,5 +1,6 @@
 // Groups, object lists, insert checks (also those that change the
-// children) and the list tools; the record of a large tree.
+// children) and the list tools (the trees of a list among them); the
+// record of a large tree.
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/tests/StoredFiles.h"
 
@@ -178,6 +179,31 @@ TEST_F(GroupTools, DeleteListDestroysEachObjectOnce)
         EXPECT_TRUE(scene.is_shown());
         GStreamable::destroy(keep);
     }
+}
+
+TEST_F(GroupTools, TheTreesOfAListHoldEveryObjectOnceEachBeforeTheObjectsBelowIt)
+{
+    // a holds b and c, b holds d; e stands alone. The list names c before
+    // a, and b twice.
+    G3D_Object* o[5];
+    for (int i = 0; i < 5; ++i)
+    {
+        o[i] = new G3D_Group;
+        o[i]->set_label(std::string(1, char('a' + i)).c_str());
+    }
+    scene.insert(o[0]);
+    scene.insert(o[4]);
+    o[0]->insert_before(o[1], nullptr);
+    o[0]->insert_before(o[2], nullptr);
+    o[1]->insert_before(o[3], nullptr);
+    G3D_Object_List list;
+    for (int i : {2, 0, 1, 4, 1})
+        list.insert(o[i]);
+    const G3D_Object_List trees = G3DTools::CollectTrees(list);
+    std::string order;
+    for (long i = 0; i < trees.getCount(); ++i)
+        order += trees.at(i)->get_label();
+    EXPECT_EQ(order, "cabde");
 }
 
 TEST_F(GroupTools, HidingListsAndTheirComplement)

@@ -9,9 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace scenetest;
@@ -193,6 +192,20 @@ TEST(SceneObject, AutomaticCentreIsFixedOnceAndTravelsInTheRecord)
     ASSERT_TRUE(back);
     EXPECT_FALSE(back->center_is_automatic());
     EXPECT_EQ(back->get_center(), Vector3D(4.5, 6.5, 8.5));
+
+    // A box without end has no centre, nor has a pivot that is not a
+    // number: the object keeps one its record holds.
+    Tree<G3D_Group> endless;
+    for (double x : {-1e308, 1e308})
+    {
+        auto* o = new G3D_Object;
+        o->set_loc_matr(Matrix3D::shift(Vector3D(x, 0, 0)) * Matrix3D::scale(1e308, 1, 1));
+        endless.insert(o);
+    }
+    EXPECT_TRUE(endless.get_center().is_finite());
+    endless.set_center(Vector3D(std::nan(""), 0, 0));
+    EXPECT_TRUE(endless.get_center().is_finite());
+    EXPECT_TRUE(ObjectPtr(ReadRecord(WriteRecord(endless))));
 }
 
 TEST(SceneObject, MovingThePivotKeepsTheAnimatedWorldPlacement)

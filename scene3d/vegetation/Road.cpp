@@ -647,14 +647,28 @@ GObject* Road::get_camera()
 
 G3D_Object* Road::get_vista_point_at(long index) const
 {
-    const RoadTemplateLine* line = get_template();
-    if (!line)
+    if (const RoadTemplateLine* line = get_template())
+    {
+        if (index == 0)
+            return line->get_start_vista_point();
+        if (index == -1)
+            return line->get_end_vista_point();
         return nullptr;
-    if (index == 0)
-        return line->get_start_vista_point();
-    if (index == -1)
-        return line->get_end_vista_point();
-    return nullptr;
+    }
+    if (!s_vistaNear)
+        return nullptr;
+    Vector3D point;
+    {
+        // The cells are rebuilt under the lock.
+        GSingleLock guard(const_cast<GCriticalSection&>(lock));
+        const int count = cells_count();
+        const RoadCell* cell = index >= 0 && index < count ? cell_at(int(index)) : nullptr;
+        const RoadCell* last = cell ? nullptr : cell_at(count - 1);
+        if (!cell && !last)
+            return nullptr;
+        point = cell ? cell->data.origin : last->data.apex;
+    }
+    return s_vistaNear(make_global() * point);
 }
 
 bool Road::has_vista_points() const

@@ -138,10 +138,13 @@ public:
     /// The own camera when the road has one (may be null); else a new
     /// camera of its vista point, which the caller owns; else null.
     GObject* get_camera();
-    /// The template line's vista point at its start (index 0) or its end
-    /// (index -1); null for other indexes and without a template line.
+    /// With a template line, its vista point at its start (index 0) or its
+    /// end (index -1), null for other indexes. Without one, the vista point
+    /// near the start of cell `index`, or near the end of the last cell for
+    /// an index out of range; null without cells.
     G3D_Object* get_vista_point_at(long index) const;
-    /// Whether the road can answer vista points: it has a template line.
+    /// Whether the road can answer vista points: it has a template line, or
+    /// a vista point stands near its start or its end.
     bool has_vista_points() const;
     /// Whether a drawing of the list draws the road or a surface it lies on.
     bool affects_list(const G3D_Object_List& list) const;
@@ -149,6 +152,10 @@ public:
     /// makes none).
     typedef G3D_Object* (*VistaCameraMaker)(GObject* vista);
     static void SetVistaCameraMaker(VistaCameraMaker maker) { s_vistaCamera = maker; }
+    /// The camera room's part: the vista point near a world point (null
+    /// where none is).
+    typedef G3D_Object* (*VistaPointFinder)(const Vector3D& world);
+    static void SetVistaPointFinder(VistaPointFinder finder) { s_vistaNear = finder; }
 
     virtual double detector(const Vector3D& p);
     virtual double distance_to(const Vector3D& p);
@@ -194,6 +201,7 @@ private:
     bool m_third = true;
     uint16_t m_smoothing = 0;
     static inline VistaCameraMaker s_vistaCamera = nullptr;
+    static inline VistaPointFinder s_vistaNear = nullptr;
     OwnerBoundTrack<GSUSDoubleAnimationTrack, Road> m_widthTrack{
         *this, "Road_m_width_track", TrackAccessors<&Road::m_width, &Road::set_width>{}};
     OwnerBoundTrack<GSUSDoubleAnimationTrack, Road> m_heightTrack{

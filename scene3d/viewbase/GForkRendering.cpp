@@ -141,6 +141,7 @@ namespace
 std::mutex gStripTimesLock;
 std::vector<double> gStripTimes;
 double gStripsSpan = 0;
+double gStripsSpans = 0;
 } // namespace
 
 std::vector<double> GForkRendering::LastStripSeconds()
@@ -153,6 +154,12 @@ double GForkRendering::LastStripsSpan()
 {
     std::lock_guard<std::mutex> lock(gStripTimesLock);
     return gStripsSpan;
+}
+
+double GForkRendering::StripsSpans()
+{
+    std::lock_guard<std::mutex> lock(gStripTimesLock);
+    return gStripsSpans;
 }
 
 unsigned GForkRendering::CurrentRendering()
@@ -242,6 +249,7 @@ void GForkRendering::main_function()
         gStripTimes = m_stripSeconds;
         gStripsSpan =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - stripsStart).count();
+        gStripsSpans += gStripsSpan;
     }
     relax_main_thread();
 }

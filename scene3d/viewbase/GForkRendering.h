@@ -83,6 +83,10 @@ public:
     /// The seconds of the last finished run from the start of its first
     /// strip to the end of its last (the rest of a run is its serial part).
     static double LastStripsSpan();
+    /// The seconds of every finished run's strips, from the first strip's
+    /// start to the last one's end, added up since the program started:
+    /// the part of a frame that its renderings spread over their threads.
+    static double StripsSpans();
 
     /// The number of the rendering whose strip the calling thread draws
     /// (each run has its own), 0 outside a strip.

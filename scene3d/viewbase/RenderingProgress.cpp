@@ -1,5 +1,6 @@
 #include "scene3d/viewbase/RenderingProgress.h"
 
+#include "base/PollPace.h"
 #include "base/pstream.h"
 #include "gui/dialogs/MsgBox.h"
 #include "math/Matrix3D.h"
@@ -26,6 +27,8 @@ void Call(double percent, const char* text)
 }
 
 std::atomic<long long> gLastDisplay{-1000000000LL};
+PollSite gProgressClock;
+std::atomic<std::uint64_t> gUnpacedReads{0};
 
 long long ProgressNowMs()
 {
@@ -43,21 +46,38 @@ RenderingProgress::RenderingProgress(const GString& format, GRenderer* renderer,
                                      const GString& name)
     : m_renderer(renderer), m_format(format), m_name(name)
 {
-    put_info(0.0, false);
+    if (DisplayDue())
+        put_info(0.0, false);
 }
 
 RenderingProgress::~RenderingProgress()
 {
+    if (!m_shown)
+        return;
     MsgBox::PutInfo();
     Call(100.0, "");
 }
 
-bool RenderingProgress::info(double fraction)
+bool RenderingProgress::DisplayDue()
 {
+    // A thread's reports read the clock at a pace; a period of 0 shows each.
+    thread_local PollPace pace(gProgressClock);
+    const unsigned period = gTimePeriodToTest.load(std::memory_order_relaxed);
+    if (period == 0)
+    {
+        gUnpacedReads.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    if (!pace.due())
+        return false;
     const long long now = ProgressNowMs();
     long long last = gLastDisplay.load();
-    if (now - last < (long long)gTimePeriodToTest.load() ||
-        !gLastDisplay.compare_exchange_strong(last, now))
+    return now - last >= (long long)period && gLastDisplay.compare_exchange_strong(last, now);
+}
+
+bool RenderingProgress::info(double fraction)
+{
+    if (!DisplayDue())
         return !m_interrupted;
     if (!m_interrupted && m_renderer && m_renderer->interrupted())
         m_interrupted = true;
@@ -66,8 +86,14 @@ bool RenderingProgress::info(double fraction)
     return !m_interrupted;
 }
 
+std::uint64_t RenderingProgress::ClockReads()
+{
+    return gProgressClock.asks() + gUnpacedReads.load(std::memory_order_relaxed);
+}
+
 void RenderingProgress::put_info(double fraction, bool done)
 {
+    m_shown = true;
     const double p = fraction * 100.0;
     char text[512];
     std::snprintf(text, sizeof text, m_format.c_str(), p, m_name.c_str());

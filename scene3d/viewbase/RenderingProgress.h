@@ -11,6 +11,7 @@
 #include "math/Vector3D.h"
 
 #include <atomic>
+#include <cstdint>
 
 class GRenderer;
 class Matrix3D;
@@ -35,12 +36,15 @@ public:
     };
 
     /// `format` takes a double (the percentage) and a string (the object
-    /// name). The text of 0 % is shown at once.
+    /// name). The text of 0 % is shown at once unless a report was shown
+    /// within the test period (many short operations, as every strip's
+    /// drawing of an object, show one now and then).
     explicit RenderingProgress(const GString& format, GRenderer* renderer = nullptr,
                                const GString& name = GString());
     RenderingProgress(const RenderingProgress& other) = default;
     RenderingProgress& operator=(const RenderingProgress& other) = default;
-    /// Clears the status line and tells the call-backs 100 %.
+    /// When it showed a report: clears the status line and tells the
+    /// call-backs 100 %.
     ~RenderingProgress();
 
     void set_format(const GString& format) { m_format = format; }
@@ -56,6 +60,11 @@ public:
     /// Shows at once; `done` clears the status line.
     void put_info(double fraction, bool done);
 
+    /// How many times the reports have read the clock, on every thread:
+    /// a thread's reports read it about once every 2 to 8 ms of its calls
+    /// (`PollPace`), each report when the period is 0.
+    static std::uint64_t ClockReads();
+
     static void SetTimePeriodToTest(unsigned ms) { gTimePeriodToTest = ms; }
     static unsigned GetTimePeriodToTest() { return gTimePeriodToTest; }
     /// The reports give the call-backs an `Info`, one call at a time.
@@ -70,10 +79,15 @@ public:
     static std::atomic<bool> isFinalRendering;
 
 private:
+    /// Whether a report is to be shown now: once a test period over all
+    /// reporters, each thread reading the clock at a pace.
+    static bool DisplayDue();
+
     GRenderer* m_renderer;
     GString m_format;
     GString m_name;
     bool m_interrupted = false;
+    bool m_shown = false;
 };
 
 class RendererGlobals

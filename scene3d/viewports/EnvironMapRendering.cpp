@@ -29,6 +29,7 @@
 #include "scene3d/viewbase/RenderingProgress.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -50,7 +51,7 @@ const EnvironFaceView kEnvironFaceViews[EnvironMapShader::kFaces] = {
 
 bool InterruptedByKeyInEnvironMaps(GRenderer&, void*)
 {
-    return GTools::InterruptedByKey();
+    return GTools::InterruptedByKeyAtPace();
 }
 
 /// The video field the movie controller renders: 1 for the second.
@@ -195,14 +196,21 @@ void EnvironMapForkRendering::relax_main_thread()
     const int w = buffer->get_width(), h = buffer->get_height();
     auto* picture = new PixelMap(w, h, AbstractImage::RGBAlpha);
     // The colours as drawn, opaque where a depth was drawn; both pictures
-    // are made with four bytes a pixel, so they are read and written in place.
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const RGBA_Color& c = buffer->get_rgba_direct(x, y);
-            const bool drawn = buffer->GetDepth(x, y) < Z_Buffer::EmptyDepth;
-            picture->set_rgba_direct(x, y, RGBA_Color(c.red, c.green, c.blue, drawn ? 255 : 0));
-        }
+    // are made with four bytes a pixel, so they are read and written in place,
+    // in bands of columns: the depths lie a column after another.
+    const Z_Buffer& drawnBuffer = *buffer;
+    constexpr int kBand = 64;
+    for (int x0 = 0; x0 < w; x0 += kBand)
+    {
+        const int x1 = std::min(w, x0 + kBand);
+        for (int y = 0; y < h; ++y)
+            for (int x = x0; x < x1; ++x)
+            {
+                const RGBA_Color& c = drawnBuffer.get_rgba_direct(x, y);
+                const bool drawn = drawnBuffer.Z_Buffer::GetDepth(x, y) < Z_Buffer::EmptyDepth;
+                picture->set_rgba_direct(x, y, RGBA_Color(c.red, c.green, c.blue, drawn ? 255 : 0));
+            }
+    }
     delete m_picture;
     m_picture = picture;
 }

@@ -24,6 +24,7 @@
 #include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "image/PixelMap.h"
+#include "math/GeometryExceptions.h"
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"
@@ -112,19 +113,11 @@ WVP_RenderingSlot& Slot()
     return *slot;
 }
 
-// A strip asks before every object, and a look for Escape asks the window
-// system: each thread looks at most this often.
-constexpr std::chrono::milliseconds kEscapeLookEvery{10};
-
+// A strip asks before every object and every few hundred samples; the look
+// for Escape, which asks the window system, goes at its pace.
 bool InterruptTest(GRenderer&, void* data)
 {
-    thread_local std::chrono::steady_clock::time_point lastLook{};
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastLook >= kEscapeLookEvery)
-    {
-        lastLook = now;
-        GTools::InterruptedByKey();
-    }
+    GTools::InterruptedByKeyAtPace();
     return static_cast<WorldViewPort*>(data)->rendering_was_canceled();
 }
 
@@ -685,17 +678,33 @@ void WorldViewPort::draw_list(G3D_ObjectListToRender& list, bool full)
         rendering_running(false);
         return;
     }
-    update_viewport_parameters(type);
-    ViewPortSettings::Reason_BaseInfo begin{this, &list, full};
-    ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawBegins, &begin);
-    if (type < RendererType::SoftwareVertex || type > RendererType::SoftwarePixel)
+    try
     {
-        // The line and OpenGL drawings are made at once.
+        update_viewport_parameters(type);
+        ViewPortSettings::Reason_BaseInfo begin{this, &list, full};
+        ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawBegins, &begin);
+        if (type < RendererType::SoftwareVertex || type > RendererType::SoftwarePixel)
+        {
+            // The line and OpenGL drawings are made at once.
+            rendering_running(false);
+            if (IsLineDrawing(type))
+                draw_lines(list, full, type);
+            else if (type == RendererType::OpenGL)
+                draw_opengl(list, full);
+            return;
+        }
+    }
+    catch (const Geometry_Exception& fault)
+    {
+        // A frame whose geometry has no image (an owner or an object of a
+        // degenerate placement) is left undrawn, and told once; the view
+        // keeps what it showed.
+        cancel_rendering(true);
         rendering_running(false);
-        if (IsLineDrawing(type))
-            draw_lines(list, full, type);
-        else if (type == RendererType::OpenGL)
-            draw_opengl(list, full);
+        const G3D_Object* owner = dynamic_cast<const G3D_Object*>(get_owner());
+        const MovieController* movie = MovieController::Get();
+        MovieController::ReportFrameFault(owner ? owner->fault_name() : "",
+                                          movie ? movie->getCurrentFrame() : 0, fault);
         return;
     }
     auto* fork = new WVP_ForkRendering(*this, list, full, type);

@@ -1,6 +1,6 @@
 // The final rendering of the stored demo project, as the program opens it
 // (its ground, blocks, lake, clouded sky, fog and shadowed sun), through its
-// camera at 1280 x 960 writing BMP files on 1, 2, 4 and 8 threads, beside
+// camera at 1280 x 960 writing BMP files on 1, 2, 4 and 7 threads, beside
 // llvmpipe drawing the project's ground, block and lake triangles through the
 // same camera with as many of its own threads (LP_NUM_THREADS, a child
 // process each).

@@ -15,6 +15,7 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraModifiers.h"
+#include "scene3d/cameras/TessinVistaPoint.h"
 #include "scene3d/projection/ViewTarget.h"
 #include "scene3d/terrain/RoadTemplateLine.h"
 #include "scene3d/terrain/ZMatrix.h"
@@ -226,6 +227,43 @@ TEST_F(PathBuilder, KeysGoOnTheCellStartsAndTheirTargetsAheadInOneUndoStep)
     EXPECT_EQ(Keys(CameraTrack()).size(), cameraBefore.size());
     ExpectNear(Keys(CameraTrack()).at(20), Vector3D(7, 7, 7));
     EXPECT_EQ(Keys(TargetTrack()).size(), targetBefore.size());
+}
+
+// A road whose line is gone keeps its cells; with vista points asked for,
+// the vista points near its first and its last cell key the camera at the
+// path's first and last frames.
+TEST_F(PathBuilder, ARoadWithoutItsLineTakesTheVistaPointsNearItsEnds)
+{
+    auto* line = new RoadTemplateLine;
+    for (double x : {0.0, 10.0, 20.0})
+        line->insert_last(Vector3D(x, 100, 0));
+    doc->insert(line);
+    auto* loose = new Road(line);
+    doc->insert(loose);
+    loose->build();
+    doc->remove(line);
+    GStreamable::destroy(line);
+    ASSERT_EQ(loose->get_template(), nullptr);
+    ASSERT_EQ(loose->cells_count(), 2);
+    TessinVistaPoint* ends[2] = {new TessinVistaPoint, new TessinVistaPoint};
+    for (int i = 0; i < 2; ++i)
+    {
+        ends[i]->set_loc_matr(Matrix3D::shift(Vector3D(20.0 * i, 100.2, 0)));
+        doc->insert(ends[i]);
+    }
+    EXPECT_EQ(loose->get_vista_point_at(0), ends[0]);
+    EXPECT_EQ(loose->get_vista_point_at(1), nullptr) << "no vista point near the second cell";
+    EXPECT_EQ(loose->get_vista_point_at(-1), ends[1]);
+    EXPECT_EQ(loose->get_vista_point_at(7), ends[1]);
+    EXPECT_TRUE(loose->has_vista_points());
+
+    follow->set_road(loose);
+    follow->m_use_vista_points = true;
+    camera->center_track().empty();
+    Press();
+    ASSERT_NE(camera->center_track().get_key(0), nullptr);
+    ASSERT_NE(camera->center_track().get_key(20), nullptr);
+    EXPECT_EQ(camera->center_track().get_key(10), nullptr);
 }
 
 TEST_F(PathBuilder, ReversedMotionStartsAtTheEndOfTheLastCell)

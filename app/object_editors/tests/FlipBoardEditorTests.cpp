@@ -141,6 +141,37 @@ TEST_F(FlipBoards, TheSizeIsShownOnlyAndWithoutViewPortSizingDoesNothing)
     EXPECT_EQ(Steps(), steps + 1);
 }
 
+// "Loop" on the map page of a board whose picture is a sequence gives the
+// board's picture track a looping interpolator, which plays the sequence
+// over the animation; one step that undo takes back, and the page shows
+// which.
+TEST_F(FlipBoards, LoopOnTheMapPageMakesThePictureTrackLoop)
+{
+    TGCollection<MemoryPMSequence::Item> frames(2, 2, true);
+    for (int i = 0; i < 2; ++i)
+        frames.insert(new MemoryPMSequence::Item(new PixelMap(2, 2, AbstractImage::RGB), true));
+    PixelMapLocation sequence;
+    sequence.set_sequence(new MemoryPMSequence(frames));
+    board->set_picture_location(sequence);
+    ASSERT_NE(Show(*board, GFlipBoardAnimatedMapHandler::gMetaClass_), nullptr);
+    EXPECT_TRUE(Visible(IDC_IMAGE_LOOP));
+    EXPECT_EQ(Checked(IDC_IMAGE_LOOP), 0);
+    EXPECT_FALSE(board->picture_track().looping());
+    const int steps = Steps();
+    Click(IDC_IMAGE_LOOP);
+    EXPECT_TRUE(board->picture_track().looping());
+    EXPECT_EQ(Steps(), steps + 1);
+    board->go_to_frame(1, GAnimationTrack::first_field);
+    EXPECT_EQ(board->get_picture().get_index(), 1);
+    undo.Undo();
+    EXPECT_NE(dynamic_cast<GLinearPixelMapLocationInterpolator*>(
+                  board->picture_track().get_interpolator()),
+              nullptr);
+    board->picture_track().looping(true);
+    editor.get_current_handler()->set_data(*Page());
+    EXPECT_EQ(Checked(IDC_IMAGE_LOOP), 1);
+}
+
 TEST_F(FlipBoards, ThePicturePageRefusesItsOwnDragsAndDropsWithoutObject)
 {
     ASSERT_NE(Show(*board, GFlipBoardStaticMapHandler::gMetaClass_), nullptr);

@@ -226,6 +226,30 @@ TEST_F(Material3DS, ABumpStrengthPassesThePageWhileItsCurveClampsToPercent)
     EXPECT_DOUBLE_EQ(divider->get_value(&bump.strength_track(), 0), 100.0);
 }
 
+// Each slot's page answers the help of its own slot.
+TEST_F(Material3DS, EachSlotPageCarriesItsSlotsHelp)
+{
+    const unsigned helps[Value3DSHandler::SlotCount] = {15003, 14345, 14338, 14341, 14339,
+                                                        14340, 14342, 14343, 14344};
+    editor.set_new_object(material, false, true);
+    for (int slot = 0; slot < Value3DSHandler::SlotCount; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        GEditorHandler* node = editor.traverse_handlers_tree(
+            [](GEditorHandler& h, void* wanted)
+            {
+                auto* value = dynamic_cast<Value3DSHandler*>(&h);
+                return !(value && value->slot() == *static_cast<int*>(wanted));
+            },
+            &slot);
+        ASSERT_NE(node, nullptr);
+        editor.make_current(node);
+        ASSERT_NE(Page(), nullptr);
+        EXPECT_EQ(Page()->SendMessage(WM_HELPHITTEST, 0, 0),
+                  LRESULT(HID_BASE_RESOURCE + helps[slot]));
+    }
+}
+
 TEST_F(Material3DS, TheLoopOptionGivesTheMapALoopInterpolator)
 {
     MAT_MAP& texture = entry->m_texture1_map;

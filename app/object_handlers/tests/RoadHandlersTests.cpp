@@ -185,6 +185,26 @@ TEST_F(RoadPathPage, ATradeOffShowsInHundredthsAndIsAppliedSo)
     EXPECT_DOUBLE_EQ(line->get_lambda(), 0.25);
 }
 
+// The hidden "optimize for each frame" box shows the line's second option
+// and sets it in one undoable step.
+TEST_F(RoadPathPage, TheEachFrameBoxIsTheLinesSecondOption)
+{
+    line->set_second_option(false);
+    ShowPath();
+    EXPECT_FALSE(Visible(IDC_PATH_EACH_FRAME));
+    EXPECT_EQ(Checked(IDC_PATH_EACH_FRAME), 0);
+    const int steps = Steps();
+    Click(IDC_PATH_EACH_FRAME);
+    EXPECT_TRUE(line->get_second_option());
+    EXPECT_EQ(Steps(), steps + 1);
+    undo.Undo();
+    EXPECT_FALSE(line->get_second_option());
+    EXPECT_EQ(Checked(IDC_PATH_EACH_FRAME), 0);
+    line->set_second_option(true);
+    editor.get_current_handler()->set_data(*Page());
+    EXPECT_EQ(Checked(IDC_PATH_EACH_FRAME), 1);
+}
+
 TEST_F(RoadPathPage, WithoutATemplateTheButtonsDoNothing)
 {
     ShowPath();

@@ -18,11 +18,13 @@
 #include "app/shell/CMRVScene.h"
 #include "app/shell/CMrv20App.h"
 
+#include "base/GDynamicLinkLibrary.h"
 #include "base/GObjectPlace.h"
 #include "base/pstream.h"
 #include "image/BMPReaderWriter.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "platform/program/TestSupport.h"
+#include "platform/sysinfo.h" // the heap in use
 #include "platform/windows.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
@@ -37,6 +39,8 @@
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -279,6 +283,99 @@ void BM_LargeGarden(benchmark::State& state)
 }
 BENCHMARK(BM_LargeGarden)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
+/// The stored demo with `count` blocks on a grid beside its own objects,
+/// written once a size (0: the demo as it is stored, written again).
+const std::string& DemoProject(long count)
+{
+    static std::map<long, std::string> written;
+    std::string& path = written[count];
+    if (!path.empty())
+        return path;
+    // The demo's camera names the JPEG writer: the project reads only with
+    // the codec loaded.
+    static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
+    CMRVScene scene;
+    if (!scene.loadProject(MRV_STORED_DEMO))
+        return path;
+    for (long i = 0; i < count; ++i)
+    {
+        const Vector3D at(double(i % 1000) * 0.3 - 150, double(i / 1000 % 1000) * 0.3 - 150, 0);
+        scene.insert(
+            new Box3D(GBox(at, Vector3D(0.1, 0, 0), Vector3D(0, 0.1, 0), Vector3D(0, 0, 0.1)),
+                      RGB_Color(20, 120, 30)));
+    }
+    path = Folder().file("demo" + std::to_string(count) + ".mrv");
+    ofpstream os(path.c_str(), IO_Write | IO_Create);
+    scene.save_desktop(os);
+    return path;
+}
+
+/// The calling thread's processor time in seconds: loading and freeing run
+/// on this thread, and the machine's other work does not count.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+/// The demo and its blocks loaded by the application's document and freed,
+/// each part timed per block beyond the demo's own, in the thread's
+/// processor time: each iteration loads and frees the demo alone, then the
+/// demo with its blocks, and the least time of each part over the
+/// iterations is taken off the other's. Beside them the heap a block takes while
+/// the scene is loaded (the memory the heap keeps after a free, and the
+/// scene of the project made before, stay resident and would hide the
+/// process's own figure).
+void BM_DemoWithBlocks(benchmark::State& state)
+{
+    MrvSetHeadless(TRUE);
+    const long count = long(state.range(0));
+    const std::string& demo = DemoProject(0);
+    const std::string& path = DemoProject(count);
+    if (demo.empty() || path.empty())
+    {
+        state.SkipWithError("the demo does not load");
+        return;
+    }
+    constexpr double kNone = 1e30;
+    PartTimes with{kNone, 0, kNone}, without{kNone, 0, kNone};
+    double heap = 0;
+    for (auto _ : state)
+    {
+        double heapWithout = 0;
+        for (PartTimes* t : {&without, &with})
+        {
+            const double t0 = ThreadSeconds();
+            auto scene = std::make_unique<CMRVScene>();
+            if (!scene->loadProject((t == &with ? path : demo).c_str()))
+            {
+                state.SkipWithError("the project does not read back whole");
+                return;
+            }
+            const double t1 = ThreadSeconds();
+            const double inUse = double(MrvHeapBytesInUse());
+            if (t == &without)
+                heapWithout = inUse;
+            else
+                heap = (inUse - heapWithout) / double(count);
+            scene.reset();
+            const double t2 = ThreadSeconds();
+            t->load = std::min(t->load, t1 - t0);
+            t->release = std::min(t->release, t2 - t1);
+        }
+    }
+    state.counters["load_ns_per_block"] = (with.load - without.load) / double(count) * 1e9;
+    state.counters["free_ns_per_block"] = (with.release - without.release) / double(count) * 1e9;
+    state.counters["heap_bytes_per_block"] = heap;
+    state.counters["ns_per_block"] =
+        (with.load + with.release - without.load - without.release) / double(count) * 1e9;
+    state.SetItemsProcessed(int64_t(count) * int64_t(state.iterations()));
+}
+BENCHMARK(BM_DemoWithBlocks)->Arg(1000)->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoWithBlocks)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoWithBlocks)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 /// The plain loop's object: a block's corner, edges and colour.
 struct PlainBlock
 {
@@ -337,5 +434,20 @@ const mrvbench::RatioLine kLines[] = {
      "BM_LargeSceneAnchor/blocks:100000/real_time"},
     {"area of 100,000 plants: load, frame, free", "BM_LargeGarden/iterations:2/real_time",
      "BM_LargeSceneAnchor/blocks:100000/real_time"},
+};
+
+const mrvbench::CounterLine kDemoLines[] = {
+    {"the demo and 10,000 blocks: load and free", "ns_per_block",
+     "BM_DemoWithBlocks/10000/iterations:5", "BM_DemoWithBlocks/1000/iterations:9",
+     "x a block's time beside 1,000 (goal 1.5)"},
+    {"the demo and 100,000 blocks: load and free", "ns_per_block",
+     "BM_DemoWithBlocks/100000/iterations:3", "BM_DemoWithBlocks/1000/iterations:9",
+     "x a block's time beside 1,000 (goal 1.5)"},
+    {"the demo and 100,000 blocks: load", "load_ns_per_block",
+     "BM_DemoWithBlocks/100000/iterations:3", "BM_DemoWithBlocks/1000/iterations:9",
+     "x a block's time beside 1,000 (goal 1.5)"},
+    {"the demo and 100,000 blocks: free", "free_ns_per_block",
+     "BM_DemoWithBlocks/100000/iterations:3", "BM_DemoWithBlocks/1000/iterations:9",
+     "x a block's time beside 1,000 (goal 1.5)"},
 };
 } // namespace

@@ -6,6 +6,7 @@
 #include "base/pstream.h"
 #include "platform/processes.h"
 #include "platform/program/TestSupport.h"
+#include "platform/sysinfo.h"
 
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/cameras/Camera.h"
@@ -139,6 +140,13 @@ std::string MakeDemo(const std::string& folder, int frames)
     RunResult r = Finish(c);
     EXPECT_TRUE(r.ended && r.code == 0) << r.err;
     return folder + "/demo/demo.job";
+}
+
+std::string ThisComputer()
+{
+    char name[256];
+    DWORD size = sizeof name;
+    return GetComputerNameA(name, &size) ? name : "";
 }
 
 /// The lines of a run's stderr but those of the test plug-ins beside the
@@ -369,6 +377,71 @@ TEST(Morvane, AJobFileThatCannotStartEndsWithStatusTwo)
                                  });
     // The demo's job is untouched by all of this.
     EXPECT_EQ(FrameMarks(demoJob), (std::vector<std::string>{"1", "2"}));
+}
+
+// `-jobstatus` on a job in each state: what it prints and its status, the
+// job file untouched; a claim of this computer whose process has ended is
+// named stale.
+TEST(Morvane, TheJobStatusListsTheFramesInEachState)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string job = folder.file("status.job");
+    const std::string dead = "computer : '" + ThisComputer() +
+                             "' user : 'u' process : 1 since 1 claimed : "
+                             "2026-12-31T03:02:09Z";
+    const struct
+    {
+        const char* name;
+        std::string job;
+        DWORD code;
+        std::vector<std::string> out; // its lines after the first, or the line on stderr
+    } cases[] = {
+        {"all free",
+         "\"v.mrv\"\n1\t\n2\t\n3\t\n",
+         0,
+         {"3 frames, 0 done, 0 claimed, 3 free", "project: v.mrv", "free: 1-3"}},
+        {"mixed",
+         "\"v.mrv\"\nd1\t\nw2\t" + dead + "\n3\t\n",
+         0,
+         {"3 frames, 1 done, 1 claimed, 1 free", "project: v.mrv", "done: 1",
+          "claimed: 2 by u on " + ThisComputer() +
+              " (process 1) since 2026-12-31 03:02:09 UTC; stale: its process has ended, the "
+              "next run takes it again",
+          "free: 3"}},
+        {"all done",
+         "\"v.mrv\"\nd1\t\nd2\t\n",
+         0,
+         {"2 frames, 2 done, 0 claimed, 0 free", "project: v.mrv", "done: 1-2"}},
+        {"no file", "", 2, {"can't be read"}},
+        {"a bad line", "\"v.mrv\"\n1\t\nx?\n", 2, {"has a syntax error in line 3"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::remove(job.c_str());
+        if (!c.job.empty())
+            WriteText(job, c.job);
+        const RunResult r = Morvane({"-jobstatus", job}, folder.path());
+        ASSERT_TRUE(r.ended) << c.name;
+        EXPECT_EQ(r.code, c.code) << c.name << "\n" << r.err;
+        EXPECT_EQ(ReadText(job), c.job) << c.name;
+        if (c.code != 0)
+        {
+            EXPECT_NE(r.err.find(c.out[0]), std::string::npos) << c.name << "\n" << r.err;
+            continue;
+        }
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < r.out.size();)
+        {
+            const size_t end = r.out.find('\n', at);
+            lines.push_back(r.out.substr(at, end - at));
+            at = end == std::string::npos ? r.out.size() : end + 1;
+        }
+        ASSERT_EQ(lines.size(), c.out.size()) << c.name << "\n" << r.out;
+        EXPECT_EQ(lines[0], "Job " + job + ": " + c.out[0]) << c.name;
+        for (size_t i = 1; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i], c.out[i]) << c.name;
+    }
 }
 
 TEST(Morvane, AProjectThatCannotRenderEndsTheJobWithStatusTwo)

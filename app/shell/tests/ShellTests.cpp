@@ -59,12 +59,14 @@ TEST(CommandLine, JobAndUseLogFlags)
         int job;
         bool log;
         const char* file;
+        int status = 0;
     } cases[] = {
         {{"-job", "a.job"}, 1, false, "a.job"},
         {{"-JOB", "b.job", "-UseLog"}, 1, true, "b.job"},
         {{"-job"}, 1, false, ""},
         {{"scene.mrv"}, 0, false, "scene.mrv"},
         {{"-jobs", "x"}, 0, false, "x"}, // only the whole word
+        {{"-JobStatus", "c.job"}, 0, false, "c.job", 1},
     };
     for (const auto& c : cases)
     {
@@ -72,6 +74,7 @@ TEST(CommandLine, JobAndUseLogFlags)
         CMRVCommandLineInfo info;
         Parse(info, c.words);
         EXPECT_EQ(info.m_nJob, c.job) << c.words[0];
+        EXPECT_EQ(info.m_nJobStatus, c.status) << c.words[0];
         EXPECT_EQ(CLog::getEnabled(), c.log) << c.words[0];
         EXPECT_STREQ(LPCSTR(info.m_strFileName), c.file) << c.words[0];
     }

@@ -45,29 +45,57 @@ bool ReadCodeWord(CByteTransport& transport, std::int32_t& code)
     return true;
 }
 
+namespace
+{
+bool WriteChunk(CByteTransport& transport, const CMemoryChunk& chunk)
+{
+    std::uint8_t head[8];
+    StoreInt32(head, chunk.Capacity());
+    StoreInt32(head + 4, std::int32_t(chunk.Used()));
+    return transport.WriteAll(head, 8) &&
+           (!chunk.Used() || transport.WriteAll(chunk.Data(), chunk.Used()));
+}
+} // namespace
+
 bool WriteMessage(CByteTransport& transport, const CMessageArchive& message)
 {
     const CMemoryStream& stream = message.Stream();
     if (!WriteCodeWord(transport, std::int32_t(stream.ChunkCount())))
         return false;
     for (std::size_t i = 0; i < stream.ChunkCount(); ++i)
-    {
-        const CMemoryChunk& chunk = stream.Chunk(i);
-        std::uint8_t head[8];
-        StoreInt32(head, chunk.Capacity());
-        StoreInt32(head + 4, std::int32_t(chunk.Used()));
-        if (!transport.WriteAll(head, 8) ||
-            (chunk.Used() && !transport.WriteAll(chunk.Data(), chunk.Used())))
+        if (!WriteChunk(transport, stream.Chunk(i)))
             return false;
-    }
     return true;
 }
 
 bool WriteMessage(CByteTransport& transport, const CStreamable& record, std::int32_t chunkSize)
 {
+    const std::int64_t size = record.WireSize();
+    const std::int64_t chunk = std::max(chunkSize, 1);
+    if (size <= chunk || size > std::int64_t(kLargestMessage))
+    {
+        CMessageArchive message(chunkSize);
+        message.WriteObject(record);
+        return WriteMessage(transport, message);
+    }
+    // A record that knows its size goes out chunk by chunk as it is
+    // written, the same chunks as a whole message's: every one full but
+    // the last.
+    const std::int64_t chunks = (size + chunk - 1) / chunk;
+    if (!WriteCodeWord(transport, std::int32_t(chunks)))
+        return false;
+    bool sent = true;
+    std::int64_t spilled = 0;
     CMessageArchive message(chunkSize);
+    message.SpillFullChunks(
+        [&](const CMemoryChunk& full)
+        {
+            sent = sent && WriteChunk(transport, full);
+            ++spilled;
+        });
     message.WriteObject(record);
-    return WriteMessage(transport, message);
+    sent = sent && WriteChunk(transport, message.Stream().Chunk(0));
+    return sent && spilled + 1 == chunks && std::int64_t(message.Size()) == size;
 }
 
 std::unique_ptr<CMessageArchive> ReadMessage(CByteTransport& transport,
@@ -95,15 +123,26 @@ std::unique_ptr<CMessageArchive> ReadMessage(CByteTransport& transport,
         // Empty chunks after the first carry nothing to keep.
         if (used == 0 && i > 0)
             continue;
-        std::vector<std::uint8_t> bytes;
-        while (bytes.size() < std::size_t(used))
+        // Storage the store kept takes a chunk of up to its size at once.
+        CChunkBytes bytes;
+        if (std::size_t(used) > kFirstPiece && used <= kDefaultChunkSize)
+            bytes = CChunkBytes::FromStore();
+        if (bytes.capacity() >= std::size_t(used))
         {
-            const std::size_t had = bytes.size();
-            const std::size_t piece = std::min(std::size_t(used) - had, std::max(kFirstPiece, had));
-            bytes.resize(had + piece);
-            if (!transport.ReadExactly(bytes.data() + had, piece))
+            bytes.resize(std::size_t(used));
+            if (!transport.ReadExactly(bytes.data(), bytes.size()))
                 return Refused(error, "the connection ended");
         }
+        else
+            while (bytes.size() < std::size_t(used))
+            {
+                const std::size_t had = bytes.size();
+                const std::size_t step = std::max(kFirstPiece, had);
+                const std::size_t piece = std::min(std::size_t(used) - had, step);
+                bytes.resize(had + piece, had + step);
+                if (!transport.ReadExactly(bytes.data() + had, piece))
+                    return Refused(error, "the connection ended");
+            }
         total += bytes.size();
         stream->AppendReceived(std::move(bytes), capacity);
     }

@@ -113,6 +113,31 @@ void CSetObjectNotification::Read(CMessageArchive& archive)
     create = ReadFlag(archive);
 }
 
+std::unique_ptr<CMessageArchive> CopiedSetObject(CMessageArchive& answer, const std::string& uid,
+                                                 bool removeTag, const CNameList& names,
+                                                 bool create)
+{
+    auto set = std::make_unique<CMessageArchive>();
+    if (!CopyNodeRetagged(answer, *set, uid, removeTag))
+    {
+        // Read and written again.
+        answer.Rewind();
+        CSetObjectNotification notification;
+        notification.node.Read(answer);
+        if (removeTag)
+            RemoveTag(notification.node, uid);
+        else
+            AddTag(notification.node, uid);
+        notification.names = names;
+        notification.create = create;
+        set = std::make_unique<CMessageArchive>();
+        set->WriteObject(notification);
+        return set;
+    }
+    set->WriteObject(names).WriteByte(create ? 1 : 0);
+    return set;
+}
+
 void CSetKeyFrameRequest::Write(CMessageArchive& archive) const
 {
     archive.WriteString(application).WriteString(uid).WriteObject(node).WriteInt32(frame);

@@ -8,6 +8,7 @@
 #include "hostlink/comm/protocol/SceneObjectNode.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,15 @@ public:
     CNameList names;
     bool create = false;
 };
+
+/// The Set Object notification of a Copy Object, as a message: the node
+/// that the Get Object answer `answer` holds, its names tagged with `uid`
+/// (or that tag removed when `removeTag`), then `names` and `create`; the
+/// bytes CSetObjectNotification writes for them. Throws ESceneException
+/// when the answer holds no node.
+std::unique_ptr<CMessageArchive> CopiedSetObject(CMessageArchive& answer, const std::string& uid,
+                                                 bool removeTag, const CNameList& names,
+                                                 bool create);
 
 /// Set Key Frame Command as a client sends it: the client that is to get
 /// the result, the object and the frame.

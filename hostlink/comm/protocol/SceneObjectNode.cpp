@@ -2,6 +2,9 @@
 #include "hostlink/comm/protocol/SceneObjectNode.h"
 
 #include "hostlink/comm/SceneException.h"
+#include "hostlink/comm/UnitSupport.h"
+
+#include <utility>
 
 namespace comm
 {
@@ -86,5 +89,159 @@ void RemoveTag(CSceneObjectNode& node, const std::string& uid)
     node.desc.SetName(UntaggedName(node.desc.Name(), uid));
     for (CSceneObjectNode& child : node.children)
         RemoveTag(child, uid);
+}
+} // namespace comm
+
+namespace comm
+{
+namespace
+{
+/// The items of a node copied from one archive to another as they are;
+/// false as soon as one is not as reading and writing would leave it.
+class RetaggingCopy
+{
+public:
+    RetaggingCopy(CMessageArchive& from, CMessageArchive& to, const std::string& uid, bool remove)
+        : m_from(from), m_to(to), m_uid(uid), m_remove(remove)
+    {
+    }
+
+    bool Node(int depth)
+    {
+        if (depth > kMostNodeDepth)
+            return false;
+        Int32();
+        Int32();
+        if (!Description())
+            return false;
+        const std::int32_t m = m_from.ReadInt32();
+        m_from.CheckCount(m, kNodeBytes);
+        m_to.WriteInt32(m);
+        for (std::int32_t i = 0; i < m; ++i)
+            if (!Node(depth + 1))
+                return false;
+        return true;
+    }
+
+private:
+    void Int32() { m_to.WriteInt32(m_from.ReadInt32()); }
+    /// A text without a zero byte into `text`.
+    bool Text(std::string& text)
+    {
+        const std::int32_t n = m_from.ReadInt32();
+        m_from.CheckCount(n, 1);
+        text.resize(std::size_t(n));
+        m_from.ReadRaw(text.data(), text.size());
+        return text.find('\0') == std::string::npos;
+    }
+    bool Description()
+    {
+        Int32(); // the type
+        if (!Text(m_text))
+            return false;
+        m_to.WriteString(m_remove ? UntaggedName(m_text, m_uid) : TaggedName(m_text, m_uid));
+        const std::int32_t n = m_from.ReadInt32();
+        m_from.CheckCount(n, kBlockEntryBytes);
+        m_to.WriteInt32(n);
+        m_name.clear();
+        for (std::int32_t i = 0; i < n; ++i)
+        {
+            if (!Text(m_text) || (i > 0 && !(m_name < m_text)))
+                return false;
+            m_to.WriteString(m_text);
+            std::swap(m_name, m_text);
+            if (!Param())
+                return false;
+        }
+        return true;
+    }
+    bool Param()
+    {
+        const bool animated = m_from.ReadByte() != 0;
+        m_to.WriteByte(animated ? 1 : 0);
+        if (!animated)
+            return Value();
+        const std::int32_t n = m_from.ReadInt32();
+        m_from.CheckCount(n, kKeyBytes);
+        m_to.WriteInt32(n);
+        std::int32_t last = 0;
+        for (std::int32_t i = 0; i < n; ++i)
+        {
+            const std::int32_t frame = m_from.ReadInt32();
+            if (i > 0 && frame <= last)
+                return false;
+            last = frame;
+            m_to.WriteInt32(frame);
+            if (!Value())
+                return false;
+        }
+        return true;
+    }
+    bool Value()
+    {
+        const std::int32_t type = m_from.ReadInt32();
+        m_to.WriteInt32(type);
+        switch (type)
+        {
+        case MultiValue::Dimension:
+        case MultiValue::Scalar:
+        case MultiValue::Double:
+            return Raw(8);
+        case MultiValue::Matrix3D:
+            // Element (3, 3) arrives as 1.
+            Raw(15 * 8);
+            m_from.ReadDouble();
+            m_to.WriteDouble(1.0);
+            return true;
+        case MultiValue::Vector3D:
+            return Raw(24);
+        case MultiValue::PointArray:
+            return Array(kPointBytes);
+        case MultiValue::TriangleArray:
+            return Array(kTriangleBytes);
+        case MultiValue::Int:
+        case MultiValue::UInt:
+            return Raw(4);
+        case MultiValue::Bool:
+            m_to.WriteByte(m_from.ReadByte() != 0 ? 1 : 0);
+            return true;
+        default:
+            return true;
+        }
+    }
+    bool Array(std::int64_t bytesEach)
+    {
+        const std::int32_t n = m_from.ReadInt32();
+        m_from.CheckCount(n, bytesEach);
+        m_to.WriteInt32(n);
+        return Raw(std::size_t(n) * std::size_t(bytesEach));
+    }
+    bool Raw(std::size_t n)
+    {
+        m_from.ReadInPlace(n, [&](const std::uint8_t* bytes) { m_to.WriteRaw(bytes, n); });
+        return true;
+    }
+
+    CMessageArchive& m_from;
+    CMessageArchive& m_to;
+    const std::string& m_uid;
+    const bool m_remove;
+    std::string m_text, m_name;
+};
+} // namespace
+
+bool CopyNodeRetagged(CMessageArchive& from, CMessageArchive& to, const std::string& uid,
+                      bool remove)
+{
+    if (SUSSupport::Instance())
+        return false;
+    try
+    {
+        return RetaggingCopy(from, to, uid, remove).Node(1);
+    }
+    catch (const ESceneException&)
+    {
+        return false;
+    }
 }
 } // namespace comm

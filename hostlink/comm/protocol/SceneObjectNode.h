@@ -60,4 +60,16 @@ std::string UntaggedName(const std::string& name, const std::string& uid);
 /// Tags the node and all nodes below it.
 void AddTag(CSceneObjectNode& node, const std::string& uid);
 void RemoveTag(CSceneObjectNode& node, const std::string& uid);
+
+/// Copies the node that `from` holds next into `to`, each name tagged with
+/// `uid` (its tag removed when `remove`), the same bytes as reading the
+/// node, tagging it and writing it would give, without making the node:
+/// item by item, where the items are as reading and writing them again
+/// leaves them (the block's names in order, each once; the keys' frames
+/// in order, each once; no text with a zero byte; lengths and matrices
+/// not converted, no unit support being installed). False, with both
+/// archives part way, for a node that is not so or not whole: the caller
+/// then reads it and writes it.
+bool CopyNodeRetagged(CMessageArchive& from, CMessageArchive& to, const std::string& uid,
+                      bool remove);
 } // namespace comm

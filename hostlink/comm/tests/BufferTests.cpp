@@ -2,11 +2,13 @@
 #include "hostlink/comm/Buffers.h"
 #include "hostlink/comm/RenderParams.h"
 #include "hostlink/comm/SceneException.h"
+#include "hostlink/comm/protocol/Framing.h"
 #include "hostlink/comm/tests/RecordChecks.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 using namespace comm;
@@ -174,6 +176,41 @@ TEST(Buffers, BuffersLargerThanAChunkComeBackWhole)
     EXPECT_TRUE(coverageBack[0].Pixels() == coverage[0].Pixels());
     EXPECT_TRUE(depthBack[0].Elements() == depth[0].Elements());
     EXPECT_TRUE(depthBack[1].Elements() == depth[1].Elements());
+}
+
+TEST(Buffers, ABufferGoesOutChunkByChunkAsTheWholeMessageWouldGo)
+{
+    // Chunks of 64 bytes; sizes below, at and past a chunk's end, and a
+    // whole number of chunks, each sent as the buffer is written and as the
+    // message written first.
+    constexpr std::int32_t kChunk = 64;
+    for (const auto& [width, height, frames] :
+         {std::tuple{1, 1, 1}, {2, 3, 2}, {3, 4, 1}, {4, 4, 1}, {13, 7, 3}})
+    {
+        SCOPED_TRACE(testing::Message() << width << " x " << height << " x " << frames);
+        CZBuffer depth(width, height, frames);
+        CABuffer coverage(width, height, frames);
+        std::uint32_t n = 0;
+        for (int f = 0; f < frames; ++f)
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x, ++n)
+                {
+                    depth[f].At(x, y) = {n * 7, -float(n)};
+                    for (std::uint32_t k = 0; k < n % 3; ++k)
+                        coverage[f].At(x, y).Append({n + k, -float(k), std::int32_t(n)});
+                }
+        for (const CStreamable* buffer :
+             {static_cast<const CStreamable*>(&depth), static_cast<const CStreamable*>(&coverage)})
+        {
+            CMessageArchive whole(kChunk);
+            whole.WriteObject(*buffer);
+            EXPECT_EQ(buffer->WireSize(), std::int64_t(whole.Size()));
+            CMemoryTransport asMessage, asRecord;
+            ASSERT_TRUE(WriteMessage(asMessage, whole));
+            ASSERT_TRUE(WriteMessage(asRecord, *buffer, kChunk));
+            EXPECT_EQ(asRecord.Written(), asMessage.Written());
+        }
+    }
 }
 
 TEST(Buffers, AccessOutsideAFrameOrBufferNamesIt)

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -490,6 +491,161 @@ TEST(LinkProtocol, ObjectsAreTaggedWithTheirOwnersIdentifier)
     EXPECT_EQ(root.children[0].children[0].desc.Name(), "[xsi] Leaf");
     RemoveTag(root, "xsi");
     EXPECT_EQ(root.children[0].children[0].desc.Name(), "Leaf");
+}
+
+namespace
+{
+/// A node's wire items put together by hand: a description of `type`,
+/// `name` and the block's entries, then the children.
+struct NodeBytes
+{
+    CMessageArchive items;
+    NodeBytes& Head(const std::string& name, std::int32_t entries, std::int32_t type = kMesh)
+    {
+        items.WriteInt32(1).WriteInt32(3).WriteInt32(type);
+        items.WriteInt32(std::int32_t(name.size())).WriteRaw(name.data(), name.size());
+        items.WriteInt32(entries);
+        return *this;
+    }
+    NodeBytes& Static(const std::string& name, const MultiValue& value)
+    {
+        items.WriteString(name).WriteByte(0).WriteObject(value);
+        return *this;
+    }
+    NodeBytes& Keys(const std::string& name, std::initializer_list<std::int32_t> frames,
+                    std::uint8_t flag = 1)
+    {
+        items.WriteString(name).WriteByte(flag).WriteInt32(std::int32_t(frames.size()));
+        for (std::int32_t f : frames)
+            items.WriteInt32(f).WriteObject(MultiValue::OfNumber(MultiValue::Double, f));
+        return *this;
+    }
+    NodeBytes& Children(std::int32_t n)
+    {
+        items.WriteInt32(n);
+        return *this;
+    }
+};
+
+/// The Set Object message that reading the node, tagging it and writing
+/// it gives, or the exception's text.
+std::string ReadTaggedAndWritten(CMessageArchive& answer, const std::string& uid, bool remove,
+                                 std::vector<std::uint8_t>& bytes)
+{
+    CSetObjectNotification set;
+    try
+    {
+        set.node.Read(answer);
+    }
+    catch (const ESceneException& e)
+    {
+        return e.what();
+    }
+    remove ? RemoveTag(set.node, uid) : AddTag(set.node, uid);
+    set.names = {"Scene", "Here"};
+    set.create = true;
+    CMessageArchive out;
+    out.WriteObject(set);
+    bytes.resize(out.Size());
+    out.ReadRaw(bytes.data(), bytes.size());
+    return std::string();
+}
+} // namespace
+
+TEST(LinkProtocol, ACopiedNodeHasTheBytesOfTheNodeReadTaggedAndWritten)
+{
+    uniMatrix3D m;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            m[i][j] = i * 4 + j - 7.5; // element (3, 3) arrives as 1
+    std::vector<uniPoint3D> points(3);
+    points[1][2] = 4.5;
+    std::vector<uniTriangle> triangles(2);
+    triangles[1][0] = 7;
+    const auto every = [&](NodeBytes& n) -> NodeBytes&
+    {
+        return n.Static("A", MultiValue::OfNumber(MultiValue::Dimension, 2.5))
+            .Static("B", MultiValue::OfMatrix(m))
+            .Static("C", MultiValue::OfVector(uniVector3D(1, 2, 3)))
+            .Static("D", MultiValue::OfPoints(points))
+            .Static("E", MultiValue::OfTriangles(triangles))
+            .Static("F", MultiValue::OfInt(-4))
+            .Static("G", MultiValue::OfUInt(9))
+            .Static("H", MultiValue(42)) // a kind without a payload
+            .Keys("I", {1, 5, 9});
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(NodeBytes&)> make;
+    } cases[] = {
+        {"every kind, tagged children",
+         [&](NodeBytes& n)
+         {
+             every(n.Head("Group", 9)).Children(2);
+             n.Head("Camera01", 0).Children(0);
+             n.Head("[mv4] Light", 1).Keys("K", {}).Children(1);
+             n.Head("Leaf", 0).Children(0);
+         }},
+        {"a flag byte of 2",
+         [](NodeBytes& n)
+         {
+             n.Head("Box", 2).Keys("A", {2}, 2);
+             n.items.WriteString("B").WriteByte(0).WriteInt32(MultiValue::Bool).WriteByte(2);
+             n.Children(0);
+         }},
+        {"names out of order",
+         [](NodeBytes& n) { n.Head("Box", 2).Keys("B", {1}).Keys("A", {1}).Children(0); }},
+        {"a name twice",
+         [](NodeBytes& n) { n.Head("Box", 2).Keys("A", {1}).Keys("A", {2}).Children(0); }},
+        {"frames out of order",
+         [](NodeBytes& n) {
+             n.Head("Box", 1).Keys("A", {3, 1}).Children(0);
+         }},
+        {"a frame twice",
+         [](NodeBytes& n) {
+             n.Head("Box", 1).Keys("A", {3, 3}).Children(0);
+         }},
+        {"a name with a zero",
+         [](NodeBytes& n) { n.Head(std::string("Bo\0x", 4), 0).Children(0); }},
+        {"a parameter's name with a zero",
+         [](NodeBytes& n) { n.Head("Box", 1).Keys(std::string("A\0b", 3), {1}).Children(0); }},
+        {"the message ends inside", [](NodeBytes& n) { n.Head("Box", 2).Keys("A", {1}); }},
+        {"a count past the bytes",
+         [](NodeBytes& n) { n.Head("Box", 1).Keys("A", {1}).Children(5); }},
+        {"a negative count", [](NodeBytes& n) { n.Head("Box", -1); }},
+        {"nodes nested too deep",
+         [](NodeBytes& n)
+         {
+             for (int depth = 0; depth <= kMostNodeDepth; ++depth)
+                 n.Head("Deep", 0).Children(1);
+             n.Head("Deep", 0).Children(0);
+         }},
+    };
+    for (const Case& c : cases)
+        for (const bool remove : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.what << (remove ? ", untagged" : ", tagged"));
+            NodeBytes node;
+            c.make(node);
+            std::vector<std::uint8_t> expected, got;
+            const std::string refusal = ReadTaggedAndWritten(node.items, "mv4", remove, expected);
+            node.items.Rewind();
+            try
+            {
+                const std::unique_ptr<CMessageArchive> copied =
+                    CopiedSetObject(node.items, "mv4", remove, {"Scene", "Here"}, true);
+                got.resize(copied->Size());
+                copied->ReadRaw(got.data(), got.size());
+            }
+            catch (const ESceneException& e)
+            {
+                EXPECT_EQ(e.what(), refusal);
+                continue;
+            }
+            EXPECT_EQ(refusal, "");
+            EXPECT_EQ(got, expected);
+        }
 }
 
 TEST(LinkProtocol, ARenderRequestCarriesItsTargetsAndTheObjectsOfTheirOwners)

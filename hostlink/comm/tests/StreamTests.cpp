@@ -49,6 +49,28 @@ TEST(MessageStream, AMessageFillsWholeChunksAndItsBlockHoldsAllInOrder)
     }
 }
 
+TEST(MessageStream, TheChunksOfMessagesThatEndedAreTakenByTheNextOnesWithTheirOwnBytes)
+{
+    const auto pattern = [](std::size_t i, int seed) { return std::uint8_t(i * 13 + seed); };
+    const std::size_t size = 3 * 524288 + 11;
+    for (int seed = 0; seed < 3; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = pattern(i, seed);
+        const std::size_t stored = comm::CChunkBytes::Stored();
+        {
+            CMessageArchive archive;
+            archive.WriteRaw(bytes.data(), size);
+            // From the store once it holds chunks: fewer are left there.
+            EXPECT_LE(comm::CChunkBytes::Stored(), stored);
+            EXPECT_EQ(commtest::BlockItems(archive), bytes);
+        }
+        EXPECT_GE(comm::CChunkBytes::Stored(), 4u);
+    }
+}
+
 TEST(MessageStream, ATextWithAZeroIsCutThereAndTheNextItemFollowsAllItsBytes)
 {
     const std::uint8_t message[] = {15, 0, 0, 0, // length of the block

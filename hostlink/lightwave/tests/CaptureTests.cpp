@@ -6,6 +6,7 @@
 #include "hostlink/lightwave/Rendering.h"
 #include "hostlink/lightwave/SceneChanges.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -408,6 +409,30 @@ TEST_F(LightWaveFraming, ADistantLightIsFramedFarBackOnWhatCastsAndReceivesShado
     EXPECT_FALSE(lwlink::FrameDistantLight(sun, set, none));
 }
 
+TEST_F(LightWaveFraming, ACornerWhosePointIsUnknownLeavesItsPolygonOutOfTheCameraMask)
+{
+    lwsim::Item& camera = layout.Add(kLWCamera, lwlink::kCoopCamera);
+    camera.motion.position = {0, 5, 0};
+    camera.motion.rotation = {0, 3.141592653589793 / 2, 0}; // looking down
+    camera.width = 64;
+    camera.height = 48;
+    const auto covered = [&]
+    {
+        lwlink::RefreshCooperationMask(0);
+        return std::count_if(lwlink::CameraMask().records.begin(),
+                             lwlink::CameraMask().records.end(),
+                             [](const std::array<float, 4>& r) { return r[0] < 1e38f; });
+    };
+    Floor("Ground", 0, 1);
+    const auto ground = covered();
+    EXPECT_GT(ground, 0);
+    // A polygon beside it whose last corner names a point the mesh does
+    // not have.
+    Floor("Broken", 1.3f, 0.2f).polygons = {{1, kLWFacePolygon, {1, 2, 3, 99}}};
+    EXPECT_EQ(covered(), ground);
+    lwlink::CameraMask() = lwlink::NormalMask{};
+}
+
 TEST_F(LightWaveFraming, HostShadowRecordsFollowTheRequestsLightsThatLightWaveHas)
 {
     Floor("Ground", 0, 1);
@@ -439,6 +464,12 @@ TEST_F(LightWaveFraming, HostShadowRecordsFollowTheRequestsLightsThatLightWaveHa
     EXPECT_TRUE(lwlink::SetUpHostShadows(request, 0.0));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].infoIndex, 1);
+    // The narrowest cone, in Layout's radians, is still one: the spot
+    // keeps its own place.
+    layout.Find("Key")->coneRadius = 1e-12;
+    EXPECT_TRUE(lwlink::SetUpHostShadows(request, 0.0));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].light[0], (std::array<double, 3>{1, 2, 3}));
     lwlink::HostShadowRecords().clear();
 }
 } // namespace

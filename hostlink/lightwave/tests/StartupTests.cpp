@@ -211,6 +211,24 @@ TEST(LightWavePanel, UnloadingWhileConnectedDetachesBeforeTheConnectionsClose)
     EXPECT_TRUE(lw.application.server.ClientClosedBoth());
 }
 
+TEST(LightWavePanel, AClosedPanelsControlsAreForgottenAndTheNextPanelTakesOver)
+{
+    ConnectedLayout lw("lw-closed-panel");
+    ASSERT_TRUE(lw.layout().ClosePanel(0));
+    // Opened again, the panel shows the connection that went on.
+    EXPECT_EQ(lw.layout().RunGeneric(), 0);
+    ASSERT_EQ(lw.layout().panels.size(), 1u);
+    EXPECT_EQ(lw.loaded.draws("Connect to Server"), std::vector<int>{kLWDrawGhosted});
+    EXPECT_EQ(lw.loaded.draws("Disconnect from Server"), std::vector<int>{kLWDrawNormal});
+    // Closed once more, the shutdown's disconnect draws no control that
+    // went with it.
+    ASSERT_TRUE(lw.layout().ClosePanel(0));
+    lw.application.expect();
+    lw.layout().Unload();
+    ASSERT_TRUE(lw.application.finish());
+    EXPECT_EQ(lw.application.requests.back().code, comm::kDetachClient);
+}
+
 TEST(LightWavePanel, DeleteTempFilesRemovesOnlyTheTemporaryObjectFiles)
 {
     LoadedLayout lw("lw-temp");

@@ -153,6 +153,68 @@ TEST_F(LinkPageScene, TheButtonsConnectDisconnectAndStartAndStopTheServer)
     EXPECT_GE(linkobject::SessionPassword().size(), 16u);
 }
 
+TEST_F(LinkPageScene, ThePageShowsTheSessionAndItsPasswordWhichTheUserChangesWhileLoggedOut)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    auto* link = new CommObject;
+    doc->insert(link);
+    ASSERT_TRUE(StartServer());
+    ShowPage(link);
+    auto text = [&](int id)
+    {
+        CString t;
+        page->GetDlgItemText(id, t);
+        return std::string(LPCSTR(t));
+    };
+    CWnd* field = page->GetDlgItem(IDC_COMM_PASSWORD);
+    auto hidden = [&] { return field->SendMessage(EM_GETPASSWORDCHAR, 0, 0); };
+    EXPECT_EQ(text(IDC_COMM_SESSION_NAME), "session");
+    EXPECT_EQ(text(IDC_COMM_PASSWORD), linkobject::SessionPassword());
+    // Behind dots, then in the clear with "Show", and behind dots again.
+    EXPECT_EQ(hidden(), 0xB7);
+    for (UINT check : {BST_CHECKED, BST_UNCHECKED})
+    {
+        page->CheckDlgButton(IDC_COMM_SHOW_PASSWORD, check);
+        Click(IDC_COMM_SHOW_PASSWORD);
+        EXPECT_EQ(hidden(), check == BST_CHECKED ? 0 : 0xB7);
+    }
+
+    // An empty password is refused; one typed becomes the session's, kept
+    // in the settings, which only their owner reads.
+    page->SetDlgItemText(IDC_COMM_PASSWORD, "");
+    Click(IDC_COMM_CHANGE_PASSWORD);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "The session password may not be empty.");
+    EXPECT_EQ(text(IDC_COMM_PASSWORD), linkobject::SessionPassword());
+    page->SetDlgItemText(IDC_COMM_PASSWORD, "Kestrel42");
+    Click(IDC_COMM_CHANGE_PASSWORD);
+    EXPECT_EQ(linkobject::SessionPassword(), "Kestrel42");
+    // The file of the settings folder that keeps it is its owner's alone.
+    const std::filesystem::path folder =
+        std::filesystem::path(std::getenv("MRV_REGISTRY_FILE")).parent_path();
+    int keeping = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (mrvtest::ReadText(entry.path().string()).find("Kestrel42") != std::string::npos)
+        {
+            ++keeping;
+            EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+                << entry.path();
+        }
+    EXPECT_EQ(keeping, 1);
+
+    // Logged in with it: a host attaches with it, and it stays as it is.
+    Click(IDC_COMM_CONNECT);
+    ASSERT_EQ(Row(), "01100");
+    linktest::Peer host(CommServerModule::Port());
+    EXPECT_TRUE(host.link.AttachClient(comm::kApplicationSessionName, "Kestrel42", "lw"));
+    EXPECT_FALSE(page->GetDlgItem(IDC_COMM_CHANGE_PASSWORD)->IsWindowEnabled());
+    EXPECT_TRUE(field->GetStyle() & ES_READONLY);
+    Click(IDC_COMM_DISCONNECT);
+    EXPECT_TRUE(page->GetDlgItem(IDC_COMM_CHANGE_PASSWORD)->IsWindowEnabled());
+    EXPECT_EQ(boxes.texts().size(), 1u);
+}
+
 TEST_F(LinkPageScene, StartServerUIGivesLinkUIThePasswordOnItsInputOnly)
 {
     mrvtest::MessageBoxAnswer boxes;

@@ -8,9 +8,11 @@
 #include "animation/MovieController.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/viewports/ManipulationCommands.h"
+#include "base/pstream.h"
 #include "gui/NamesMapper.h"
 #include "gui/dialogs/MsgBox.h"
 #include "hostlink/comm/protocol/Payloads.h"
+#include "hostlink/server/CommServerModule.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/MessagePump.h"
 #include "scene3d/G3D_Group.h"
@@ -24,6 +26,7 @@
 
 #include <functional>
 #include <future>
+#include <limits>
 #include <thread>
 
 namespace
@@ -121,6 +124,7 @@ struct LinkScene : commandtest::SceneFixture
     ~LinkScene() override
     {
         CCommMRV::Disconnect();
+        CommServerModule::SetSettings(moduleSettings);
         host.reset();
         ui.reset();
         server.reset();
@@ -152,6 +156,8 @@ struct LinkScene : commandtest::SceneFixture
     /// The server, the link object attached as "mv4" and a host as "lw".
     void Connect(const hostlink::CServerSettings& settings = linktest::TestSettings())
     {
+        // The link object learns the server's deadlines from the module.
+        CommServerModule::SetSettings(settings);
         server = std::make_unique<hostlink::CCommServer>(settings, linktest::LogToStandardError);
         ASSERT_TRUE(server->Open());
         ui = std::make_unique<Peer>(server->Port());
@@ -220,6 +226,33 @@ struct LinkScene : commandtest::SceneFixture
     {
         return Pumped(SetObjectRequest(node, std::move(target), create));
     }
+    /// A Set Object whose frame-range question the user answers, with
+    /// `button`, only once the host has had its answer (1): nothing is
+    /// made and the range stays.
+    void ExpectALateAnswerMakesNothing(int button)
+    {
+        Connect(linktest::ShortDeadlines());
+        const auto before = TopLabels();
+        std::future<std::int32_t> request;
+        mrvtest::MessageBoxAnswer late(
+            [&](const mrvtest::MessageBoxSeen&)
+            {
+                request.wait_for(mrvtest::kWaitBound);
+                return button;
+            });
+        request =
+            std::async(std::launch::async,
+                       SetObjectRequest(Described(comm::kNullObject, "Late", 1, 100), {"Late"}));
+        ASSERT_TRUE(mrvtest::PumpMessagesUntil(
+            [&]
+            { return request.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        EXPECT_EQ(request.get(), comm::kWeirdError);
+        EXPECT_EQ(late.boxes().size(), 1u);
+        EXPECT_EQ(link->find_by_path({"Late"}), nullptr);
+        EXPECT_EQ(TopLabels(), before);
+        EXPECT_EQ(MovieController::Get()->getFirstFrame(), 0);
+        EXPECT_EQ(MovieController::Get()->getLastFrame(), 99);
+    }
     std::int32_t Remove(comm::CNameList names)
     {
         return Pumped(
@@ -252,6 +285,7 @@ struct LinkScene : commandtest::SceneFixture
     };
 
     NotingLink* link = nullptr;
+    const hostlink::CServerSettings moduleSettings = CommServerModule::Settings();
     std::unique_ptr<hostlink::CCommServer> server;
     std::unique_ptr<Peer> ui;
     std::unique_ptr<HostPeer> host;
@@ -512,6 +546,51 @@ TEST_F(CommObjectSetObject, MeshesLightsAndViewportsAsDescribed)
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
+TEST_F(CommObjectSetObject, ValuesAProjectCannotKeepArePutRightAndToldInOneLine)
+{
+    Connect();
+    mrvtest::MessageBoxAnswer boxes(IDNO);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    comm::CSceneObjectNode mesh = Described(comm::kMesh, "Tri");
+    std::vector<comm::uniPoint3D> vertices(3);
+    vertices[0][0] = nan;
+    vertices[1][0] = 1;
+    vertices[2][1] = 1;
+    std::vector<comm::uniTriangle> faces(1);
+    faces[0][1] = 1;
+    faces[0][2] = 2;
+    mesh.desc.SetParam("VertexArray", comm::MultiValue::OfPoints(vertices));
+    mesh.desc.SetParam("FaceArray", comm::MultiValue::OfTriangles(faces));
+    comm::uniMatrix3D flat = Identity();
+    flat[0][0] = 0; // no x axis: the placement has no image
+    mesh.desc.Block().Param("WCSMatrix").ValueAt(0) = comm::MultiValue::OfMatrix(flat);
+    ASSERT_EQ(SetObject(mesh, {"Tri"}), comm::kOk);
+    // The placement of each of the 100 frames, and the point.
+    EXPECT_EQ(StatusLine(), "\"Tri\" had 100 values out of range; they were set to the identity.\n"
+                            "\"Tri\" had 1 value out of range; it was set to 0.");
+
+    comm::CSceneObjectNode camera = Described(comm::kCamera, "Cam");
+    camera.desc.Block().Param("FOV").ValueAt(0) =
+        comm::MultiValue::OfNumber(camera.desc.Block().Param("FOV").ValueAt(0).Type(),
+                                   std::numeric_limits<double>::infinity());
+    ASSERT_EQ(SetObject(camera, {"Cam"}), comm::kOk);
+    EXPECT_EQ(StatusLine(), "\"Cam\" had 100 values out of range; they were set to 0.785398.");
+
+    // Both are stored as a project stores them, and read back.
+    for (const char* path : {"Tri", "Cam"})
+    {
+        ompstream os;
+        os.writeStreamablePointer(link->find_by_path({path}), true);
+        impstream is(os.buffer(), os.length());
+        GStreamable* back = nullptr;
+        EXPECT_NO_THROW(back = is.readPointer()) << path;
+        EXPECT_NE(back, nullptr) << path;
+        if (back)
+            GStreamable::destroy(back);
+    }
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 TEST_F(CommObjectSetObject, AnotherFrameRangeIsAskedForAndYesTakesIt)
 {
     Connect();
@@ -519,6 +598,7 @@ TEST_F(CommObjectSetObject, AnotherFrameRangeIsAskedForAndYesTakesIt)
     ASSERT_EQ(SetObject(Described(comm::kNullObject, "Null", 10, 19), {"Null"}), comm::kOk);
     ASSERT_EQ(yes.boxes().size(), 1u);
     EXPECT_NE(yes.boxes()[0].text.find("(10 - 19)"), std::string::npos);
+    EXPECT_EQ(yes.boxes()[0].caption, "Warning");
     EXPECT_EQ(MovieController::Get()->getFirstFrame(), 10);
     EXPECT_EQ(MovieController::Get()->getLastFrame(), 19);
     G3D_Object* made = link->find_by_path({"Null"});
@@ -535,21 +615,46 @@ TEST_F(CommObjectSetObject, AnotherFrameRangeIsAskedForAndYesTakesIt)
 
 TEST_F(CommObjectSetObject, AHostWaitsForTheQuestionNoLongerThanTheServersDeadline)
 {
-    Connect(linktest::ShortDeadlines());
-    std::future<std::int32_t> request;
-    // The user answers only once the host has had its answer.
-    mrvtest::MessageBoxAnswer late(
-        [&](const mrvtest::MessageBoxSeen&)
-        {
-            request.wait_for(mrvtest::kWaitBound);
-            return IDNO;
-        });
-    request = std::async(std::launch::async,
-                         SetObjectRequest(Described(comm::kNullObject, "Late", 1, 100), {"Late"}));
-    ASSERT_TRUE(mrvtest::PumpMessagesUntil(
-        [&] { return request.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    EXPECT_EQ(request.get(), comm::kWeirdError);
-    EXPECT_EQ(late.boxes().size(), 1u);
+    ExpectALateAnswerMakesNothing(IDNO);
+}
+
+TEST_F(CommObjectSetObject, AYesAfterTheServersDeadlineMakesNothing)
+{
+    ExpectALateAnswerMakesNothing(IDYES);
+}
+
+TEST_F(CommObjectSetObject, KeysStayWithinABoundedRangeWhateverTheHostSends)
+{
+    Connect();
+    mrvtest::MessageBoxAnswer yes(IDYES);
+    const struct
+    {
+        const char* what;
+        long appLast;       // the application's range starts at 0
+        std::int32_t first; // the host's
+        std::int32_t last;
+        long keys;
+        long appLastAfter;
+    } cases[] = {
+        // Not offered: the application keeps its range.
+        {"host's range too long", 99, 0, INT32_MAX - 1, 100, 99},
+        {"host's range too long, the other way", 99, INT32_MIN, 0, 100, 99},
+        // The same long range asks nothing; the keys stop at the bound.
+        {"application's range long", 9999999, 0, 9999999, 10000, 9999999},
+    };
+    int made = 0;
+    for (const auto& c : cases)
+    {
+        MovieController::Get()->setFrameRange(0, c.appLast, false);
+        const std::string name = "Null" + std::to_string(made++);
+        ASSERT_EQ(SetObject(Described(comm::kNullObject, name, c.first, c.last), {name}), comm::kOk)
+            << c.what;
+        G3D_Object* object = link->find_by_path({name});
+        ASSERT_NE(object, nullptr) << c.what;
+        EXPECT_EQ(object->get_position_track().getCount(), c.keys) << c.what;
+        EXPECT_EQ(MovieController::Get()->getLastFrame(), c.appLastAfter) << c.what;
+    }
+    EXPECT_TRUE(yes.boxes().empty());
 }
 
 TEST_F(CommObjectSetObject, ADescriptionThatCannotBeReadChangesNothing)

@@ -195,12 +195,17 @@ void CopyPlainLoop(benchmark::State& state)
         depths[i] = MaxDepth(i);
     }
     std::vector<unsigned char> records(kPixels * 8);
+    // The sign and the unit come at run time, as the filter's do: the same
+    // multiplication and division a pixel.
+    double sign = -1.0, unit = 1.0;
+    benchmark::DoNotOptimize(sign);
+    benchmark::DoNotOptimize(unit);
     for (auto _ : state)
     {
         unsigned char* at = records.data();
         for (std::size_t i = 0; i < kPixels; ++i, at += 8)
         {
-            const float written = float(std::min(-1.0 * depths[i] / 1.0, double(kFarDepth)));
+            const float written = float(std::min(sign * depths[i] / unit, double(kFarDepth)));
             std::memcpy(at, &written, 4);
             at[4] = std::uint8_t(pixels[i].r >> 8);
             at[5] = std::uint8_t(pixels[i].g >> 8);

@@ -70,7 +70,7 @@ public:
                 list.m_ObjPtrArr.back()->m_Object->m_ObjectId = ++id;
             at = end + 1;
         }
-        DataStream()->Seek(0, 0);
+        DataStream()->Seek(kAnswerOffset, 0);
         return list.WriteTo(*DataStream()) ? 0 : 1;
     }
     void OnGetSUS(int* unit, float* scale, bool) override
@@ -131,7 +131,7 @@ public:
         if (GetObjectList(kTypeCamera))
         {
             MIX_ObjectList list;
-            DataStream()->Seek(0, 0);
+            DataStream()->Seek(kAnswerOffset, 0);
             list.ExtractFrom(*DataStream());
             for (const auto& entry : list.m_ObjPtrArr)
                 names += std::string(" ") + entry->m_Name.get();

@@ -7,10 +7,12 @@
 
 #include "hostlink/mix/MixObjects.h"
 
+#include "base/CLog.h"
 #include "base/GSUSInfo.h"
 #include "platform/controls.h"
 
 #include <cmath>
+#include <sstream>
 
 using namespace maxtest;
 using namespace mix;
@@ -207,6 +209,82 @@ TEST_F(LiaisonMax, TheCommonRollupShowsBothSidesAndFitsUnitsAndFrames)
     EXPECT_EQ(Text(common, 1035), "");
     EXPECT_FALSE(Enabled(common, 1028));
     EXPECT_FALSE(Enabled(common, 1029));
+}
+
+// The atmospheric hears of its parameter block: a change draws the three
+// rollups again, the questions of names and dimensions are answered as
+// handled, and name messages reach every open panel first.
+TEST_F(LiaisonMax, TheAtmosphericRedrawsItsRollupsAndAnswersItsBlocksMessages)
+{
+    OpenPanels();
+    auto* liaison = static_cast<Atmospheric*>(max.info.classes[kLiaisonClass]->Create());
+    ASSERT_EQ(liaison->NumRefs(), 1);
+    RefTargetHandle block = liaison->GetReference(0);
+    ASSERT_NE(block, nullptr);
+    for (int page = kCommon; page <= kCameraImport; ++page)
+    {
+        UpdateWindow(Page(page));
+        ASSERT_FALSE(GetUpdateRect(Page(page), nullptr, FALSE)) << page;
+    }
+    block->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    for (int page = kCommon; page <= kCameraImport; ++page)
+        EXPECT_TRUE(GetUpdateRect(Page(page), nullptr, FALSE)) << page;
+
+    const std::filesystem::path log = max.folder / "names-log.txt";
+    CLog::setPath(log.string().c_str());
+    CLog::setEnabled(true);
+    struct Case
+    {
+        RefMessage message;
+        RefResult result;
+    } const cases[] = {{REFMSG_GET_PARAM_NAME, REF_STOP},
+                       {REFMSG_GET_PARAM_DIM, REF_STOP},
+                       {0x20, REF_SUCCEED},
+                       {0xF7, REF_SUCCEED},
+                       {REFMSG_CHANGE, REF_SUCCEED},
+                       {0x33, REF_SUCCEED}};
+    for (const Case& c : cases)
+    {
+        PartID part = 0;
+        EXPECT_EQ(liaison->NotifyRefChanged(FOREVER, block, part, c.message), c.result)
+            << c.message;
+    }
+    CLog::close();
+    CLog::setEnabled(false);
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    auto count = [&](const std::string& line)
+    {
+        int n = 0;
+        for (size_t at = text.str().find(line); at != std::string::npos;
+             at = text.str().find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("MRVComm25::NotifyRefChanged"), 6);
+    EXPECT_EQ(count("MRVComm25DlgProcCommon::UpdateNames"), 2);
+    EXPECT_EQ(count("MRVComm25DlgProcImport::UpdateNames"), 4);
+}
+
+// The legacy Communication Panel passes the mouse on to the command panel's
+// rollups as every rollup of 3ds Max must.
+TEST_F(LiaisonMax, TheCommunicationPanelPassesTheMouseToTheRollups)
+{
+    const HWND panel = max.host.Pages()[0];
+    const int realised = max.host.PanelsRealised();
+    const size_t mice = max.host.RollupMice().size();
+    for (UINT message : {UINT(WM_MOUSEACTIVATE), UINT(WM_LBUTTONDOWN), UINT(WM_MOUSEMOVE),
+                         UINT(WM_LBUTTONUP), UINT(WM_RBUTTONDOWN)})
+        SendMessageA(panel, message, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(max.host.PanelsRealised(), realised + 1);
+    const auto& seen = max.host.RollupMice();
+    ASSERT_EQ(seen.size(), mice + 3);
+    const UINT passed[] = {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(seen[mice + i].rollup, panel) << i;
+        EXPECT_EQ(seen[mice + i].message, passed[i]) << i;
+    }
 }
 
 TEST_F(LiaisonMax, TheImportListsLeaveOutWhatIsInTheSceneAndEmptyWhenTheLinkEnds)

@@ -1,6 +1,7 @@
 // The Video Post filter: the stand-in 3ds Max runs it over a small rendered
 // frame, the application's side answers its request with records of its
 // own, and the filter composes them into the frame by depth.
+#include "hostlink/max/MaxLinkResource.h"
 #include "hostlink/max/tests/MaxLinkTestSupport.h"
 
 #include "hostlink/mix/MixObjects.h"
@@ -211,5 +212,31 @@ TEST(MaxLinkFilter, WithoutTheApplicationNothingIsAskedAndTheOptionIsKept)
     EXPECT_TRUE(filter->ShowControl(max.host.MainWindow()));
     EXPECT_EQ(max.host.DialogsSeen(),
               (std::vector<std::string>{dialog + " [x]|OK", dialog + "|OK"}));
+}
+
+TEST(MaxLinkFilter, VideoPostKeepsTheOptionOfAnEventsSetUpForItsNextFilters)
+{
+    MaxWithLink max("maxlink-filter-event", "", false);
+    ASSERT_TRUE(max.loaded);
+    const size_t event = max.host.AddFilterEvent(*max.info.classes[1]);
+    // The user clears the option and presses OK.
+    max.host.OnDialogIdle(
+        [](HWND shown)
+        {
+            CheckDlgButton(shown, IDC_FILTER_ANTIALIAS, BST_UNCHECKED);
+            SendMessageA(shown, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+    ASSERT_TRUE(max.host.SetUpFilterEvent(event));
+    EXPECT_EQ(max.host.FilterConfiguration(event), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    // The next setup's filter, made anew, shows it cleared, and keeps it.
+    max.host.OnDialogIdle([](HWND shown)
+                          { SendMessageA(shown, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+    ASSERT_TRUE(max.host.SetUpFilterEvent(event));
+    const std::vector<std::string> seen = max.host.DialogsSeen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0].find("objects [x]|OK"), std::string::npos);
+    EXPECT_NE(seen[1].find("objects|OK"), std::string::npos);
+    EXPECT_EQ(seen[1].find("[x]"), std::string::npos);
+    EXPECT_EQ(max.host.FilterConfiguration(event), (std::vector<std::uint8_t>{0, 0, 0, 0}));
 }
 } // namespace

@@ -201,7 +201,7 @@ public:
             if (o.record->m_TypeId == objectType)
                 list.m_ObjPtrArr.push_back(
                     std::make_unique<mix::MIX_ObjectEntry>(o.record->Clone(), o.name.c_str()));
-        DataStream()->Seek(0, 0);
+        DataStream()->Seek(mix::kAnswerOffset, 0);
         list.WriteTo(*DataStream());
         return 0;
     }
@@ -236,7 +236,7 @@ public:
                                                           kAnimRoom, name.c_str());
         if (animStream->Create() != mix::FileMapStream::NoError || !frames.WriteTo(*animStream))
             return 1;
-        stream.Seek(0, 0);
+        stream.Seek(mix::kAnswerOffset, 0);
         stream.WriteInt32(std::int32_t(kAnimRoom));
         stream.WriteString(name.c_str());
         return 0;

@@ -12,10 +12,13 @@
 
 #include "hostsdk/max/include/MaxRender.h"
 
+#include "base/CLog.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <sstream>
 #include <stdexcept>
 
 using namespace maxtest;
@@ -118,6 +121,25 @@ TEST_F(RenderingMax, TheBoxComesBackCutWhereTheApplicationsGroundIsNearer)
     EXPECT_EQ(max.host.CurrentRenderer().closed, 1);
     EXPECT_EQ(max.host.DialogsSeen(),
               std::vector<std::string>{"MV communication|Max is busy.\nPlease, do not disturb!"});
+}
+
+// With the log on, the Liaison notes where its shading of a frame starts,
+// at the frame's first pixel, once.
+TEST_F(RenderingMax, TheLiaisonLogsTheStartOfShadingOnceAFrame)
+{
+    const std::filesystem::path log = max.folder / "shade-log.txt";
+    CLog::setPath(log.string().c_str());
+    CLog::setEnabled(true);
+    const int answer = Render(Request());
+    CLog::close();
+    CLog::setEnabled(false);
+    ASSERT_EQ(answer, 0);
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    const std::string lines = text.str();
+    const size_t first = lines.find("Shade start");
+    ASSERT_NE(first, std::string::npos) << lines;
+    EXPECT_EQ(lines.find("Shade start", first + 1), std::string::npos);
 }
 
 TEST_F(RenderingMax, TheRenderersTimeViewAndBitmapFollowTheRequest)

@@ -8,6 +8,7 @@
 #include "hostsdk/max/src/MaxHost.h"
 
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/OwnerFileAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,16 @@ TEST(ShadowMapReading, AFilePickedInTheDialogIsReadAndACancelGivesNone)
         host.OnDialogIdle([&](HWND dialog) { AnswerFileDialog(dialog, pick ? file : ""); });
         auto maps = LoadShadowMapFile(false);
         EXPECT_EQ(maps ? maps->Count() : 0, pick ? 1 : 0);
+    }
+    // A file the user may only read is read all the same.
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    {
+        mrvtest::OwnerFileAccess asUser;
+        host.OnDialogIdle([&](HWND dialog) { AnswerFileDialog(dialog, file); });
+        auto maps = LoadShadowMapFile(false);
+        EXPECT_EQ(maps ? maps->Count() : 0, 1);
     }
     host.OnDialogIdle(nullptr);
 }

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,9 +143,9 @@ struct Connected
         host.Run(
             [&](TestHost& h)
             {
-                EXPECT_EQ(h.Send(MIX_GET_OBJECT_LIST, LPARAM(type)), 0u);
+                EXPECT_TRUE(h.GetObjectList(type));
                 MIX_ObjectList list;
-                h.DataStream()->Seek(0, 0);
+                h.DataStream()->Seek(kAnswerOffset, 0);
                 ASSERT_TRUE(list.ExtractFrom(*h.DataStream()));
                 for (const auto& e : list.m_ObjPtrArr)
                 {
@@ -242,7 +243,7 @@ TEST(MaxLinkModule, ServesObjectListsAndAnimationsOnTheMainThread)
     link.host.Run(
         [&](TestHost& h)
         {
-            h.DataStream()->Seek(0, 0);
+            h.DataStream()->Seek(kAnswerOffset, 0);
             h.DataStream()->ReadInt32(size);
         });
     EXPECT_TRUE(mrvtest::RunProgram(mrvtest::QuoteArgument(MIX_STANDIN_MAX) + " anim " +
@@ -423,6 +424,63 @@ TEST(MaxLinkModule, HostileRequestsAreRefusedOrKeptWithinTheRange)
         EXPECT_EQ(scene.controller.getCurrentFrame(), 7) << c.what;
     }
     EXPECT_EQ(link.host.link().timeChanges.load(), 0);
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST(MaxLinkModule, AnAnswerTheMainThreadGivesLateIsDroppedAndTheNextRequestIsServed)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    Scene scene;
+    Module module(kShortDeadline);
+    Connected link;
+    const auto lights = link.List(kTypeUniLight);
+    ASSERT_EQ(lights.size(), 1u);
+    constexpr int kMarked = 64;
+    const std::vector<std::function<bool(TestHost&)>> requests = {
+        [](TestHost& h) { return h.GetObjectList(kTypeCamera); },
+        [&](TestHost& h)
+        {
+            auto request = std::make_unique<MIX_Object>();
+            request->m_ObjectId = lights[0].first;
+            request->m_FirstFrame = 1;
+            request->m_LastFrame = 3;
+            return h.GetObjectAnim(MIX_ObjectEntry(std::move(request), "Spot01"));
+        },
+    };
+    for (std::size_t i = 0; i < requests.size(); ++i)
+    {
+        // The main thread waits for something else while the host asks:
+        // the module answers 1 once its deadline passed.
+        bool answered = true;
+        std::thread asking([&] { link.host.Run([&](TestHost& h) { answered = requests[i](h); }); });
+        asking.join();
+        EXPECT_FALSE(answered) << i;
+        // The exchange marked; the request the main thread runs late then
+        // leaves it alone and makes no animation.
+        link.host.Run(
+            [&](TestHost& h)
+            {
+                h.DataStream()->Seek(0, 0);
+                for (int k = 0; k < kMarked; ++k)
+                    h.DataStream()->WriteInt32(0x5A5A5A5A);
+            });
+        Pump();
+        link.host.Run(
+            [&](TestHost& h)
+            {
+                h.DataStream()->Seek(0, 0);
+                for (int k = 0; k < kMarked; ++k)
+                {
+                    std::int32_t mark = 0;
+                    ASSERT_TRUE(h.DataStream()->ReadInt32(mark));
+                    ASSERT_EQ(mark, 0x5A5A5A5A) << i << " at " << k;
+                }
+                FileMapStream late(nullptr, FileMapStream::OpenShared, 4096, kAnimStreamName);
+                EXPECT_NE(late.Create(), FileMapStream::NoError) << i;
+            });
+        // The next request is answered with what it asked for.
+        EXPECT_EQ(link.List(kTypeUniLight), lights) << i;
+    }
     EXPECT_EQ(boxes.count(), 0u);
 }
 

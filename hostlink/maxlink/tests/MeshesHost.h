@@ -22,7 +22,7 @@ public:
                     std::make_unique<mix::MIX_Mesh>(), name));
         if (mix::FileMapStream* s = DataStream())
         {
-            s->Seek(0, 0);
+            s->Seek(mix::kAnswerOffset, 0);
             list.WriteTo(*s);
             s->Seek(0, 0);
         }

@@ -56,11 +56,17 @@ TEST(MayaLinkLoading, EachBuildLoadsOnlyIntoTheMayaItIsBuiltFor)
                       mel.end());
             EXPECT_EQ(maya.runMel("shadingNode -asShader ShadowShader;", &result),
                       MStatus::kSuccess);
+            // A node of the plug-in's in use keeps all of it, as Maya keeps
+            // the node's type.
+            EXPECT_FALSE(maya.unloadPlugin(build.path, error));
+            EXPECT_TRUE(maya.runMel("commObj -q -s;"));
+            EXPECT_EQ(maya.nodeTypes().size(), 2u);
+            EXPECT_EQ(maya.callbackCount("quitApplication"), 1u);
+            ASSERT_TRUE(maya.runMel("delete " + result + ";"));
             ASSERT_TRUE(maya.unloadPlugin(build.path, error)) << error;
             EXPECT_EQ(maya.callbackCount("quitApplication"), 0u);
             EXPECT_FALSE(maya.runMel("commObj -q -s;"));
             EXPECT_TRUE(maya.nodeTypes().empty());
-            EXPECT_EQ(maya.findNode("ShadowShader1"), nullptr); // it went with its type
             EXPECT_EQ(maya.pluginMel().back(),
                       "if( `window -exists createRenderNodeWindow` )  "
                       "{refreshCreateRenderNodeWindow(\"shader/volume\");}\n");

@@ -218,6 +218,23 @@ TEST(MayaWriters, RefusedRequestsChangeNothing)
     EXPECT_THROW(maya::OnSetObject({}, keyless, true), comm::ESceneException);
     EXPECT_EQ(scene.maya.pluginMel().back(), "waitCursor -state off;");
     EXPECT_EQ(scene.maya.currentNamespace(), "");
+    // A face beyond the vertices, which Maya makes no mesh of.
+    const std::string meshless = scene.names();
+    comm::CSceneObjectNode mesh = AppObject(comm::kMesh, "ground", {0, 0, 0});
+    mesh.desc.Block().Param("VertexArray").Values() = {
+        {0, comm::MultiValue::OfPoints(std::vector<comm::uniPoint3D>(3))}};
+    for (const int beyond : {3, -1})
+    {
+        comm::uniTriangle face;
+        face[0] = 0;
+        face[1] = beyond;
+        face[2] = 2;
+        mesh.desc.Block().Param("FaceArray").Values() = {
+            {0, comm::MultiValue::OfTriangles({face})}};
+        EXPECT_FALSE(maya::OnSetObject({}, mesh, true)) << beyond;
+        EXPECT_EQ(scene.names(), meshless) << beyond;
+        EXPECT_NE(scene.maya.scriptEditor().back().find("FaceArray"), std::string::npos);
+    }
 }
 
 TEST(MayaWriters, RemoveObjectDeletesTheNamedObject)

@@ -100,7 +100,7 @@ public:
         if (anim->Create() != 0 || !list.WriteTo(*anim))
             return 1;
         KeepAnimStream(std::move(anim));
-        stream.Seek(0, 0);
+        stream.Seek(kAnswerOffset, 0);
         stream.WriteInt32(4096);
         stream.WriteString(kAnimStreamName);
         return stream.Failed() ? 1 : 0;
@@ -223,6 +223,38 @@ TEST(MixLink, TheHostReadsAnAnimationFromTheApplicationsMapping)
                 EXPECT_EQ(list.m_ObjPtrArr[std::size_t(k)]->m_Object->m_FirstFrame, 3 + k);
                 EXPECT_STREQ(list.m_ObjPtrArr[std::size_t(k)]->m_Name.get(), "Light01");
             }
+        });
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST(MixLink, AnAnimationRequestCarriesItsIdAndOneWhosePayloadIsAnothersIsRefused)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    Connected link;
+    link.host.Run(
+        [](TestHost& h)
+        {
+            // The payload of request 7, as a late answer may leave it
+            // under another request's command.
+            const auto write = [&]
+            {
+                FileMapStream& s = *h.DataStream();
+                s.Seek(0, 0);
+                s.WriteInt32(7);
+                auto request = std::make_unique<MIX_Object>();
+                request->m_FirstFrame = request->m_LastFrame = 4;
+                MIX_ObjectEntry(std::move(request), "Light01").WriteTo(s);
+            };
+            write();
+            EXPECT_EQ(h.Send(MIX_GET_OBJECT_ANIM, 8), 1u);
+            write();
+            ASSERT_EQ(h.Send(MIX_GET_OBJECT_ANIM, 7), 0u);
+            // The answer goes with its request's id.
+            std::int32_t id = 0, size = 0;
+            h.DataStream()->Seek(0, 0);
+            ASSERT_TRUE(h.DataStream()->ReadInt32(id) && h.DataStream()->ReadInt32(size));
+            EXPECT_EQ(id, 7);
+            EXPECT_EQ(size, 4096);
         });
     EXPECT_EQ(boxes.count(), 0u);
 }

@@ -5,10 +5,14 @@
 #include "hostlink/mix/tests/MixTestSupport.h"
 
 #include "base/GSUSInfo.h"
+#include "platform/program/OwnerFileAccess.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace
 {
@@ -132,6 +136,47 @@ TEST(FileMapStream, CreateRefusesWhatItCannotOpen)
         EXPECT_EQ(error, c.error) << c.mode;
         EXPECT_STREQ(s.ErrorText(error), c.text) << c.mode;
     }
+}
+
+// A file the user may only read: the read-write open is refused, the
+// read-only one reads it across its views and writes nothing into it.
+TEST(FileMapStream, AReadOnlyOpenReadsAFileTheUserMayNotWriteAndWritesNothing)
+{
+    mrvtest::ScratchFolder scratch("mix-read-only-");
+    const std::string file = scratch.file("bytes.bin");
+    std::vector<unsigned char> bytes(200000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7);
+    mrvtest::WriteBytes(file, bytes);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    mrvtest::OwnerFileAccess asUser;
+    FileMapStream both(file.c_str(), FileMapStream::OpenFile, 0, nullptr);
+    EXPECT_EQ(both.Create(), FileMapStream::BadFile);
+
+    FileMapStream read(file.c_str(), FileMapStream::ReadOnlyFile, 0, nullptr);
+    ASSERT_EQ(read.Create(), FileMapStream::NoError);
+    EXPECT_EQ(read.Size(), 200000u);
+    read.Seek(150000, 0);
+    unsigned char far[4] = {};
+    ASSERT_TRUE(read.ReadBlock(far, 4));
+    EXPECT_EQ(std::vector<unsigned char>(far, far + 4),
+              std::vector<unsigned char>(bytes.begin() + 150000, bytes.begin() + 150004));
+    read.Seek(0, 0);
+    const unsigned char block[3] = {1, 2, 3};
+    EXPECT_FALSE(read.WriteInt32(-1));
+    EXPECT_TRUE(read.Failed());
+    read.ClearFailed();
+    EXPECT_FALSE(read.WriteBlock(block, 3));
+    EXPECT_FALSE(read.WriteString("x"));
+    EXPECT_TRUE(read.Failed());
+    EXPECT_EQ(read.Position(), 0u);
+    read.Flush();
+    std::int32_t first = 0;
+    ASSERT_TRUE(read.ReadInt32(first));
+    EXPECT_EQ(first, std::int32_t(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24));
+    EXPECT_EQ(mrvtest::ReadBytes(file), bytes);
 }
 
 TEST(FileMapStream, AMappingOpenedIsUsedAtMostAtItsRealSize)

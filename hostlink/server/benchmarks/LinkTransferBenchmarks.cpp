@@ -6,15 +6,30 @@
 // loopback connection from one writing thread to one reading thread, and
 // both end when the last byte has arrived. Goal: at least 0.7 of the
 // plain loop's speed.
+//
+// Beside it, Copy Object of a group of 1,000 descriptions from one client
+// to another through the link server (the source's handler copies its
+// group into the answer, the server tags every name, the target reads the
+// descriptions whole), against the same bytes sent by one thread through a
+// relay thread to a third over two loopback connections of the same kind.
+// Same work: the group's bytes cross from the source to the server and from
+// the server to the target, as they cross from the sender to the relay and
+// from the relay to the reader; both end when the last byte has arrived
+// and been read. Goal: at least 0.3 of the relay's speed.
+#include "hostlink/client/LinkClient.h"
 #include "hostlink/client/SocketTransport.h"
 #include "hostlink/comm/Buffers.h"
 #include "hostlink/comm/protocol/Framing.h"
+#include "hostlink/comm/protocol/Payloads.h"
+#include "hostlink/server/CommServer.h"
 
 #include "platform/program/BenchmarkRatios.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -123,6 +138,209 @@ void DepthBufferPlainSendLoop(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations() * size));
 }
 BENCHMARK(DepthBufferPlainSendLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kGroupSize = 1000;
+/// The relay's pieces: the link's chunk size.
+constexpr std::size_t kRelayPiece = std::size_t(comm::kDefaultChunkSize);
+constexpr std::int32_t kFirstFrame = 0, kLastFrame = 2;
+
+/// A host's group of objects: cameras, the three kinds of light and placed
+/// objects in turn, each with the standard parameters of its kind and its
+/// animated ones keyed at every frame of the range, as a host describes
+/// them over a frame range.
+const comm::CSceneObjectNode& Group()
+{
+    static const comm::CSceneObjectNode* group = []
+    {
+        auto* g = new comm::CSceneObjectNode;
+        g->desc = comm::SceneObjectDesc(comm::kNullObject, "Group");
+        g->desc.DefineObject();
+        const std::int32_t kinds[] = {comm::kCamera, comm::kOmniLight, comm::kSpotlight,
+                                      comm::kParallelLight, comm::kNullObject};
+        for (int i = 0; i < kGroupSize; ++i)
+        {
+            comm::CSceneObjectNode node;
+            node.firstFrame = kFirstFrame;
+            node.lastFrame = kLastFrame;
+            node.desc = comm::SceneObjectDesc(kinds[i % 5], "Object" + std::to_string(i));
+            node.desc.DefineObject();
+            for (const auto& [name, standard] : node.desc.Block().Params())
+            {
+                if (!standard.IsAnimated())
+                    continue;
+                comm::SceneObjectParam& param = node.desc.Block().Param(name);
+                const comm::MultiValue first = param.ValueAt(kFirstFrame);
+                for (std::int32_t f = kFirstFrame; f <= kLastFrame; ++f)
+                {
+                    comm::MultiValue& v = param.ValueAt(f);
+                    v = first;
+                    if (first.Type() == comm::MultiValue::Matrix3D)
+                    {
+                        v.AsMatrix3DPtr()->SetIdentity();
+                        v.AsMatrix3DPtr()->SetTranslation(i, f, 0.5 * i);
+                    }
+                }
+            }
+            g->children.push_back(std::move(node));
+        }
+        return g;
+    }();
+    return *group;
+}
+
+/// The source answers Get Object with a copy of its group; the target
+/// counts the objects Set Object brings.
+class CopyClient : public comm::CCommClientItf
+{
+public:
+    std::string ComputerName() const override { return "bench"; }
+    bool OnGetObject(const comm::CNameList&, comm::CSceneObjectNode& node, bool, std::int32_t,
+                     std::int32_t) override
+    {
+        node = Group();
+        return true;
+    }
+    bool OnSetObject(const comm::CSceneObjectNode& node, const comm::CNameList&, bool) override
+    {
+        received = node.children.size();
+        return true;
+    }
+    std::atomic<std::size_t> received{0};
+};
+
+/// A peer of the session with its link.
+struct CopyPeer
+{
+    CopyClient handlers;
+    hostlink::CLinkClient link{handlers};
+};
+
+/// The cookie of a client of the session, or 0.
+std::int32_t CookieOf(hostlink::CLinkClient& ui, const std::string& uid)
+{
+    comm::CEnumConnectionsRequest request;
+    request.session = "bench";
+    comm::CReceivedMessages reply;
+    comm::CConnectionList list;
+    if (ui.Request(comm::kEnumConnections, {}, {request}, &reply))
+        list.Read(*reply[0]);
+    for (const auto& c : list.clients)
+        if (c.uid == uid)
+            return c.cookie;
+    return 0;
+}
+
+/// The bytes a message of the record takes on the wire.
+std::size_t WireBytes(const comm::CStreamable& record)
+{
+    comm::CMemoryTransport wire;
+    comm::WriteMessage(wire, record);
+    return wire.Written().size();
+}
+
+void GroupCopiedBetweenClients(benchmark::State& state)
+{
+    hostlink::CServerSettings settings;
+    settings.port = 0;
+    hostlink::CCommServer server(settings);
+    CopyPeer ui, source, target;
+    if (!server.Open() || !ui.link.Connect("local_host", server.Port()) ||
+        !source.link.Connect("local_host", server.Port()) ||
+        !target.link.Connect("local_host", server.Port()) ||
+        !ui.link.CreateSession("bench", "pw") || !ui.link.AttachUI("bench", "pw") ||
+        !source.link.AttachClient("bench", "pw", "src") ||
+        !target.link.AttachClient("bench", "pw", "dst"))
+    {
+        state.SkipWithError("the session is not set up");
+        return;
+    }
+    const std::int32_t from = CookieOf(ui.link, "src"), to = CookieOf(ui.link, "dst");
+    comm::CCopyObjectRequest copy;
+    copy.source.names = {"Group"};
+    copy.source.includeChildren = true;
+    copy.source.firstFrame = kFirstFrame;
+    copy.source.lastFrame = kLastFrame;
+    copy.target = {"Scene"};
+    copy.create = true;
+    copy.direction = comm::kTagWithSource;
+    for (auto _ : state)
+    {
+        target.handlers.received = 0;
+        if (!ui.link.Request(comm::kCopyObject, {from, to}, {copy}) ||
+            target.handlers.received != std::size_t(kGroupSize))
+        {
+            state.SkipWithError("the group was not copied");
+            break;
+        }
+    }
+    comm::CSceneObjectNode tagged = Group();
+    comm::AddTag(tagged, "src");
+    comm::CSetObjectNotification set;
+    set.node = std::move(tagged);
+    set.names = copy.target;
+    set.create = true;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) *
+                            std::int64_t(WireBytes(Group()) + WireBytes(set)));
+    state.counters["objects/s"] =
+        benchmark::Counter(double(state.iterations()) * kGroupSize, benchmark::Counter::kIsRate);
+}
+BENCHMARK(GroupCopiedBetweenClients)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void GroupBytesThroughARelay(benchmark::State& state)
+{
+    comm::CSceneObjectNode tagged = Group();
+    comm::AddTag(tagged, "src");
+    comm::CSetObjectNotification set;
+    set.node = std::move(tagged);
+    set.names = {"Scene"};
+    set.create = true;
+    const std::size_t in = WireBytes(Group()), out = WireBytes(set);
+    LoopbackPair first, second;
+    std::vector<char> from(in, 'x'), passing(kRelayPiece), to(out);
+    const auto sendAll = [](SOCKET s, const char* bytes, std::size_t n)
+    {
+        for (std::size_t at = 0; at < n;)
+        {
+            const int sent = send(s, bytes + at, int(std::min(kRelayPiece, n - at)), 0);
+            if (sent <= 0)
+                return false;
+            at += std::size_t(sent);
+        }
+        return true;
+    };
+    for (auto _ : state)
+    {
+        std::thread sender([&] { sendAll(first.writer, from.data(), in); });
+        std::thread relay(
+            [&]
+            {
+                for (std::size_t at = 0; at < in;)
+                {
+                    const int got =
+                        recv(first.reader, passing.data(), int(std::min(kRelayPiece, in - at)), 0);
+                    if (got <= 0 || !sendAll(second.writer, passing.data(), std::size_t(got)))
+                        return;
+                    at += std::size_t(got);
+                }
+                // The tags the server adds.
+                std::fill(passing.begin(), passing.end(), 't');
+                sendAll(second.writer, passing.data(), out - in);
+            });
+        for (std::size_t at = 0; at < out;)
+        {
+            const int got =
+                recv(second.reader, to.data() + at, int(std::min(kRelayPiece, out - at)), 0);
+            if (got <= 0)
+                break;
+            at += std::size_t(got);
+        }
+        sender.join();
+        relay.join();
+        benchmark::DoNotOptimize(to.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(in + out));
+}
+BENCHMARK(GroupBytesThroughARelay)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)
@@ -134,5 +352,9 @@ int main(int argc, char** argv)
                                         "DepthBufferPlainSendLoop/real_time"))
         std::printf("%-60s %6.2f x the plain loop's speed (goal 0.7)\n",
                     "Depth buffer, 1920 x 1080 x 2 frames, across a loopback connection", r);
+    if (const double r = reporter.ratio("GroupCopiedBetweenClients/real_time",
+                                        "GroupBytesThroughARelay/real_time"))
+        std::printf("%-60s %6.2f x the relay's speed (goal 0.3)\n",
+                    "A group of 1,000 descriptions copied between two clients", r);
     return 0;
 }

@@ -221,8 +221,9 @@ inline comm::CSceneObjectNode Node(const std::string& name, std::int32_t type = 
 class SessionWithUI : public ::testing::Test
 {
 protected:
-    explicit SessionWithUI(const hostlink::CServerSettings& settings = TestSettings())
-        : server(settings, LogToStandardError)
+    explicit SessionWithUI(const hostlink::CServerSettings& settings = TestSettings(),
+                           hostlink::CCommServer::LogLine log = LogToStandardError)
+        : server(settings, std::move(log))
     {
     }
     void SetUp() override
@@ -281,7 +282,24 @@ public:
         DWORD written = 0;
         WriteFile(m_input, text.data(), DWORD(text.size()), &written, nullptr);
     }
-    /// Ends its input, waits for its end and gives its output.
+    /// The next line of its output, without its end; empty when the
+    /// output ended. The child bounds each of its own waits.
+    std::string ReadLine()
+    {
+        std::string line;
+        char c = 0;
+        DWORD n = 0;
+        while (m_started && ReadFile(m_output, &c, 1, &n, nullptr) && n == 1)
+        {
+            m_read += c;
+            if (c == '\n')
+                return line;
+            line += c;
+        }
+        return line;
+    }
+    /// Ends its input, waits for its end and gives its output (the lines
+    /// ReadLine took with it).
     std::string Finish()
     {
         if (m_input)
@@ -289,7 +307,7 @@ public:
         m_input = nullptr;
         if (!m_started)
             return m_text;
-        m_text = mrvtest::ReadAll(m_output);
+        m_text = m_read + mrvtest::ReadAll(m_output);
         CloseHandle(m_output);
         WaitForSingleObject(m_child.hProcess, DWORD(mrvtest::kWaitBound.count() * 1000));
         GetExitCodeProcess(m_child.hProcess, &m_exit);
@@ -309,9 +327,25 @@ private:
     HANDLE m_output = nullptr;
     PROCESS_INFORMATION m_child{};
     bool m_started = false;
+    std::string m_read;
     std::string m_text;
     DWORD m_exit = 0;
 };
+
+#ifdef MRV_RAWPEER
+/// rawpeer.py in a mode against the server on the port.
+inline std::unique_ptr<ChildProgram> StartRawPeer(int port, const std::string& mode,
+                                                  const std::string& more = "")
+{
+    const std::string python = mrvtest::FindTool("python3");
+    EXPECT_FALSE(python.empty());
+    auto peer =
+        std::make_unique<ChildProgram>(python + " " + MRV_RAWPEER + " " + std::to_string(port) +
+                                       " " + mode + (more.empty() ? "" : " " + more));
+    EXPECT_TRUE(peer->Started());
+    return peer;
+}
+#endif
 
 /// The lines of a text.
 inline std::vector<std::string> Lines(const std::string& text)

@@ -24,13 +24,7 @@ protected:
 
     std::unique_ptr<ChildProgram> RawPeer(const std::string& mode, const std::string& more = "")
     {
-        const std::string python = mrvtest::FindTool("python3");
-        EXPECT_FALSE(python.empty());
-        auto peer = std::make_unique<ChildProgram>(python + " " + MRV_RAWPEER + " " +
-                                                   std::to_string(server.Port()) + " " + mode +
-                                                   (more.empty() ? "" : " " + more));
-        EXPECT_TRUE(peer->Started());
-        return peer;
+        return linktest::StartRawPeer(server.Port(), mode, more);
     }
 
     /// The server still serves a client that behaves.
@@ -83,7 +77,7 @@ TEST_F(LinkSecurity, ClosesAHostThatMissesADeadlineAndAnswersTheRequesterOne)
     comm::CReceivedMessages reply;
     EXPECT_FALSE(ui->link.Request(comm::kGetObjectList, {cookie}, {}, &reply));
     EXPECT_EQ(ui->Last(), comm::kWeirdError);
-    EXPECT_EQ(silent->Finish(), "attached 0\nclosed\n");
+    EXPECT_EQ(silent->Finish(), "attached 0\nasked\nclosed\n");
     EXPECT_TRUE(mrvtest::WaitUntil([&] { return server.ClientCount("session") == 0; }));
     EXPECT_TRUE(mrvtest::WaitUntil([&] { return ui->handlers.Count(comm::kSessionChanged) == 2; }));
 }

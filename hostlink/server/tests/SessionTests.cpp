@@ -134,11 +134,16 @@ namespace
 {
 TEST_F(LinkSessions, TakeThirtyOneClientsAndCloseTheNext)
 {
+    // Attached as they come: a process holds only a few pairs not attached.
     std::vector<std::unique_ptr<Peer>> peers;
     for (int i = 0; i < comm::kMostClients; ++i)
+    {
         peers.push_back(NewPeer());
+        if (i == 0)
+            ASSERT_TRUE(peers.back()->link.CreateSession("session", "pw"));
+        ASSERT_TRUE(peers.back()->link.AttachClient("session", "pw", "c" + std::to_string(i)));
+    }
     ASSERT_TRUE(mrvtest::WaitUntil([&] { return server.PairCount() == comm::kMostClients; }));
-    ASSERT_TRUE(peers.back()->link.CreateSession("session", "pw"));
     auto refused = NewPeer();
     EXPECT_FALSE(refused->link.CreateSession("other", "pw"));
     EXPECT_EQ(refused->Last(), comm::kWeirdError);

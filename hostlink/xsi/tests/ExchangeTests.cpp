@@ -234,6 +234,21 @@ TEST(XsiLinkSetObject, ObjectsAreMadeBelowTheirParentOrUpdatedAndRemovedWhole)
     ASSERT_EQ(link.set(Triangles("rock", 2), {"rock"}, false), 0);
     EXPECT_EQ(rock->polygons, (XSI::CLongArray{3, 0, 1, 2, 3, 3, 4, 5}));
     EXPECT_EQ(rock->vertices.size(), 6u);
+    // A face beyond the vertices, which XSI refuses: made nowhere, and an
+    // update leaves the mesh as it was.
+    for (const int beyond : {6, -1})
+    {
+        comm::CSceneObjectNode broken = Triangles("rock", 2);
+        auto triangles = *broken.desc.Block().Param("FaceArray").ValueAt(0).AsI3ArrayPtr();
+        triangles[1][2] = beyond;
+        broken.desc.Block().Param("FaceArray").ValueAt(0) =
+            comm::MultiValue::OfTriangles(triangles);
+        EXPECT_EQ(link.set(broken, {"rock"}, false), kFailed) << beyond;
+        EXPECT_EQ(rock->polygons, (XSI::CLongArray{3, 0, 1, 2, 3, 3, 4, 5})) << beyond;
+        broken.desc.SetName("pebble");
+        EXPECT_EQ(link.set(broken, {}, true), kFailed) << beyond;
+        EXPECT_EQ(host.Find(L"pebble"), nullptr) << beyond;
+    }
 
     // A model is keyed as a null is.
     xsisim::Item* forest = host.Add(L"#model", L"Forest");

@@ -182,6 +182,50 @@ TEST(XsiLinkRender, CoverageRenderMergesTheGroundsFragments)
     xsi.ExpectLeftAsItWas();
 }
 
+TEST(XsiLinkRender, TheApplicationsShadowsDarkenXsisPictureAtTheirWorldPoints)
+{
+    RenderedXsi xsi;
+    XsiLink link;
+    // One map of the application's over the ground where XSI's z lies
+    // between 0 and 8 (the link's y between -8 and 0, the map's u from -1
+    // to 1), in front of all of it; sent with the axes 1 and 2 exchanged,
+    // as the application's sets are. In the camera's space the ground lies
+    // at the link's y 10, which the map does not cover.
+    comm::CShadowProjParamSet set;
+    set.projection[2][0] = 0.25;
+    set.projection[3][0] = 1.0;
+    set.projection[3][1] = 0.5;
+    set.projection[3][3] = 1.0;
+    set.map = comm::CShadowBuffer(1, 1);
+    set.map.At(0, 0) = 10.0f;
+    set.depthOffset = 1.0;
+    comm::CClientRenderParams shadowed = Request(comm::kRenderWithShadowMaps, 1, 1);
+    shadowed.shadowInfos.resize(1);
+    shadowed.shadowInfos[0].name = "[mv4] Sun";
+    shadowed.shadowInfos[0].sets = {set};
+    comm::CZBuffer plain(kWidth, kHeight, 1), darker(kWidth, kHeight, 1);
+    ASSERT_TRUE(link.OnRenderZBuffer(Request(comm::kRenderWithShadowMaps, 1, 1), plain));
+    ASSERT_TRUE(link.OnRenderZBuffer(shadowed, darker));
+    int halved = 0, kept = 0;
+    for (std::int32_t y = 0; y < kHeight; ++y)
+        for (std::int32_t x = 0; x < kWidth; ++x)
+        {
+            const std::uint32_t own = plain[0].At(x, y).colour, dark = darker[0].At(x, y).colour;
+            ASSERT_GT(comm::RedOf(own), 1u) << x << ", " << y; // the ground everywhere
+            if (dark == own)
+                ++kept;
+            else
+            {
+                EXPECT_NEAR(comm::RedOf(dark), comm::RedOf(own) / 2.0, 1.0) << x << ", " << y;
+                ++halved;
+            }
+        }
+    // The half of the ground the map covers, one side of the picture.
+    EXPECT_GT(halved, kWidth * kHeight / 4);
+    EXPECT_GT(kept, kWidth * kHeight / 4);
+    xsi.ExpectLeftAsItWas();
+}
+
 TEST(XsiLinkRender, MissingPresetIsLoggedOnceAndThePassStillRestored)
 {
     RenderedXsi xsi(false);

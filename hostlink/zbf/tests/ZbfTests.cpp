@@ -2,6 +2,7 @@
 // composed into rendered frames by depth and saved with each frame.
 #include "hostsdk/lightwave/src/LayoutHost.h"
 
+#include "platform/program/OwnerFileAccess.h"
 #include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,25 @@ TEST_F(ZbfModule, TheNearerPixelWinsAndLightWavesAlphaStays)
     layout.RenderFrame(2, two);
     EXPECT_EQ(two.red, (Bytes{200, 200, 200, 1, 1, 1}));
     EXPECT_EQ(layout.monitorDone, 0);
+}
+
+// A depth file the user may only read is loaded and composed all the same.
+TEST_F(ZbfModule, AFileTheUserMayOnlyReadIsLoadedAndComposed)
+{
+    const std::string path = Write("still0001.zbf", ZbfFile(2, 1, 4.0f, {200, 100, 50}));
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    mrvtest::OwnerFileAccess asUser;
+    lwsim::Image image;
+    EXPECT_EQ(layout.LoadImageFile(path, image), 0);
+    EXPECT_EQ(image.rgb, (Bytes{200, 100, 50, 200, 100, 50}));
+    layout.Add(kLWCamera, "Camera").zoomFactor = 20.0;
+    Filter("MRV-ZBF-composer", scratch.file("still.zbf"));
+    lwsim::Frame frame(2, 1, {1, 2, 3, 77}, 50.0f);
+    layout.RenderFrame(1, frame);
+    EXPECT_EQ(frame.red, (Bytes{200, 200}));
+    EXPECT_EQ(frame.alpha, (Bytes{77, 77}));
 }
 
 TEST_F(ZbfModule, ASceneKeepsTheNameAndThePanelSetsNameAndType)

@@ -157,6 +157,8 @@ constexpr int kLWReceivesShadows = 4;
 struct LWPanel;
 struct LWControl;
 using LWPanelEventFunc = void (*)(LWControl* control, void* userData);
+/// Called when the user or Layout closes a panel, before its controls go.
+using LWPanelCloseFunc = void (*)(LWPanel* panel, void* userData);
 
 constexpr const char* kLWButtonControl = "ButtonControl";
 constexpr int kLWButtonKind = 19;
@@ -215,6 +217,9 @@ struct LWPanelFuncs
     void (*setWidth)(LWPanel* panel, int width);
     /// The display's width in pixels.
     int displayWidth;
+    /// What a panel calls when it is closed (LightWave's user-close tag),
+    /// with its user data.
+    void (*setUserClose)(LWPanel* panel, LWPanelCloseFunc close, void* userData);
 };
 
 struct LWMessageFuncs

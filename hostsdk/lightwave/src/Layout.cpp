@@ -93,6 +93,13 @@ LRESULT CALLBACK Layout::MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 
 LRESULT CALLBACK Layout::PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_CLOSE && g_layout)
+    {
+        for (size_t i = 0; i < g_layout->panels.size(); ++i)
+            if (g_layout->panels[i]->window == hwnd)
+                return g_layout->ClosePanel(i), 0;
+        return 0;
+    }
     if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED || !g_layout)
         return DefWindowProcA(hwnd, message, wParam, lParam);
     for (const auto& panel : g_layout->panels)
@@ -230,6 +237,19 @@ bool Layout::Press(size_t panel, const std::string& label)
     }
     SendMessageA(panels[panel]->window, WM_COMMAND,
                  MAKEWPARAM(GetDlgCtrlID(control->button), BN_CLICKED), LPARAM(control->button));
+    return true;
+}
+
+bool Layout::ClosePanel(size_t panel)
+{
+    if (panel >= panels.size())
+        return false;
+    std::unique_ptr<Panel> closed = std::move(panels[panel]);
+    panels.erase(panels.begin() + std::ptrdiff_t(panel));
+    if (closed->userClose)
+        closed->userClose(reinterpret_cast<LWPanel*>(closed.get()), closed->userCloseData);
+    if (closed->window)
+        DestroyWindow(closed->window);
     return true;
 }
 
@@ -517,8 +537,15 @@ void SetPanelWidth(LWPanel* handle, int width)
 
 const LWControlFuncs kControlFuncs{SetUserData, SetEvent,  Draw,     SetText,
                                    GetText,     SetNumber, GetNumber};
+
+void SetUserClose(LWPanel* handle, LWPanelCloseFunc close, void* userData)
+{
+    auto* panel = reinterpret_cast<Panel*>(handle);
+    panel->userClose = close;
+    panel->userCloseData = userData;
+}
 } // namespace
 
-LWPanelFuncs g_panelFuncs{nullptr,   CreatePanel,    DestroyPanel,  AddControl,
-                          OpenPanel, &kControlFuncs, SetPanelWidth, 1024};
+LWPanelFuncs g_panelFuncs{nullptr,        CreatePanel,   DestroyPanel, AddControl,  OpenPanel,
+                          &kControlFuncs, SetPanelWidth, 1024,         SetUserClose};
 } // namespace lwsim

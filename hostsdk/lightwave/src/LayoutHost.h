@@ -103,6 +103,8 @@ struct Panel
     bool open = false;
     int width = 0; // at least this wide
     std::vector<std::unique_ptr<Control>> controls;
+    LWPanelCloseFunc userClose = nullptr;
+    void* userCloseData = nullptr;
     /// The control of that label, or null.
     Control* find(const std::string& label) const;
 };
@@ -206,6 +208,10 @@ public:
     /// Presses the button of that label on the panel (from 0) as a click
     /// would (a file button picks `pickedFile`); false when there is none.
     bool Press(size_t panel, const std::string& label);
+    /// Closes the panel (from 0) as its window's close box does: its
+    /// close call-back runs, then it goes with its controls; false when
+    /// there is none.
+    bool ClosePanel(size_t panel);
     std::string pickedFile;
     /// What a blocking panel answers (non-zero: OK); without it the panel
     /// is cancelled at once, so unattended runs never wait.

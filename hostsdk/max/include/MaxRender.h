@@ -254,11 +254,14 @@ public:
 
 /// An atmospheric effect of the scene. Bit 5 of its flags disables it:
 /// the renderer then does not call it.
-class Atmospheric
+/// An effect of the scene's atmosphere; a reference target that hears of
+/// the changes of what it refers to.
+class Atmospheric : public Animatable
 {
 public:
     static constexpr DWORD kDisabled = 1u << 5;
-    virtual ~Atmospheric() = default;
+    ~Atmospheric() override = default;
+    SClass_ID SuperClassID() const override { return ATMOSPHERIC_CLASS_ID; }
     virtual const char* GetName() = 0;
     /// What the environment window shows of the effect; null for nothing.
     virtual EffectParamDlg* CreateParamDialog(IRendParams*) { return nullptr; }

@@ -107,6 +107,53 @@ BOOL Host::RunFilter(ImageFilter& filter, Bitmap& frame)
     return done;
 }
 
+size_t Host::AddFilterEvent(ClassDesc& filterClass)
+{
+    m_filterEvents.push_back(FilterEvent{&filterClass, false, {}});
+    return m_filterEvents.size() - 1;
+}
+
+std::unique_ptr<ImageFilter> Host::EventFilter(size_t event)
+{
+    if (event >= m_filterEvents.size())
+        return nullptr;
+    FilterEvent& e = m_filterEvents[event];
+    std::unique_ptr<ImageFilter> filter(static_cast<ImageFilter*>(e.filterClass->Create()));
+    // The kept bytes, no more: a filter that reads beyond them is caught.
+    if (filter && e.configured)
+    {
+        std::vector<std::uint8_t> kept = e.configuration;
+        if (!filter->LoadConfigure(kept.data()))
+            return nullptr;
+    }
+    return filter;
+}
+
+BOOL Host::SetUpFilterEvent(size_t event)
+{
+    std::unique_ptr<ImageFilter> filter = EventFilter(event);
+    if (!filter || !filter->ShowControl(m_main))
+        return FALSE;
+    std::vector<std::uint8_t> configuration(filter->EvaluateConfigure());
+    if (!filter->SaveConfigure(configuration.data()))
+        return FALSE;
+    m_filterEvents[event].configuration = std::move(configuration);
+    m_filterEvents[event].configured = true;
+    return TRUE;
+}
+
+BOOL Host::RunFilterEvent(size_t event, Bitmap& frame)
+{
+    std::unique_ptr<ImageFilter> filter = EventFilter(event);
+    return filter && RunFilter(*filter, frame);
+}
+
+const std::vector<std::uint8_t>& Host::FilterConfiguration(size_t event) const
+{
+    static const std::vector<std::uint8_t> none;
+    return event < m_filterEvents.size() ? m_filterEvents[event].configuration : none;
+}
+
 LRESULT CALLBACK Host::MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == ImageFilter::FLT_CHECKABORT && g_host && lParam)
@@ -864,8 +911,14 @@ int Interface::UnRegisterDlgWnd(HWND dialog)
     Host::current()->RegisterDialog(dialog, false);
     return TRUE;
 }
-void Interface::RealizeParamPanel() {}
-void Interface::RollupMouseMessage(HWND, UINT, WPARAM, LPARAM) {}
+void Interface::RealizeParamPanel()
+{
+    Host::current()->RealizePanel();
+}
+void Interface::RollupMouseMessage(HWND dialog, UINT message, WPARAM, LPARAM)
+{
+    Host::current()->RollupMouseMessage(dialog, message);
+}
 HFONT Interface::GetAppHFont()
 {
     return HFONT(GetStockObject(DEFAULT_GUI_FONT));

@@ -10,7 +10,9 @@
 #include "hostsdk/max/include/MaxRender.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -140,6 +142,21 @@ public:
     /// if any, ends its editing first. Null only ends the editing.
     void Modify(INode* node);
     INode* Modified() const { return m_modified; }
+    /// What rollups passed on of the mouse: how often a panel was realised
+    /// on a mouse activation, and the mouse messages in order with the
+    /// rollup each came from (main thread only).
+    int PanelsRealised() const { return m_panelsRealised; }
+    struct RollupMouse
+    {
+        HWND rollup;
+        UINT message;
+    };
+    const std::vector<RollupMouse>& RollupMice() const { return m_rollupMice; }
+    void RealizePanel() { ++m_panelsRealised; }
+    void RollupMouseMessage(HWND rollup, UINT message)
+    {
+        m_rollupMice.push_back({rollup, message});
+    }
     /// The windows plug-ins registered as their dialogs.
     const std::vector<HWND>& DialogWindows() const { return m_dialogWindows; }
     void RegisterDialog(HWND window, bool on);
@@ -176,6 +193,18 @@ public:
     /// Video Post: runs the filter over a rendered frame on this, the main,
     /// thread; while it waits it is told of an abort set here.
     BOOL RunFilter(ImageFilter& filter, Bitmap& frame);
+    /// Video Post's queue: a filter event of the class; its index.
+    size_t AddFilterEvent(ClassDesc& filterClass);
+    /// The event's "Setup": a new filter, given the configuration the
+    /// event keeps, shows its control; when that answers TRUE the event
+    /// keeps the filter's configuration, in as many bytes as the filter
+    /// said (EvaluateConfigure), as Video Post does. False otherwise.
+    BOOL SetUpFilterEvent(size_t event);
+    /// Renders the event: a new filter, given the event's configuration,
+    /// runs over the frame.
+    BOOL RunFilterEvent(size_t event, Bitmap& frame);
+    /// The configuration an event keeps; empty before a setup.
+    const std::vector<std::uint8_t>& FilterConfiguration(size_t event) const;
 
     /// The command modes, the last on top.
     std::vector<CommandMode*>& Modes() { return m_modes; }
@@ -190,6 +219,17 @@ public:
     void SetAbort(bool on) { m_abort = on; }
 
 private:
+    struct FilterEvent
+    {
+        ClassDesc* filterClass = nullptr;
+        bool configured = false;
+        std::vector<std::uint8_t> configuration;
+    };
+    /// A new filter of the event's class with its configuration; null
+    /// when it cannot be made or refuses the configuration.
+    std::unique_ptr<ImageFilter> EventFilter(size_t event);
+    std::vector<FilterEvent> m_filterEvents;
+
     INode m_root{"Scene Root"};
     HWND m_main = nullptr;
     HMODULE m_module = nullptr;
@@ -225,6 +265,8 @@ private:
     std::atomic<int> m_timeMoves{0};
     std::atomic<bool> m_animate{false};
     std::atomic<int> m_redraws{0};
+    int m_panelsRealised = 0;
+    std::vector<RollupMouse> m_rollupMice;
     std::atomic<int> m_viewportsOut{0};
     double m_masterScale = 0.0254;
     int m_unitType = 0;

@@ -9,6 +9,9 @@
 //   press <button>        clicks a window's button
 //   scene cube            makes the scene of a red cube, a moving camera
 //                         and a point light (Z-up)
+//   box <name> <half side> <x> <y> <z>
+//                         adds a red box of that size there
+//   range <first> <last>  the playback range
 //   serve <ms> <file>     serves the main thread until the file exists
 //   show <word> <control>...
 //                         once the screen shows the windows: says <word>,
@@ -70,6 +73,29 @@ void CubeScene(mayasim::Host& host)
     host.setCurrentTime(MTime(1));
 }
 
+/// A red box of the half side at a place, shaded as the cube scene's.
+bool RedBox(mayasim::Host& host, const std::vector<std::string>& words, std::ostream& errors)
+{
+    using mayasim::NodeKind;
+    constexpr std::size_t kWords = 5;
+    if (words.size() != kWords)
+    {
+        errors << "box <name> <half side> <x> <y> <z>\n";
+        return false;
+    }
+    mayasim::Node* box = mayasim::CreateBox(host, words[0], std::stod(words[1]));
+    for (int i = 0; i < 3; ++i)
+        box->local.matrix[3][i] = std::stod(words[std::size_t(i) + 2]);
+    if (!host.findNode("red"))
+    {
+        host.createDependencyNode(NodeKind::kLambert, "red")->values["color"] = {1, 0, 0};
+        host.createDependencyNode(NodeKind::kShadingEngine, "redSG");
+        host.runMel("connectAttr red.outColor redSG.surfaceShader;");
+    }
+    host.findNode("redSG")->members.push_back(box->name + "Shape");
+    return true;
+}
+
 void RegisterVerbs(hostsdk::LineScript& script, mayasim::Host& host)
 {
     using Words = std::vector<std::string>;
@@ -126,6 +152,20 @@ void RegisterVerbs(hostsdk::LineScript& script, mayasim::Host& host)
                         }
                         errors << "scene cube\n";
                         return false;
+                    });
+    script.Register("box", [&host](const Words& words, std::ostream& errors)
+                    { return RedBox(host, words, errors); });
+    script.Register("range",
+                    [&host](const Words& words, std::ostream& errors)
+                    {
+                        if (words.size() != 2)
+                        {
+                            errors << "range <first> <last>\n";
+                            return false;
+                        }
+                        host.playback().min = MTime(std::stod(words[0]));
+                        host.playback().max = MTime(std::stod(words[1]));
+                        return true;
                     });
     script.Register("press", [&host, one](const Words& words, std::ostream& errors)
                     { return one(words, errors) && static_cast<bool>(host.press(words[0])); });

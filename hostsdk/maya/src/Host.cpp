@@ -323,14 +323,16 @@ MStatus MFnPlugin::deregisterNode(const MTypeId& id)
     auto found = m_plugin ? m_plugin->nodes.find(id.id()) : decltype(m_plugin->nodes.end())();
     if (!host || !m_plugin || found == m_plugin->nodes.end())
         return MStatus::kFailure;
-    // The type's nodes go with it: their code goes with the library.
+    // As Maya, a type whose nodes are in use stays: their code goes with
+    // the library.
     const mayasim::NodeType* type = &host->nodeTypes()[found->second];
-    std::vector<mayasim::Node*> left;
     for (const auto& node : host->graph().children)
         if (node->type == type)
-            left.push_back(node.get());
-    for (mayasim::Node* node : left)
-        host->deleteNode(node);
+        {
+            host->writeEditor("// Error: Cannot deregister node type " + found->second +
+                              ": nodes of it are in use");
+            return MStatus::kFailure;
+        }
     host->nodeTypes().erase(found->second);
     m_plugin->nodes.erase(found);
     return MStatus::kSuccess;

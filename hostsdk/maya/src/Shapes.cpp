@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 using mayasim::Host;
 using mayasim::Node;
@@ -583,11 +584,20 @@ MObject MFnMesh::create(int numVertices, int numPolygons, const MFloatPointArray
                         MObject parent, MStatus* status)
 {
     Host* host = Host::current();
-    unsigned int ids = 0;
+    std::uint64_t ids = 0;
+    bool counted = true;
     for (unsigned int i = 0; i < polygonCounts.length(); ++i)
-        ids += static_cast<unsigned int>(polygonCounts[i]);
+    {
+        counted = counted && polygonCounts[i] >= 0;
+        ids += static_cast<std::uint64_t>(std::max(polygonCounts[i], 0));
+    }
+    // As Maya, a vertex id outside the vertices makes no mesh.
+    bool inRange = true;
+    for (unsigned int i = 0; i < polygonConnects.length(); ++i)
+        inRange = inRange && polygonConnects[i] >= 0 && polygonConnects[i] < numVertices;
     if (!host || numVertices < 0 || vertices.length() != unsigned(numVertices) || numPolygons < 0 ||
-        polygonCounts.length() != unsigned(numPolygons) || polygonConnects.length() != ids)
+        polygonCounts.length() != unsigned(numPolygons) || !counted ||
+        polygonConnects.length() != ids || !inRange)
     {
         Set(status, false);
         return MObject();

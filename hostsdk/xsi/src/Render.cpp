@@ -252,9 +252,9 @@ void Host::RenderFrame(double frame, const VolumeShader* shader)
     }
     const bool shading = loaded.init && loaded.shade && loaded.exit && loaded.setModuleHandle;
 
-    // The meshes in the camera's space.
-    XSI::MATH::CMatrix4 toCamera = GlobalTransform(*camera, frame);
-    toCamera.InvertInPlace();
+    // The meshes in XSI's world, which is the renderer's internal space,
+    // so that the shaders' world points are XSI's.
+    const XSI::MATH::CMatrix4 cameraPlace = GlobalTransform(*camera, frame);
     std::vector<Triangle> triangles;
     std::vector<Item*> pending{&Root()};
     while (!pending.empty())
@@ -265,8 +265,7 @@ void Host::RenderFrame(double frame, const VolumeShader* shader)
             pending.push_back(child.get());
         if (item->type != L"polymsh" || item->deleted)
             continue;
-        XSI::MATH::CMatrix4 toView;
-        toView.Mul(GlobalTransform(*item, frame), toCamera);
+        const XSI::MATH::CMatrix4 toView = GlobalTransform(*item, frame);
         const auto corner = [&](long index)
         {
             const std::size_t i = std::size_t(index);
@@ -287,6 +286,15 @@ void Host::RenderFrame(double frame, const VolumeShader* shader)
     }
 
     miCamera view{};
+    view.position = Vector(Transformed(XSI::MATH::CVector3(), cameraPlace));
+    for (short k = 0; k < 3; ++k)
+    {
+        const miVector axis{float(cameraPlace.GetValue(k, 0)), float(cameraPlace.GetValue(k, 1)),
+                            float(cameraPlace.GetValue(k, 2))};
+        const double length = std::sqrt(Dot(axis, axis));
+        if (length > 0)
+            view.axes[k] = {float(axis.x / length), float(axis.y / length), float(axis.z / length)};
+    }
     view.x_resolution = std::max(1, int(options[L"CameraXRes"].AsDouble()));
     view.y_resolution = std::max(1, int(options[L"CameraYRes"].AsDouble()));
     // "fovtype" 0 is the vertical angle, else the horizontal one.
@@ -312,15 +320,23 @@ void Host::RenderFrame(double frame, const VolumeShader* shader)
                 // Pixel (column, row) has its centre at raster (column, row).
                 const double rx = column + (pass % n + 0.5) / n - 0.5;
                 const double ry = row + (pass / n + 0.5) / n - 0.5;
-                const miVector direction = mistandin::RayThrough(view, rx, ry);
+                const miVector direction =
+                    mistandin::ToWorldDirection(view, mistandin::RayThrough(view, rx, ry));
                 double lit = 1.0;
                 const std::optional<double> hit = Nearest(triangles, view.position, direction, lit);
-                miState eye{miRAY_EYE, &view, view.position, 0.0, direction};
+                // Without a hit, the point a unit ahead.
+                miState eye{miRAY_EYE,
+                            &view,
+                            view.position,
+                            0.0,
+                            {view.position.x + direction.x, view.position.y + direction.y,
+                             view.position.z + direction.z}};
                 miColor result{0.0f, 0.0f, 0.0f, 0.0f};
                 if (hit)
                 {
-                    eye.point = {float(direction.x * *hit), float(direction.y * *hit),
-                                 float(direction.z * *hit)};
+                    eye.point = {float(view.position.x + direction.x * *hit),
+                                 float(view.position.y + direction.y * *hit),
+                                 float(view.position.z + direction.z * *hit)};
                     eye.dist = *hit * std::sqrt(Dot(direction, direction));
                     const float grey = float(kMeshGrey * lit);
                     result = {grey, grey, grey, 1.0f};

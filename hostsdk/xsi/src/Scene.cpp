@@ -504,10 +504,31 @@ CPolygonFaceRefArray PolygonMesh::GetPolygons() const
     return polygons;
 }
 
+namespace
+{
+/// As XSI: every polygon, its count of at least three and then its
+/// vertices, names vertices the mesh has, and the array ends with one.
+bool PolygonsFit(const MATH::CVector3Array& vertices, const CLongArray& polygons)
+{
+    constexpr long kFewestCorners = 3;
+    const long count = long(vertices.size());
+    for (std::size_t at = 0; at < polygons.size();)
+    {
+        const long corners = polygons[at++];
+        if (corners < kFewestCorners || std::size_t(corners) > polygons.size() - at)
+            return false;
+        for (long k = 0; k < corners; ++k, ++at)
+            if (polygons[at] < 0 || polygons[at] >= count)
+                return false;
+    }
+    return true;
+}
+} // namespace
+
 CStatus PolygonMesh::Set(const MATH::CVector3Array& vertices, const CLongArray& polygons)
 {
     Note();
-    if (!IsValid())
+    if (!IsValid() || !PolygonsFit(vertices, polygons))
         return CStatus::Fail;
     m_ref.Item()->vertices = vertices;
     m_ref.Item()->polygons = polygons;
@@ -570,7 +591,7 @@ CStatus X3DObject::AddPolygonMesh(const MATH::CVector3Array& vertices, const CLo
 {
     Note();
     xsisim::Host* host = xsisim::Host::Current();
-    if (!IsValid() || (host && host->RefusesCreating()))
+    if (!IsValid() || (host && host->RefusesCreating()) || !PolygonsFit(vertices, polygons))
         return CStatus::Fail;
     Item* mesh = m_ref.Item()->Add(L"polymsh", name.Text());
     mesh->vertices = vertices;

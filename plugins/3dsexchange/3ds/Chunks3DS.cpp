@@ -39,6 +39,8 @@ void ChunkReader::start()
     m_ended = false;
     m_pos = 0;
     m_main_end = m_size;
+    m_damaged_at = NoDamage;
+    m_main_length = 0;
     if (m_size < kHeader)
     {
         end_state(true);
@@ -49,6 +51,7 @@ void ChunkReader::start()
     m_body = kHeader;
     m_pos = kHeader;
     // A main chunk longer than the file is read as far as the file goes.
+    m_main_length = m_length;
     m_main_end = m_length < kHeader ? kHeader : std::min<size_t>(m_length, m_size);
 }
 
@@ -75,6 +78,8 @@ void ChunkReader::next()
         const uint32_t length = DWord(m_data + p + 2);
         if (length < kHeader || length > limit - p)
         {
+            if (m_damaged_at == NoDamage)
+                m_damaged_at = p;
             m_pos = p;
             return end_state(limit == m_main_end && length > limit - p);
         }

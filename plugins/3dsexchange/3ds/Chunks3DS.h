@@ -59,6 +59,13 @@ public:
     size_t left_in_chunk() const;
     /// Bytes of the chunk being read after the position.
     size_t left() const;
+    /// Where the first header lay that runs past its chunk or is shorter
+    /// than a header; NoDamage when none was met.
+    static constexpr size_t NoDamage = size_t(-1);
+    size_t damaged_at() const { return m_damaged_at; }
+    /// The length the main chunk gives itself (past the data for a file cut
+    /// short).
+    size_t main_length() const { return m_main_length; }
 
     uint8_t byte();
     uint16_t word();
@@ -86,6 +93,8 @@ private:
     uint32_t m_length = chunk3ds::kHeader;
     size_t m_body = 0;
     bool m_ended = false;
+    size_t m_damaged_at = NoDamage;
+    size_t m_main_length = 0;
 };
 
 class ChunkWriter

@@ -209,7 +209,24 @@ void Reader3DS::keyframer()
         }
     }
     m_in->leave();
+    settle_current_frame();
     bind_nodes();
+}
+
+void Reader3DS::settle_current_frame()
+{
+    long first = m_segment_start, last = m_segment_end;
+    if (first < 0 || last < first)
+        first = 0, last = m_animation_length;
+    if (m_current_frame < 0 || last < first)
+        return;
+    // 3ds Max keeps the time in ticks: one above the segment that is a
+    // frame of it in ticks is taken as that frame.
+    const long frame = m_current_frame / TicksPerFrame;
+    if (m_current_frame > last && m_current_frame % TicksPerFrame == 0 && frame >= first &&
+        frame <= last)
+        m_current_frame = frame;
+    m_current_frame = std::clamp(m_current_frame, first, last);
 }
 
 void Reader3DS::read_node(int kind, uint16_t counter, bool keep)

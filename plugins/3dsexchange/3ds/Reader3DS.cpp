@@ -128,14 +128,24 @@ bool Reader3DS::read(const void* data, size_t size, uint32_t flags)
     m_flags = flags;
     ChunkReader in(static_cast<const uint8_t*>(data), size);
     m_in = &in;
+    m_walk = Walk();
+    m_walk.opened = true;
+    m_walk.size = data ? size : 0;
+    const auto walked = [&]
+    {
+        m_walk.damaged_at = in.damaged_at();
+        m_walk.main_length = in.main_length();
+        m_in = nullptr;
+    };
     try
     {
         in.start();
         if (in.id() != kMain)
         {
-            m_in = nullptr;
+            walked();
             return false;
         }
+        m_walk.main_chunk = true;
         // The version chunk, then the editor section, whatever their
         // identifiers; files that begin with the editor section (as some
         // programs write them) have it read too.
@@ -159,11 +169,11 @@ bool Reader3DS::read(const void* data, size_t size, uint32_t flags)
     }
     catch (...)
     {
-        m_in = nullptr;
+        walked();
         clear();
         return false;
     }
-    m_in = nullptr;
+    walked();
     return true;
 }
 

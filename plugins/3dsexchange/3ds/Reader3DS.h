@@ -100,15 +100,34 @@ public:
     /// the object stands once placed towards its target at that frame.
     void correct_position_keys(Projector_Manager& object);
 
+    /// How far the last read went: whether the file opened, its bytes,
+    /// whether they begin with the main chunk, where the first damaged
+    /// header lay (NoDamage: none) and the length the main chunk gives
+    /// itself.
+    struct Walk
+    {
+        static constexpr size_t NoDamage = size_t(-1);
+        bool opened = false;
+        size_t size = 0;
+        bool main_chunk = false;
+        size_t damaged_at = NoDamage;
+        size_t main_length = 0;
+    };
+    const Walk& walk() const { return m_walk; }
+
     /// The file's ambient light colour; -1s without one.
     GFColor m_ambient{0, 0, 0};
-    /// Frames of the keyframer header chunks; -1 when absent.
+    /// The ticks of a frame in the time of 3ds Max.
+    static constexpr long TicksPerFrame = 160;
+    /// Frames of the keyframer header chunks; -1 when absent. The current
+    /// frame lies in the segment once the keyframer is read.
     long m_animation_length = -1;
     long m_segment_start = -1;
     long m_segment_end = -1;
     long m_current_frame = -1;
 
 private:
+    Walk m_walk;
     /// The folder of the file read, for picture names without one.
     GString m_folder;
     uint32_t m_flags = 0;
@@ -142,6 +161,10 @@ private:
     void bind_nodes();
     void apply_tracks(KeyframerNode& node, G3D_Object& object);
     long static_frame() const;
+    /// The current time within the keyframer segment (or 0 to the
+    /// animation length); a time past it that is a whole frame of the
+    /// segment in ticks is taken as that frame.
+    void settle_current_frame();
 
     /// A camera or spot light moved along its line of sight by its focus
     /// distance, towards its target or away.

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 
 namespace _3DSExportImport
@@ -52,6 +53,7 @@ constexpr unsigned kRenamedPicture = 6;
 constexpr unsigned kTooManyVertices = 7;
 constexpr unsigned kTooManyFaces = 8;
 constexpr unsigned kFacesDropped = 9;
+constexpr unsigned kShortenedName = 10;
 
 const char MrvModuleAnchor3DS = 0;
 
@@ -107,6 +109,7 @@ void Writer3DS::close()
     m_object_names.reset();
     m_material_names.reset();
     m_materials_written.clear();
+    m_materials_alike.clear();
     m_wrote_materials = false;
     while (out->open_count() > 0)
         out->close();
@@ -221,6 +224,15 @@ void Writer3DS::write(const G3D_Object_List& objects, const std::vector<Camera3D
     MsgBox::PutInfo();
 }
 
+GString Writer3DS::unique_name(GStringCollection& names, const char* name, const char* default_name,
+                               size_t limit)
+{
+    const GString written = make_unique_name(names, name, default_name, limit);
+    if (name && std::strlen(name) > limit)
+        warn(kShortenedName, name, written.c_str());
+    return written;
+}
+
 void Writer3DS::percent(uint16_t id, long value)
 {
     m_out->open(id);
@@ -270,12 +282,25 @@ GString Writer3DS::write_material(MatEntry& entry)
             entry.m_name = found->second;
             return found->second;
         }
+    // An entry like one written before (the copies of one material in
+    // several meshes) takes its name.
+    ompstream content;
+    entry.write(content);
+    const std::string bytes(static_cast<const char*>(content.buffer()), size_t(content.length()));
+    if (auto found = m_materials_alike.find(bytes); found != m_materials_alike.end())
+    {
+        entry.m_name = found->second;
+        if (key)
+            m_materials_written[key] = found->second;
+        return found->second;
+    }
     m_wrote_materials = true;
-    const GString name = make_unique_name(*m_material_names, entry.m_name.c_str(), "Material0000",
-                                          MaterialNameLength);
+    const GString name =
+        unique_name(*m_material_names, entry.m_name.c_str(), "Material0000", MaterialNameLength);
     entry.m_name = name;
     if (key)
         m_materials_written[key] = name;
+    m_materials_alike[bytes] = name;
     m_out->open(kMaterial);
     m_out->open(kMaterialName);
     m_out->string(name.c_str());
@@ -421,7 +446,7 @@ void Writer3DS::write_picture_name(const GString& picture)
 void Writer3DS::write_mesh(Emulated3DSMesh& mesh)
 {
     const char* label = mesh.get_label();
-    const GString name = make_unique_name(*m_object_names, label, "Object0000", ObjectNameLength);
+    const GString name = unique_name(*m_object_names, label, "Object0000", ObjectNameLength);
     m_out->open(kNamedObject);
     m_out->string(name.c_str());
     m_out->open(kTriangleMesh);
@@ -523,7 +548,7 @@ void Writer3DS::write_tiles(ParametricMesh& grid)
 void Writer3DS::write_light(UniformLightSource3D& light)
 {
     const GString name =
-        make_unique_name(*m_object_names, light.get_label(), "Light0000", ObjectNameLength);
+        unique_name(*m_object_names, light.get_label(), "Light0000", ObjectNameLength);
     const bool spot = light.getLightType() == UniformLightSource3D::Spot;
     m_out->open(kNamedObject);
     m_out->string(name.c_str());
@@ -571,7 +596,7 @@ void Writer3DS::write_light(UniformLightSource3D& light)
 void Writer3DS::write_camera(const Camera3DS& camera)
 {
     const GString name =
-        make_unique_name(*m_object_names, camera.name.c_str(), "Camera0000", ObjectNameLength);
+        unique_name(*m_object_names, camera.name.c_str(), "Camera0000", ObjectNameLength);
     m_out->open(kNamedObject);
     m_out->string(name.c_str());
     m_out->open(kCamera);

@@ -4,8 +4,8 @@
 // into tiles of at most 16,384 faces. Names are made unique within the file
 // and cut to 10 characters (objects) and 15 (materials), picture names to
 // 8.3 form, and counts to 65,535; each such change is told on the warning
-// stream. No keyframer section, smoothing groups, light exclusions or
-// camera ranges are written.
+// stream. A material is written once, however many meshes share it. No keyframer section, smoothing
+// groups, light exclusions or camera ranges are written.
 #pragma once
 
 #include "base/GString.h"
@@ -15,6 +15,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Emulated3DSMesh;
@@ -69,6 +70,9 @@ public:
     double m_scale = 1.0;
 
 private:
+    /// make_unique_name, with a warning when the name was cut.
+    GString unique_name(GStringCollection& names, const char* name, const char* default_name,
+                        size_t limit);
     void write_materials(EmulatedMaterial3DS& native);
     GString write_material(MatEntry& entry);
     void write_map(uint16_t id, Simple3DSMap& map, MAT_MASK* placed, MAT_MAP* tinted);
@@ -88,6 +92,8 @@ private:
     std::unique_ptr<GStringCollection> m_material_names;
     /// The name each source shader's material was written under.
     std::map<const Shader*, GString> m_materials_written;
+    /// The name each material was written under, by its record's bytes.
+    std::map<std::string, GString> m_materials_alike;
     /// The map chunk being written, 0 outside maps.
     uint16_t m_map_id = 0;
     bool m_wrote_materials = false;

@@ -5,6 +5,7 @@
 // array.
 #include "plugins/3dsexchange/tests/Scenes3DS.h"
 
+#include "app/external/ImportReport.h"
 #include "scene3d/cameras/Camera.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +154,8 @@ TEST(HostileFiles3DS, EachReadsAsFarAsItIsValid)
              ASSERT_EQ(r.node_count(), 1);
              EXPECT_EQ(r.node(0)->m_tracks.m_pos_track.getCount(), 1);
          }},
-        {"a point whose x is the stream marker reads as three floats",
+        {"a point whose x is the stream marker reads as three floats, and the import's "
+         "check makes that x, which is no number, 0",
          []
          {
              uint32_t marker = 0x7F810000;
@@ -166,7 +168,10 @@ TEST(HostileFiles3DS, EachReadsAsFarAsItIsValid)
              ASSERT_EQ(r.mesh_count(), 1);
              Emulated3DSMesh& m = *r.mesh(0);
              ASSERT_EQ(m.get_vertices_count(), 2);
-             EXPECT_TRUE(std::isnan(m.ivector(0).x));
+             ImportReport report;
+             report.check(m);
+             EXPECT_EQ(report.values_out_of_range(), 1);
+             EXPECT_EQ(m.ivector(0).x, 0);
              EXPECT_EQ(m.ivector(0).y, 2);
              EXPECT_EQ(m.ivector(0).z, 3);
              EXPECT_EQ(m.ivector(1).x, 4);

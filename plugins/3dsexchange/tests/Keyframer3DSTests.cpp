@@ -1,6 +1,7 @@
 // The keyframer section of 3DS files written here: node identifiers,
 // instances, rotation, scale, colour and angle keys with their optional
-// fields, and parents that would make a cycle.
+// fields, parents that would make a cycle, and the current time brought
+// into the segment (3ds Max's ticks taken as frames).
 #include "plugins/3dsexchange/tests/Scenes3DS.h"
 
 #include "plugins/3dsexchange/3ds/Keyframer3DS.h"
@@ -182,5 +183,34 @@ TEST(Keyframer3DS, TheHeaderChunksGiveTheFrames)
     Read(still, AnimatedFile({}, {{0xB009, DWord(30), {}}}),
          Reader3DS::Everything & ~Reader3DS::Keyframes);
     EXPECT_EQ(still.m_current_frame, -1);
+}
+
+TEST(Keyframer3DS, TheCurrentTimeLiesInTheSegmentAndTicksBecomeFrames)
+{
+    // The segment, or 0 to the length without one; the time as the file
+    // holds it and as it is taken.
+    struct Case
+    {
+        long first, last, length, time, frame;
+    } const cases[] = {
+        {0, 300, 300, 28800, 180}, // 3ds Max's ticks: 160 a frame
+        {0, 300, 300, 150, 150},   // a frame of the segment
+        {10, 300, 300, 5, 10},     // before the segment
+        {0, 300, 300, 400, 300},   // past it, and no whole frame in ticks
+        {0, 300, 300, 60000, 300}, // ticks past the segment too
+        {-1, -1, 100, 16000, 100}, // the length without a segment
+        {-1, -1, 100, 4800, 30},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Chunk> header = {{0xB00A, Word(5) + Str("") + DWord(uint32_t(c.length)), {}},
+                                     {0xB009, DWord(uint32_t(c.time)), {}}};
+        if (c.first >= 0)
+            header.insert(header.begin() + 1,
+                          {0xB008, DWord(uint32_t(c.first)) + DWord(uint32_t(c.last)), {}});
+        Reader3DS reader;
+        Read(reader, AnimatedFile({}, header));
+        EXPECT_EQ(reader.m_current_frame, c.frame) << c.time;
+    }
 }
 } // namespace

@@ -2,7 +2,8 @@
 // answers them: the import's options start as the first run's and then as
 // the last OK left them, cancelling imports nothing, linked children reach
 // the scene inside their parents, the meshes without mapping are listed
-// sorted; an export that is cancelled leaves the target as it was, the
+// sorted; an export that is cancelled leaves the target as it was, one
+// leaves a file of the name it writes into first alone, the
 // materials question decides the material chunks, cameras alone give
 // camera records, the writer's warnings show in the log dialog; every
 // operation gives the input scale back as it found it.
@@ -344,6 +345,22 @@ TEST_F(MenuEntries3DS, ACancelledExportLeavesTheTargetByteForByte)
     EXPECT_EQ(mrvtest::ReadText(file), before);
     EXPECT_FALSE(std::filesystem::exists(file + ".part"));
     EXPECT_DOUBLE_EQ(GSUSInfo::InputScale(), 0.25);
+}
+
+TEST_F(MenuEntries3DS, AFileNamedAsTheWritersPartLeavesTheExportAlone)
+{
+    // The user's own "<target>.part" and ".part1" stay as they were.
+    const std::string file = folder.file("scene.3ds");
+    mrvtest::WriteText(file + ".part", "the user's");
+    mrvtest::WriteText(file + ".part1", "the user's too");
+    auto box = BoxMesh("Box", MaterialEntry("Meadow"));
+    Export(file, {box.get()}, IDYES, {});
+    EXPECT_EQ(mrvtest::ReadText(file + ".part"), "the user's");
+    EXPECT_EQ(mrvtest::ReadText(file + ".part1"), "the user's too");
+    EXPECT_FALSE(std::filesystem::exists(file + ".part2"));
+    Reader3DS back;
+    Read(back, mrvtest::ReadText(file));
+    EXPECT_EQ(back.mesh_count(), 1);
 }
 
 TEST_F(MenuEntries3DS, TheAnswersDecideMaterialsAndCamerasBecomeCameraRecords)

@@ -10,6 +10,7 @@
 #include "plugins/3dsexchange/3ds/Keyframer3DS.h"
 #include "plugins/3dsexchange/3ds/Reader3DS.h"
 #include "plugins/3dsexchange/3ds/Writer3DS.h"
+#include "plugins/testsupport/UnitBox.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
@@ -70,26 +71,12 @@ template <class T> using Owned = std::unique_ptr<T, Destroyed<T>>;
 inline Owned<Emulated3DSMesh> BoxMesh(const char* label, MatEntry* material)
 {
     Owned<Emulated3DSMesh> box(new Emulated3DSMesh);
-    box->set_vertex_count(8);
-    for (long i = 0; i < 8; ++i)
-    {
-        box->ivector(i) = Vector3D(i & 1, (i >> 1) & 1, (i >> 2) & 1);
-        box->set_parametric_coordinates(i, float(i & 1), float((i >> 1) & 1));
-    }
-    static const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6},
-                                     {0, 1, 4}, {1, 5, 4}, {2, 6, 3}, {3, 6, 7},
-                                     {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
-    box->set_face_count(12);
+    exchangetest::MakeUnitBox(*box);
     auto* native = new EmulatedMaterial3DS();
     box->attach_shader(native);
     const int entry = material ? native->add_mat_entry(material) : -1;
     for (long f = 0; f < 12; ++f)
-    {
-        for (short k = 0; k < 3; ++k)
-            box->ivertex(f, k, faces[f][k]);
-        box->edge_visible(f, 2, false);
         box->set_material_index(f, short(entry));
-    }
     box->set_label(label);
     return box;
 }

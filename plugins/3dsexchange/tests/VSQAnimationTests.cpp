@@ -231,3 +231,36 @@ TEST_F(VSQScene, AProjectKeepsOnlyThePathAndReadsTheFileAgainAtTheFirstFrameChan
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0], "File " + folder.file("none.vsq") + " not exist");
 }
+
+namespace
+{
+std::vector<std::string>& FaultsTold()
+{
+    static std::vector<std::string> told;
+    return told;
+}
+} // namespace
+
+TEST_F(VSQScene, ASpotTooFarForItsShadowMapStaysWhereItWasWhenMovedOrBakedAndIsToldOnce)
+{
+    const auto before = MovieController::SetFrameFaultHandler([](const char* text)
+                                                              { FaultsTold().push_back(text); });
+    auto* spot = new UniformLightSource3D(UniformLightSource3D::Spot, Vector3D(1, 2, 3),
+                                          Vector3D(0, 0, 0), RGB_Color(10, 10, 10), 1.0);
+    spot->set_label("Spot");
+    scene.insert(spot);
+    spot->set_state(GResponder::sfShown, true);
+    const Vector3D at = spot->get_center();
+    VSQFileAnimation animation;
+    std::istringstream text("VERSION 201\nframe 0\nlight \"Spot\" 0 22222222222222222222222222 "
+                            "222222222222222220 1 1 1\n");
+    animation.parse(text);
+    EXPECT_NO_THROW(animation.apply_frame(0, GAnimationTrack::first_field));
+    EXPECT_NO_THROW(animation.apply_frame(1, GAnimationTrack::first_field));
+    EXPECT_NO_THROW(animation.bake_keys());
+    EXPECT_EQ(spot->get_center(), at);
+    ASSERT_EQ(FaultsTold().size(), 1u);
+    EXPECT_NE(FaultsTold()[0].find("\"Spot\" cannot go to frame 0"), std::string::npos)
+        << FaultsTold()[0];
+    MovieController::SetFrameFaultHandler(before);
+}

@@ -1,4 +1,5 @@
-// The 3DS writer: unique names, the chunks of maps, grid meshes cut into
+// The 3DS writer: unique names (a cut one told), shared materials written
+// once, the chunks of maps, grid meshes cut into
 // tiles, counts capped at 65,535, files without materials, chunk lengths,
 // and its fixture read back by the plug-in's own reader.
 #include "plugins/3dsexchange/tests/Scenes3DS.h"
@@ -83,6 +84,45 @@ TEST(Writer3DS, ObjectsAndMaterialsOfOneLabelGetUniqueNamesInTheFile)
     ASSERT_EQ(back.material_count(), 2);
     EXPECT_STREQ(back.material(0)->m_name.c_str(), "Material0000");
     EXPECT_STREQ(back.material(1)->m_name.c_str(), "Material0001");
+}
+
+TEST(Writer3DS, AMaterialSharedByMeshesIsWrittenOnceAndACutNameIsTold)
+{
+    // Three meshes of the same three materials, as a file read gives them:
+    // each mesh its own copies of the entries.
+    mrvtest::ScratchFolder folder;
+    const std::string path = folder.file("shared.3ds");
+    std::vector<Owned<Emulated3DSMesh>> meshes;
+    for (const char* label : {"Hard Shiny Plastic", "Hard Shiny Plastic White", "Rock"})
+    {
+        Owned<Emulated3DSMesh> box = BoxMesh(label, MaterialEntry("Bark"));
+        EmulatedMaterial3DS& native = *box->native_material();
+        native.add_mat_entry(MaterialEntry("Moss"));
+        native.add_mat_entry(MaterialEntry("Hard Shiny Plastic White"));
+        for (long f = 0; f < 12; ++f)
+            box->set_material_index(f, short(f % 3));
+        meshes.push_back(std::move(box));
+    }
+    std::ostringstream log;
+    Write(path, {meshes[0].get(), meshes[1].get(), meshes[2].get()}, {}, true, &log);
+    Reader3DS back;
+    Read(back, mrvtest::ReadText(path));
+    ASSERT_EQ(back.material_count(), 3);
+    EXPECT_STREQ(back.material(0)->m_name.c_str(), "Bark");
+    EXPECT_STREQ(back.material(1)->m_name.c_str(), "Moss");
+    EXPECT_STREQ(back.material(2)->m_name.c_str(), "Hard Shiny Plas");
+    EXPECT_EQ(ObjectNames(path), (std::vector<std::string>{"Hard Shiny", "Hard S0000", "Rock"}));
+    for (const char* told :
+         {"The name 'Hard Shiny Plastic' is longer than 3DS allows: it is written as 'Hard Shiny'",
+          "The name 'Hard Shiny Plastic White' is longer than 3DS allows: it is written as "
+          "'Hard S0000'",
+          "'Hard Shiny Plastic White' is longer than 3DS allows: it is written as "
+          "'Hard Shiny Plas'"})
+        EXPECT_NE(log.str().find(told), std::string::npos) << told << "\n" << log.str();
+    EXPECT_EQ(log.str().find("'Rock'"), std::string::npos);
+    ASSERT_EQ(back.mesh_count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(back.mesh(i)->native_material()->entryCount(), 3) << i;
 }
 
 TEST(Writer3DS, ABumpMapWritesItsStrengthAndItsTenths)

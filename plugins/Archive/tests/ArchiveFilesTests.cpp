@@ -2,7 +2,9 @@
 // the folder are refused and nothing is written outside it, a file is made
 // only where no file or link of its name is, clashing names take "(0)"
 // before the extension, and emptying the folder removes a link to an
-// outside file as a link and leaves folders alone.
+// outside file as a link and leaves folders alone, after a warning that
+// names the folder and its number of files. An extraction proposes a new
+// empty folder beside the archive and refuses one that holds a project.
 #include "base/pstream.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
@@ -107,10 +109,75 @@ TEST(ArchiveFiles, EmptyingTheFolderRemovesALinkAsALinkAndLeavesFoldersAlone)
     mrvtest::MessageBoxAnswer ok(IDOK);
     EXPECT_TRUE(EmptyTargetFolder(target.string().c_str()));
     ASSERT_EQ(ok.texts().size(), 1u);
-    EXPECT_EQ(ok.texts()[0], "Warning! All files from this directory will be removed!");
+    // The warning names the folder and the files it would remove.
+    EXPECT_EQ(ok.texts()[0], "Warning! All files from this directory will be removed!\n\n" +
+                                 target.string() + "\n\n3 file(s) will be removed.");
     EXPECT_FALSE(fs::exists(target / "old.mrv"));
     EXPECT_FALSE(fs::is_symlink(target / "link.txt"));
     EXPECT_FALSE(fs::is_symlink(target / "up"));
     EXPECT_EQ(mrvtest::ReadText(victim.string()), "keep");
     EXPECT_EQ(mrvtest::ReadText((target / "sub" / "inner.txt").string()), "inner");
+}
+
+TEST(ArchiveFiles, AnEmptyFolderIsTakenWithoutAWarning)
+{
+    mrvtest::ScratchFolder scratch("mrv-archive-empty-");
+    mrvtest::MessageBoxAnswer cancel(IDCANCEL);
+    EXPECT_TRUE(EmptyTargetFolder(scratch.path().c_str()));
+    EXPECT_EQ(cancel.count(), 0u);
+}
+
+TEST(ArchiveFiles, AnExtractionRefusesAFolderHoldingAProject)
+{
+    mrvtest::ScratchFolder scratch("mrv-archive-refuse-");
+    const fs::path root(scratch.path());
+    for (const char* folder : {"open", "other", "plain"})
+        fs::create_directories(root / folder);
+    mrvtest::WriteText((root / "open" / "work.mrv").string(), "project");
+    mrvtest::WriteText((root / "other" / "Old.MRV").string(), "project");
+    mrvtest::WriteText((root / "plain" / "notes.txt").string(), "text");
+    const std::string open = (root / "open" / "work.mrv").string();
+    const struct
+    {
+        fs::path folder;
+        std::string told;
+    } cases[] = {
+        {root / "open", "holds the open project"},
+        {root / "open" / ".", "holds the open project"},
+        {root / "other", "holds the project \"Old.MRV\""},
+        {root / "plain", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string refused =
+            RefusedExtractionFolder(c.folder.string().c_str(), open.c_str()).c_str();
+        if (c.told.empty())
+            EXPECT_EQ(refused, "") << c.folder;
+        else
+        {
+            EXPECT_NE(refused.find(c.told), std::string::npos) << refused;
+            EXPECT_NE(refused.find(c.folder.string()), std::string::npos) << refused;
+        }
+    }
+    // Without an open project only project files count.
+    EXPECT_NE(std::string(RefusedExtractionFolder((root / "open").string().c_str(), "").c_str())
+                  .find("\"work.mrv\""),
+              std::string::npos);
+}
+
+TEST(ArchiveFiles, TheProposedFolderIsNewAndEmptyBesideTheArchive)
+{
+    mrvtest::ScratchFolder scratch("mrv-archive-propose-");
+    const fs::path root(scratch.path());
+    const std::string archive = (root / "Forest.mrp").string();
+    EXPECT_EQ(ProposedExtractionFolder(archive.c_str()), (root / "Forest").string());
+    EXPECT_TRUE(fs::is_directory(root / "Forest"));
+    // An empty one is taken again; one that holds something, or a file of
+    // the name, is passed by.
+    EXPECT_EQ(ProposedExtractionFolder(archive.c_str()), (root / "Forest").string());
+    mrvtest::WriteText((root / "Forest" / "kept.txt").string(), "kept");
+    mrvtest::WriteText((root / "Forest (2)").string(), "a file");
+    EXPECT_EQ(ProposedExtractionFolder(archive.c_str()), (root / "Forest (3)").string());
+    EXPECT_TRUE(fs::is_empty(root / "Forest (3)"));
+    EXPECT_EQ(mrvtest::ReadText((root / "Forest" / "kept.txt").string()), "kept");
 }

@@ -3,7 +3,9 @@
 // the running project is unchanged after the export, and the import makes
 // the archived scene the current one with the file and the movie copied
 // into the folder.
-// A project without references archives "Scene" and an empty list.
+// A project without references archives "Scene" and an empty list. The
+// extraction's box starts at a new folder beside the archive and refuses
+// the folder of the open project.
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/shell/CMRVScene.h"
 #include "base/GObjectPlace.h"
@@ -12,6 +14,8 @@
 #include "gui/objectdb/ObjectDatabase.h"
 #include "image/PixelMapLocation.h"
 #include "image/PixelMapSequence.h"
+#include "platform/dlgs.h"
+#include "platform/program/DialogUser.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "plugins/Archive/ArchiveExportImport.h"
@@ -173,4 +177,63 @@ TEST_F(ArchiveProject, AFolderHoldsTheProjectItsDatabaseAndCopiesWithClashesNumb
     EXPECT_FALSE(fs::exists(folder / "stale.txt")) << "emptied after the warning";
     EXPECT_TRUE(a.get_filename().equals_to(GFile(first.c_str())));
     EXPECT_TRUE(b.get_filename().equals_to(GFile(second.c_str())));
+}
+
+TEST_F(ArchiveProject, TheExtractionBoxStartsAtANewFolderAndRefusesTheOpenProjectsOwn)
+{
+    const fs::path root(scratch.path());
+    const std::string archive = scratch.file("Forest.mrp");
+    ArchiveExporter().export_objects(archive.c_str());
+    fs::create_directories(root / "work");
+    const std::string project = (root / "work" / "work.mrv").string();
+    mrvtest::WriteText(project, "the open project");
+    doc->SetPathName(project.c_str(), FALSE);
+
+    struct Box
+    {
+        std::string caption, name;
+    } first, second;
+    const auto read = [](Box& box, HWND dialog)
+    {
+        char text[512] = {};
+        GetWindowTextA(dialog, text, sizeof text);
+        box.caption = text;
+        GetDlgItemTextA(dialog, edt1, text, sizeof text);
+        box.name = text;
+    };
+    std::vector<mrvtest::MessageBoxSeen> told;
+    mrvtest::MessageBoxAnswer answers(
+        [&](const mrvtest::MessageBoxSeen& seen)
+        {
+            told.push_back(seen);
+            return IDOK;
+        });
+    G3D_Object_List none;
+    const mrvtest::DialogRun run =
+        mrvtest::ActInDialogs({[&](HWND dialog)
+                               {
+                                   read(first, dialog);
+                                   // The project's own folder, typed as a person types it.
+                                   SetDlgItemTextA(dialog, edt1, (root / "work").string().c_str());
+                                   PostMessage(dialog, WM_COMMAND, IDOK, 0);
+                               },
+                               [&](HWND dialog)
+                               {
+                                   read(second, dialog);
+                                   PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+                               }},
+                              [&]
+                              {
+                                  ArchiveImporter().import_objects(archive.c_str(), none);
+                                  return true;
+                              });
+    EXPECT_TRUE(run.opened);
+    EXPECT_EQ(first.caption, "Select Directory to Extract Into");
+    EXPECT_EQ(first.name, "Forest");
+    EXPECT_EQ(second.name, "Forest");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].text.find("holds the open project"), std::string::npos) << told[0].text;
+    EXPECT_EQ(mrvtest::ReadText(project), "the open project");
+    // The folder proposed and not taken goes again.
+    EXPECT_FALSE(fs::exists(root / "Forest"));
 }

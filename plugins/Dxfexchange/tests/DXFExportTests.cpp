@@ -1,8 +1,9 @@
 // The DXF writer: a flat grid's polyface numbers, closed and open lines,
 // "Noname" layers across exports, a terrain as the meshes the builder
 // makes of it, files ezdxf reads and audits and assimp counts as we do,
-// our reader reading them back at their global positions, and a mesh too
-// large for one polyface split into three.
+// our reader reading them back at their global positions, each face's
+// colour number written and read back, and a mesh too large for one
+// polyface split into three.
 #include "platform/program/TestSupport.h"
 #include "plugins/Dxfexchange/DXFReader.h"
 #include "plugins/Dxfexchange/DXFWriter.h"
@@ -10,8 +11,12 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"
 #include "scene3d/meshes/3ds/GCreating3DSMeshRenderer.h"
+#include "scene3d/meshes/3ds/MatEntry.h"
 #include "scene3d/meshes/BilinearMesh.h"
+#include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/StockShaders.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +261,58 @@ TEST_F(DXFExport, OutsideToolsReadWhatIsWrittenAndOurReaderFindsItAtItsGlobalPla
     EXPECT_EQ(back.vertices[11], Vector3D(102, 3, 5));
     EXPECT_EQ(back.faces.size(), 12u);
     EXPECT_TRUE(reader.records()[2]->closed);
+}
+
+TEST_F(DXFExport, EachFaceCarriesTheColourNumberOfItsMaterialAndReadsBackWithIt)
+{
+    Scene scene;
+    Emulated3DSMesh* mesh = scene.add(Triangles(3, "Two"));
+    auto* native = new EmulatedMaterial3DS();
+    mesh->attach_shader(native);
+    for (const RGB_Color& c : {RGB_Color(250, 0, 0), RGB_Color(0, 0, 240)})
+    {
+        auto* entry = new MatEntry();
+        entry->m_diffuse = GFColor(c);
+        native->add_mat_entry(entry);
+    }
+    for (long f = 0; f < 3; ++f)
+        mesh->set_material_index(f, short(f == 1 ? 1 : 0));
+    BilinearMesh* grid = scene.add(FlatGrid(2, 2));
+    grid->set_label("Grid");
+    auto* yellow = new Shader(Shader::MaterialShader);
+    yellow->insert(new ConstantColorShader(RGB_Color(250, 250, 0)));
+    grid->attach_shader(yellow);
+    const std::string path = Write(scene.objects);
+    const Groups groups = ReadGroups(path);
+    // The polyface takes the colour of most of its faces.
+    EXPECT_EQ(Values(groups, "POLYLINE", 62), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(Values(groups, "VERTEX", 62), (std::vector<std::string>{"1", "5", "1", "2", "2"}));
+
+    DXFReader reader;
+    ASSERT_TRUE(reader.read_file(path.c_str()));
+    G3D_Object_List objects;
+    reader.build_objects(objects);
+    ASSERT_EQ(objects.getCount(), 2);
+    auto* back = g_cast<Emulated3DSMesh>(objects.at(0));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->native_material()->entryCount(), 2);
+    EXPECT_STREQ(back->native_material()->get_mat_entry(0)->get_name().c_str(), "ACI_1");
+    EXPECT_STREQ(back->native_material()->get_mat_entry(1)->get_name().c_str(), "ACI_5");
+    EXPECT_EQ(back->get_material_index(1), 1);
+    for (long i = 0; i < objects.getCount(); ++i)
+        GStreamable::destroy(objects.at(i));
+
+    const std::string missing = dxftest::EzdxfMissing();
+    if (!missing.empty())
+        MRV_SKIP_UNLESS_CI(missing);
+    std::string seen;
+    ASSERT_TRUE(dxftest::Ezdxf(folder,
+                               "doc = ezdxf.readfile(path('out.dxf'))\n"
+                               "print(len(doc.audit().errors), [e.dxf.color for e in "
+                               "doc.modelspace().query('POLYLINE')])\n",
+                               &seen))
+        << seen;
+    EXPECT_EQ(seen, "0 [1, 2]\n");
 }
 
 TEST_F(DXFExport, AMeshOfSeventyThousandFacesIsWrittenAsThreePolyfaces)

@@ -231,14 +231,15 @@ TEST_F(DXFImport, AnArrayInsertionGivesACopyACellAndTheUnitRatioScalesEveryCoord
         auto* mesh = g_cast<Emulated3DSMesh>(&drawing.at(0));
         ASSERT_TRUE(mesh);
         EXPECT_STREQ(mesh->get_label(), "Blk");
-        // ezdxf writes the block's face with four corners, the last twice.
-        ASSERT_EQ(mesh->get_faces_count(), 2 * 6);
+        // ezdxf writes the block's face with four corners, the last twice:
+        // one triangle.
+        ASSERT_EQ(mesh->get_faces_count(), 6);
         // Column c, row r: the block's base point lands on the insertion
         // point moved by (10 c, 20 r).
         int cell = 0;
         for (int c = 0; c < 2; ++c)
             for (int r = 0; r < 3; ++r, ++cell)
-                ExpectNear(mesh->ivector(mesh->ivertex(2 * cell, 0)),
+                ExpectNear(mesh->ivector(mesh->ivertex(cell, 0)),
                            Vector3D(5 + 10 * c, 5 + 20 * r, 0) * units);
     }
 }
@@ -283,13 +284,16 @@ TEST_F(DXFImport, TriangleCountsAreThoseAssimpReads)
                                    "b = doc.blocks.new('B')\n"
                                    "b.add_3dface([(0,0,0),(1,0,0),(1,1,0),(0,1,0)], "
                                    "dxfattribs={'layer':'Blk'})\n"
-                                   "msp.add_blockref('B', (9,9,0), dxfattribs={'layer':'Ins'})\n");
+                                   "msp.add_blockref('B', (9,9,0), dxfattribs={'layer':'Ins'})\n"
+                                   "msp.add_3dface([(7,0,0),(8,0,0),(8,1,0)], "
+                                   "dxfattribs={'layer':'Tri'})\n");
     Imported drawing;
     Read(path, drawing);
     long ours = 0;
     for (long i = 0; i < drawing.count(); ++i)
         ours += Triangles(drawing.at(i));
-    EXPECT_EQ(ours, 6 + 3 + 2);
+    // A face whose fourth corner repeats its third is one triangle.
+    EXPECT_EQ(ours, 6 + 3 + 2 + 1);
     EXPECT_EQ(dxftest::AssimpFaces(path), ours);
 }
 

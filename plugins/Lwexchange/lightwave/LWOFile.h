@@ -253,6 +253,9 @@ public:
     LWStringList surface_names;
     /// The "SMGP" tags of the "PTAG" chunks.
     LWStringList smoothing_groups;
+    /// Of the last read: the "LWO2" patches ("PTCH", "SUBD") read as their
+    /// control polygons.
+    long patch_polygons = 0;
 
 private:
     class Reader;

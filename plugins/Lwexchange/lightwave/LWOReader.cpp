@@ -20,6 +20,7 @@ constexpr ID4 FACE = MakeID("FACE");
 constexpr ID4 PCHS = MakeID("PCHS");
 constexpr ID4 PACH = MakeID("PACH");
 constexpr ID4 PTCH = MakeID("PTCH");
+constexpr ID4 SUBD = MakeID("SUBD");
 constexpr ID4 CRVS = MakeID("CRVS");
 constexpr ID4 CURV = MakeID("CURV");
 constexpr ID4 SRFS = MakeID("SRFS");
@@ -444,7 +445,9 @@ LWOFile::Reader::Next LWOFile::Reader::new_polygons(Span data)
     uint32_t type = 0;
     if (!U4(data, type))
         return Go;
-    if (type != FACE)
+    // Subdivision patches come in as their control polygons.
+    const bool patches = type == PTCH || type == SUBD;
+    if (type != FACE && !patches)
         return goes_on_without(type) ? Go : Stop;
     std::vector<LWPolygon>& polygons = m_file.polygons;
     polygons.clear();
@@ -460,6 +463,7 @@ LWOFile::Reader::Next LWOFile::Reader::new_polygons(Span data)
             if (!VX(data, v))
                 return Go;
         polygons.push_back(std::move(polygon));
+        m_file.patch_polygons += patches ? 1 : 0;
     }
     return Go;
 }
@@ -796,6 +800,7 @@ void LWOFile::Reader::block(LWSurface& surface, Span data)
 
 bool LWOFile::read_data(const uint8_t* data, size_t size, const char* path)
 {
+    patch_polygons = 0;
     return Reader(*this, path).read(data, size);
 }
 

@@ -1,6 +1,7 @@
 // The LightWave entries of File > Import and File > Export, answered as a
-// user answers them: their menu texts, objects written one file a mesh and
-// read one mesh a layer, the scene dialogs' choices kept for the next run
+// user answers them: their menu texts, objects (those below the listed ones
+// too) written one file a mesh named after it and read back under their
+// names, the scene dialogs' choices kept for the next run
 // of the entry, the motion entries' messages, and the input scale given
 // back as it was found.
 #include "LWMeshTestSupport.h"
@@ -16,6 +17,7 @@
 #include "base/GSUSInfo.h"
 #include "platform/program/DialogUser.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 
@@ -110,18 +112,38 @@ TEST_F(LWMenuEntries, TheSixEntriesAndTheirMenuTexts)
     }
 }
 
-TEST_F(LWMenuEntries, ObjectsGoOneFileAMeshAndComeBackOneMeshALayer)
+TEST_F(LWMenuEntries, ObjectsGoIntoFilesNamedAfterThemAndComeBackUnderTheirNames)
 {
-    auto first = Triangle("a", 0), second = Triangle("b", 10);
+    auto first = Triangle("Red Box", 0), second = Triangle("b/c", 10), third = Triangle("", 20);
+    auto group = GOwned<G3D_Object>(new G3D_Object);
+    group->set_label("Group");
+    group->set_loc_matr(Matrix3D::shift(Vector3D(0, 0, 100)));
+    auto* below = Triangle("Red Box", 30).release();
+    group->insert(below);
     G3D_Object_List list;
-    list.insert(first.get());
-    list.insert(second.get());
-    const std::string box = folder.file("box.lwo");
-    LWOExporter().export_objects_list(box.c_str(), list);
+    for (G3D_Object* object : {(G3D_Object*)first.get(), (G3D_Object*)second.get(),
+                               (G3D_Object*)third.get(), group.get()})
+        list.insert(object);
+    const std::string chosen = folder.file("box.lwo");
+    // A file the export would replace besides the chosen one is asked for.
+    mrvtest::WriteText(folder.file("Red Box.lwo"), "older");
+    {
+        mrvtest::MessageBoxAnswer no(IDNO);
+        LWOExporter().export_objects_list(chosen.c_str(), list);
+        ASSERT_EQ(no.count(), 1u);
+        EXPECT_NE(no.texts()[0].find(folder.file("Red Box.lwo")), std::string::npos)
+            << no.texts()[0];
+        EXPECT_EQ(mrvtest::ReadText(folder.file("Red Box.lwo")), "older");
+    }
+    mrvtest::MessageBoxAnswer yes(IDYES);
+    LWOExporter().export_objects_list(chosen.c_str(), list);
     EXPECT_DOUBLE_EQ(GSUSInfo::InputScale(), 0.25);
+    // The mesh below the group too, at its world place; the unlabelled one
+    // under the chosen name.
+    for (const char* name : {"Red Box.lwo", "b_c.lwo", "box.lwo", "Red Box_1.lwo"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder.file(name))) << name;
     lwtest::RecordingFile written;
-    ASSERT_TRUE(written.read_file(folder.file("box_1.lwo").c_str()));
-    ASSERT_TRUE(std::filesystem::is_regular_file(box));
+    ASSERT_TRUE(written.read_file(folder.file("b_c.lwo").c_str()));
     const auto& points = written.seen_layers.back().points;
     ASSERT_EQ(points.size(), 3u);
     // The second mesh, Y and Z exchanged, at one scale (the unit ratio's).
@@ -129,11 +151,14 @@ TEST_F(LWMenuEntries, ObjectsGoOneFileAMeshAndComeBackOneMeshALayer)
     EXPECT_GT(k, 0);
     EXPECT_EQ(points,
               (std::vector<LWVector>{{10 * k, 0, 0}, {11 * k, 0, 2 * k}, {10 * k, 3 * k, 0}}));
+    lwtest::RecordingFile placed;
+    ASSERT_TRUE(placed.read_file(folder.file("Red Box_1.lwo").c_str()));
+    EXPECT_EQ(placed.seen_layers.back().points.at(0), (LWVector{30 * k, 100 * k, 0}));
 
-    // OpenSceneGraph reads both files (Debian's assimp builds no mesh of
-    // an "LWOB" file).
+    // OpenSceneGraph reads the files (Debian's assimp builds no mesh of an
+    // "LWOB" file).
     LW_REQUIRE(mrvtest::HaveTool("osgconv"), "osgconv (openscenegraph)");
-    for (const char* name : {"box.lwo", "box_1.lwo"})
+    for (const char* name : {"Red Box.lwo", "b_c.lwo"})
     {
         const std::string text = folder.file(std::string(name) + ".osgt");
         std::string out;
@@ -144,11 +169,23 @@ TEST_F(LWMenuEntries, ObjectsGoOneFileAMeshAndComeBackOneMeshALayer)
         EXPECT_NE(mrvtest::ReadText(text).find("Mode TRIANGLES"), std::string::npos) << name;
     }
 
-    // Three layers of "tree.lwo": three meshes labelled from "tree".
+    // A file of one object comes back under the file's name, numbered when
+    // the scene holds it already.
+    for (const char* label : {"Red Box", "Red Box0"})
+    {
+        G3D_Object_List read;
+        LWOImporter().import_objects(folder.file("Red Box.lwo").c_str(), read);
+        ASSERT_EQ(read.getCount(), 1);
+        EXPECT_STREQ(read.at(0)->get_label(), label);
+        scene.insert(read.at(0));
+    }
+
+    // Three layers of "tree.lwo": named layers keep their names, an
+    // unnamed one is labelled from "tree".
     Bytes chunks;
     chunks.chunk("TAGS", Bytes().s0("Bark"));
-    for (unsigned layer = 0; layer < 3; ++layer)
-        chunks.chunk("LAYR", Bytes().u2(layer).u2(0).vec(0, 0, 0).s0("layer"))
+    for (const char* name : {"Trunk", "Crown", ""})
+        chunks.chunk("LAYR", Bytes().u2(0).u2(0).vec(0, 0, 0).s0(name))
             .chunk("PNTS", Bytes().vec(0, 0, 0).vec(1, 0, 0).vec(0, 1, 0))
             .chunk("POLS", Bytes().id("FACE").u2(3).u2s({0, 1, 2}));
     const std::string tree = folder.file("tree.lwo");
@@ -156,15 +193,30 @@ TEST_F(LWMenuEntries, ObjectsGoOneFileAMeshAndComeBackOneMeshALayer)
     G3D_Object_List read;
     LWOImporter().import_objects(tree.c_str(), read);
     ASSERT_EQ(read.getCount(), 3);
-    std::set<std::string> labels;
+    std::vector<std::string> labels;
     for (long i = 0; i < read.getCount(); ++i)
     {
-        labels.insert(read.at(i)->get_label());
+        labels.push_back(read.at(i)->get_label());
         scene.insert(read.at(i));
-        EXPECT_EQ(std::string(read.at(i)->get_label()).rfind("tree", 0), 0u);
     }
-    EXPECT_EQ(labels.size(), 3u);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Trunk", "Crown", "tree0"}));
     EXPECT_DOUBLE_EQ(GSUSInfo::InputScale(), 0.25);
+}
+
+TEST(LWObjectFileNames, OneFileAnObjectNamedAfterIt)
+{
+    const struct
+    {
+        std::vector<std::string> labels;
+        std::vector<std::string> files;
+    } cases[] = {
+        {{"Rock"}, {"/d/car.lwo"}},
+        {{"Rock", "rock", ""}, {"/d/Rock.lwo", "/d/rock_1.lwo", "/d/car.lwo"}},
+        {{"", ""}, {"/d/car.lwo", "/d/car_1.lwo"}},
+        {{"a:b", "..x"}, {"/d/a_b.lwo", "/d/x.lwo"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ObjectFileNames("/d/car.lwo", c.labels), c.files) << c.labels.size();
 }
 
 TEST_F(LWMenuEntries, TheSceneDialogsKeepTheirChoicesForTheNextRun)

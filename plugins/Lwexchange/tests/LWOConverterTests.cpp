@@ -1,5 +1,7 @@
 // LightWave objects to meshes and back: the axes and the faces' order,
-// layers and their filter, surfaces to material entries with their maps
+// layers and their filter, surfaces read after the layers on every layer,
+// polygons that ear cutting cannot cut whole as fans, counted, surfaces to
+// material entries with their maps (pictures found beside the object file)
 // and projections, and meshes written as "LWOB" again.
 #include "LWMeshTestSupport.h"
 #include "LWTestSupport.h"
@@ -63,6 +65,7 @@ public:
     OwnedMesh convert()
     {
         end_layer();
+        clear_all();
         return OwnedMesh(take_object(0, true));
     }
 };
@@ -155,6 +158,151 @@ TEST(LWObjectConversion, LayersBecomeMeshesOrTheOneTheFilterNames)
         EXPECT_EQ(first_x, c.first_x) << "filter " << c.filter;
         // Each layer keeps the pivot it was read under.
         EXPECT_EQ(centre_x, c.centre_x) << "filter " << c.filter;
+    }
+}
+
+TEST(LWObjectConversion, SurfacesAfterTheLayersColourEveryLayerAndLayersKeepTheirNames)
+{
+    const Bytes triangle = Bytes().id("FACE").u2(3).u2s({0, 1, 2});
+    auto points = [](float x) { return Bytes().vec(x, 0, 0).vec(x + 1, 0, 0).vec(x, 1, 0); };
+    auto layer = [](unsigned number, const char* name)
+    { return Bytes().u2(number).u2(0).vec(0, 0, 0).s0(name); };
+    auto tagged = [](unsigned tag) { return Bytes().id("SURF").u2(0).u2(tag); };
+    auto surface = [](const char* name, float red)
+    { return Bytes().s0(name).s0("").sub("COLR", Bytes().vec(red, 0.5f, 0.25f).u2(0)); };
+    // As LightWave writes them: the surfaces follow every layer.
+    const std::string file = Form("LWO2", Bytes()
+                                              .chunk("TAGS", Bytes().s0("Bark").s0("Leaf"))
+                                              .chunk("LAYR", layer(0, "Trunk"))
+                                              .chunk("PNTS", points(0))
+                                              .chunk("POLS", triangle)
+                                              .chunk("PTAG", tagged(0))
+                                              .chunk("LAYR", layer(1, "Crown"))
+                                              .chunk("PNTS", points(5))
+                                              .chunk("POLS", triangle)
+                                              .chunk("PTAG", tagged(1))
+                                              .chunk("SURF", surface("Bark", 0.75f))
+                                              .chunk("SURF", surface("Leaf", 0.125f)));
+    mrvtest::ScratchFolder folder;
+    const std::string path = folder.file("tree.lwo");
+    mrvtest::WriteText(path, file);
+    LWOConverter lwo;
+    ASSERT_TRUE(lwo.read_objects(path.c_str(), LWOConverter::AllLayers));
+    ASSERT_EQ(lwo.object_count(), 2);
+    const struct
+    {
+        const char* label;
+        const char* surface;
+        float red;
+    } expected[] = {{"Trunk", "Bark", 0.75f}, {"Crown", "Leaf", 0.125f}};
+    for (int i = 0; i < 2; ++i)
+    {
+        Emulated3DSMesh& mesh = *lwo.take_object(i, false);
+        EXPECT_STREQ(mesh.get_label(), expected[i].label);
+        ASSERT_EQ(mesh.native_material()->entryCount(), 1) << i;
+        const MatEntry& entry = *mesh.native_material()->get_mat_entry(0);
+        EXPECT_STREQ(entry.get_name(), expected[i].surface);
+        EXPECT_NEAR(entry.m_diffuse.red, expected[i].red, 1 / 255.0) << expected[i].label;
+        EXPECT_NEAR(entry.m_diffuse.green, 0.5, 1 / 255.0) << expected[i].label;
+    }
+}
+
+TEST(LWObjectConversion, PolygonsThatEarCuttingCannotCutWholeBecomeFansAndAreCounted)
+{
+    // A square with a square hole, the hole joined to the rim by a cut
+    // whose two sides share their corners (as letters with holes are
+    // written), a bow tie, and a quad bent out of its plane.
+    const std::vector<std::vector<LWVector>> outlines = {
+        {{0, 0, 0},
+         {10, 0, 0},
+         {10, 10, 0},
+         {0, 10, 0},
+         {0, 5, 0},
+         {3, 5, 0},
+         {3, 7, 0},
+         {7, 7, 0},
+         {7, 3, 0},
+         {3, 3, 0},
+         {3, 5, 0},
+         {0, 5, 0}},
+        {{0, 0, 0}, {4, 4, 0}, {4, 0, 0}, {0, 4, 0}, {2, 6, 0}},
+        {{0, 0, 0}, {4, 0, 0}, {4, 4, 3}, {0, 4, -3}, {-1, 2, 5}},
+    };
+    for (const auto& outline : outlines)
+    {
+        Layer layer;
+        layer.points = outline;
+        layer.polygons.clear();
+        LWPolygon polygon{{}, 1, 0};
+        for (uint32_t i = 0; i < outline.size(); ++i)
+            polygon.vertices.push_back(i);
+        layer.polygons.push_back(polygon);
+        OwnedMesh mesh = layer.convert();
+        ASSERT_TRUE(mesh) << outline.size();
+        // Every corner ends in a triangle: none of the polygon is lost.
+        EXPECT_EQ(mesh->get_faces_count(), long(outline.size()) - 2) << outline.size();
+        std::set<long> corners;
+        for (long f = 0; f < mesh->get_faces_count(); ++f)
+            for (short k = 0; k < 3; ++k)
+                corners.insert(mesh->ivertex(f, k));
+        EXPECT_EQ(corners.size(), outline.size()) << outline.size();
+        EXPECT_EQ(layer.fanned_polygons, 1) << outline.size();
+    }
+    // A polygon ear cutting cuts is no fan.
+    Layer plain;
+    EXPECT_TRUE(plain.convert());
+    EXPECT_EQ(plain.fanned_polygons, 0);
+}
+
+TEST(LWObjectConversion, PicturesAreFoundBesideTheObjectFile)
+{
+    // tree.lwo in Objects/, its pictures named as another system had them.
+    mrvtest::ScratchFolder folder;
+    const std::filesystem::path root(folder.path());
+    std::filesystem::create_directories(root / "Objects");
+    std::filesystem::create_directories(root / "Images");
+    mrvtest::WriteText((root / "Objects" / "BARK.png").string(), "picture");
+    mrvtest::WriteText((root / "Images" / "leaf.png").string(), "picture");
+    mrvtest::WriteText((root / "Objects" / "here.png").string(), "picture");
+    const std::string here = (root / "Objects" / "here.png").string();
+    auto texture = [](const char* image)
+    {
+        return Bytes()
+            .sub("CTEX", Bytes().s0("Planar Image Map"))
+            .sub("TFLG", Bytes().u2(1))
+            .sub("TIMG", Bytes().s0(image));
+    };
+    const struct
+    {
+        const char* stored;
+        std::string found;
+    } cases[] = {
+        {"C:\\LightWave\\Images\\bark.png", (root / "Objects" / "BARK.png").string()},
+        {"Images/leaf.png", (root / "Objects" / ".." / "Images" / "leaf.png").string()},
+        {here.c_str(), here},
+        {"missing.png", "missing.png"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string file =
+            Form("LWOB", Bytes()
+                             .chunk("PNTS", Bytes().vec(0, 0, 0).vec(1, 0, 0).vec(0, 1, 0))
+                             .chunk("SRFS", Bytes().s0("Bark"))
+                             .chunk("POLS", Bytes().u2(3).u2s({0, 1, 2}).u2(1))
+                             .chunk("SURF", Bytes().s0("Bark").raw(texture(c.stored).str())));
+        const std::string path = (root / "Objects" / "tree.lwo").string();
+        mrvtest::WriteText(path, file);
+        LWOConverter lwo;
+        ASSERT_TRUE(lwo.read_objects(path.c_str(), LWOConverter::AllLayers));
+        ASSERT_EQ(lwo.object_count(), 1);
+        const MatEntry& e = *lwo.take_object(0, false)->native_material()->get_mat_entry(0);
+        const std::filesystem::path got(e.m_texture1_map.get_picture_filename().c_str());
+        if (c.found == "missing.png")
+            EXPECT_EQ(got.filename(), "missing.png");
+        else
+            EXPECT_EQ(std::filesystem::weakly_canonical(got),
+                      std::filesystem::weakly_canonical(c.found))
+                << c.stored;
     }
 }
 

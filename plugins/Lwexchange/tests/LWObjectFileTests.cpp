@@ -58,8 +58,9 @@ TEST(LWObjectSamples, EveryObjectFileReadsWithPolygonsOnItsOwnPoints)
                 EXPECT_LE(polygon.surface, layer.surface_names.size());
             }
         }
-        // Subdivision.lwo holds only patches, which the answer leaves out.
-        EXPECT_EQ(faces > 0, file.find("Subdivision") == std::string::npos);
+        // Subdivision.lwo holds only patches, read as their control polygons.
+        EXPECT_GT(faces, 0u);
+        EXPECT_EQ(lwo.patch_polygons > 0, file.find("Subdivision") != std::string::npos);
         EXPECT_FALSE(lwo.last_surfaces.empty());
         // The record is empty again after the read.
         EXPECT_TRUE(lwo.points.empty() && lwo.surfaces.empty() && lwo.layers.empty());
@@ -73,18 +74,32 @@ TEST(LWObjectSamples, EveryObjectFileReadsWithPolygonsOnItsOwnPoints)
                                        std::string(4, '?') + ")"});
 }
 
-TEST(LWObjectSamples, PatchesAskWhetherToReadOn)
+TEST(LWObjectSamples, PatchesComeInAsTheirControlPolygonsAndCurvesAsk)
 {
     LW_REQUIRE_MODELS();
-    const std::string file = lwtest::Model("LWO/LWO2/Subdivision.lwo");
+    mrvtest::MessageBoxAnswer none(IDNO);
+    RecordingFile patches;
+    ASSERT_TRUE(patches.read_file(lwtest::Model("LWO/LWO2/Subdivision.lwo").c_str()));
+    EXPECT_EQ(none.count(), 0u);
+    size_t polygons = 0;
+    for (const lwtest::SeenLayer& layer : patches.seen_layers)
+        polygons += layer.polygons.size();
+    EXPECT_GT(polygons, 0u);
+    EXPECT_EQ(patches.patch_polygons, long(polygons));
+
+    // Curves are no faces: the question asks whether to read on without.
+    const std::string curves =
+        Form("LWO2", Bytes()
+                         .chunk("PNTS", Bytes().vec(0, 0, 0).vec(1, 0, 0).vec(0, 1, 0))
+                         .chunk("POLS", Bytes().id("CURV").u2(3).u2s({0, 1, 2})));
     for (const int answer : {IDYES, IDNO})
     {
         mrvtest::MessageBoxAnswer box(answer);
         RecordingFile lwo;
-        EXPECT_EQ(lwo.read_file(file.c_str()), answer == IDYES);
+        EXPECT_EQ(lwo.read(curves), answer == IDYES);
         ASSERT_EQ(box.count(), 1u);
         const mrvtest::MessageBoxSeen seen = box.boxes().front();
-        EXPECT_NE(seen.text.find("contains patches ('PTCH')"), std::string::npos) << seen.text;
+        EXPECT_NE(seen.text.find("contains curves ('CURV')"), std::string::npos) << seen.text;
         EXPECT_EQ(seen.type & MB_TYPEMASK, UINT(MB_YESNO));
         EXPECT_EQ(seen.type & MB_ICONMASK, UINT(MB_ICONHAND));
         // No reads on to the end, so the last layer is not finished.

@@ -307,7 +307,9 @@ TEST(LWSceneExport, AHeadingInVersion1AndALabelThatLeavesTheFolder)
     ASSERT_TRUE(read.read_lws(path.c_str()));
     ASSERT_EQ(read.items.size(), 1u);
     EXPECT_NEAR(read.items[0]->motion[3].keys.at(0).value, -30, 1e-6);
+    // The scene names its object from its own folder.
     const auto& object = static_cast<const LWObject&>(*read.items[0]);
-    EXPECT_EQ(std::filesystem::path(object.path).parent_path(), folder.file("out"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(object.path)) << object.path;
+    EXPECT_EQ(object.path, "_x.LWO");
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.file("out/_x.LWO")));
+    EXPECT_EQ(LWSConverter::FindObjectFile(path, object.path), folder.file("out/_x.LWO"));
 }

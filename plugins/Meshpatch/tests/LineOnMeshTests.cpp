@@ -30,23 +30,26 @@ std::vector<Vector2D> Points(BrokenLineOnMesh& line)
     return line.area_points();
 }
 
-/// Answers every message box with `answer`, keeping the last text.
+/// Answers every message box with `answer`, keeping the texts and styles.
 struct MessageBoxes
 {
     explicit MessageBoxes(int answer)
     {
         gAnswer = answer;
         gTexts.clear();
+        gStyles.clear();
         MrvSetMessageBoxHook(&Hook);
     }
     ~MessageBoxes() { MrvSetMessageBoxHook(nullptr); }
-    static int Hook(LPCSTR text, LPCSTR, UINT)
+    static int Hook(LPCSTR text, LPCSTR, UINT style)
     {
         gTexts.push_back(text ? text : "");
+        gStyles.push_back(style);
         return gAnswer;
     }
     static inline int gAnswer = 0;
     static inline std::vector<std::string> gTexts;
+    static inline std::vector<UINT> gStyles;
 };
 
 /// fractal written out: per edge from the last, the shorter way across a
@@ -227,6 +230,29 @@ TEST(LinesOnMeshes, FractalAsksAbove128PointsAndUnfractalHalvesThem)
             EXPECT_EQ(left[i].x, points[size_t(c.kept[i])].x) << c.n;
         EXPECT_EQ(line->points_number(), int(left.size()));
     }
+}
+
+// Past the largest polygon a line keeps, the step is refused in a box that
+// tells the limit as a number and asks nothing.
+TEST(LinesOnMeshes, FractalPastTheLargestPolygonTellsTheLimitInAnOkBox)
+{
+    Mesh sheet;
+    meshpatchtest::FillSheet(sheet);
+    constexpr int kHalf = (BrokenLineOnMesh::kMaxPoints + 1) / 2;
+    std::vector<Vector2D> points;
+    for (int i = 0; i < kHalf; ++i)
+        points.emplace_back(0.5 + 0.3 * std::cos(2 * meshpatchtest::kPi * i / kHalf),
+                            0.5 + 0.3 * std::sin(2 * meshpatchtest::kPi * i / kHalf));
+    MessageBoxes yes(IDYES);
+    BrokenLineOnMesh* line = LineOn(sheet, points);
+    line->fractal();
+    ASSERT_EQ(MessageBoxes::gTexts.size(), 1u);
+    const std::string& text = MessageBoxes::gTexts[0];
+    EXPECT_NE(text.find("32767"), std::string::npos) << text;
+    EXPECT_EQ(text.find('%'), std::string::npos) << text;
+    EXPECT_EQ(text.find('?'), std::string::npos) << text;
+    EXPECT_EQ(MessageBoxes::gStyles[0] & MB_TYPEMASK, UINT(MB_OK));
+    EXPECT_EQ(line->polygon()->count(), kHalf);
 }
 
 TEST(LinesOnMeshes, ASnapOnATorusEndsOnMeshVertices)

@@ -1,6 +1,7 @@
 // The OBJ import on small files written here, its options set as a user
 // sets them in "OBJ Import": polygons cut by ear cutting or as fans (the
 // face count against assimp's), a polygon the ear cutting cannot cut,
+// counted, names of materials and libraries with blanks,
 // flipped faces, the rotation of the model and the normals' options, the
 // materials in order of use from the library named last or as grey
 // defaults, the labels of one object and of one object per group, shared
@@ -48,6 +49,7 @@ public:
             answer(m_dialog);
         return true;
     }
+    long fanned() const { return m_fanned; }
 };
 
 using Meshes = std::vector<std::unique_ptr<Emulated3DSMesh>>;
@@ -111,10 +113,31 @@ TEST_F(OBJImport, PolygonsAreCutByEarsOrAsFansAndAnUncuttableOneAsAFan)
     Meshes fans = Import(quads, [](GOBJImportDlg& o) { o.m_fanOut = 1; });
     ASSERT_EQ(fans.size(), 1u);
     EXPECT_EQ(Corners(*fans[0]), (std::vector<long>{0, 1, 2, 0, 2, 3, 1, 4, 5, 1, 5, 2}));
-    // A polygon crossing itself: the fan alone.
-    Meshes crossed = Import(kSquare + "f 1 3 2 4\n");
-    ASSERT_EQ(crossed.size(), 1u);
-    EXPECT_EQ(Corners(*crossed[0]), (std::vector<long>{0, 2, 1, 0, 1, 3}));
+    // A polygon crossing itself: an ear, the rest a fan, counted.
+    AnsweredFile file;
+    ASSERT_TRUE(file.parse(Write("crossed.obj", kSquare + "f 1 3 2 4\nf 1 2 3\n").c_str()));
+    GOwned<Emulated3DSMesh> crossed(file.getMesh(0, true));
+    ASSERT_TRUE(crossed);
+    EXPECT_EQ(Corners(*crossed), (std::vector<long>{2, 1, 3, 0, 2, 3, 0, 1, 2}));
+    EXPECT_EQ(file.fanned(), 1);
+}
+
+TEST_F(OBJImport, NamesOfMaterialsAndTheirLibraryKeepTheirBlanks)
+{
+    // Two materials whose names share their first word stay two.
+    Write("My Materials.mtl", "newmtl Hard Shiny Plastic White\nKd 1 1 1\n"
+                              "newmtl Hard Shiny Plastic Black\nKd 0 0 0\n");
+    Meshes meshes = Import(kSquare + "mtllib My Materials.mtl\no Toy Box\n"
+                                     "usemtl Hard Shiny Plastic White\nf 1 2 3\n"
+                                     "usemtl Hard Shiny Plastic Black\nf 1 3 4\n");
+    ASSERT_EQ(meshes.size(), 1u);
+    EmulatedMaterial3DS* material = meshes[0]->native_material();
+    ASSERT_NE(material, nullptr);
+    ASSERT_EQ(material->entryCount(), 2);
+    EXPECT_STREQ(material->get_mat_entry(0)->get_name().c_str(), "Hard Shiny Plastic White");
+    EXPECT_STREQ(material->get_mat_entry(1)->get_name().c_str(), "Hard Shiny Plastic Black");
+    EXPECT_FLOAT_EQ(material->get_mat_entry(0)->m_diffuse.red, 1.0f);
+    EXPECT_FLOAT_EQ(material->get_mat_entry(1)->m_diffuse.red, 0.0f);
 }
 
 TEST_F(OBJImport, FlippedFacesTurnTheirTextureAndNormalIndicesWithThem)

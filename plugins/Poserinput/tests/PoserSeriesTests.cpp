@@ -118,6 +118,12 @@ TEST_F(PoserSeries, TheSeriesOfANameIsItsPrefixFollowedByDigitsOnly)
         {{"walk1.obj", "walk5.obj", "walk9.obj", "walk9.txt"},
          "walk5.obj",
          {{1, "walk1.obj"}, {5, "walk5.obj"}, {9, "walk9.obj"}}},
+        // A number past the frames a key carries names no frame; leading
+        // zeros of any length do not count.
+        {{"scan1.obj", "scan12345678901234567890.obj", "scan2147483648.obj",
+          "scan00000000000000000000000003.obj"},
+         "scan1.obj",
+         {{1, "scan1.obj"}, {3, "scan00000000000000000000000003.obj"}}},
     };
     int n = 0;
     for (const auto& c : cases)

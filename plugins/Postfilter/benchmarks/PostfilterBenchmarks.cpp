@@ -1,5 +1,6 @@
 // The post filters on a 1920 x 1080 picture, one thread, beside plain loops
-// of the same work written here: a two-pass 3 x 3 box, a 9 x 9 box as
+// of the same work written here: a two-pass 3 x 3 box on the raw rows of
+// bytes (the same bytes out, checked), a 9 x 9 box as
 // running sums of rows and then of columns, a 5 x 5 bell as a horizontal
 // and then a vertical pass of its five weights (each the same sums of the
 // same pixels the filter makes, rounded to bytes), a 256-entry table, and
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -71,39 +73,64 @@ void BoxFilter3x3(benchmark::State& state)
     Kernel(state, 3, [](int, int) { return 1.0f; });
 }
 
-/// Horizontal sums of three, then vertical sums of three, divided by nine.
+/// The 3 x 3 box on the picture's raw rows of bytes: each row's sums of
+/// three bytes (zeros outside), then each column's sums of three rows,
+/// rounded to the nearest byte of the mean (a ninth is never a half), as the
+/// filter rounds; its bytes are checked to be the filter's before the
+/// timing.
+void PlainBox3x3OnRows(Z_Buffer& z, std::vector<int>& rows)
+{
+    constexpr size_t kChannels = 3;
+    const size_t line = size_t(W) * kChannels;
+    for (int y = 0; y < H; ++y)
+    {
+        const unsigned char* from = z.row_address(y);
+        int* to = rows.data() + size_t(y) * line;
+        for (size_t e = 0; e < kChannels; ++e)
+        {
+            to[e] = from[e] + from[e + kChannels];
+            to[line - 1 - e] = from[line - 1 - e] + from[line - 1 - e - kChannels];
+        }
+        for (size_t e = kChannels; e + kChannels < line; ++e)
+            to[e] = from[e - kChannels] + from[e] + from[e + kChannels];
+    }
+    const int* zeros = rows.data() + size_t(H) * line; // the rows outside
+    for (int y = 0; y < H; ++y)
+    {
+        const int* mid = rows.data() + size_t(y) * line;
+        const int* above = y > 0 ? mid - line : zeros;
+        const int* below = y + 1 < H ? mid + line : zeros;
+        unsigned char* to = z.get_pixels_address(y);
+        for (size_t e = 0; e < line; ++e)
+            to[e] = (unsigned char)((2 * (above[e] + mid[e] + below[e]) + 9) / 18);
+    }
+}
+
 void PlainBox3x3(benchmark::State& state)
 {
     const Z_Buffer source = Picture();
-    std::vector<int> rows(size_t(W) * H * 3);
+    std::vector<int> rows(size_t(W) * (H + 1) * 3); // a row of zeros last
+    {
+        // The same bytes as the filter's.
+        Z_Buffer ours(source), plain(source);
+        ReducingVideoFlickeringFilter filter;
+        filter.set_size(3);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                filter.set_weight(i, j, 1.0f);
+        filter.postprocess(ours, RFilterInfo{});
+        PlainBox3x3OnRows(plain, rows);
+        for (int y = 0; y < H; ++y)
+            if (std::memcmp(ours.row_address(y), plain.row_address(y), size_t(W) * 3) != 0)
+            {
+                state.SkipWithError("the plain loop's bytes are not the filter's");
+                return;
+            }
+    }
     for (auto _ : state)
     {
         Z_Buffer z = UntimedCopy(state, source);
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                for (int c = 0; c < 3; ++c)
-                {
-                    int s = 0;
-                    for (int dx = -1; dx <= 1; ++dx)
-                        if (x + dx >= 0 && x + dx < W)
-                        {
-                            const RGB_Color p = z.get_rgb_direct(x + dx, y);
-                            s += c == 0 ? p.red : c == 1 ? p.green : p.blue;
-                        }
-                    rows[(size_t(y) * W + size_t(x)) * 3 + size_t(c)] = s;
-                }
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-            {
-                int s[3] = {0, 0, 0};
-                for (int dy = -1; dy <= 1; ++dy)
-                    if (y + dy >= 0 && y + dy < H)
-                        for (int c = 0; c < 3; ++c)
-                            s[c] += rows[(size_t(y + dy) * W + size_t(x)) * 3 + size_t(c)];
-                z.set_pixel(x, y,
-                            RGB_Color((unsigned char)(s[0] / 9), (unsigned char)(s[1] / 9),
-                                      (unsigned char)(s[2] / 9)));
-            }
+        PlainBox3x3OnRows(z, rows);
         benchmark::DoNotOptimize(z.get_pixels_address());
     }
     Pixels(state);

@@ -5,6 +5,7 @@
 #include "plugins/Vevuz/RiverCommands.h"
 #include "plugins/Vevuz/RiverContexts.h"
 #include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/SeaBedModifier.h"
 #include "plugins/Vevuz/SurfOnSea.h"
 #include "plugins/Vevuz/VevuzModule.h"
 #include "plugins/Vevuz/WaterWizard.h"
@@ -512,8 +513,11 @@ namespace
 class StatusPercentages
 {
 public:
-    StatusPercentages()
+    // Each report is shown while this lives: a paced display may fall
+    // between reports of a short rendering.
+    StatusPercentages() : m_period(RenderingProgress::GetTimePeriodToTest())
     {
+        RenderingProgress::SetTimePeriodToTest(0);
         RenderingProgress::RegisterCallback(RenderingProgress::Reason_RenderingInformationRefresh,
                                             &Shown, this);
     }
@@ -521,6 +525,7 @@ public:
     {
         RenderingProgress::UnRegisterCallback(RenderingProgress::Reason_RenderingInformationRefresh,
                                               &Shown, this);
+        RenderingProgress::SetTimePeriodToTest(m_period);
     }
     StatusPercentages(const StatusPercentages&) = delete;
     StatusPercentages& operator=(const StatusPercentages&) = delete;
@@ -528,6 +533,7 @@ public:
     std::vector<std::string> texts;
 
 private:
+    unsigned m_period;
     static void Shown(GCallBackReason, void* info, void* data)
     {
         const auto* shown = static_cast<RenderingProgress::Info*>(info);
@@ -653,6 +659,65 @@ TEST_F(WaterWizards, TheSeaWizardDrawsTheFarShoreAndSetsTheSurf)
         if (c.angle >= 0)
             EXPECT_NEAR(surf->azimuth, 0, 1e-12);
     }
+}
+
+namespace
+{
+std::vector<SeaBedModifier*> SeaBedsOf(ZMatrix& land)
+{
+    std::vector<SeaBedModifier*> beds;
+    for (GBehaviour* b = land.get_behaviours(); b; b = b->get_next())
+        if (auto* bed = g_cast<SeaBedModifier>(b))
+            beds.push_back(bed);
+    return beds;
+}
+} // namespace
+
+// "Auto Sea Bed" switches the sea bed that entering step 3 adds, or the one
+// the landscape has; coming back from the surf step leaves the bed alone.
+TEST_F(WaterWizards, EnteringTheSurfaceStepGivesTheSeaBedTheAutoBedSwitch)
+{
+    auto* land = Insert(new ZMatrix(5, -500, -500, 1000.0f / 32, 1000.0f / 32));
+    land->set_option_rebuild_skin(0);
+    SeaCreationWizard& w = StartWaterWizardCommand::get_sea_wizard();
+    w.set_water(River());
+    w.initialize();
+    GIdler::CallAllIdleFunctions();
+    ASSERT_EQ(w.get_step(), 1);
+    answer = kNoAnswer;
+    auto go = [&](int id, int step)
+    {
+        Click(w.get_frame(), id);
+        ASSERT_EQ(w.get_step(), step);
+    };
+    auto setAutoBed = [&](bool on)
+    {
+        CWnd* page = w.get_page();
+        ASSERT_TRUE(dynamic_cast<SeaShoresPage*>(page));
+        page->CheckDlgButton(SeaShoresPage::IDC_AUTO_BED, on ? BST_CHECKED : BST_UNCHECKED);
+        Click(page, SeaShoresPage::IDC_AUTO_BED);
+    };
+    setAutoBed(false);
+    go(WaterWizardFrame::IDC_NEXT, 2);
+    go(WaterWizardFrame::IDC_NEXT, 3);
+    ASSERT_EQ(SeaBedsOf(*land).size(), 1u);
+    SeaBedModifier* bed = SeaBedsOf(*land)[0];
+    EXPECT_FALSE(bed->get_enabled());
+
+    go(WaterWizardFrame::IDC_BACK, 2);
+    go(WaterWizardFrame::IDC_BACK, 1);
+    setAutoBed(true);
+    go(WaterWizardFrame::IDC_NEXT, 2);
+    go(WaterWizardFrame::IDC_NEXT, 3);
+    ASSERT_EQ(SeaBedsOf(*land).size(), 1u);
+    EXPECT_EQ(SeaBedsOf(*land)[0], bed);
+    EXPECT_TRUE(bed->get_enabled());
+
+    go(WaterWizardFrame::IDC_NEXT, 4);
+    w.create_sea_bed(false);
+    ASSERT_TRUE(SeaBedsOf(*land).empty());
+    go(WaterWizardFrame::IDC_BACK, 3);
+    EXPECT_TRUE(SeaBedsOf(*land).empty());
 }
 
 namespace

@@ -230,6 +230,7 @@ struct PlainChannelParticles
     const ParticleErosion settings{};
     std::vector<double> h, c;
     std::vector<size_t> pending;
+    std::vector<double> across; // a round end's column terms
     double range = 0;
     long long steps = 0;
     double sin15 = std::sin(std::numbers::pi / 12), cos15 = std::cos(std::numbers::pi / 12);
@@ -354,16 +355,25 @@ struct PlainChannelParticles
         const double v = (std::abs(x - start.x) + std::abs(y - start.y)) / hq + 1;
         const int R = profile_radius(r * v * v * drop(x, y));
         const double A = (R + 0.5) * (R + 0.5);
+        // Each row's and each column's term divided once, not once a cell:
+        // the same products in the same order.
+        const int q0 = std::max(y - R, 0), q1 = std::min(y + R, n - 1);
+        across.resize(size_t(std::max(q1 - q0 + 1, 0)));
+        for (int q = q0; q <= q1; ++q)
+            across[size_t(q - q0)] = 1 - double(q - y) * double(q - y) / A;
         for (int p = std::max(x - R, 0); p <= std::min(x + R, n - 1); ++p)
-            for (int q = std::max(y - R, 0); q <= std::min(y + R, n - 1); ++q)
+        {
+            const double di = p - x, row = m * (1 - di * di / A);
+            for (int q = q0; q <= q1; ++q)
             {
-                const double di = p - x, dj = q - y;
+                const double dj = q - y;
                 if (di * di + dj * dj >= A + A)
                     continue;
-                const double val = m * (1 - di * di / A) * (1 - dj * dj / A);
+                const double val = row * across[size_t(q - q0)];
                 if (std::abs(val) > std::abs(c[size_t(p) * n + size_t(q)]))
                     change(p, q, val);
             }
+        }
     }
     void particle(int a, int b)
     {

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <latch>
 #include <memory>
 #include <thread>
@@ -236,6 +238,25 @@ TEST(MappingShaders, RecordRoundTripsScalesTheShiftAndRefusesOtherVersions)
         EXPECT_EQ(scaled.get_shift(), Vector3D(2, 4, 6));
         EXPECT_NEAR((scaled.get_zdir() - Vector3D(0, 0.6, 0.8)).length(), 0, 1e-15);
     }
+    // A direction of length 1 to the last places is kept as written, or
+    // it would move at every save: these are the components of one that
+    // did.
+    PlanarMappingShader unit;
+    unit.set_zdir(Vector3D(1, 0, 1));
+    auto written = RecordBytes(unit);
+    const double half = unit.get_zdir().x;
+    const uint64_t seen[2] = {0x3FE6A09E5A0DBBD0u, 0x3FE6A09E72F0BBC2u};
+    for (const uint64_t bits : seen)
+        for (size_t at = 0; at + 8 <= written.size(); ++at)
+            if (std::memcmp(&written[at], &half, 8) == 0)
+            {
+                std::memcpy(&written[at], &bits, 8);
+                break;
+            }
+    PlanarMappingShader kept;
+    ASSERT_TRUE(ReadRecordBytes(kept, written));
+    EXPECT_EQ(RecordBytes(kept), written);
+
     auto newer = bytes;
     newer[0] = 1;
     CylinderMappingShader refused;

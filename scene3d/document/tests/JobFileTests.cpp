@@ -1,4 +1,5 @@
 #include "scene3d/document/JobFile.h"
+#include "scene3d/document/SchedulerTasks.h"
 
 #include "image/GTools.h"
 #include "platform/fileapi.h"
@@ -11,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -49,6 +52,7 @@ protected:
         EXPECT_TRUE(job.open(path().c_str(), false));
         return job.load();
     }
+    void ShareOneJob(const char* kind);
     mrvtest::ScratchFolder folder{"mrv-job-"};
 };
 
@@ -65,6 +69,59 @@ std::string Describe(const JobFile& job)
     }
     return s;
 }
+
+std::string ThisComputer()
+{
+    char name[256];
+    DWORD size = sizeof name;
+    return GetComputerNameA(name, &size) ? name : "";
+}
+
+/// An environment variable set for one test and put back after it.
+struct ScopedVariable
+{
+    ScopedVariable(const char* name, const char* value) : name(name)
+    {
+        char buffer[4096];
+        const DWORD n = GetEnvironmentVariableA(name, buffer, sizeof buffer);
+        had = n > 0 && n < sizeof buffer;
+        if (had)
+            before.assign(buffer, n);
+        SetEnvironmentVariableA(name, value);
+    }
+    ~ScopedVariable() { SetEnvironmentVariableA(name, had ? before.c_str() : nullptr); }
+    const char* name;
+    bool had = false;
+    std::string before;
+};
+
+/// A cluster task of cluster "farm" for the test's run.
+struct InClusterTask
+{
+    ScopedVariable task{"SLURM_JOB_ID", "1300"};
+    ScopedVariable array{"SLURM_ARRAY_JOB_ID", "1290"};
+    ScopedVariable index{"SLURM_ARRAY_TASK_ID", "3"};
+    ScopedVariable cluster{"SLURM_CLUSTER_NAME", "farm"};
+};
+
+/// A stand-in for the scheduler's listing on the PATH: a script that runs
+/// `body`.
+struct FakeScheduler
+{
+    FakeScheduler(const mrvtest::ScratchFolder& folder, const std::string& body)
+    {
+        const std::string bin = folder.file("bin");
+        CreateDirectoryA(bin.c_str(), nullptr);
+        WriteText(bin + "/squeue", "#!/bin/sh\n" + body + "\n");
+        const std::string make = "chmod +x " + bin + "/squeue";
+        EXPECT_EQ(std::system(make.c_str()), 0);
+        char buffer[8192];
+        const DWORD n = GetEnvironmentVariableA("PATH", buffer, sizeof buffer);
+        path = std::make_unique<ScopedVariable>(
+            "PATH", (bin + ":" + std::string(buffer, n < sizeof buffer ? n : 0)).c_str());
+    }
+    std::unique_ptr<ScopedVariable> path;
+};
 
 } // namespace
 
@@ -315,7 +372,17 @@ TEST_F(JobFileTest, FreesOnlyItsOwnComputersCrashedClaims)
     EXPECT_EQ(job.find_frame(1)->status, JobFileFrame::InWork);
 }
 
+// Both kinds of lock: whole-file locks, and record locks of the open file.
 TEST_F(JobFileTest, ProcessesShareOneJobWithoutLosingAFrame)
+{
+    for (const char* kind : {"flock", "fcntl"})
+    {
+        SCOPED_TRACE(kind);
+        ShareOneJob(kind);
+    }
+}
+
+void JobFileTest::ShareOneJob(const char* kind)
 {
     const int frames = 200, claimers = 4;
     {
@@ -329,7 +396,7 @@ TEST_F(JobFileTest, ProcessesShareOneJobWithoutLosingAFrame)
     for (int i = 0; i < claimers; ++i)
     {
         std::string line = std::string(MRV_SCENE3D_JOB_CLAIMER) + " " + path() + " " +
-                           folder.file("done" + std::to_string(i) + ".txt");
+                           folder.file("done" + std::to_string(i) + ".txt") + " go " + kind;
         PROCESS_INFORMATION child{};
         ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                    nullptr, nullptr, &child));
@@ -394,4 +461,168 @@ TEST_F(JobFileTest, CopiesAndCameraChecks)
     EXPECT_FALSE(job.check_cameras(5));
     EXPECT_EQ(asked, (std::vector<long>{5, 1, 3}));
     JobFile::SetCameraCheck(previous);
+}
+
+// A claim says when it was made and, in a cluster, which task made it; it
+// goes stale when its process or task has ended, or, where nobody can be
+// asked, when it is older than the claim timeout.
+TEST_F(JobFileTest, ClaimsSayWhenTheyWereMadeAndGoStaleByTheirRules)
+{
+    const long long now = 1798686729; // 2026-12-31T03:12:09Z
+    const std::string here = ThisComputer();
+    ULONGLONG since = 0;
+    ASSERT_TRUE(MrvGetProcessStartTime(GetCurrentProcessId(), &since));
+    const std::string alive = "computer : '" + here +
+                              "' user : 'u' process : " + std::to_string(GetCurrentProcessId()) +
+                              " since " + std::to_string(since);
+    const std::string ended = "computer : '" + here +
+                              "' user : 'u' process : " + std::to_string(GetCurrentProcessId()) +
+                              " since " + std::to_string(since + 1);
+    const std::string far = "computer : 'far' user : 'u' process : 7 since 3";
+    auto at = [](long minutesAgo)
+    {
+        const long long t = 1798686729 - minutesAgo * 60ll;
+        GString stamp = JobFile::MakeStamp(t);
+        const std::string s = stamp.c_str();
+        return s.substr(s.find(" claimed : "), 32);
+    };
+    EXPECT_EQ(at(0), " claimed : 2026-12-31T03:12:09Z");
+
+    SchedulerTasks listing;
+    listing.take_listing("1240 RUNNING\n1241 CANCELLED\n1242 COMPLETING\n1243 NODE_FAIL\n");
+    using V = JobFile::ClaimVerdict;
+    struct Case
+    {
+        const char* what;
+        std::string stamp;
+        bool inCluster;
+        bool asked;
+        V verdict;
+    } cases[] = {
+        {"another computer, just claimed", far + at(1), false, false, V::Live},
+        {"another computer, 29 minutes", far + at(29), false, false, V::Live},
+        {"another computer, 30 minutes", far + at(30), false, false, V::TimedOut},
+        {"another computer, no claim time", far, false, false, V::Live},
+        {"a damaged claim time", far + " claimed : 2026-13-45T99:00:00Z", false, false, V::Live},
+        {"here, running, hours old", alive + at(600), false, false, V::Live},
+        {"here, ended, just claimed", ended + at(1), false, false, V::ProcessEnded},
+        {"a running task, hours old", far + at(600) + " slurm : 1240 cluster : 'farm'", true, true,
+         V::Live},
+        {"a completing task", far + at(600) + " slurm : 1242 cluster : 'farm'", true, true,
+         V::Live},
+        {"a cancelled task", far + at(1) + " slurm : 1241 cluster : 'farm'", true, true,
+         V::TaskEnded},
+        {"a task of a dead node", far + at(1) + " slurm : 1243 cluster : 'farm'", true, true,
+         V::TaskEnded},
+        {"a task no longer listed", far + at(1) + " slurm : 1299 cluster : 'farm'", true, true,
+         V::TaskEnded},
+        {"the scheduler not answering", far + at(45) + " slurm : 1240 cluster : 'farm'", true,
+         false, V::TimedOut},
+        {"another cluster's task", far + at(1) + " slurm : 1241 cluster : 'lab'", true, true,
+         V::Live},
+        {"a task, judged outside the cluster", far + at(1) + " slurm : 1241 cluster : 'farm'",
+         false, true, V::Live},
+    };
+    const long timeoutWas = JobFile::SetClaimTimeout(30);
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<InClusterTask> task;
+        if (c.inCluster)
+            task = std::make_unique<InClusterTask>();
+        EXPECT_EQ(int(JobFile::JudgeClaim(c.stamp.c_str(), c.asked ? &listing : nullptr, now)),
+                  int(c.verdict))
+            << c.what;
+    }
+    // 0: a claim that nobody can judge never goes stale.
+    JobFile::SetClaimTimeout(0);
+    EXPECT_EQ(JobFile::JudgeClaim((far + at(6000)).c_str(), nullptr, now), V::Live);
+    JobFile::SetClaimTimeout(timeoutWas);
+
+    // Inside a cluster task the stamp names it; a finished frame says when.
+    {
+        InClusterTask task;
+        const std::string stamp = JobFile::MakeStamp(now).c_str();
+        EXPECT_NE(stamp.find(" claimed : 2026-12-31T03:12:09Z slurm : 1290_3 cluster : 'farm'"),
+                  std::string::npos)
+            << stamp;
+    }
+    JobFile job;
+    ASSERT_TRUE(Load(job, "\"p.mrv\"\nw1\t" + far + at(5) + "\n"));
+    job.delete_frame(1);
+    const std::string done = job.find_frame(1)->stamp.c_str();
+    EXPECT_EQ(done.rfind(far + at(5) + " done : 20", 0), 0u) << done;
+}
+
+// The run asks the scheduler itself, with a bound, and takes again the frame
+// of a task the scheduler says has ended.
+TEST_F(JobFileTest, ARunInAClusterAsksTheSchedulerAboutOtherComputersTasks)
+{
+    InClusterTask task;
+    {
+        FakeScheduler scheduler(folder, "echo '1240 RUNNING'; echo '1241 CANCELLED'");
+        SchedulerTasks tasks;
+        ASSERT_TRUE(tasks.ask());
+        EXPECT_FALSE(tasks.has_ended("1240"));
+        EXPECT_TRUE(tasks.has_ended("1241"));
+        EXPECT_TRUE(tasks.has_ended("1999"));
+
+        const std::string claim = "computer : 'n2' user : 'u' process : 7 since 3 claimed : "
+                                  "2026-12-31T03:12:09Z";
+        JobFile job;
+        ASSERT_TRUE(Load(job, "\"p.mrv\"\nw1\t" + claim + " slurm : 1240 cluster : 'farm'\nw2\t" +
+                                  claim + " slurm : 1241 cluster : 'farm'\nd3\n"));
+        EXPECT_EQ(job.get_frame(), 2);
+        EXPECT_EQ(job.get_frame(), JobFile::NoFrame);
+    }
+    // A scheduler that fails, or answers too late, cannot be asked.
+    const struct
+    {
+        const char* body;
+        unsigned long boundMs;
+    } failing[] = {{"echo 'slurm_load_jobs error' >&2; exit 1", 10000}, {"exec sleep 30", 200}};
+    for (const auto& f : failing)
+    {
+        FakeScheduler scheduler(folder, f.body);
+        SchedulerTasks tasks;
+        const DWORD began = GetTickCount();
+        EXPECT_FALSE(tasks.ask(f.boundMs)) << f.body;
+        EXPECT_LT(GetTickCount() - began, 20000u) << f.body;
+    }
+}
+
+// What `morvane -jobstatus` prints, read without taking the job.
+TEST_F(JobFileTest, TheStatusListsFramesFreeClaimedAndDone)
+{
+    const long long now = 1798686729;
+    const long timeoutWas = JobFile::SetClaimTimeout(30);
+    WriteText(path(), "\"valley.mrv\"\nd1\t\nd2\t\nd3\t\n"
+                      "w4\tcomputer : 'n1' user : 'ann' process : 42 since 1 claimed : "
+                      "2026-12-31T03:02:09Z slurm : 1240 cluster : 'farm'\n"
+                      "w5\tcomputer : 'n2' user : 'bo' process : 43 since 1 claimed : "
+                      "2026-12-31T01:00:00Z\n"
+                      "w6\tcomputer : 'n3' user : 'cy'\n7\t\n9\t\n10\t\n");
+    // A holder keeps the job meanwhile: a status never waits.
+    JobFile holder;
+    ASSERT_TRUE(holder.open(path().c_str(), false));
+    JobFile job;
+    ASSERT_TRUE(job.read(path().c_str()));
+    EXPECT_EQ(std::string(job.status_text(nullptr, now).c_str()),
+              "Job " + path() +
+                  ": 9 frames, 3 done, 3 claimed, 3 free\n"
+                  "project: valley.mrv\n"
+                  "done: 1-3\n"
+                  "claimed: 4 by ann on n1 (process 42, Slurm task 1240) since 2026-12-31 "
+                  "03:02:09 UTC\n"
+                  "claimed: 5 by bo on n2 (process 43) since 2026-12-31 01:00:00 UTC; stale: "
+                  "claimed too long ago, the next run takes it again\n"
+                  "claimed: 6 by cy on n3\n"
+                  "free: 7, 9-10\n");
+    holder.close();
+
+    WriteText(path(), "\"valley.mrv\"\n1\nx2\n");
+    EXPECT_FALSE(job.read(path().c_str()));
+    EXPECT_EQ(job.get_error_line(), 3);
+    EXPECT_FALSE(job.read(folder.file("none.job").c_str()));
+    EXPECT_EQ(job.get_error_line(), 0);
+    JobFile::SetClaimTimeout(timeoutWas);
 }

@@ -44,6 +44,7 @@ constexpr long kViewPlanes = 5;
 /// no alpha flags; the first ones no shaders.
 constexpr uint8_t kFilteringRecords = 3;
 constexpr uint8_t kAlphaRecords = 5;
+constexpr uint8_t kTrackRecords = 6;
 constexpr uint8_t kShaderRecords = 2;
 /// "%s%d": a name with a number.
 constexpr unsigned kNumberedNameString = 12211;
@@ -872,6 +873,7 @@ void FlipBoard::write(opstream& os)
     os << int32_t(m_applyShaders) << int32_t(m_facingMode);
     os.writeStreamable(&m_picture);
     os << int32_t(m_useFiltering) << int32_t(m_useAlpha) << int32_t(m_invertAlpha);
+    os << m_pictureTrack;
     RenderableObject::write(os);
 }
 
@@ -904,6 +906,8 @@ void FlipBoard::read(ipstream& is)
         m_useAlpha = alpha != 0;
         m_invertAlpha = invert != 0;
     }
+    if (v >= kTrackRecords)
+        is >> m_pictureTrack;
     RenderableObject::read(is);
     is.check();
     get_PM_size();

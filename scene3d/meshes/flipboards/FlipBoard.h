@@ -7,6 +7,8 @@
 // rendering of an object seen from the side, which also sizes the board.
 #pragma once
 
+#include "animation/OwnerBoundTrack.h"
+#include "animation/PixelMapLocationAnimation.h"
 #include "base/BitSet.h"
 #include "base/GString.h"
 #include "image/Colors.h"
@@ -65,8 +67,8 @@ class Z_Buffer;
 class FlipBoard : public RenderableObject
 {
 public:
-    /// The version of the record.
-    static constexpr uint8_t version = 5;
+    /// The version of the record; from 6 on it holds the picture track.
+    static constexpr uint8_t version = 6;
     /// The pixel count of a picture made from an object.
     static constexpr int kObjectPicturePixels = 65536;
     /// The side of an object's picture for the OpenGL preview.
@@ -110,6 +112,9 @@ public:
     void set_picture(PixelMap* image);
     /// The picture of the location, its sequence shared.
     void set_picture_location(const PixelMapLocation& location);
+    /// The picture over the animation ("FlipBoard_m_PML_track"); its
+    /// interpolator says whether a sequence loops.
+    PixelMapLocationAnimationTrack& picture_track() { return m_pictureTrack; }
     unsigned gl_get_external_texture_uid() const { return m_externalTexture; }
     void gl_set_external_texture_uid(unsigned name) { m_externalTexture = name; }
 
@@ -215,6 +220,9 @@ private:
     int m_pictureWidth = 10000;
     int m_pictureHeight = 10000;
     PixelMapLocation m_picture;
+    OwnerBoundTrack<PixelMapLocationAnimationTrack, FlipBoard> m_pictureTrack{
+        *this, "FlipBoard_m_PML_track",
+        TrackAccessors<&FlipBoard::m_picture, &FlipBoard::set_picture_location>{}};
     Vector3D m_origin;
     Vector3D m_normalAxis{1, 0, 0};
     Vector3D m_verticalAxis{0, 0, 1};

@@ -1,6 +1,7 @@
 #include "scene3d/meshes/shader/AbstractLineOnMesh.h"
 
 #include "base/GException.h"
+#include "base/PStreamTake.h"
 #include "base/pstream.h"
 #include "render/GRenderer.h"
 #include "scene3d/RenderableObject.h"
@@ -144,20 +145,30 @@ void AbstractLineOnMesh::read(ipstream& is)
     is.readByte();
     is.check();
     ProjectableBrokenLine3D::read(is);
+    // Read whole before the line takes its area: a damaged record leaves
+    // the area to the collection that holds it.
     auto* mesh = is.readPointer<RenderableObject>();
     auto* area = is.readPointer<Area>();
+    auto* behaviour = is.readPointer<AreaEditBehaviour>();
+    const bool drawingDisabled = is.readDWord() != 0;
+    is.check();
     if (!area)
         throw InvalidPStream_Exception();
+    // The line gives its area back to its behaviour's collection when it
+    // goes. One that collection does not hold becomes the line's (and the
+    // collection's), unless another owner has it.
+    AreaCollection* areas = behaviour ? behaviour->get_areas() : nullptr;
+    const bool held = areas && areas->indexOf(area) >= 0;
+    if (!held && !PStreamTakeObject(is, area))
+        throw InvalidPStream_Exception();
+    if (areas && !held)
+        areas->insert_area(area);
     m_mesh = mesh;
+    m_behaviour = behaviour;
     set_area(area);
     if (is_shown() && area->get_hidden_state())
         area->set_hidden(false);
     else if (!is_shown() && !area->get_hidden_state())
         area->set_hidden(true);
-    auto* behaviour = is.readPointer<AreaEditBehaviour>();
-    m_behaviour = behaviour;
-    if (behaviour && behaviour->get_areas() && behaviour->get_areas()->indexOf(area) < 0)
-        behaviour->get_areas()->insert_area(area);
-    m_drawingDisabled = is.readDWord() != 0;
-    is.check();
+    m_drawingDisabled = drawingDisabled;
 }

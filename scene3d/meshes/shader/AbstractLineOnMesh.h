@@ -42,7 +42,9 @@ public:
     /// Version 0: the line, the mesh, the area (owned), the behaviour, the
     /// drawing switch.
     void write(opstream& os) override;
-    /// A record without an area is refused.
+    /// A record without an area, or whose area another owner holds and its
+    /// behaviour's collection does not, is refused; the line takes nothing
+    /// from a damaged record.
     void read(ipstream& is) override;
 
     G_DECLARE_META()

@@ -1,6 +1,7 @@
 // Soft spheres: the tessellation's triangles, when a sphere draws as a
-// surface or as points, the sample count's cap, drawing nothing outside
-// the view, and seeded clouds equal on every thread.
+// surface or as points, each triangle whole whatever the renderer left of
+// the one before, the sample count's cap, drawing nothing outside the
+// view, and seeded clouds equal on every thread.
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/SoftSphere.h"
 
@@ -86,6 +87,28 @@ TEST(SoftSphere, SurfaceOrPoints)
         EXPECT_EQ(!r.corners.empty(), m.triangles) << m.preview << " " << m.evaluator;
         EXPECT_EQ(r.sink().of(rendertest::SinkRecord::Point).empty(), m.triangles);
     }
+}
+
+TEST(SoftSphere, EachTriangleStartsWithThreeCornersWhateverTheRendererLeftOfTheLast)
+{
+    // Clipping works on the polygon it is handed; this one leaves none.
+    struct Emptying : PolygonRecorder
+    {
+        using PolygonRecorder::PolygonRecorder;
+        void putPolygon(GRenderablePolygon& poly, bool clip, bool cull) override
+        {
+            PolygonRecorder::putPolygon(poly, clip, cull);
+            poly.setCount(0);
+        }
+    };
+    SoftSphere s = Middle(100);
+    s.set_mesh_density(6, 4);
+    Emptying r(kSoftSphereW, kSoftSphereH, false);
+    s.export_to_3ds(r, false, true);
+    EXPECT_EQ(r.counts(), std::vector<long>(6 * 2 + 6 * 2 * 2, 3));
+    for (const auto& t : r.corners)
+        for (const Vector3D& p : t)
+            ASSERT_NEAR((p - s.get_centre()).length(), 8, 1e-9);
 }
 
 TEST(SoftSphere, SampleCountAndView)

@@ -2,6 +2,8 @@
 // computer does and notes each finished frame in a file of its own.
 //   scene3d_job_claimer JOB OUT        claim and finish until none is free
 //   scene3d_job_claimer JOB OUT hold   claim one frame, note it, then wait
+// A further word "fcntl" makes it lock the job with record locks.
+#include "platform/filelocks.h"
 #include "platform/kernel.h"
 #include "scene3d/document/JobFile.h"
 
@@ -12,7 +14,12 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
         return 2;
-    const bool hold = argc > 3 && std::strcmp(argv[3], "hold") == 0;
+    bool hold = false;
+    for (int i = 3; i < argc; ++i)
+        if (std::strcmp(argv[i], "hold") == 0)
+            hold = true;
+        else if (std::strcmp(argv[i], "fcntl") == 0)
+            MrvSetFileLockKind(MRV_FILE_LOCKS_FCNTL);
     std::FILE* out = std::fopen(argv[2], "w");
     if (!out)
         return 2;

@@ -24,11 +24,13 @@
 
 namespace mrvbench
 {
-/// Milliseconds per frame of each thread count: processor time, and the
-/// last frame's time outside the rendering strips.
+/// Milliseconds per frame of each thread count: processor time, the last
+/// frame's time outside the main picture's strips, and its time outside
+/// the strips of every rendering it made (shadow maps, environment maps,
+/// the picture): what no other thread can share.
 struct FrameCosts
 {
-    std::map<int, double> cpu, serial;
+    std::map<int, double> cpu, serial, alone;
 };
 
 /// Times the benchmark's frames on `threads` threads; `frame()` renders
@@ -36,52 +38,66 @@ struct FrameCosts
 template <class Frame>
 void TimeFrames(benchmark::State& state, int threads, FrameCosts& costs, Frame frame)
 {
-    double last = 0;
+    double last = 0, spread = 0;
     const std::clock_t cpuStart = std::clock();
     for (auto _ : state)
     {
+        const double spansBefore = GForkRendering::StripsSpans();
         const auto start = std::chrono::steady_clock::now();
         if (!frame())
             state.SkipWithError("the frame was not rendered");
         last = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        spread = GForkRendering::StripsSpans() - spansBefore;
     }
     if (state.iterations() > 0)
         costs.cpu[threads] =
             1e3 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC / double(state.iterations());
     costs.serial[threads] = 1e3 * (last - GForkRendering::LastStripsSpan());
+    costs.alone[threads] = 1e3 * (last - spread);
     state.counters["frames/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 /// Prints frames a second of each count, ours (`ours(n)`) and llvmpipe's
 /// (`gl`, missing counts left at 0), the speed-ups over one thread, the
-/// ratio, and the costs; then the goals.
+/// ratio, and the costs; then the goals (`goals`).
 inline void PrintFrameScaling(const std::vector<int>& counts,
                               const std::function<double(int)>& ours,
-                              const std::map<int, double>& gl, const FrameCosts& costs)
+                              const std::map<int, double>& gl, const FrameCosts& costs,
+                              const char* goals)
 {
     const auto at = [](const std::map<int, double>& m, int n)
     { return m.count(n) ? m.at(n) : 0.0; };
-    std::printf("\n%-8s %10s %12s %10s %10s %11s %10s %10s\n", "threads", "ours f/s",
-                "llvmpipe f/s", "ours up", "llvm up", "ours/llvm", "serial ms", "cpu ms/f");
+    std::printf("\n%-8s %10s %12s %10s %10s %11s %10s %10s %10s\n", "threads", "ours f/s",
+                "llvmpipe f/s", "ours up", "llvm up", "ours/llvm", "serial ms", "alone ms",
+                "cpu ms/f");
     for (int n : counts)
     {
         const double o = ours(n), g = at(gl, n), g1 = at(gl, 1);
-        std::printf("%-8d %10.3f %12.3f %9.2fx %9.2fx %10.3fx %10.1f %10.1f\n", n, o, g,
+        std::printf("%-8d %10.3f %12.3f %9.2fx %9.2fx %10.3fx %10.1f %10.1f %10.1f\n", n, o, g,
                     ours(1) > 0 ? o / ours(1) : 0, g > 0 && g1 > 0 ? g / g1 : 0, g > 0 ? o / g : 0,
-                    at(costs.serial, n), at(costs.cpu, n));
+                    at(costs.serial, n), at(costs.alone, n), at(costs.cpu, n));
     }
-    std::printf("goals: ours up >= 1.9x on 2 threads, >= 5.5x on 8\n");
+    std::printf("%s\n", goals);
 }
+
+/// The goals of the stored demo's final frames, whose scene the thread
+/// figures are taken from: the cores a 15-processor machine leaves beside
+/// other work are 7.
+constexpr const char* kDemoFrameGoals =
+    "goals: ours up >= 1.9x on 2 threads, >= 5.5x on 7 and at least llvmpipe's; processor time "
+    "a frame on 7 within 1.1x of one thread's";
 
 /// The main of a final-rendering benchmark. Run as `--llvmpipe-child
 /// <file>`, it writes `anchorSeconds()` there; otherwise it times `frames`
-/// (registered as `name`, `iterations` each) on 1, 2, 4 and 8 threads, runs
-/// itself again as llvmpipe's child on each count, and prints the table.
+/// (registered as `name`, `iterations` each) on 1, 2, 4 and 7 threads, runs
+/// itself again as llvmpipe's child on each count, and prints the table and
+/// `goals`.
 /// The pictures go to `folder`; 1 when there is none or a run failed.
 inline int RunFrameScaling(int argc, char** argv, const char* name, int iterations,
                            const std::string& folder, const std::function<double()>& anchorSeconds,
-                           void (*frames)(benchmark::State&), const FrameCosts& costs)
+                           void (*frames)(benchmark::State&), const FrameCosts& costs,
+                           const char* goals = kDemoFrameGoals)
 {
     if (folder.empty())
     {
@@ -93,7 +109,7 @@ inline int RunFrameScaling(int argc, char** argv, const char* name, int iteratio
         std::ofstream(argv[2]) << anchorSeconds() << "\n";
         return 0;
     }
-    const std::vector<int> counts = {1, 2, 4, 8};
+    const std::vector<int> counts = {1, 2, 4, 7};
     for (int n : counts)
         benchmark::RegisterBenchmark(name, frames)
             ->Arg(n)
@@ -112,7 +128,7 @@ inline int RunFrameScaling(int argc, char** argv, const char* name, int iteratio
     for (int n : counts)
         if (const double seconds = LlvmpipeSecondsInChild(n, folder); seconds > 0)
             gl[n] = 1.0 / seconds;
-    PrintFrameScaling(counts, ours, gl, costs);
+    PrintFrameScaling(counts, ours, gl, costs, goals);
     if (std::getenv("MRV_TEST_KEEP"))
         std::printf("pictures kept in %s\n", folder.c_str());
     benchmark::Shutdown();

@@ -5,7 +5,9 @@
 #include "scene3d/tests/RenderTestScene.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
+#include "animation/MovieController.h"
 #include "image/GTools.h"
+#include "math/GeometryExceptions.h"
 #include "platform/messages.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/TestSupport.h"
@@ -26,10 +28,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace scenetest;
 
@@ -430,6 +435,44 @@ TEST(ViewPortRendering, SecondViewPortWaitsForTheGate)
     b.rendering_list().remove_all();
 }
 
+namespace
+{
+/// An object whose placement has no image: its bounds cannot be formed.
+class ImagelessObject : public G3D_Object
+{
+public:
+    GBox bounding_box() override { throw NormalToPlaneHasZeroLength_Exception(); }
+};
+
+std::vector<std::string>& ToldFaults()
+{
+    static std::vector<std::string> told;
+    return told;
+}
+} // namespace
+
+// A frame that geometry refuses is left undrawn and told once; nothing
+// leaves the drawing, and the view port can draw again.
+TEST(ViewPortRendering, AFrameWithoutAnImageIsToldOnceAndLeftUndrawn)
+{
+    RenderingSettings settings;
+    const auto before = MovieController::SetFrameFaultHandler([](const char* text)
+                                                              { ToldFaults().push_back(text); });
+    ImagelessObject imageless;
+    for (RendererType type : {RendererType::SoftwarePixel, RendererType::Wireframe})
+    {
+        WorldViewPort port;
+        Aim(port);
+        port.set_renderer_type(type);
+        port.rendering_list().insert(&imageless);
+        EXPECT_NO_THROW(port.draw_list(port.rendering_list(), true));
+        EXPECT_FALSE(port.rendering_running());
+        port.rendering_list().remove_all();
+    }
+    EXPECT_EQ(ToldFaults().size(), 1u);
+    MovieController::SetFrameFaultHandler(before);
+}
+
 // Cancelling twice raises reason 3 once and stops the rendering; Escape
 // (the global interruption) cancels the view port that renders.
 TEST(ViewPortRendering, CancellationAndEscape)
@@ -477,6 +520,62 @@ TEST(ViewPortRendering, CancellationAndEscape)
     port.cancel_rendering();
     EXPECT_FALSE(port.rendering_running());
     port.rendering_list().remove_all();
+}
+
+namespace
+{
+/// The most asks a thread's pace lets through in `seconds`: one in 2 ms,
+/// one more wherever the stride halves (asks 8 ms apart), and the 21 of a
+/// stride doubling from one to its widest.
+double MostPacedAsks(double seconds, int threads)
+{
+    return threads * (seconds / 0.002 + seconds / 0.008 + 21.0);
+}
+} // namespace
+
+// A rendering's strips ask for Escape, and the reports of its objects read
+// the clock, at a pace: a thread asks the window system and reads the clock
+// about once every 2 to 8 ms however often its loops ask, and no more.
+TEST(ViewPortRendering, StripsAskForEscapeAndTheClockAtAPace)
+{
+    RenderingSettings settings;
+    TriangleObject heavy(Heavy());
+    WorldViewPort port;
+    Aim(port, 400, 300);
+    UseBuffer(port, WorldViewPort::BT_ZBuffer);
+    port.set_renderer_type(RendererType::SoftwarePixel);
+    Place(heavy, port);
+    port.rendering_list().insert(&heavy);
+    constexpr int kThreads = 3;
+    const std::uint64_t polls = GTools::PacedKeyPolls();
+    const auto start = std::chrono::steady_clock::now();
+    Render(port, kThreads, true);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::uint64_t asked = GTools::PacedKeyPolls() - polls;
+    EXPECT_GT(asked, 0u);
+    EXPECT_LE(double(asked), MostPacedAsks(seconds, kThreads)) << seconds << " s";
+    port.rendering_list().remove_all();
+
+    // Reports made as fast as a loop goes, on as many threads.
+    const std::uint64_t reads = RenderingProgress::ClockReads();
+    std::vector<std::thread> reporters;
+    const auto begun = std::chrono::steady_clock::now();
+    for (int t = 0; t < kThreads; ++t)
+        reporters.emplace_back(
+            []
+            {
+                RenderingProgress progress(GString("%2.1lf%%"));
+                for (int i = 0; i < 2000000; ++i)
+                    progress.info(i / 2e6);
+            });
+    for (std::thread& t : reporters)
+        t.join();
+    const double spent =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    const std::uint64_t read = RenderingProgress::ClockReads() - reads;
+    EXPECT_GT(read, 0u);
+    EXPECT_LE(double(read), MostPacedAsks(spent, kThreads)) << spent << " s";
 }
 
 namespace

@@ -216,7 +216,7 @@ TEST_F(MaxPluginEndToEnd, TheApplicationListsTakesACameraAndTheSlidersFollowEach
     // Its cameras, in 3ds Max's order.
     ASSERT_TRUE(link->GetObjectList(mix::kTypeCamera));
     mix::MIX_ObjectList list;
-    link->DataStream()->Seek(0, 0);
+    link->DataStream()->Seek(mix::kAnswerOffset, 0);
     ASSERT_TRUE(list.ExtractFrom(*link->DataStream()));
     std::vector<std::string> names;
     for (const auto& entry : list.m_ObjPtrArr)

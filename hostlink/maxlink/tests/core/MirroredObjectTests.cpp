@@ -10,10 +10,15 @@
 #include "animation/MovieController.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "math/ViewportRecords.h"
 #include "platform/module.h"
 #include "platform/program/Headless.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "render/OpenGLRenderer.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/SelectorServices.h"
 #include "scene3d/editing/Manipulator.h"
+#include "scene3d/lights/UniformLightSource3D.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +62,7 @@ public:
                                                    kAnimStreamName);
         if (m_frames->Create() != 0 || !list.WriteTo(*m_frames))
             return 1;
-        stream.Seek(0, 0);
+        stream.Seek(kAnswerOffset, 0);
         stream.WriteInt32(std::int32_t(size));
         stream.WriteString(kAnimStreamName);
         return 0;
@@ -174,6 +179,123 @@ TEST(MirroredObjects, AStaticMeshDropsFacesNamingMissingVerticesAndReadsOnlyTheF
     EXPECT_EQ(mesh->get_position_track().getCount(), 10);
     GStreamable::Destroy(mesh);
     EXPECT_EQ(boxes.count(), 0u);
+}
+
+namespace
+{
+constexpr int kViewW = 160, kViewH = 120;
+
+/// A smooth OpenGL view straight down on the origin, 10 pixels a unit,
+/// drawing into an off-screen layer as a view port draws its objects; its
+/// context stays current until it goes.
+struct SmoothView
+{
+    SmoothView() : gl(1000.0, RGB_Color(0, 0, 0)), kept(OpenGLRenderer::gl_prop)
+    {
+        OpenGLRenderer::gl_prop = SOpenGLProperties();
+        OpenGLRenderer::gl_prop.lighting = false;
+        const GPoint raster(kViewW, kViewH);
+        const CameraParameters_Info camera(Vector3D(0, 0, 20), Vector3D(0, 0, -1),
+                                           Vector3D(0, 1, 0), 12.0f, 0.0f);
+        gl.setProjectorInfo(ProjectorInfo(camera.convert_to_viewport_info(raster), raster));
+        gl.SetWindow(nullptr);
+    }
+    ~SmoothView()
+    {
+        gl.FinishDrawing(nullptr);
+        OpenGLRenderer::gl_prop = kept;
+    }
+    /// The objects drawn in turn over the background, lights first.
+    void Draw(const std::vector<G3D_Object*>& objects)
+    {
+        gl.pre_render(0);
+        gl.clearColor(kBackground);
+        gl.clearDepth(1.0f);
+        for (G3D_Object* o : objects)
+            o->hw_draw(gl, RendererType::OpenGL);
+        gl.post_render();
+    }
+    /// The pixel at (x, y), y down, of the drawing just made.
+    RGB_Color At(int x, int y) { return gl.getOldColor(x, y); }
+    static int Sum(const RGB_Color& c) { return c.red + c.green + c.blue; }
+    static inline const RGB_Color kBackground{0, 0, 60};
+    OpenGLRenderer gl;
+    SOpenGLProperties kept;
+};
+
+/// A roof of four triangles: its ridge along y at height 2 over x = 0, its
+/// eaves at x = -4 and x = 4, from y = -3 to y = 3.
+void Roof(MIX_ExtendedMesh& r, int)
+{
+    r.m_Point1 = Vector3D(-4, -3, 0);
+    r.m_Point2 = Vector3D(4, 3, 2);
+    r.m_Matrix[0] = Vector3D(1, 0, 0);
+    r.m_Matrix[1] = Vector3D(0, 1, 0);
+    r.m_Matrix[2] = Vector3D(0, 0, 1);
+    r.m_Matrix[3] = Vector3D(0, 0, 0);
+    r.m_Vertices = {Vector3D(-4, -3, 0), Vector3D(-4, 3, 0), Vector3D(0, -3, 2),
+                    Vector3D(0, 3, 2),   Vector3D(4, -3, 0), Vector3D(4, 3, 0)};
+    r.m_Faces = {{{0, 2, 1, 7}}, {{1, 2, 3, 7}}, {{2, 4, 3, 7}}, {{3, 4, 5, 7}}};
+}
+} // namespace
+
+// A mesh mirrored from 3ds Max in a smooth view: unlit, every face shows the
+// flat colour of its texture, the colour its selector item draws it in;
+// lit from the left, each face is one shade of its own normal, the left
+// slope brighter than the right.
+TEST(MirroredObjects, AStaticMeshIsDrawnInASmoothViewWithAFlatColourAndANormalPerFace)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    Linked link;
+    link.peer().answer = [](const MIX_ObjectEntry& q, MIX_ObjectList& l)
+    { PerFrame<MIX_ExtendedMesh>(q, l, Roof); };
+    G3D_Group root;
+    auto* mesh = new MRV_MAX::MeshFromMAX();
+    mesh->set_max_name("Roof");
+    root.insert(mesh);
+    root.set_state(GResponder::sfExposed, 1);
+    ASSERT_TRUE(mesh->Update());
+    ASSERT_EQ(mesh->GetFacesCount(), 4);
+    RGB_Color colour = mesh->get_pal();
+    SelectorServices::Get()->get_color(colour, mesh, 0);
+
+    SmoothView d;
+    ASSERT_FALSE(colour == SmoothView::kBackground);
+    d.Draw({mesh});
+    EXPECT_TRUE(OpenGLRenderer::is_texture(unsigned(mesh->gl_texture())));
+    // Left slope x 40 to 80, right slope x 80 to 120, y 30 to 90.
+    const int left[] = {50, 60, 70}, right[] = {90, 100, 110}, rows[] = {40, 60, 80};
+    for (int y : rows)
+        for (int x : left)
+        {
+            EXPECT_EQ(d.At(x, y), colour) << x << "," << y;
+            EXPECT_EQ(d.At(x + 40, y), colour) << x + 40 << "," << y;
+        }
+    for (const auto& [x, y] : {std::pair(20, 60), std::pair(140, 60), std::pair(80, 15)})
+        EXPECT_EQ(d.At(x, y), SmoothView::kBackground) << x << "," << y;
+
+    OpenGLRenderer::gl_prop.lighting = true;
+    auto* light = new UniformLightSource3D(UniformLightSource3D::Point, Vector3D(-1000, 0, 1000),
+                                           Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
+    light->set_targeted(false);
+    root.insert(light);
+    root.set_state(GResponder::sfExposed, 1);
+    mesh->gl_invalidate_lists();
+    d.Draw({light, mesh});
+    const RGB_Color lit = d.At(left[1], rows[1]), shaded = d.At(right[1], rows[1]);
+    EXPECT_GT(SmoothView::Sum(lit), SmoothView::Sum(shaded) + 30);
+    for (int y : rows)
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(SmoothView::Sum(d.At(left[k], y)), SmoothView::Sum(lit), 3)
+                << left[k] << "," << y;
+            EXPECT_NEAR(SmoothView::Sum(d.At(right[k], y)), SmoothView::Sum(shaded), 3)
+                << right[k] << "," << y;
+        }
+    root.remove(light);
+    GStreamable::destroy(static_cast<Projector_Manager*>(light));
+    root.remove(mesh);
+    GStreamable::Destroy(mesh);
 }
 
 TEST(MirroredObjects, ACameraKeysTheRecordsFramesAndTakesItsFirstTargetedStateAsItStands)

@@ -11,6 +11,7 @@
 
 #include "animation/MovieController.h"
 #include "math/FMatrix.h"
+#include "math/Matrix3D.h"
 #include "platform/module.h"
 #include "platform/program/Headless.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -18,6 +19,7 @@
 #include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererInputOutput.h"
+#include "render/RenderingQueue.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/shaders/ShadowsEvaluator.h"
@@ -169,6 +171,37 @@ TEST(MaxShadowPass, ALightsMapComputedInTheSceneTakesTheHostsNearerDepths)
     maxtest::DestroyLight(light);
 }
 
+// The scene queues the interface object as an element of its own: of kind
+// 4, after the surfaces, at distance 1, wherever the object's box lies.
+TEST(MaxShadowPass, TheInterfaceObjectIsQueuedAfterTheSurfacesAtDistanceOne)
+{
+    G3D_Scene scene;
+    G3D_Object::SetScene(&scene);
+    auto* face = new MRV_MAX::MaxInterfaceObject();
+    face->set_loc_matr(Matrix3D::shift(Vector3D(0, 0, -50)));
+    scene.insert(face);
+    GFilledPolygonRenderer renderer;
+    RenderingQueue queue(renderer);
+    scene.do_collect_objects_for_draw(queue, renderer, RendererType::SoftwareVertex,
+                                      G3D_Object::dfSubobjects);
+    const MRV_MAX::InterfaceObjectRQElement* found = nullptr;
+    int elements = 0;
+    for (long i = 0; i < queue.getCount(); ++i)
+        if (auto* e = dynamic_cast<const G3D_RQElement*>(queue.at(i)); e && e->object() == face)
+        {
+            ++elements;
+            found = dynamic_cast<const MRV_MAX::InterfaceObjectRQElement*>(e);
+        }
+    EXPECT_EQ(elements, 1);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->get_type(), 4);
+    EXPECT_EQ(found->get_distance(), 1.0f);
+    EXPECT_EQ(found->renderer_type(), RendererType::SoftwareVertex);
+    scene.remove(face);
+    G3D_Object::SetScene(nullptr);
+    GStreamable::Destroy(face);
+}
+
 TEST(MaxShadowPass, AnImageOfAnotherSizeMergesNothing)
 {
     mrvtest::MessageBoxAnswer boxes;
@@ -231,7 +264,7 @@ std::vector<std::string> HostList(MrvMaxInterface& link, int type)
     MIX_ObjectList list;
     if (!link.GetObjectList(type) || !link.DataStream())
         return names;
-    link.DataStream()->Seek(0, 0);
+    link.DataStream()->Seek(mix::kAnswerOffset, 0);
     if (list.ExtractFrom(*link.DataStream()))
         for (const auto& e : list.m_ObjPtrArr)
             names.emplace_back(e->m_Name ? e->m_Name.get() : "");

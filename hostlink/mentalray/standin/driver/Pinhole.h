@@ -6,10 +6,34 @@
 
 namespace mistandin
 {
-/// Camera space: the world moved so that the camera is at its origin.
+/// Whether the camera's axes are the world's.
+inline bool WorldAxes(const miCamera& camera)
+{
+    for (const miVector& a : camera.axes)
+        if (a.x != 0 || a.y != 0 || a.z != 0)
+            return false;
+    return true;
+}
+
+/// Camera space: the world moved so that the camera is at its origin,
+/// and turned to the camera's axes.
 inline miVector ToCamera(const miCamera& camera, const miVector& p)
 {
-    return {p.x - camera.position.x, p.y - camera.position.y, p.z - camera.position.z};
+    const miVector d{p.x - camera.position.x, p.y - camera.position.y, p.z - camera.position.z};
+    if (WorldAxes(camera))
+        return d;
+    const auto along = [&](const miVector& a) { return d.x * a.x + d.y * a.y + d.z * a.z; };
+    return {along(camera.axes[0]), along(camera.axes[1]), along(camera.axes[2])};
+}
+
+/// A direction in camera space in the world.
+inline miVector ToWorldDirection(const miCamera& camera, const miVector& c)
+{
+    if (WorldAxes(camera))
+        return c;
+    const miVector* a = camera.axes;
+    return {c.x * a[0].x + c.y * a[1].x + c.z * a[2].x, c.x * a[0].y + c.y * a[1].y + c.z * a[2].y,
+            c.x * a[0].z + c.y * a[1].z + c.z * a[2].z};
 }
 
 /// The raster position of a point in camera space (z is its distance in
@@ -21,8 +45,8 @@ inline miVector ToRaster(const miCamera& camera, const miVector& c)
             camera.y_resolution * 0.5f + camera.focal * c.y / ahead, ahead};
 }
 
-/// The direction in camera space (and world space) of the ray through a
-/// raster position, reaching z = -1.
+/// The direction in camera space of the ray through a raster position,
+/// reaching z = -1 (in the world: ToWorldDirection).
 inline miVector RayThrough(const miCamera& camera, double rx, double ry)
 {
     return {float((rx - camera.x_resolution * 0.5) / camera.focal),

@@ -6,9 +6,9 @@
  *
  * The renderer's internal space is its world space. Its camera is a
  * pinhole at `position` looking along the camera's negative z axis, with
- * the camera's axes those of the world; raster x runs from 0 at the left
- * to x_resolution at the right, raster y from 0 at the bottom to
- * y_resolution at the top.
+ * the camera's axes `axes` in the world (all zero: the world's own axes);
+ * raster x runs from 0 at the left to x_resolution at the right, raster y
+ * from 0 at the bottom to y_resolution at the top.
  */
 #ifndef MRV_MI_STANDIN_H
 #define MRV_MI_STANDIN_H
@@ -46,7 +46,8 @@ extern "C"
         int y_resolution;
         /* The stand-in's own pinhole. */
         miVector position;
-        float focal; /* in pixels */
+        float focal;      /* in pixels */
+        miVector axes[3]; /* the camera's x, y and z in the world; all zero: the world's */
     } miCamera;
 
     typedef struct miState

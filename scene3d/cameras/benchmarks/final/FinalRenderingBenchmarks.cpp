@@ -1,7 +1,7 @@
 // A final rendering at 1280 x 960 of what the demo project once rendered,
 // its hilly ground alone under a parallel sun, through the demo's camera
 // (A-buffer, per-pixel Phong, the picture written as a BMP file) on 1, 2,
-// 4 and 8 threads, beside llvmpipe drawing the same ground
+// 4 and 7 threads, beside llvmpipe drawing the same ground
 // triangles lit per pixel by the same Phong terms into a 4-sample
 // framebuffer and writing the same BMP, with as many of its own threads
 // (LP_NUM_THREADS in a child process each). The run ends with both
@@ -262,5 +262,7 @@ int main(int argc, char** argv)
     const mrvtest::MessageBoxAnswer yes(IDYES);
     return mrvbench::RunFrameScaling(
         argc, argv, "DemoFrame", 5, Folder(), [] { return LlvmpipeFrameSeconds(5); }, DemoFrame,
-        gCosts);
+        gCosts,
+        "the demo's ground alone: the goals of the final frames are the stored demo's "
+        "(app_demo_benchmarks)");
 }

@@ -344,11 +344,16 @@ TEST(FlipBoardRecords, CurrentRoundTripsAndOlderVersionsRead)
     board.SetUseAlpha(true);
     board.SetUseFiltering(false);
     board.set_picture(Distinct(3, 2));
+    board.picture_track().looping(true);
+    board.picture_track().set_key_from_object(4);
     const std::string bytes = WriteRecord(board);
-    storedfiles::Keep("FlipBoard-v5.rec", bytes);
+    storedfiles::Keep("FlipBoard-v6.rec", bytes);
     FlipBoard* back = ReadRecord<FlipBoard>(bytes);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(WriteRecord(*back), bytes);
+    EXPECT_TRUE(back->picture_track().looping());
+    ASSERT_EQ(back->picture_track().getCount(), 1);
+    EXPECT_EQ(back->picture_track().key_at(0)->frame, 4);
     EXPECT_EQ(back->get_picture_width(), 3);
     EXPECT_TRUE(back->GetUseAlpha());
     EXPECT_FALSE(back->GetUseFiltering());
@@ -357,12 +362,14 @@ TEST(FlipBoardRecords, CurrentRoundTripsAndOlderVersionsRead)
     GStreamable::destroy(back);
 
     // Older records: version 0 always applies shaders, versions 0 and 1
-    // get a default shader, filtering from 3, alpha from 5.
+    // get a default shader, filtering from 3, alpha from 5, and none has a
+    // picture track: the board's picture stays, linear.
     struct Case
     {
         uint8_t version;
         bool shaderAdded, filtering;
-    } const cases[] = {{0, true, true}, {1, true, true}, {3, false, false}, {4, false, false}};
+    } const cases[] = {
+        {0, true, true}, {1, true, true}, {3, false, false}, {4, false, false}, {5, false, false}};
     for (const Case& c : cases)
     {
         const auto body = [&](opstream& os)
@@ -373,6 +380,8 @@ TEST(FlipBoardRecords, CurrentRoundTripsAndOlderVersionsRead)
             os.writeStreamable(&none);
             if (c.version >= 3)
                 os << int32_t(0);
+            if (c.version >= 5)
+                os << int32_t(0) << int32_t(0);
             RenderableObject plain;
             plain.RenderableObject::write(os);
             plain.shut_down();
@@ -396,6 +405,8 @@ TEST(FlipBoardRecords, CurrentRoundTripsAndOlderVersionsRead)
         EXPECT_EQ(old->get_shaders() != nullptr, c.shaderAdded) << int(c.version);
         EXPECT_EQ(old->GetUseFiltering(), c.filtering) << int(c.version);
         EXPECT_FALSE(old->GetUseAlpha());
+        EXPECT_FALSE(old->picture_track().looping());
+        EXPECT_EQ(old->picture_track().getCount(), 0);
         EXPECT_DOUBLE_EQ(old->get_height(), 2 * scale);
         EXPECT_DOUBLE_EQ(old->get_width(), 4 * scale);
         old->shut_down();

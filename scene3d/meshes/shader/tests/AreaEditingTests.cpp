@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -398,6 +399,76 @@ TEST(AbstractLineOnMesh, TheLineHidesAndDeletesItsArea)
     delete line;
     EXPECT_EQ(areas->getCount(), 0);
     EXPECT_FALSE(watch);
+}
+
+namespace
+{
+/// An area-edit behaviour whose record never reads: the record of a line
+/// that points at one breaks off after the line's area, as a damaged
+/// record does.
+class UnreadableAreaBehaviour : public MeshAreaBehaviour
+{
+public:
+    void read(ipstream&) override { throw InvalidPStream_Exception(); }
+    G_DECLARE_META()
+};
+} // namespace
+G_IMPLEMENT_META(UnreadableAreaBehaviour, MeshAreaBehaviour, nullptr)
+
+TEST(AbstractLineOnMesh, AMeshWhoseLineCannotGiveItsAreaBackIsRefused)
+{
+    // The mesh's collection holds the area; its line points at a behaviour
+    // whose record breaks off, at none, or at one that does not hold it.
+    enum Pointee
+    {
+        BreaksOff,
+        Nothing,
+        AnotherBehaviour,
+    };
+    for (Pointee pointee : {BreaksOff, Nothing, AnotherBehaviour})
+    {
+        SCOPED_TRACE(pointee);
+        std::string bytes;
+        {
+            Tree<BilinearMesh> mesh(2, 2);
+            AreaEditBehaviour::convert_into_areaeditable(&mesh);
+            AbstractLineOnMesh* line = ChildrenOf<AbstractLineOnMesh>(mesh)[0];
+            Tree<UnreadableAreaBehaviour> unreadable;
+            Tree<MeshAreaBehaviour> another;
+            const std::map<Pointee, AreaEditBehaviour*> behaviours = {
+                {BreaksOff, &unreadable}, {Nothing, nullptr}, {AnotherBehaviour, &another}};
+            line->set_behaviour(behaviours.at(pointee));
+            bytes = scenetest::WriteRecord(mesh);
+            line->set_behaviour(AreaEditBehaviour::Of(&mesh));
+        }
+        impstream is(bytes.data(), long(bytes.size()));
+        EXPECT_THROW(is.readPointer(), InvalidPStream_Exception);
+    }
+}
+
+TEST(AbstractLineOnMesh, AnAreaNoCollectionHoldsGoesToTheLinesBehaviour)
+{
+    std::string bytes;
+    {
+        Tree<BilinearMesh> mesh(2, 2);
+        auto* behaviour = new MeshAreaBehaviour;
+        mesh.attach_behaviour(behaviour);
+        auto* line = new AbstractLineOnMesh;
+        line->set_mesh(&mesh);
+        line->set_behaviour(behaviour);
+        line->set_area(NamedArea("alone"));
+        mesh.insert(line);
+        bytes = scenetest::WriteRecord(mesh);
+    }
+    auto* mesh = scenetest::ReadRecord<BilinearMesh>(bytes);
+    ASSERT_NE(mesh, nullptr);
+    AreaCollection* areas = AreaEditBehaviour::Of(mesh)->get_areas();
+    ASSERT_EQ(areas->getCount(), 1);
+    AbstractLineOnMesh* line = ChildrenOf<AbstractLineOnMesh>(*mesh)[0];
+    EXPECT_EQ(line->get_area(), areas->area_at(0));
+    EXPECT_EQ(areas->area_at(0)->get_area_boundary(), line);
+    EXPECT_EQ(line->get_behaviour(), AreaEditBehaviour::Of(mesh));
+    GStreamable::destroy(mesh);
 }
 
 TEST(AbstractLineOnMesh, ALineOffItsMeshDrawsNothing)
