@@ -361,6 +361,7 @@ BOOL PropertiesEditor::OnInitDialog()
     {
         area->GetWindowRect(&m_pageArea);
         ScreenToClient(&m_pageArea);
+        m_pageAreaHeight = m_pageArea.Height();
         area->DestroyWindow();
     }
     m_pageBar = std::make_unique<GToolBarCtrl>();
@@ -387,7 +388,9 @@ int PropertiesEditor::get_height_withoutree()
     CRect bar;
     m_pageBar->GetWindowRect(&bar);
     ScreenToClient(&bar);
-    int height = m_pageArea.bottom - bar.top + 1;
+    // Measured with the area's own height, whatever page it shows.
+    int height = (m_pageAreaHeight > 0 ? m_pageArea.top + m_pageAreaHeight : m_pageArea.bottom) -
+                 bar.top + 1;
     if (caption)
     {
         CRect r;
@@ -420,7 +423,15 @@ void PropertiesEditor::layout(int cx, int cy)
         m_pageBar->GetWindowRect(&bar);
         barHeight = bar.Height();
     }
-    const int pageHeight = m_pageArea.Height();
+    // A page taller than the area takes the room it needs from the tree,
+    // so that nothing of it is cut at the pane's bottom.
+    int pageHeight = m_pageAreaHeight > 0 ? m_pageAreaHeight : m_pageArea.Height();
+    if (m_page && m_page->GetSafeHwnd())
+    {
+        CRect page;
+        m_page->GetWindowRect(&page);
+        pageHeight = std::max(pageHeight, page.Height());
+    }
     int pageTop = cy - pageHeight;
     int barTop = pageTop - barHeight;
     int treeTop = captionHeight + kGapUnderCaption;
@@ -440,7 +451,8 @@ void PropertiesEditor::layout(int cx, int cy)
         m_pageBar->SetWindowPos(nullptr, 0, barTop, cx, barHeight, kPlace);
     if (m_page && m_page->GetSafeHwnd())
         m_page->SetWindowPos(nullptr, m_pageArea.left, pageTop, 0, 0, kPlace | SWP_NOSIZE);
-    m_pageArea.OffsetRect(0, pageTop - m_pageArea.top);
+    m_pageArea.top = pageTop;
+    m_pageArea.bottom = pageTop + pageHeight;
 }
 
 HBRUSH PropertiesEditor::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
@@ -743,8 +755,16 @@ void PropertiesEditor::show_page_of(GEditorHandler* handler)
                 page->ModifyStyle(kFrame, 0, SWP_FRAMECHANGED);
             page->SetWindowPos(nullptr, m_pageArea.left, m_pageArea.top, 0, 0,
                                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            page->ShowWindow(SW_SHOWNA);
         }
+    }
+    if (GetSafeHwnd())
+    {
+        // The page area is as tall as the page now shown.
+        CRect client;
+        GetClientRect(&client);
+        layout(client.Width(), client.Height());
+        if (page && page->GetSafeHwnd())
+            page->ShowWindow(SW_SHOWNA);
     }
     handler->set_last_visited_place();
     handler->OnCmdMsg(ID_PE_SELECTION_CHANGED, 0, nullptr, nullptr);
