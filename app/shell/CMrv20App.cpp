@@ -49,6 +49,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 TGVector<GString> CMrv20App::LibrariesMenuStrings(4);
@@ -376,14 +377,18 @@ BOOL CMrv20App::InitInstance()
     frame->CreateTrackBar();
     frame->CreateContainers();
     frame->CreateMaterialEditor();
-    // The scene window shows the scenes' own menu: its action items are
-    // bound as the frame's are.
+    // The windows of each document type (scenes, a plug-in's sources) show
+    // their template's own menu: its action items are bound as the frame's
+    // are, and each menu gets its own entries of the plug-ins, once.
+    std::set<HMENU> menus{frame->m_hMenuDefault};
     for (CDocTemplate* kind : m_pDocManager->m_templateList)
         if (auto* multi = dynamic_cast<CMultiDocTemplate*>(kind); multi && multi->m_hMenuShared)
+        {
             GEnhancedMenu::MapMenuCommands(CMenu::FromHandle(multi->m_hMenuShared));
-    // Each menu gets its own entries of the plug-ins.
-    add_external_menus(frame->m_hMenuDefault);
-    add_external_menus(scenes->m_hMenuShared);
+            menus.insert(multi->m_hMenuShared);
+        }
+    for (HMENU menu : menus)
+        add_external_menus(menu);
     create_scene();
 
     if (m_commandLine.m_bRunAutomated)

@@ -1,8 +1,9 @@
 // The program as a new user meets it, driven only through the X display
 // (ScenarioDriver.h): every render type shows the scene as it is, a frame
 // change is seen in the camera's view, the tool-bar rows stay put, no text
-// is code or cut, the wheel scrolls a list, the tools say how they end,
-// and a long use with repeated play-backs ends cleanly. A second run does
+// is code or cut (nor a row of the action lists), the wheel scrolls a
+// list, the tools say how they end, a plug-in's source window has the
+// scene's menus, and a long use with repeated play-backs ends cleanly. A second run does
 // it on a desktop with a window manager (openbox): the first click into
 // another program's window reaches it, its menus close on a click outside,
 // and the keyboard comes back after a dialog. Screenshots are kept as
@@ -15,9 +16,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,6 +166,34 @@ std::string Listed(const std::vector<std::string>& texts)
     for (const std::string& text : texts)
         all += (all.empty() ? "" : " | ") + text;
     return all.empty() ? "nothing" : all;
+}
+
+/// Every row of the list that has the keyboard, paged through with the
+/// keyboard from its first row to its last.
+void EveryRow(MorvaneScenario& s, std::vector<std::string>* rows)
+{
+    const auto shown = [&]
+    {
+        const std::vector<std::string> texts = s.itemTexts();
+        return std::set<std::string>(texts.begin(), texts.end());
+    };
+    std::set<std::string> page = shown(), last;
+    ASSERT_TRUE(s.keys("End")) << s.failed;
+    ASSERT_TRUE(WaitUntil([&] { return (last = shown()) != page; })) << "End did not scroll";
+    ASSERT_TRUE(s.keys("Home")) << s.failed;
+    ASSERT_TRUE(WaitUntil([&] { return (page = shown()) != last; })) << "Home did not scroll";
+    rows->insert(rows->end(), page.begin(), page.end());
+    constexpr int kMostPages = 60;
+    for (int k = 0; k < kMostPages && page != last; ++k)
+    {
+        const std::set<std::string> before = page;
+        // From the first row the first Page Down only goes to the page's
+        // last row.
+        ASSERT_TRUE(s.keys(k == 0 ? "Next Next" : "Next")) << s.failed;
+        ASSERT_TRUE(WaitUntil([&] { return (page = shown()) != before; })) << "Next did not scroll";
+        rows->insert(rows->end(), page.begin(), page.end());
+    }
+    EXPECT_EQ(page, last) << "the last page was not reached";
 }
 
 /// The texts of the program's windows read as words and fit their
@@ -418,6 +449,13 @@ void TheWheelScrollsAList(MorvaneScenario& s)
     ASSERT_TRUE(s.wheel(MorvaneScenario::Middle(list), 6));
     EXPECT_TRUE(s.waitForChange(top, list, 0.05)) << "the wheel did not scroll the list";
     s.keep("desktop-wheel");
+    // Every action of the list reads as words.
+    ASSERT_TRUE(s.click(POINT{sheet.left + 100, sheet.top + 158}));
+    std::vector<std::string> rows;
+    ASSERT_NO_FATAL_FAILURE(EveryRow(s, &rows));
+    EXPECT_EQ(Listed(CodeWords(rows)), "nothing") << "code in the shortcut list";
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Select Next Object"), rows.end())
+        << Listed(rows);
     ASSERT_TRUE(s.keys("Escape")) << s.failed;
     EXPECT_TRUE(WaitUntil([&] { return s.readViews() && !s.app().said().empty(); }));
 }
@@ -545,6 +583,54 @@ void TheToolsSayHowTheyEnd(MorvaneScenario& s)
         << "Save is not enabled after the changes (" << s.buttonEnabled.size() << " buttons)";
 }
 
+/// 8. Window > Customize Toolbars: every action its list offers reads as
+/// words; Escape closes it.
+void TheToolbarActionsReadAsWords(MorvaneScenario& s)
+{
+    SCOPED_TRACE("toolbar actions");
+    ASSERT_TRUE(s.take());
+    const XwdImage closed = s.screen;
+    s.app().say("command 37043 dialog");
+    const std::string line = s.app().waitForLine("DIALOG ");
+    long l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "DIALOG %ld %ld %ld %ld", &l, &t, &r, &b), 4);
+    ASSERT_TRUE(s.app().waitFor("SHOWN\n"));
+    const RECT box{LONG(l), LONG(t), LONG(r), LONG(b)};
+    // The first row of "Actions", right of the tool-bar list.
+    ASSERT_TRUE(s.click(POINT{box.left + 302, box.top + 88}));
+    std::vector<std::string> rows;
+    ASSERT_NO_FATAL_FAILURE(EveryRow(s, &rows));
+    EXPECT_EQ(Listed(CodeWords(rows)), "nothing") << "code in the actions list";
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Selection Filter"), rows.end()) << Listed(rows);
+    ASSERT_TRUE(s.keys("Escape")) << s.failed;
+    EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now) { return Unchanged(now, closed, box); }))
+        << "Escape did not close the tool-bar box";
+}
+
+/// 9. An L-system source opened by File > Open: its window's menus hold
+/// the plug-ins' creators, importers and exporters as the scene's do, and
+/// its actions read as words.
+void TheSourceWindowHasEveryMenu(MorvaneScenario& s)
+{
+    SCOPED_TRACE("source window");
+    const std::string source = s.stage().file("project/shrub.l");
+    std::ofstream(source) << "B.TAG = 1;\n";
+    ASSERT_TRUE(s.keys("ctrl+o")) << s.failed;
+    ASSERT_TRUE(s.dialog()) << "Ctrl+O opened nothing";
+    ASSERT_TRUE(s.type(source)) << s.failed;
+    ASSERT_TRUE(s.keys("Return")) << s.failed;
+    ASSERT_TRUE(
+        WaitUntil([&] { return s.readViews() && !MenuOf(s.menuBar, "&L-Systems").empty(); }))
+        << "no source window: " << s.menuBar;
+    EXPECT_NE(MenuOf(s.menuBar, "&Create").find(":Camera"), std::string::npos) << s.menuBar;
+    EXPECT_NE(MenuOf(s.menuBar, "&Import").find(":3DS..."), std::string::npos) << s.menuBar;
+    EXPECT_NE(MenuOf(s.menuBar, "&Export").find(":3DS..."), std::string::npos) << s.menuBar;
+    for (const char* title : {"Wi&zards", "&Render", "Tools", "&View"})
+        EXPECT_EQ(Listed(CodeWords({MenuOf(s.menuBar, title)})), "nothing") << title;
+    if (s.take())
+        s.keep("desktop-source-window");
+}
+
 /// File > Exit: after changes the save question and "No"; a clean end.
 void ExitWithoutSaving(MorvaneScenario& s, bool changed)
 {
@@ -605,6 +691,8 @@ TEST(MorvaneScenario, EveryViewTellsTheTruthAndEveryNameReadsAsWords)
     ASSERT_NO_FATAL_FAILURE(TheWheelScrollsAList(s));
     ASSERT_NO_FATAL_FAILURE(TheWaterWizardIsCentred(s));
     ASSERT_NO_FATAL_FAILURE(TheToolsSayHowTheyEnd(s));
+    ASSERT_NO_FATAL_FAILURE(TheToolbarActionsReadAsWords(s));
+    ASSERT_NO_FATAL_FAILURE(TheSourceWindowHasEveryMenu(s));
     ASSERT_NO_FATAL_FAILURE(ExitWithoutSaving(s, true));
 }
 

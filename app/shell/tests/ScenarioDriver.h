@@ -23,6 +23,23 @@
 
 namespace mrvtest
 {
+/// The items of a menu of the menu bar line ("[&Render: ...]"), empty when
+/// it is not there.
+inline std::string MenuOf(const std::string& bar, const std::string& title)
+{
+    const size_t at = bar.find("[" + title + ": ");
+    if (at == std::string::npos)
+        return std::string();
+    int depth = 0;
+    for (size_t i = at; i < bar.size(); ++i)
+    {
+        depth += bar[i] == '[' ? 1 : bar[i] == ']' ? -1 : 0;
+        if (depth == 0)
+            return bar.substr(at, i + 1 - at);
+    }
+    return std::string();
+}
+
 class MorvaneScenario
 {
 public:

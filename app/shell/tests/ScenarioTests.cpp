@@ -89,23 +89,6 @@ long GreenPixels(const XwdImage& screen, const RECT& r)
 /// resource at the default dialog font is larger.
 constexpr SIZE kLeastToolWindow{400, 280};
 
-/// The items of a menu of the menu bar line ("[&Render: ...]"), empty when
-/// it is not there.
-std::string MenuOf(const std::string& bar, const std::string& title)
-{
-    const size_t at = bar.find("[" + title + ": ");
-    if (at == std::string::npos)
-        return std::string();
-    int depth = 0;
-    for (size_t i = at; i < bar.size(); ++i)
-    {
-        depth += bar[i] == '[' ? 1 : bar[i] == ']' ? -1 : 0;
-        if (depth == 0)
-            return bar.substr(at, i + 1 - at);
-    }
-    return std::string();
-}
-
 /// A white pixel of the selected block's outline within a few pixels of
 /// the point, nullopt when there is none.
 std::optional<POINT> WhiteNear(const XwdImage& screen, POINT at)
