@@ -434,12 +434,9 @@ void NamesReadAsWords(MorvaneScenario& s)
 void TheWheelScrollsAList(MorvaneScenario& s)
 {
     SCOPED_TRACE("wheel");
-    s.app().say("command 37054 dialog");
-    const std::string line = s.app().waitForLine("DIALOG ");
-    long l = 0, t = 0, r = 0, b = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "DIALOG %ld %ld %ld %ld", &l, &t, &r, &b), 4);
-    ASSERT_TRUE(s.app().waitFor("SHOWN\n"));
-    const RECT sheet{LONG(l), LONG(t), LONG(r), LONG(b)};
+    const std::optional<RECT> preferences = s.commandDialog(37054);
+    ASSERT_TRUE(preferences) << "no preferences";
+    const RECT sheet = *preferences;
     // The "Shortcut" tab leads the upper row of tabs.
     ASSERT_TRUE(s.click(POINT{sheet.left + 47, sheet.top + 44}));
     const RECT list{sheet.left + 31, sheet.top + 134, sheet.left + 477, sheet.top + 308};
@@ -590,12 +587,9 @@ void TheToolbarActionsReadAsWords(MorvaneScenario& s)
     SCOPED_TRACE("toolbar actions");
     ASSERT_TRUE(s.take());
     const XwdImage closed = s.screen;
-    s.app().say("command 37043 dialog");
-    const std::string line = s.app().waitForLine("DIALOG ");
-    long l = 0, t = 0, r = 0, b = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "DIALOG %ld %ld %ld %ld", &l, &t, &r, &b), 4);
-    ASSERT_TRUE(s.app().waitFor("SHOWN\n"));
-    const RECT box{LONG(l), LONG(t), LONG(r), LONG(b)};
+    const std::optional<RECT> toolbars = s.commandDialog(37043);
+    ASSERT_TRUE(toolbars) << "no tool-bar box";
+    const RECT box = *toolbars;
     // The first row of "Actions", right of the tool-bar list.
     ASSERT_TRUE(s.click(POINT{box.left + 302, box.top + 88}));
     std::vector<std::string> rows;

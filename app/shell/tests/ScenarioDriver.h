@@ -356,6 +356,18 @@ public:
         }
         return found;
     }
+    /// The command sent to the main window, where the dialog it opened lies
+    /// once it is up and shown; nullopt when none came.
+    std::optional<RECT> commandDialog(unsigned id)
+    {
+        m_app->say("command " + std::to_string(id) + " dialog");
+        const std::string line = m_app->waitForLine("DIALOG ");
+        long l = 0, t = 0, r = 0, b = 0;
+        if (std::sscanf(line.c_str(), "DIALOG %ld %ld %ld %ld", &l, &t, &r, &b) != 4 ||
+            !m_app->waitFor("SHOWN\n"))
+            return std::nullopt;
+        return RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+    }
     std::optional<RECT> dialog()
     {
         m_app->say("dialog");
