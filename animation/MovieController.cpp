@@ -208,10 +208,12 @@ struct MovieController::Objects
             gone = 0;
         }
     }
-    /// f on every object, last to first; objects registered meanwhile wait
-    /// for the next walk, those let go meanwhile are left out.
-    template <class F> void walk(F f)
+    /// f on every object, last to first, under the lock that registering
+    /// and letting go take; objects registered meanwhile (by f, on this
+    /// thread) wait for the next walk, those let go meanwhile are left out.
+    template <class F> void walk(GCriticalSection& lock, F f)
     {
+        GSingleLock hold(lock);
         ++walking;
         for (size_t i = list.size(); i-- > 0;)
             if (i < list.size() && list[i])
@@ -271,15 +273,18 @@ double MovieController::getCurrentProcTime() const
 
 bool MovieController::setCurrentFrame(long frame, GAnimationTrack::Field field, bool)
 {
+    // An object registered meanwhile goes to the new frame after the walk.
+    GSingleLock lock(m_objectLock);
     Reason_BaseInfo info{this, m_current, m_field, 0, field};
     m_current = ClampToFrame(frame);
     m_field = field;
-    m_objects->walk(
-        [&](GAnimatableObject& object)
-        {
-            GuardFrameChange(&object, object.fault_name(), m_current,
-                             [&] { object.go_to_frame(m_current, field); });
-        });
+    m_objects->walk(m_objectLock,
+                    [&](GAnimatableObject& object)
+                    {
+                        GuardFrameChange(&object, object.fault_name(), m_current,
+                                         [&] { object.go_to_frame(m_current, field); });
+                    });
+    lock.unlock();
     if (m_auxiliary)
         GuardFrameChange(nullptr, m_auxiliary->get_name().c_str(), m_current,
                          [&] { m_auxiliary->apply_frame(m_current, field); });
@@ -369,14 +374,14 @@ void MovieController::setAnimate(bool on)
     if (!m_animate && on)
     {
         // The values from before the animation become the pending keys.
-        m_objects->walk(
-            [](GAnimatableObject& object)
-            {
-                GAnimationTrackList& tracks = object.track_list();
-                for (long j = tracks.getCount() - 1; j >= 0; --j)
-                    if (j < tracks.getCount())
-                        tracks.at(j)->keep_object_value();
-            });
+        m_objects->walk(m_objectLock,
+                        [](GAnimatableObject& object)
+                        {
+                            GAnimationTrackList& tracks = object.track_list();
+                            for (long j = tracks.getCount() - 1; j >= 0; --j)
+                                if (j < tracks.getCount())
+                                    tracks.at(j)->keep_object_value();
+                        });
     }
     m_animate = on;
 }
@@ -390,7 +395,7 @@ GAnimatableParameter* MovieController::applyTrackModification(GAnimationTrack& t
 
 void MovieController::movieRecording(bool on)
 {
-    m_objects->walk([on](GAnimatableObject& object) { object.movie_recording(on); });
+    m_objects->walk(m_objectLock, [on](GAnimatableObject& object) { object.movie_recording(on); });
 }
 
 void MovieController::assignInfoFromController(const MovieController& other)
@@ -420,21 +425,21 @@ void MovieController::recalculate_to_range(long first, long last)
         return;
     GFrameInterpolator& map = *m_frameInterpolator;
     map.set_range(m_first, getLastFrame(), first, last);
-    m_objects->walk(
-        [&map](GAnimatableObject& object)
-        {
-            GAnimationTrackList& tracks = object.track_list();
-            for (long j = tracks.getCount() - 1; j >= 0; --j)
-            {
-                GAnimationTrack& track = *tracks.at(j);
-                for (long k = track.getCount() - 1; k >= 0; --k)
-                {
-                    GAnimatableParameter& key = *track.key_at(k);
-                    key.frame = ClampToFrame(map.calculate_new_frame(key.frame));
-                }
-                track.remove_equal_keys();
-            }
-        });
+    m_objects->walk(m_objectLock,
+                    [&map](GAnimatableObject& object)
+                    {
+                        GAnimationTrackList& tracks = object.track_list();
+                        for (long j = tracks.getCount() - 1; j >= 0; --j)
+                        {
+                            GAnimationTrack& track = *tracks.at(j);
+                            for (long k = track.getCount() - 1; k >= 0; --k)
+                            {
+                                GAnimatableParameter& key = *track.key_at(k);
+                                key.frame = ClampToFrame(map.calculate_new_frame(key.frame));
+                            }
+                            track.remove_equal_keys();
+                        }
+                    });
 }
 
 void MovieController::recalculate_proc_to_range(long first, long last)

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace animtest;
@@ -398,6 +400,48 @@ TEST(ControllerLifetime, ObjectsLeaveInAnyOrder)
     EXPECT_EQ(first.getObjectsList().getCount(), 0);
     EXPECT_EQ(second.getObjectsList().getCount(), 0);
     MovieController::Set(nullptr);
+}
+
+// Objects registered and let go on one thread while another moves the
+// controller through its frames: every walk goes over a whole list, under
+// the lock that registering and letting go take.
+TEST(MovieControllerThreads, FramesSetWhileObjectsComeAndGoWalkAWholeList)
+{
+    MovieController controller;
+    std::vector<std::unique_ptr<ValueObject>> kept;
+    for (int i = 0; i < 16; ++i)
+    {
+        kept.push_back(std::make_unique<ValueObject>());
+        kept.back()->track.insert_key(new GDoubleAnimatableParameter(0, 0));
+        kept.back()->track.insert_key(new GDoubleAnimatableParameter(100, 100));
+        controller.addAnimatableObject(*kept.back());
+    }
+    constexpr int kRounds = 100, kPassing = 64;
+    std::atomic<bool> done{false};
+    std::thread comings(
+        [&]
+        {
+            for (int round = 0; round < kRounds; ++round)
+            {
+                std::vector<std::unique_ptr<ValueObject>> passing;
+                for (int i = 0; i < kPassing; ++i)
+                {
+                    passing.push_back(std::make_unique<ValueObject>());
+                    controller.addAnimatableObject(*passing.back());
+                }
+                for (auto& object : passing)
+                    controller.removeAnimatableObject(*object);
+            }
+            done = true;
+        });
+    constexpr long kFrames = 2000;
+    for (long frame = 0; frame < kFrames && !done; ++frame)
+        controller.setCurrentFrame(frame % 100, kMovieF0, true);
+    comings.join();
+    controller.setCurrentFrame(7, kMovieF0, true);
+    EXPECT_EQ(controller.getObjectsList().getCount(), long(kept.size()));
+    for (const auto& object : kept)
+        EXPECT_NEAR(object->value, 7, 1e-9);
 }
 
 TEST(ControllerLifetime, DestroyedGlobalControllerAndLateObjects)

@@ -105,6 +105,20 @@ void GeneralControlCommand::make_undo_data(PropertiesEditor* pe, GEditorHandler*
         root_object = pe->get_root_handler()->get_object();
 }
 
+void GeneralControlCommand::copy_recorded(const GeneralControlCommand& other)
+{
+    editor = other.editor;
+    root_object = other.root_object;
+    edited_object = other.edited_object;
+    handler_class = other.handler_class;
+    control_id = other.control_id;
+    undo_buffer = other.undo_buffer;
+    enable_undo = other.enable_undo;
+    mask = other.mask;
+    cmd_mask = other.cmd_mask;
+    override_mask = other.override_mask;
+}
+
 PropertiesEditor* GeneralControlCommand::get_editor() const
 {
     return editor.get();

@@ -58,6 +58,10 @@ public:
     APP_ACTION_FRAME()
 
 protected:
+    /// A copy's part of this class: the recorded page, the control, the
+    /// undo buffer and switch and the update masks of `other` (commands
+    /// are copied by their own classes; the base cannot be).
+    void copy_recorded(const GeneralControlCommand& other);
     /// Makes the recorded handler current in the recorded editor (showing
     /// the recorded root object at once when the editor shows another)
     /// and finds its page; false when any of them is gone.

@@ -189,10 +189,13 @@ ConstOpacityCtrlCommand::ConstOpacityCtrlCommand() = default;
 ConstOpacityCtrlCommand::ConstOpacityCtrlCommand(const ConstOpacityCtrlCommand& other)
     : GeneralControlCommand(), m_curr(other.m_curr), m_prev(other.m_prev)
 {
+    copy_recorded(other);
 }
 
 ConstOpacityCtrlCommand& ConstOpacityCtrlCommand::operator=(const ConstOpacityCtrlCommand& other)
 {
+    if (this != &other)
+        copy_recorded(other);
     m_curr = other.m_curr;
     m_prev = other.m_prev;
     return *this;

@@ -1,5 +1,6 @@
 #include "app/object_editors/CameraModifierHandlers.h"
 
+#include "animation/GAnimatableParameter.h"
 #include "animation/GVector3DAnimation.h"
 #include "animation/MovieController.h"
 #include "app/AppModule.h"
@@ -61,7 +62,7 @@ int TypedNumber(CWnd& edit, int fallback)
     edit.GetWindowText(text);
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    return end == static_cast<const char*>(text) ? fallback : int(value);
+    return end == static_cast<const char*>(text) ? fallback : int(ClampToFrame(value));
 }
 
 /// A track's keys at frames in [from, to], taken out from the last.
@@ -338,9 +339,10 @@ void CameraKeyframesAlongRoadPage::DoDataExchange(CDataExchange* dx)
 
 void CameraKeyframesAlongRoadPage::compute()
 {
-    const long keys = long(CameraPathAlongRoad::UsedCells(cells, each).size()) + 1;
-    total = int(std::max(keys, 2L) - 1) * frames;
-    last = start + total;
+    // Shown as far as the 32-bit frames reach.
+    const long long keys = (long long)CameraPathAlongRoad::UsedCells(cells, each).size() + 1;
+    total = int(ClampToFrame((std::max(keys, 2LL) - 1) * frames));
+    last = int(ClampToFrame((long long)start + total));
 }
 
 void CameraKeyframesAlongRoadPage::OnValueChanged()
@@ -402,7 +404,8 @@ CameraPathAlongRoad::CellsOf(Road& road, const CameraAlongRoadAnimator& a)
 std::vector<CameraPathAlongRoad::Key> CameraPathAlongRoad::Keys(const std::vector<Cell>& cells,
                                                                 const CameraAlongRoadAnimator& a)
 {
-    const int n = int(cells.size()), F = a.m_frames_per_point, T = a.m_look_ahead;
+    const int n = int(cells.size());
+    const long long F = a.m_frames_per_point, T = a.m_look_ahead;
     std::vector<Key> keys;
     if (n < 2 || F < 1)
         return keys;
@@ -413,13 +416,17 @@ std::vector<CameraPathAlongRoad::Key> CameraPathAlongRoad::Keys(const std::vecto
         // The shift across is in scene units, whatever the road's width.
         const double across = c.across.length();
         const Vector3D side = across > 0 ? c.across * (-a.m_side_offset / across) : Vector3D();
-        Key key{long(a.m_first_frame) + long(m) * F, {}, {}};
+        // Keys go as far as the 32-bit frames reach.
+        const long long frame = a.m_first_frame + m * F;
+        if (frame != ClampToFrame(frame))
+            break;
+        Key key{long(frame), {}, {}};
         if (m < n)
         {
             key.camera = c.start + side + up;
-            const int j = m + T / F;
-            const double f = double(T % F) / F;
-            const Cell& on = cells[size_t(std::clamp(j, 0, n - 1))];
+            const long long j = m + T / F;
+            const double f = double(T % F) / double(F);
+            const Cell& on = cells[size_t(std::clamp(j, 0LL, (long long)n - 1))];
             const Vector3D base = j < 0    ? cells[0].start
                                   : j >= n ? cells[size_t(n - 1)].end
                                            : on.start;
@@ -428,7 +435,7 @@ std::vector<CameraPathAlongRoad::Key> CameraPathAlongRoad::Keys(const std::vecto
         else
         {
             key.camera = c.end + side + up;
-            key.target = c.end + c.along * (double(T) / F) + side + up;
+            key.target = c.end + c.along * (double(T) / double(F)) + side + up;
         }
         key.target = key.camera + Matrix3D::rot(c.across, a.m_tilt) * (key.target - key.camera);
         keys.push_back(key);

@@ -40,7 +40,11 @@
 //                     <label>" for each selected object, "AT x y <view
 //                     type> <label>" for each camera's eye and a point of
 //                     each terrain's surface (a quarter of its width from
-//                     its right and lower edges) in each view port, "TIME
+//                     its right and lower edges) in each view port,
+//                     "BOUNDS x0 y0 z0 x1 y1 z1 <label>" for each mesh of
+//                     the scene's top whose label begins with "[" (one
+//                     that came from another program): the box of its
+//                     vertices in the world, "TIME
 //                     <n>" (the current frame), "MENUBAR
 //                     <items>" (the menu bar as platform/program/MenuItems.h
 //                     writes it) and "VIEWS";
@@ -75,6 +79,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/actions/AbstractAction.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/viewports/GProjection.h"
@@ -253,6 +258,23 @@ void SayViews(HWND main)
     for (long i = 0; i < selected.getCount(); ++i)
         if (const G3D_Object* object = selected.at(i))
             std::printf("SELECTED %s\n", object->get_label() ? object->get_label() : "");
+    for (long i = 0; scene && i < scene->getCount(); ++i)
+        if (auto* mesh = dynamic_cast<RenderableMesh*>(scene->at(i));
+            mesh && mesh->get_label() && mesh->get_label()[0] == '[' &&
+            mesh->get_vertices_count() > 0)
+        {
+            const Matrix3D global = mesh->make_global();
+            Vector3D low = global * mesh->get_vertex(0), high = low;
+            for (long v = 1; v < mesh->get_vertices_count(); ++v)
+            {
+                const Vector3D p = global * mesh->get_vertex(v);
+                low = Vector3D(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+                high =
+                    Vector3D(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+            }
+            std::printf("BOUNDS %.9g %.9g %.9g %.9g %.9g %.9g %s\n", low.x, low.y, low.z, high.x,
+                        high.y, high.z, mesh->get_label());
+        }
     for (long i = 0; scene && i < scene->getCount(); ++i)
     {
         G3D_Object* object = scene->at(i);

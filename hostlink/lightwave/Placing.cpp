@@ -159,8 +159,10 @@ void PlaceItemFromDescription(const comm::SceneObjectDesc& desc, std::int32_t fr
     const std::int32_t type = desc.Type();
     Affine3x4 t =
         FromLinkMatrix(*desc.Block().Param("WCSMatrix").ValueForFrame(frame).AsMatrix3DPtr());
+    // A world matrix goes into the parent's frame, wherever the parent
+    // stands in the scene.
     Affine3x4 inverse;
-    if (parent && !localOnly && Inverse(ItemMatrixAt(parent, time, false, true, nullptr), inverse))
+    if (parent && !localOnly && Inverse(ItemMatrixAt(parent, time, false, false, nullptr), inverse))
         t = inverse.After(t);
     SendCommand(Printed("GoToFrame %d", frame));
     if (type != comm::kMesh)

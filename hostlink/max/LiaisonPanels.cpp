@@ -142,10 +142,12 @@ struct OpenPanels
     MRVComm25DlgProcImport* cameras = nullptr;
     std::vector<HWND> windows;
 };
+/// Made as the library loads, so that it outlives the Liaison, whose end
+/// at unload tells the open panels that the link went.
+OpenPanels g_panels;
 OpenPanels& Panels()
 {
-    static OpenPanels panels;
-    return panels;
+    return g_panels;
 }
 
 /// The open panels as they are now, taken under the lock; what is done
@@ -478,8 +480,7 @@ BOOL MRVComm25DlgProcCommon::DlgProc(TimeValue, IParamMap* map, HWND hWnd, UINT 
         AddWindow(hWnd);
         TakeControls(hWnd);
         ReadPartner();
-        if (m_effect)
-            m_effect->CheckAtmpspheric();
+        MRVComm25::Get().CheckAtmpspheric();
         SetStates();
         Update();
         break;

@@ -34,6 +34,19 @@ Vector3D ToVector(const Point3& p)
     return Vector3D(p.x, p.y, p.z);
 }
 
+/// The instance once it is in use, and how many users it has.
+struct Users
+{
+    std::mutex lock;
+    MRVComm25* instance = nullptr;
+    int count = 0;
+} g_users;
+
+void TraceUsers(const char* operation, int users)
+{
+    MaxLinkTrace((std::string(operation) + ", users " + std::to_string(users)).c_str());
+}
+
 class MRVComm25ClassDesc : public ClassDesc
 {
 public:
@@ -76,8 +89,14 @@ RefTargetHandle MRVComm25::GetReference(int i)
 
 void MRVComm25::SetReference(int i, RefTargetHandle target)
 {
+    MaxLinkTrace("MRVComm25::SetReference");
     if (i == 0)
         m_block = static_cast<IParamBlock*>(target);
+    MRV_MAX_Interface& link = TheMaxInterface();
+    if (m_block && !link.IsConnected())
+        link.Connect(false);
+    else if (!m_block && link.IsConnected())
+        link.Disconnect();
 }
 
 RefResult MRVComm25::NotifyRefChanged(Interval, RefTargetHandle, PartID&, RefMessage message)
@@ -135,15 +154,38 @@ bool MRVComm25::CheckAtmpspheric()
 
 MRVComm25& MRVComm25::GetCreate()
 {
-    static MRVComm25* instance = []
+    // Built on the first call, ended as the library unloads.
+    static MRVComm25 made;
+    int users = 1;
     {
-        static MRVComm25 made;
-        // Made with its parameters, it connects without asking.
-        if (!TheMaxInterface().IsConnected())
-            TheMaxInterface().Connect(false);
-        return &made;
-    }();
-    return *instance;
+        std::lock_guard<std::mutex> held(g_users.lock);
+        if (g_users.instance)
+            users = ++g_users.count;
+        else
+            g_users.instance = &made, g_users.count = users;
+    }
+    TraceUsers("MRVComm25::GetCreate", users);
+    return made;
+}
+
+MRVComm25& MRVComm25::Get()
+{
+    {
+        std::lock_guard<std::mutex> held(g_users.lock);
+        if (g_users.instance)
+            return *g_users.instance;
+    }
+    return GetCreate();
+}
+
+void MRVComm25::DeleteThis()
+{
+    int users = 0;
+    {
+        std::lock_guard<std::mutex> held(g_users.lock);
+        users = --g_users.count;
+    }
+    TraceUsers("MRVComm25::DeleteThis", users);
 }
 
 void MRVComm25::SetMode(MaxRenderInterface& link, int mode, mix::ZBF_ImageStream* depth,

@@ -24,9 +24,14 @@ class ABF_ImageStream;
 class MRVComm25 : public Atmospheric
 {
 public:
-    /// The one instance; made on the first call, which connects the link
-    /// without asking.
+    /// The one instance, built on the first call (its parameter block then
+    /// connects the link without asking); each call counts one user more.
     static MRVComm25& GetCreate();
+    /// The instance, counting no user; built as GetCreate builds it when
+    /// there is none yet.
+    static MRVComm25& Get();
+    /// One user fewer; the instance stays until the library unloads.
+    void DeleteThis() override;
     /// The class name (version information 0x20002, "Lodestar" without it).
     static const char* Name();
 
@@ -40,6 +45,8 @@ public:
     IParamBlock* ParamBlock() const { return m_block; }
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override;
+    /// Reference 0 is the parameter block, which holds the link: with a
+    /// block the link connects without asking, without one it disconnects.
     void SetReference(int i, RefTargetHandle target) override;
     /// A change (0x50) draws the open rollups' maps again; the questions
     /// of parameter names and dimensions (0xFB, 0xFC) are answered as
@@ -65,6 +72,7 @@ public:
 
 private:
     MRVComm25();
+    /// At library unload: the block goes, and with it the link.
     ~MRVComm25() override;
     /// The marked effects shade p0-p1 over `color` and `trans`.
     void ShadeMarked(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color,

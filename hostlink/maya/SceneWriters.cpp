@@ -124,12 +124,18 @@ std::array<double, 9> Decompose(const MMatrix& matrix)
             rotation[2],   scale[0],      scale[1],      scale[2]};
 }
 
-/// The application's matrix at the frame in Maya's axes when the object
-/// stands on its own (no parent given).
+/// The top of a transfer comes in the application's axes, below a parent
+/// too; a child's matrix is relative to its parent, the same in both.
+bool InApplicationAxes(int flags)
+{
+    return MGlobal::isYAxisUp() && (flags & kTopLevel);
+}
+
+/// The application's matrix at the frame, in Maya's axes at the top.
 MMatrix MayaMatrix(const comm::MultiValue& value, int flags)
 {
     MMatrix matrix = toMMatrix(*value.AsMatrix3DPtr());
-    if (MGlobal::isYAxisUp() && !(flags & kUnderParent))
+    if (InApplicationAxes(flags))
         zUpToYUp(matrix);
     return matrix;
 }
@@ -174,7 +180,7 @@ MMatrix AimedMatrix(const comm::MultiValue& wcs, const comm::MultiValue& target,
 {
     MMatrix matrix = MayaMatrix(wcs, flags);
     MVector aim = AsVector(target);
-    if (MGlobal::isYAxisUp() && !(flags & kUnderParent))
+    if (InApplicationAxes(flags))
         zUpToYUp(aim);
     AimAt(matrix, aim);
     IntoParent(matrix, parent, flags);

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace mrv
 {
@@ -283,11 +284,7 @@ public:
             }
             SDL_Event e;
             if (SDL_WaitEventTimeout(&e, 15))
-            {
-                Handle(e);
-                while (SDL_PollEvent(&e))
-                    Handle(e);
-            }
+                HandleAll(e);
             unsigned long want;
             bool flushing;
             {
@@ -345,8 +342,48 @@ private:
             sync(info.info.x11.display, 0);
         SDL_PumpEvents();
         SDL_Event e;
+        if (SDL_PollEvent(&e))
+            HandleAll(e);
+    }
+
+    /// `first` and every event waiting after it, without the display's
+    /// bookkeeping of a move of the keyboard between two windows of the
+    /// program: a window that loses the keyboard is told that the keys held
+    /// are up, and the one that gains it that the modifiers held are down.
+    /// A modifier let go and pressed again so was never let go (the
+    /// program's windows share one keyboard): were it, the program would
+    /// see Alt tapped while a person still holds it, say, and leave the
+    /// menu that Alt with a letter opened.
+    void HandleAll(const SDL_Event& first)
+    {
+        std::vector<SDL_Event> batch{first};
+        SDL_Event e;
         while (SDL_PollEvent(&e))
-            Handle(e);
+            batch.push_back(e);
+        const auto window = [&](size_t i, Uint8 event)
+        { return batch[i].type == SDL_WINDOWEVENT && batch[i].window.event == event; };
+        std::vector<bool> moved(batch.size(), false);
+        for (size_t lost = 0; lost < batch.size(); ++lost)
+        {
+            if (!window(lost, SDL_WINDOWEVENT_FOCUS_LOST))
+                continue;
+            size_t gained = lost + 1;
+            while (gained < batch.size() && !window(gained, SDL_WINDOWEVENT_FOCUS_GAINED))
+                ++gained;
+            for (size_t up = lost;
+                 gained < batch.size() && up-- > 0 && batch[up].type == SDL_KEYUP;)
+                for (size_t down = gained + 1;
+                     down < batch.size() && batch[down].type == SDL_KEYDOWN; ++down)
+                    if (!moved[down] &&
+                        batch[down].key.keysym.scancode == batch[up].key.keysym.scancode)
+                    {
+                        moved[up] = moved[down] = true;
+                        break;
+                    }
+        }
+        for (size_t i = 0; i < batch.size(); ++i)
+            if (!moved[i])
+                Handle(batch[i]);
     }
 
     void Handle(const SDL_Event& e)
@@ -366,12 +403,12 @@ private:
                 x = r.left + (e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
                 y = r.top + (e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
             }
-            else if (e.type == SDL_MOUSEBUTTONUP)
-                // The window it was pressed in is gone (hidden meanwhile):
-                // the release still comes, where the pointer is.
-                SDL_GetGlobalMouseState(&x, &y);
             else
-                return;
+                // The window the display gave it to is gone (hidden, or
+                // closed meanwhile, as a dialog that a click follows at
+                // once): it still comes, where the pointer is, as a
+                // person's click on what shows there now.
+                SDL_GetGlobalMouseState(&x, &y);
             UINT msg = WM_MOUSEMOVE;
             if (e.type != SDL_MOUSEMOTION)
             {

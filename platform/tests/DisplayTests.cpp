@@ -179,6 +179,25 @@ TEST(Display, AProtocolErrorIsPassedOverAndTheProgramRunsOn)
     EXPECT_NE(peer.said().find("PASSED OVER 2\n"), std::string::npos) << peer.said();
 }
 
+// A person opens a menu with Alt and a letter and lets Alt go only once it
+// shows: its pop-up took the display's keyboard meanwhile, which tells the
+// program's windows that Alt went up and down again. The program's windows
+// share one keyboard, so the keys typed next walk that menu.
+TEST(Display, AMenuOpenedWithAltHeldTakesTheKeysTypedAfterIt)
+{
+    mrvtest::DisplayStage stage({.tools = {"xwd", "xdotool"}, .prefix = "mrv_menu_"});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    mrvtest::ScriptedApp peer(stage.x(), {MRV_MENU_PEER}, stage.env());
+    ASSERT_TRUE(peer.started());
+    ASSERT_FALSE(peer.waitForLine("READY").empty()) << peer.said();
+    ASSERT_TRUE(mrvtest::RunXdotool(stage.x(), {"keydown", "alt", "key", "c"}));
+    ASSERT_FALSE(peer.waitForLine("IDLE").empty()) << peer.said();
+    ASSERT_TRUE(mrvtest::RunXdotool(stage.x(), {"keyup", "alt", "key", "Down", "Return"}));
+    EXPECT_EQ(peer.waitForLine("CHOSEN "), "CHOSEN 201") << peer.said();
+    EXPECT_EQ(peer.close(), 0u) << peer.said();
+}
+
 TEST(ReportLines, ReadsOnlyTheLinesBetweenTheReadyLineAndShown)
 {
     const mrvtest::ReportLines report("WINDOW 9 9 9 9\nNODE early\nREADY\nNODE one\nNODE two\n"

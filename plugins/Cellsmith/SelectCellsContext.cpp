@@ -18,6 +18,7 @@
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -92,6 +93,17 @@ void SelectCellsContext::unlink_cells()
 {
     if (Plant* listed = listed_plant())
         Cellsmith::unlink_cells(listed->root);
+    // Also the cells another editor took out of the plant since it was listed.
+    for (CellSelectionRecord& record : records)
+        if (Cell* cell = record.cell.get(); cell && cell->editor_record == &record)
+            cell->editor_record = nullptr;
+}
+
+bool SelectCellsContext::listed_here(const Cell& cell) const
+{
+    const CellSelectionRecord* record = cell.editor_record;
+    return record && std::less_equal<>()(records.data(), record) &&
+           std::less<>()(record, records.data() + records.size()) && record->cell.get() == &cell;
 }
 
 void SelectCellsContext::clear_flags()
@@ -102,13 +114,18 @@ void SelectCellsContext::clear_flags()
 
 int SelectCellsContext::set_plant(Plant* new_plant, bool select_new)
 {
+    // The cells of the same plant keep their links until they are made
+    // anew, so that cells added since the last listing are told apart.
+    std::vector<TGPointer<Cell>> listed;
+    if (listed_plant() != new_plant)
+        unlink_cells();
+    else
+        for (CellSelectionRecord& record : records)
+            if (Cell* cell = record.cell.get(); cell && cell->editor_record == &record)
+                listed.emplace_back(cell);
     records.clear();
     selected.clear();
     saved.clear();
-    // The cells of the same plant keep their links until they are made
-    // anew, so that cells added since the last listing are told apart.
-    if (listed_plant() != new_plant)
-        unlink_cells();
     plant = new_plant;
     if (new_plant)
     {
@@ -117,6 +134,11 @@ int SelectCellsContext::set_plant(Plant* new_plant, bool select_new)
         if (select_new)
             sync_indices();
     }
+    // A cell another editor took out meanwhile is listed no more: its link
+    // would point into the records made now.
+    for (const TGPointer<Cell>& held : listed)
+        if (Cell* cell = held.get(); cell && !listed_here(*cell))
+            cell->editor_record = nullptr;
     return int(records.size());
 }
 

@@ -91,6 +91,8 @@ protected:
     void clear_flags();
     /// Unlinks the cells of the listed plant from their records.
     void unlink_cells();
+    /// Whether the cell's link is one of the present records.
+    bool listed_here(const Cell& cell) const;
 
     TGPointer<Plant> plant;
     CellRecords records;

@@ -7,6 +7,7 @@
 #include "plugins/Greenfetch/PlantEngine/PlantEngineImpl.h"
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 // The entry point reports the module to the base library on attach; the
@@ -27,7 +28,10 @@ std::atomic<const void*> gEngineHolder{nullptr};
 
 namespace greenfetch
 {
-GString EngineFolder()
+namespace
+{
+/// The module's folder, with its last separator; empty when unknown.
+std::string ModuleFolder()
 {
     std::vector<char> name(256);
     DWORD n = 0;
@@ -36,12 +40,27 @@ GString EngineFolder()
            name.size() < kLongestModulePath)
         name.resize(name.size() * 2);
     if (n == 0 || n >= name.size())
-        return GString();
+        return std::string();
     std::string path(name.data(), n);
     const size_t cut = path.find_last_of("/\\");
-    if (cut == std::string::npos)
-        return GString();
-    return GString(path.substr(0, cut + 1) + "Greenfetch");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// Plant scripts run in the program beside the module, which is ended at a
+// script's time limit whatever the script runs.
+const bool gScriptsApart = []
+{
+    const std::string folder = ModuleFolder();
+    if (!folder.empty())
+        PlantEngine::instance().runScriptsApart(folder + "plantscripts");
+    return true;
+}();
+} // namespace
+
+GString EngineFolder()
+{
+    const std::string folder = ModuleFolder();
+    return folder.empty() ? GString() : GString(folder + "Greenfetch");
 }
 
 GCriticalSection& BuildLock()

@@ -621,9 +621,13 @@ void BrokenLineOnMesh::read(ipstream& is)
         set_area(is.readPointer<Area>());
         DropStreamablePointer(is);
     }
+    double amplitude = kDefaultAmplitude;
     if (version >= 1)
-        is >> m_amplitude;
+        is >> amplitude;
     is.check();
+    if (!(amplitude >= kMinAmplitude && amplitude <= kMaxAmplitude))
+        throw InvalidPStream_Exception("BrokenLineOnMesh: the fractal amplitude is out of range");
+    m_amplitude = amplitude;
     if (Polyangle* p = polygon())
         for (int i = 0; i < points_number() && i < p->count(); ++i)
             if (auto* v = g_cast<PointOnMesh>(

@@ -42,6 +42,8 @@ public:
     /// The seed of every subdivision, so a polygon always gives the same.
     static constexpr long kFractalSeed = 15021991;
     static constexpr double kDefaultAmplitude = 0.15;
+    /// The fractal amplitude's range, the page's and a stored line's.
+    static constexpr double kMinAmplitude = 0, kMaxAmplitude = 1;
 
     BrokenLineOnMesh();
     ~BrokenLineOnMesh() override;

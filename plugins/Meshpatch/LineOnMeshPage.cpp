@@ -113,7 +113,8 @@ void LineOnMeshPage::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, kInfluence, m_influence);
     DDX_Control(dx, kAmplitude, m_amplitude);
     DDX_Check(dx, kInfluence, influence);
-    DDV_MinMaxNumEdit(dx, m_amplitude, 0, 1);
+    DDV_MinMaxNumEdit(dx, m_amplitude, BrokenLineOnMesh::kMinAmplitude,
+                      BrokenLineOnMesh::kMaxAmplitude);
     DDX_Double(dx, kAmplitude, amplitude);
     // Snapping needs a boundary that is not the whole mesh.
     AbstractLineOnMesh* line = m_handler ? m_handler->line() : nullptr;

@@ -188,7 +188,8 @@ void HSVFilter::read(ipstream& is)
 
 #define LEVELS_TRACK(track, field)                                                                 \
     track(*this, "RGBLevelsFilter_m_" #field "_track",                                             \
-          TrackAccessors<&RGBLevelsFilter::m_##field, &RGBLevelsFilter::m_##field>())
+          TrackAccessors<&RGBLevelsFilter::level<&RGBLevelsFilter::m_##field>,                     \
+                         &RGBLevelsFilter::set_level<&RGBLevelsFilter::m_##field>>())
 
 RGBLevelsFilter::RGBLevelsFilter()
     : GRenderingFilter(NormalClass), LEVELS_TRACK(m_r_track, r), LEVELS_TRACK(m_R_track, R),

@@ -93,6 +93,18 @@ public:
     /// The levels as stored, read under the lock automatic levels take.
     Levels get_levels() const;
     void set_levels(const Levels& levels);
+    /// One of the twelve levels, read and written under that lock (the
+    /// tracks' way to them).
+    template <float RGBLevelsFilter::*Field> double level() const
+    {
+        std::lock_guard<std::mutex> lock(m_levelsLock);
+        return double(this->*Field);
+    }
+    template <float RGBLevelsFilter::*Field> void set_level(double value)
+    {
+        std::lock_guard<std::mutex> lock(m_levelsLock);
+        this->*Field = float(value);
+    }
 
     void postprocess(Z_Buffer& buffer, const RFilterInfo& info) override;
     using GRenderingFilter::postprocess;

@@ -259,9 +259,11 @@ bool PlantLSystemTarget::build_plant(ScriptLSystemTarget* target, Plant* plant, 
     bool result = true;
     if (const std::string& stopped = grammar->budgetError(); !stopped.empty())
     {
-        // Nothing of a stopped derivation is kept.
+        // Nothing of a stopped derivation is kept. The target's caller
+        // says why; without one it is said here.
         const std::string line = grammar->object_name.str() + ": " + stopped;
-        std::fprintf(stderr, "%s\n", line.c_str());
+        if (!target)
+            std::fprintf(stderr, "%s\n", line.c_str());
         plant->freeDynamicData();
         parser.failed = true;
         result = false;

@@ -55,6 +55,15 @@ bool LSystemTarget::refused_as_too_deep()
 
 LSystemTarget::~LSystemTarget() = default;
 
+std::string LSystemTarget::error_text() const
+{
+    const std::string message = error_message.str();
+    if (error_line <= 0)
+        return message;
+    return "line " + std::to_string(error_line) + " position " + std::to_string(error_position) +
+           " token " + error_token.str() + "\n" + message;
+}
+
 bool LSystemTarget::build_from(const CString&, Symbol*, GStringSuite*)
 {
     return false;

@@ -8,6 +8,8 @@
 #include "base/GString.h"
 #include "platform/mfc/afxstring.h"
 
+#include <string>
+
 class CLSystemViewManager;
 class GStreamable;
 class GStringSuite;
@@ -57,6 +59,12 @@ public:
     /// A new target for the source, owned by the caller; null (after a
     /// warning box) when its class is unknown or no target.
     static LSystemTarget* build_target(const GString& text);
+
+    /// The error record as a person reads it: "line L position P token T"
+    /// and the message on a line of its own when the error has a place in
+    /// the source, else the message alone (a derivation stopped at its
+    /// budget, say).
+    std::string error_text() const;
 
     int error_position = -1;
     int error_line = -1;

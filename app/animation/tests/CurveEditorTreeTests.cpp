@@ -12,6 +12,7 @@
 #include "app/commands/GeneralCommand.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/material_editor/TrackDividers.h"
+#include "gui/NamesMapper.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
@@ -89,11 +90,14 @@ GEditorRegistrator gCurveTreeThingRegistration(&CurveTreeThingHandler::gMetaClas
                                                &CurveTreeThing::gMetaClass_);
 
 /// A scene: group g1 > g2 > g3 > thing (animated), and "off", whose handler
-/// lists a disabled track only; a tree pane showing it.
+/// lists a disabled track only; a tree pane showing it. No names tables are
+/// read while it lives, whatever ran before: the channels keep their own
+/// names.
 struct CurveEditorTree : ::testing::Test
 {
     CurveEditorTree()
     {
+        NamesMapper::Reset();
         G3D_Object::SetScene(&scene);
         scene.set_label(nullptr); // shown as "Scene"
         g1->set_label("g1");
@@ -116,7 +120,9 @@ struct CurveEditorTree : ::testing::Test
         pane.DestroyWindow();
         editor.setPanes(nullptr, nullptr);
         G3D_Object::SetScene(nullptr);
+        NamesMapper::Restore(namesBefore);
     }
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     GCurveEditorSceneTree& Tree() { return pane.getSceneTree(); }
     /// The tree as text: label(children...), marked nodes with a star.
     std::string Outline(HTREEITEM item = TVI_ROOT)

@@ -341,6 +341,35 @@ TEST_F(ShaderEditing, ClicksOnTheRampSetTheOpacityAsOneUndoStepEach)
     EXPECT_EQ(boxes.count(), 0u);
 }
 
+// A copy of a ramp command, made or assigned, is whole: it finds the page
+// again and sets the opacity as the command it copies would.
+TEST_F(ShaderEditing, ACopyOfARampCommandSetsTheOpacityOnTheSamePage)
+{
+    ConstantOpacityShader shader(0.4f);
+    auto* page = Show<ConstantOpacityPEPage>(shader);
+    ASSERT_NE(page, nullptr);
+    ConstOpacityCtrlCommand original;
+    original.make_undo_data(page->GetDlgItem(IDC_OPACITY_VALUE));
+    original.set_control_id(IDC_OPACITY_VALUE);
+    original.set_curr_opacity(70);
+    original.set_prev_opacity(40);
+    auto* made = new ConstOpacityCtrlCommand(original);
+    auto* assigned = new ConstOpacityCtrlCommand;
+    *assigned = original;
+    for (ConstOpacityCtrlCommand* copy : {made, assigned})
+    {
+        EXPECT_EQ(copy->get_control_id(), unsigned(IDC_OPACITY_VALUE));
+        EXPECT_EQ(copy->get_editor(), original.get_editor());
+        EXPECT_FLOAT_EQ(copy->get_prev_opacity(), 40);
+        EXPECT_TRUE(copy->Do());
+        EXPECT_FLOAT_EQ(shader.get_opacity(), 0.7f);
+        EXPECT_EQ(Text(IDC_OPACITY_VALUE), "70");
+        undo.Undo();
+        EXPECT_FLOAT_EQ(shader.get_opacity(), 0.4f);
+    }
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
 TEST(OpacityCurve, ShowsPercentAndStoresTheClampedUnitValue)
 {
     ConstantOpacityShader shader(0.5f);

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -159,6 +160,12 @@ TEST_F(CameraModifiers, TheKeyFramePageCountsTheBuildersKeysAndRefusesStepsBelow
     }
     EXPECT_EQ(follow->m_first_frame, 100);
     EXPECT_EQ(follow->m_frames_per_point, 10);
+    // Frames a key far past the 32-bit frames: the totals end at the last one.
+    EXPECT_TRUE(Enter(IDC_CKEYS_FRAMES, "2147483647"));
+    EXPECT_EQ(Number(IDC_CKEYS_TOTAL), 2147483647.0);
+    EXPECT_EQ(Number(IDC_CKEYS_LAST), 2147483647.0);
+    EXPECT_EQ(follow->m_frames_per_point, 2147483647);
+    EXPECT_TRUE(Enter(IDC_CKEYS_FRAMES, "10"));
     const int steps = Steps();
     for (unsigned id : {IDC_CKEYS_EACH, IDC_CKEYS_FRAMES})
     {
@@ -345,6 +352,16 @@ TEST(CameraPathAlongRoadKeys, TargetsRunAheadAndTheShiftMovesBoth)
     }
     EXPECT_EQ(CameraPathAlongRoad::UsedCells(10, 3), (std::vector<int>{0, 3, 6, 9}));
     EXPECT_EQ(CameraPathAlongRoad::UsedCells(10, 6), (std::vector<int>{0, 6, 9}));
+
+    // Keys far apart stop where the 32-bit frames end, looking as far ahead.
+    a.m_first_frame = 5;
+    a.m_frames_per_point = 1 << 30;
+    a.m_look_ahead = INT32_MAX;
+    const auto far = CameraPathAlongRoad::Keys(cells, a);
+    ASSERT_EQ(far.size(), 2u);
+    EXPECT_EQ(far[0].frame, 5);
+    EXPECT_EQ(far[1].frame, 5 + (1L << 30));
+    ExpectNear(far[0].target, Vector3D(10 + 10.0 * (INT32_MAX % (1 << 30)) / (1 << 30), -2, 0));
 }
 
 // ---------------------------------------------------------------- the collision detector

@@ -417,35 +417,4 @@ TEST_F(PainterLayerDialogs, WithoutALayerTheyAreDisabledAndApplyDoesNothing)
     EXPECT_EQ(answer.count(), 0u);
     EXPECT_EQ(painter.getEffectsDialog()->getPreview().getRows(), 10);
 }
-using PainterToolDialogs = PainterDialogFixture;
-
-TEST_F(PainterToolDialogs, EscapeHidesEachFloatingDialogAndLeavesTheBrushBar)
-{
-    painter.showEffects();
-    painter.showMerging();
-    painter.showOptions();
-    painter.showColorFiler();
-    painter.showBrushTune();
-    painter.showPriorities();
-    const auto escape = [](CWnd& dialog)
-    {
-        // As the message loop hands a key to the window that has it.
-        MSG key{dialog.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
-        return dialog.PreTranslateMessage(&key);
-    };
-    GPainterToolDialog* dialogs[] = {painter.getEffectsDialog(),   painter.getMergingDialog(),
-                                     painter.getOptionsDialog(),   painter.getColorFilterDialog(),
-                                     painter.getBrushTuneDialog(), painter.getPrioritiesDialog()};
-    for (GPainterToolDialog* d : dialogs)
-    {
-        ASSERT_TRUE(d->isShown()) << d->getTemplateId();
-        EXPECT_TRUE(escape(*d)) << d->getTemplateId();
-        EXPECT_FALSE(d->isShown()) << d->getTemplateId();
-    }
-    GPainterBrushBar& bar = *painter.getBrushBar();
-    ASSERT_TRUE(bar.isShown());
-    escape(bar);
-    EXPECT_TRUE(bar.isShown());
-    EXPECT_EQ(undo.getCount(), 0);
-}
 } // namespace

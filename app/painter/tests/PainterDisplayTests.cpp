@@ -11,7 +11,10 @@
 // shows its library of the fifteen built-in shapes and a picture from a
 // "BrushLib" folder, each cell framed with its drawing, the first framed in
 // green, and previews the brush's stamp
-// (build/screenshots/painter-brush-dialog.png).
+// (build/screenshots/painter-brush-dialog.png). Escape typed to each of the
+// six floating dialogs, each given the keyboard by a click on its caption,
+// hides it, and typed to the painter leaves the brush bar, with no new
+// undo step.
 #include "platform/program/DisplayStage.h"
 #include "platform/program/TestSupport.h"
 
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -279,4 +283,59 @@ TEST(LandscapePainterDisplay, TheBrushDialogShowsTheLibraryAndPreviewsTheStamp)
         EXPECT_EQ(CountPainterPixels(screen, room, [](uint32_t c) { return c != 0x242424; }), 0);
     }
     EXPECT_TRUE(KeepScreenshot(dump, "painter-brush-dialog.png", CropOf(dialog)));
+}
+
+TEST(LandscapePainterDisplay, EscapeHidesEachFloatingDialogAndLeavesTheBrushBar)
+{
+    DisplayStage stage(DisplayNeeds{.tools = {"xwd", "xdotool"}});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    const std::string dump = stage.file("screen.xwd");
+    ScriptedApp app(stage.x(), {MRV_PAINTER_APP, "escape"}, stage.env());
+    ASSERT_TRUE(app.started());
+    XwdImage before;
+    ASSERT_TRUE(TakeWhenShown(app, stage, dump, &before)) << app.said();
+    const std::string said = app.said();
+    std::vector<std::string> dialogs;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("DIALOG ", 0) == 0)
+            dialogs.push_back(line.substr(7));
+    ASSERT_EQ(dialogs.size(), 6u) << said;
+    RECT bar{};
+    ASSERT_TRUE(ParseSaidRect(said, "BAR", &bar)) << said;
+    const std::string first = app.ask("shown", "VISIBLE ");
+    const std::string steps = first.substr(first.find(" steps "));
+    ASSERT_EQ(first, "VISIBLE 1 1 1 1 1 1 bar 1" + steps);
+    for (const std::string& dialog : dialogs)
+    {
+        SCOPED_TRACE(dialog);
+        unsigned id = 0;
+        long l = 0, t = 0, r = 0, b = 0;
+        ASSERT_EQ(std::sscanf(dialog.c_str(), "%u %ld %ld %ld %ld", &id, &l, &t, &r, &b), 5);
+        const RECT shown{LONG(l), LONG(t), LONG(r), LONG(b)};
+        // The caption's middle: no control lies there.
+        const POINT caption{LONG((l + r) / 2), LONG(t + 8)};
+        ASSERT_TRUE(Click(stage.x(), caption));
+        ASSERT_TRUE(PressKeys(stage.x(), {"Escape"}));
+        XwdImage now;
+        EXPECT_TRUE(WaitUntil(
+            [&]
+            {
+                const PixelMatch m = TakeXScreen(stage.x(), dump, &now)
+                                         ? CompareScreens(now, before, {shown})
+                                         : PixelMatch();
+                return m.total > 0 && m.total - m.same > m.total / 2;
+            }))
+            << "still shown";
+    }
+    // The keyboard is the painter's again: Escape leaves its bar.
+    ASSERT_TRUE(PressKeys(stage.x(), {"Escape"}));
+    EXPECT_EQ(app.ask("shown", "VISIBLE "), "VISIBLE 0 0 0 0 0 0 bar 1" + steps);
+    XwdImage after;
+    ASSERT_TRUE(TakeXScreen(stage.x(), dump, &after));
+    const PixelMatch kept = CompareScreens(after, before, {bar});
+    EXPECT_GT(kept.total, 0);
+    EXPECT_EQ(kept.same, kept.total) << "the brush bar changed";
+    EXPECT_EQ(app.close(), 0u) << app.said();
 }

@@ -9,6 +9,7 @@
 #include "app/shell/CMrv20App.h"
 
 #include "app/AppResource.h"
+#include "gui/NamesMapper.h"
 #include "gui/tests/ClassPickerUser.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/DialogUser.h"
@@ -32,6 +33,15 @@
 
 namespace
 {
+/// The program's names tables read while it lives; the tables as they were
+/// after it, so that tests after this one see the names they saw before.
+struct ProgramNamesRead
+{
+    ProgramNamesRead() { CMrv20App::ReadNamesTables(); }
+    ~ProgramNamesRead() { NamesMapper::Restore(before); }
+    const NamesMapper::Tables before = NamesMapper::Current();
+};
+
 struct CaptionHost : CWnd
 {
     CaptionHost()
@@ -83,7 +93,7 @@ bool ReadsAsIdentifier(const std::string& text)
 
 TEST(NodeCaptions, NoNodeOfTheDemoOrOfACreatedObjectShowsAClassIdentifier)
 {
-    CMrv20App::ReadNamesTables();
+    const ProgramNamesRead names;
     demotest::DemoProject demo;
     ASSERT_EQ(demo.failure(), "");
     mrvtest::MessageBoxAnswer boxes(IDOK);
@@ -131,7 +141,7 @@ TEST(NodeCaptions, NoNodeOfTheDemoOrOfACreatedObjectShowsAClassIdentifier)
 
 TEST(NodeCaptions, TheCamerasModifierPickerOffersFollowRoadAndCollisionDetector)
 {
-    CMrv20App::ReadNamesTables();
+    const ProgramNamesRead names;
     UndoBuffer undo;
     UndoBuffer* before = UndoBuffer::Set(&undo);
     CaptionHost host;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,9 @@ public:
     /// Where the cameras' eyes and a point of each terrain lie, by view
     /// type and label.
     std::map<std::pair<std::string, std::string>, POINT> at;
+    /// The world box (low x, y, z, high x, y, z) of each mesh of the
+    /// scene's top that came from another program, by label.
+    std::map<std::string, std::array<double, 6>> bounds;
     /// The status line of prompts and what it says.
     RECT prompt{};
     std::string promptText;
@@ -134,6 +138,7 @@ public:
         animator.clear();
         selected.clear();
         at.clear();
+        bounds.clear();
         for (std::string line = m_app->waitForLine(""); !line.empty() && line != "VIEWS";
              line = m_app->waitForLine(""))
         {
@@ -170,6 +175,15 @@ public:
                      std::sscanf(line.c_str(), "AT %ld %ld %31s %n", &l, &t, view, &kept) == 3 &&
                      kept > 0)
                 at[{view, line.substr(size_t(kept))}] = POINT{LONG(l), LONG(t)};
+            else if (line.rfind("BOUNDS ", 0) == 0)
+            {
+                std::array<double, 6> box{};
+                int used = 0;
+                if (std::sscanf(line.c_str(), "BOUNDS %lf %lf %lf %lf %lf %lf %n", &box[0], &box[1],
+                                &box[2], &box[3], &box[4], &box[5], &used) == 6 &&
+                    used > 0)
+                    bounds[line.substr(size_t(used))] = box;
+            }
         }
         return !ports.empty() && !buttons.empty();
     }

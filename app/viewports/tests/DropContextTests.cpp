@@ -2,11 +2,13 @@
 // the framework's drag and drop with injected mouse input: a library object
 // becomes a new, named object under the root in one undo step, or lands on
 // the scene under the mouse; several go in in the order of the drag; view
-// ports that may not take drops refuse; a dropped scene is asked about
-// first; and no drop goes into an area of an earlier drag.
+// ports that may not take drops refuse; a scene dropped on the program's
+// project is asked about first and merged into it as one undo step; and no
+// drop goes into an area of an earlier drag.
 #include "app/viewports/WVPDragDropContext.h"
 #include "app/viewports/tests/ManipulationFixture.h"
 
+#include "app/shell/CMRVScene.h"
 #include "gui/responders/GMover.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/areas/Area.h"
@@ -24,7 +26,11 @@ namespace
 {
 struct Dropping : Tool
 {
-    Dropping() { ViewPortSettings::UseLandingOnDrop(false); }
+    Dropping() : Dropping(RUNTIME_CLASS(TestScene)) {}
+    explicit Dropping(CRuntimeClass* documentClass) : Tool(documentClass)
+    {
+        ViewPortSettings::UseLandingOnDrop(false);
+    }
     ~Dropping() override
     {
         ViewPortSettings::UseLandingOnDrop(landingBefore);
@@ -191,7 +197,8 @@ TEST_F(Dropping, WhileAMeshIsSelectedALibraryObjectIsRefusedOutsideItsAreas)
 
 namespace
 {
-/// A scene of the library, handed out as a new scene each time.
+/// A scene of the library, handed out as a new scene of one cube,
+/// "Dropped", each time.
 class DraggedScene : public DraggedObject
 {
 public:
@@ -201,16 +208,24 @@ protected:
     GObject* copy_object() override
     {
         auto* scene = new G3D_Scene;
-        scene->insert(new Cube);
+        auto* cube = new Cube;
+        cube->set_label("Dropped");
+        scene->insert(cube);
         return scene;
     }
 };
 
 int gAsked = 0;
 WVPDragDropContext::SceneAnswer gAnswer = WVPDragDropContext::Cancel;
+
+/// Drops on the program's own project, whose merge is the real one.
+struct DroppingOnAProject : Dropping
+{
+    DroppingOnAProject() : Dropping(RUNTIME_CLASS(CMRVScene)) {}
+};
 } // namespace
 
-TEST_F(Dropping, ADroppedSceneIsAskedAboutFirstAndMergingKeepsTheObjects)
+TEST_F(DroppingOnAProject, ADroppedSceneIsAskedAboutFirstAndMergingKeepsTheObjects)
 {
     const WVPDragDropContext::AskAboutScene before = WVPDragDropContext::SetSceneQuestion(
         []
@@ -218,8 +233,17 @@ TEST_F(Dropping, ADroppedSceneIsAskedAboutFirstAndMergingKeepsTheObjects)
             ++gAsked;
             return gAnswer;
         });
-    Add(Vector3D(1, 1, 0));
+    ASSERT_NE(dynamic_cast<CMRVScene*>(doc), nullptr);
+    Add(Vector3D(1, 1, 0))->set_label("Standing");
     const std::vector<G3D_Object*> objects = Children();
+    const auto labels = [this]
+    {
+        std::vector<std::string> out;
+        for (G3D_Object* o : Children())
+            out.emplace_back(o->get_label() ? o->get_label() : "");
+        return out;
+    };
+    const std::vector<std::string> standing = labels();
     for (auto answer : {WVPDragDropContext::Cancel, WVPDragDropContext::Merge})
     {
         SCOPED_TRACE(int(answer));
@@ -229,8 +253,22 @@ TEST_F(Dropping, ADroppedSceneIsAskedAboutFirstAndMergingKeepsTheObjects)
         mover.add_dragged_object(new DraggedScene);
         DropWith(mover, Centre());
         EXPECT_EQ(gAsked, 1);
+        if (answer == WVPDragDropContext::Cancel)
+        {
+            EXPECT_EQ(Children(), objects);
+            EXPECT_EQ(undo.getCount(), 0);
+            continue;
+        }
+        // Merged: the standing objects stay, the dropped cube joins them, and
+        // one undo step takes it out again.
+        std::vector<std::string> merged = standing;
+        merged.insert(merged.begin(), "Dropped");
+        EXPECT_EQ(labels(), merged);
+        for (G3D_Object* o : objects)
+            EXPECT_EQ(o->get_owner(), G3D_Object::Scene());
+        EXPECT_EQ(undo.getCount(), 1);
+        undo.Undo();
         EXPECT_EQ(Children(), objects);
-        EXPECT_EQ(undo.getCount(), 0);
     }
     WVPDragDropContext::SetSceneQuestion(before);
 }

@@ -24,6 +24,7 @@
 namespace manipulationtest
 {
 using commandtest::SceneFixture;
+using commandtest::TestScene;
 
 /// A cube of side 1 about its origin drawn in the colour the object
 /// selector gives it, so that its code colour reaches the picking layer.
@@ -53,7 +54,9 @@ inline constexpr int kWidth = 400, kHeight = 300;
 struct Tool : SceneFixture
 {
     const NamesMapper::Tables namesBefore = NamesMapper::Current();
-    Tool()
+    Tool() : Tool(RUNTIME_CLASS(TestScene)) {}
+    /// With a document of that class (a scene document class).
+    explicit Tool(CRuntimeClass* documentClass) : SceneFixture(documentClass)
     {
         NamesMapper::Reset();
         NamesMapper::InitializeFromMXM(g_hAppModule, IDS_NAMES_TABLE_VIEWPORTS);

@@ -2,10 +2,12 @@
 // by the stand-in Layout with LightWaveLink loaded.
 #include "LightWaveTestSupport.h"
 
+#include "hostlink/client/testing/MeshCorners.h"
 #include "hostlink/comm/protocol/Payloads.h"
 #include "hostlink/lightwave/SceneChanges.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace
 {
@@ -167,6 +169,66 @@ TEST(LightWaveSetObject, AMeshIsLoadedFromItsFileAndFoundByItsCleanedName)
     EXPECT_EQ(lw.set(Node(comm::kMesh, "other", {Node(comm::kNullObject, "after")}), true), 0);
     EXPECT_TRUE(lw.lw.loaded.said("Can't load mesh"));
     EXPECT_NE(lw.layout().Find("after"), nullptr);
+}
+
+/// The points of the item's mesh where Layout puts them at the time, in the
+/// link's axes.
+std::vector<hostlink::testing::WorldPoint> WorldPointsInLayout(const lwsim::Item& mesh, double time)
+{
+    const lwsim::Matrix world = lwsim::WorldOf(mesh, time);
+    std::vector<hostlink::testing::WorldPoint> points;
+    for (const auto& [id, p] : mesh.points)
+    {
+        double w[3];
+        for (std::size_t j = 0; j < 3; ++j)
+            w[j] = p[0] * world[0][j] + p[1] * world[1][j] + p[2] * world[2][j] + world[3][j];
+        points.push_back({w[0], w[2], w[1]});
+    }
+    return points;
+}
+
+TEST(LightWaveSetObject, AMeshKeepsItsWorldCornersIntoLayoutAndBack)
+{
+    using hostlink::testing::UnmatchedPoints;
+    const hostlink::testing::SlantedBox box;
+    // Layout keeps its points and sends its commands in single precision.
+    constexpr double kTolerance = 1e-3;
+    // At the top, below a moved and turned null, and below one inside
+    // another.
+    const std::vector<std::vector<std::string>> parents = {{}, {"Root"}, {"Root", "Base"}};
+    for (const std::vector<std::string>& parent : parents)
+    {
+        SCOPED_TRACE(parent.empty() ? "at the top" : "below " + parent.back());
+        AppliedLayout lw("lw-corners");
+        const LWItemID root = lw.layout().Add(kLWObject, "Root").id;
+        const LWItemID base = lw.layout().Add(kLWObject, "Base", root).id;
+        for (const auto& [id, at, turn] :
+             {std::tuple{root, lwsim::Vector{5, -7, 2}, lwsim::Vector{0.4, -0.2, 0.3}},
+              std::tuple{base, lwsim::Vector{1, 3, -4}, lwsim::Vector{-0.5, 0.1, 0.2}}})
+        {
+            lwsim::Item* null = lw.layout().Find(id);
+            null->hasMesh = false;
+            null->motion.position = at;
+            null->motion.rotation = turn;
+        }
+        ASSERT_EQ(lw.set(box.node, true, parent), 0);
+        const lwsim::Item* made = lw.layout().Find("Wall");
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(UnmatchedPoints(WorldPointsInLayout(*made, 2.0 / 25), box.corners, kTolerance),
+                  "");
+        comm::CGetObjectRequest request;
+        request.names.names = parent;
+        request.names.names.push_back("Wall");
+        request.firstFrame = 1;
+        request.lastFrame = 2;
+        comm::CReceivedMessages answer;
+        ASSERT_EQ(lw.lw.notify(comm::kGetObject, {request}, &answer), 0);
+        comm::CSceneObjectNode back;
+        answer.at(0)->ReadObject(back);
+        EXPECT_EQ(
+            UnmatchedPoints(hostlink::testing::WorldPoints(back.desc, 2), box.corners, kTolerance),
+            "");
+    }
 }
 
 TEST(LightWaveSetObject, LightSwitchesAreSentOnlyForWhatIsOff)

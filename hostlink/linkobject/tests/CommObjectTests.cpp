@@ -11,6 +11,7 @@
 #include "base/pstream.h"
 #include "gui/NamesMapper.h"
 #include "gui/dialogs/MsgBox.h"
+#include "hostlink/client/testing/MeshCorners.h"
 #include "hostlink/comm/protocol/Payloads.h"
 #include "hostlink/server/CommServerModule.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -685,6 +686,56 @@ TEST_F(CommObjectSetObject, ADescriptionThatCannotBeReadChangesNothing)
     // The next notification is served.
     EXPECT_EQ(SetObject(Described(comm::kNullObject, "Null"), {"Null"}), comm::kOk);
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+/// The mesh's vertices where the scene puts them.
+std::vector<hostlink::testing::WorldPoint> WorldPointsInScene(Emulated3DSMesh& mesh)
+{
+    const Matrix3D global = mesh.make_global();
+    std::vector<hostlink::testing::WorldPoint> points;
+    for (long i = 0; i < mesh.get_vertices_count(); ++i)
+    {
+        const Vector3D p = global * mesh.get_vertex(i);
+        points.push_back({p.x, p.y, p.z});
+    }
+    return points;
+}
+
+TEST_F(CommObjectSetObject, AMeshKeepsItsWorldCornersFromTheLinkAndBack)
+{
+    using hostlink::testing::UnmatchedPoints;
+    constexpr double kTolerance = 1e-9;
+    Connect();
+    hostlink::testing::SlantedBox box;
+    box.node.firstFrame = 0; // the application's range: nothing is asked
+    box.node.lastFrame = 99;
+    ASSERT_EQ(SetObject(box.node, {"Wall"}), comm::kOk);
+    auto* wall = dynamic_cast<Emulated3DSMesh*>(link->find_by_path({"Wall"}));
+    ASSERT_NE(wall, nullptr);
+    // There at every frame, as its keys put it.
+    for (const long frame : {50L, 0L})
+    {
+        MovieController::Get()->setCurrentFrame(frame, GAnimationTrack::first_field, true);
+        EXPECT_EQ(UnmatchedPoints(WorldPointsInScene(*wall), box.corners, kTolerance), "") << frame;
+    }
+
+    // A mesh inside a turned group goes out where it stands in the world.
+    auto* yard = Add(new G3D_Group, "Yard");
+    yard->set_loc_matr(Matrix3D::shift(Vector3D(5, -7, 2)) * Matrix3D::rot(Vector3D(1, 2, 3), 0.6));
+    auto* rock = Add(new Emulated3DSMesh, "Rock", yard);
+    rock->set_vertex_count(wall->get_vertices_count());
+    for (long i = 0; i < wall->get_vertices_count(); ++i)
+        rock->ivector(i) = wall->get_vertex(i);
+    rock->set_loc_matr(Matrix3D::shift(Vector3D(-3, 4, 1)) *
+                       Matrix3D::rot(Vector3D(0, 1, 1), -0.4) * Matrix3D::scale(1, 2, 0.5));
+    comm::CGetObjectRequest request;
+    request.names = {"Rock"};
+    request.firstFrame = request.lastFrame = 0;
+    comm::CSceneObjectNode described;
+    ASSERT_EQ(GetObject(request, described), comm::kOk);
+    EXPECT_EQ(UnmatchedPoints(hostlink::testing::WorldPoints(described.desc, 0),
+                              WorldPointsInScene(*rock), kTolerance),
+              "");
 }
 
 TEST_F(CommObjectHostUpdates, RemoveObjectDeletesAndOneUndoRestores)

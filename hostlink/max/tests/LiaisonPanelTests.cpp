@@ -340,6 +340,49 @@ TEST_F(LiaisonMax, ALiaisonAddedTwiceKeepsTheLastEntryWithOneMessage)
     max.host.CloseEnvironment();
 }
 
+// The one Liaison of 3ds Max: its first user builds it, and its parameter
+// block holds the link (with it the link connects without asking, without
+// it the link goes). It counts the users the class descriptor gives it and
+// the scene takes back, and none of them ever frees it.
+TEST(LiaisonInstance, ItsBlockHoldsTheLinkAndItCountsItsUsersWithoutBeingFreed)
+{
+    MaxWithLink max{"maxlink-liaison-users"};
+    ASSERT_TRUE(max.loaded);
+    EXPECT_FALSE(max.Connected());
+    TraceLog log(max.folder / "users-log.txt");
+    ClassDesc* desc = max.info.classes[kLiaisonClass];
+    auto* liaison = static_cast<Atmospheric*>(desc->Create());
+    EXPECT_TRUE(max.Connected());
+    EXPECT_TRUE(max.boxes.texts().empty()); // never asked
+    EXPECT_EQ(desc->Create(), liaison);
+    Interface* core = GetCOREInterface();
+    core->AddAtmosphere(liaison);
+    core->AddAtmosphere(liaison);
+    // The common rollup keeps the last entry; the first goes.
+    std::string error;
+    ASSERT_TRUE(max.host.OpenEnvironment(1, error)) << error;
+    ASSERT_EQ(core->NumAtmospheric(), 1);
+    EXPECT_EQ(max.boxes.texts(), std::vector<std::string>{"Can't add more then one liaison"});
+    max.boxes.clear();
+    max.host.CloseEnvironment();
+    core->DeleteAtmosphere(0);
+    EXPECT_STREQ(liaison->GetName(), "Lodestar");
+
+    // The host lets go of its block: the link goes; given the block again,
+    // the link comes back.
+    RefTargetHandle block = liaison->GetReference(0);
+    ASSERT_NE(block, nullptr);
+    liaison->MakeRefByID(FOREVER, 0, nullptr);
+    EXPECT_TRUE(max.host.Serve(kBound, [&] { return !max.Connected(); }));
+    liaison->MakeRefByID(FOREVER, 0, block);
+    EXPECT_TRUE(max.host.Serve(kBound, [&] { return max.Connected(); }));
+    EXPECT_TRUE(max.boxes.texts().empty()); // never asked
+    EXPECT_EQ(log.Lines("MRVComm25::", ", users "),
+              (std::vector<std::string>{
+                  "MRVComm25::GetCreate, users 1", "MRVComm25::GetCreate, users 2",
+                  "MRVComm25::DeleteThis, users 1", "MRVComm25::DeleteThis, users 0"}));
+}
+
 TEST_F(LiaisonMax, ACameraImportedOverTheRangeIsKeyedFromFrameZero)
 {
     max.host.SetAnimRange(Interval(10 * kTicksPerFrame, 20 * kTicksPerFrame));

@@ -9,6 +9,7 @@
 #include "hostlink/mix/tests/LinkThread.h"
 #include "hostsdk/max/src/MaxHost.h"
 
+#include "base/CLog.h"
 #include "platform/kernel.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "render/A_Buffer.h"
@@ -41,6 +42,49 @@ inline std::filesystem::path TestFolder(const std::string& name)
     std::filesystem::create_directories(folder);
     return folder;
 }
+
+/// The plug-in's trace lines, kept in a file of the test's own while one
+/// lives.
+class TraceLog
+{
+public:
+    explicit TraceLog(std::filesystem::path path) : m_path(std::move(path))
+    {
+        CLog::setPath(m_path.string().c_str());
+        CLog::setEnabled(true);
+    }
+    ~TraceLog() { End(); }
+    TraceLog(const TraceLog&) = delete;
+    TraceLog& operator=(const TraceLog&) = delete;
+    /// Ends the log; each line that holds `part`, from `from` on.
+    std::vector<std::string> Lines(const std::string& from, const std::string& part)
+    {
+        End();
+        std::vector<std::string> lines;
+        std::ifstream in(m_path);
+        for (std::string line; std::getline(in, line);)
+            if (const size_t at = line.find(from);
+                at != std::string::npos && line.find(part) != std::string::npos)
+            {
+                while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+                    line.pop_back();
+                lines.push_back(line.substr(at));
+            }
+        return lines;
+    }
+
+private:
+    void End()
+    {
+        if (!m_on)
+            return;
+        CLog::close();
+        CLog::setEnabled(false);
+        m_on = false;
+    }
+    std::filesystem::path m_path;
+    bool m_on = true;
+};
 
 /// The application's side: counts what the plug-in tells it.
 class Peer : public mix::MRV_Interface

@@ -237,6 +237,7 @@ TEST_F(RenderingMax, TheScenesEffectsRunOnlyThroughTheLiaisonAndALiaisonInTheSce
 {
     maxsim::TestFog fog;
     max.host.Atmospheres().push_back(&fog);
+    TraceLog log(max.folder / "users-log.txt");
     ASSERT_EQ(Render(Request()), 0);
     EXPECT_GT(fog.shades, 0);
     EXPECT_EQ(fog.shadesWhileDisabled, 0);
@@ -263,6 +264,12 @@ TEST_F(RenderingMax, TheScenesEffectsRunOnlyThroughTheLiaisonAndALiaisonInTheSce
     ASSERT_EQ(Render(Request()), 0);
     EXPECT_EQ(max.host.Atmospheres(), (std::vector<Atmospheric*>{&fog, effect}));
     max.host.Atmospheres().clear();
+    // The Liaison the first rendering added was one user of it while it
+    // stood in the scene, and stayed when the scene let go of it.
+    EXPECT_EQ(
+        log.Lines("MRVComm25::", ", users "),
+        (std::vector<std::string>{"MRVComm25::GetCreate, users 1", "MRVComm25::DeleteThis, users 0",
+                                  "MRVComm25::GetCreate, users 1"}));
 }
 
 TEST_F(RenderingMax, DamagedRequestsAreAnsweredWithError1AndNothingIsRendered)

@@ -776,8 +776,11 @@ TEST(SupportLightCreation, TheModeLetsGoOfALightTheUserDeletesOrDeselects)
         INode* light = core->GetINodeByName("MRVSpotLight01");
         ASSERT_TRUE(light);
         auto* made = static_cast<MRVSpotLight*>(light->EvalWorldState(0).obj);
+        const Class_ID madeClass = made->ClassID();
         INode* target = light->GetTMController()->GetTarget();
         const bool deselects = c.taking == kSelectOther || c.taking == kClearSelection;
+        // A deleted light's node and object are gone: their addresses may
+        // come back for the next light, so only living ones are compared.
         if (c.taking == kSelectOther)
             core->SelectNode(other);
         else if (c.taking == kClearSelection)
@@ -796,9 +799,14 @@ TEST(SupportLightCreation, TheModeLetsGoOfALightTheUserDeletesOrDeselects)
         desc->EndCreate(core);
         EXPECT_EQ(host.Root().NumberOfChildren(), c.nodesLeft + 2);
         INode* next = host.Root().GetChildNode(host.Root().NumberOfChildren() - 2);
-        EXPECT_NE(next, light);
         EXPECT_TRUE(next->Selected());
-        EXPECT_NE(next->EvalWorldState(0).obj, static_cast<Object*>(made));
+        EXPECT_EQ(next->EvalWorldState(0).obj->ClassID(), madeClass);
+        EXPECT_NE(next->GetTMController()->GetTarget(), nullptr);
+        if (c.taking != kDeleteLight)
+        {
+            EXPECT_NE(next, light);
+            EXPECT_NE(next->EvalWorldState(0).obj, static_cast<Object*>(made));
+        }
         if (deselects)
             EXPECT_EQ(light->GetTMController()->GetTarget(), target);
     }

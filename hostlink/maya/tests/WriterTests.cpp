@@ -5,10 +5,12 @@
 #include "MayaTestSupport.h"
 
 #include "hostlink/client/LinkValues.h"
+#include "hostlink/client/testing/MeshCorners.h"
 #include "hostlink/comm/SceneException.h"
 #include "hostlink/maya/SceneExchange.h"
 #include "hostlink/maya/SceneWriters.h"
 #include "hostsdk/maya/include/MAnimControl.h"
+#include "hostsdk/maya/include/MTransformationMatrix.h"
 
 #include <array>
 #include <cmath>
@@ -121,12 +123,66 @@ TEST(MayaWriters, AChildKeepsItsLocalMatrixAndAnObjectBelowAParentTakesTheParent
     Node* holder = scene.maya.findNode("holder");
     ASSERT_NE(holder, nullptr);
     EXPECT_EQ(holder->parent, group);
-    // The world matrix in the parent's space, with no change of axes.
+    // The world matrix in Maya's axes, in the parent's space.
     EXPECT_DOUBLE_EQ(KeyAt(scene.maya, "holder", "translateX", 1), -9);
-    EXPECT_DOUBLE_EQ(KeyAt(scene.maya, "holder", "translateY", 1), 2);
+    EXPECT_DOUBLE_EQ(KeyAt(scene.maya, "holder", "translateY", 1), 3);
+    EXPECT_DOUBLE_EQ(KeyAt(scene.maya, "holder", "translateZ", 1), -2);
     ASSERT_EQ(scene.maya.findNode("inner") ? scene.maya.findNode("inner")->parent : nullptr,
               holder);
     EXPECT_DOUBLE_EQ(KeyAt(scene.maya, "inner", "translateZ", 1), 5);
+}
+
+/// The points of the transform's mesh where Maya's scene puts them, in
+/// the link's axes.
+std::vector<hostlink::testing::WorldPoint> WorldPointsInMaya(mayasim::Host& maya,
+                                                             const std::string& transform)
+{
+    std::vector<hostlink::testing::WorldPoint> points;
+    const Node* node = maya.findNode(transform);
+    if (!node || node->children.empty())
+        return points;
+    for (MPoint p : node->children.front()->points)
+    {
+        for (const Node* n = node; n; n = n->parent)
+            p *= n->local;
+        points.push_back(maya.yAxisUp() ? hostlink::testing::WorldPoint{p.x, -p.z, p.y}
+                                        : hostlink::testing::WorldPoint{p.x, p.y, p.z});
+    }
+    return points;
+}
+
+TEST(MayaWriters, AMeshKeepsItsWorldCornersIntoMayaAndBack)
+{
+    using hostlink::testing::UnmatchedPoints;
+    const hostlink::testing::SlantedBox box;
+    constexpr double kTolerance = 1e-9;
+    // At world level and below a moved, turned parent, in either axes.
+    for (const bool yUp : {true, false})
+        for (const bool below : {false, true})
+        {
+            SCOPED_TRACE(std::string(yUp ? "Y-up" : "Z-up") + (below ? ", below rig" : ""));
+            Scene scene;
+            scene.maya.setYAxisUp(yUp);
+            MTransformationMatrix rig;
+            rig.rotateTo(MEulerRotation(0.2, -0.4, 0.6));
+            rig.setTranslation(MVector(5, -7, 2), MSpace::kTransform);
+            scene.maya.createNode(NodeKind::kTransform, "rig")->local = rig.asMatrix();
+            comm::CNameList parent;
+            if (below)
+                parent.names = {"rig"};
+            ASSERT_TRUE(maya::OnSetObject(parent, box.node, true));
+            scene.maya.setCurrentTime(MTime(2));
+            EXPECT_EQ(
+                UnmatchedPoints(WorldPointsInMaya(scene.maya, "Wall"), box.corners, kTolerance),
+                "");
+            comm::CNameList path = parent;
+            path.names.push_back("Wall");
+            comm::CSceneObjectNode back;
+            ASSERT_TRUE(maya::OnGetObject(path, back, -1, -1));
+            EXPECT_EQ(UnmatchedPoints(hostlink::testing::WorldPoints(back.desc, 2), box.corners,
+                                      kTolerance),
+                      "");
+        }
 }
 
 TEST(MayaWriters, ASpotLightsConeAndPenumbraComeFromFalloffAndHotspotAndGoBackSo)

@@ -3,6 +3,7 @@
 // stand-in XSI, answered over loopback.
 #include "XsiTestSupport.h"
 
+#include "hostlink/client/testing/MeshCorners.h"
 #include "hostlink/comm/protocol/Payloads.h"
 #include "hostlink/xsi/XsiLink.h"
 
@@ -298,6 +299,56 @@ TEST(XsiLinkSetObject, ObjectsAreMadeBelowTheirParentOrUpdatedAndRemovedWhole)
     EXPECT_EQ(host.Find(L"Base"), nullptr);
     EXPECT_EQ(host.Find(L"cam_Interest"), nullptr);
     EXPECT_EQ(host.CallsOffHostThread(), 0);
+}
+
+/// The points of the mesh where XSI's scene puts them at the time, in the
+/// link's axes.
+std::vector<hostlink::testing::WorldPoint> WorldPointsInXsi(xsisim::Item& mesh, double time)
+{
+    const XSI::MATH::CMatrix4 global = xsisim::GlobalTransform(mesh, time);
+    std::vector<hostlink::testing::WorldPoint> points;
+    for (const XSI::MATH::CVector3& v : mesh.vertices)
+    {
+        double w[3];
+        for (short j = 0; j < 3; ++j)
+            w[j] = v.GetX() * global.GetValue(0, j) + v.GetY() * global.GetValue(1, j) +
+                   v.GetZ() * global.GetValue(2, j) + global.GetValue(3, j);
+        points.push_back({w[0], -w[2], w[1]});
+    }
+    return points;
+}
+
+TEST(XsiLinkSetObject, AMeshKeepsItsWorldCornersIntoXsiAndBack)
+{
+    using hostlink::testing::UnmatchedPoints;
+    const hostlink::testing::SlantedBox box;
+    constexpr double kTolerance = 1e-9;
+    // At the scene root and below a moved, turned null.
+    for (const bool below : {false, true})
+    {
+        SCOPED_TRACE(below ? "below Base" : "at the root");
+        Linked link;
+        ASSERT_TRUE(link.attached);
+        xsisim::Item* base = link.xsi.host.Add(L"null", L"Base");
+        for (const auto& [channel, value] : {std::pair{L"rotx", 20.0}, std::pair{L"roty", -35.0},
+                                             std::pair{L"posx", 5.0}, std::pair{L"posz", 2.0}})
+            xsitest::SetChannel(base, channel, value);
+        comm::CNameList parent;
+        if (below)
+            parent.names = {"Base"};
+        ASSERT_EQ(link.set(box.node, parent, true), 0);
+        xsisim::Item* made = link.xsi.host.Find(L"Wall");
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->parent, below ? base : &link.xsi.host.Root());
+        EXPECT_EQ(UnmatchedPoints(WorldPointsInXsi(*made, 2), box.corners, kTolerance), "");
+        comm::CNameList path = parent;
+        path.names.push_back("Wall");
+        comm::CSceneObjectNode back;
+        ASSERT_EQ(link.get(path, false, back), 0);
+        EXPECT_EQ(
+            UnmatchedPoints(hostlink::testing::WorldPoints(back.desc, 2), box.corners, kTolerance),
+            "");
+    }
 }
 
 TEST(XsiLinkSetObject, AValueOfTheWrongTypeFailsTheRequestAndWhatWasMadeStays)

@@ -288,6 +288,8 @@ class TestFog : public Atmospheric
 {
 public:
     const char* GetName() override { return "Test Fog"; }
+    /// The test that made it keeps it.
+    void DeleteThis() override {}
     int RenderBegin(TimeValue, ULONG) override;
     int RenderEnd(TimeValue) override;
     void Shade(ShadeContext&, const Point3& p0, const Point3& p1, Color& color, Color& trans,
@@ -308,6 +310,8 @@ class VolumeLight : public Atmospheric
 {
 public:
     const char* GetName() override { return "Volume Light"; }
+    /// The test that made it keeps it.
+    void DeleteThis() override {}
     void Shade(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color, Color& trans,
                BOOL) override;
     std::vector<INode*> nodes;

@@ -47,6 +47,8 @@ public:
     virtual ~Animatable();
     virtual SClass_ID SuperClassID() const = 0;
     virtual Class_ID ClassID() const { return Class_ID(); }
+    /// The host is done with it: an object a plug-in made frees itself.
+    virtual void DeleteThis() { delete this; }
 
     virtual int NumSubs() { return 0; }
     virtual Animatable* SubAnim(int) { return nullptr; }

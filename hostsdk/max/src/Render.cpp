@@ -371,8 +371,12 @@ void Interface::AddAtmosphere(Atmospheric* effect)
 void Interface::DeleteAtmosphere(int i)
 {
     auto& list = Host::current()->Atmospheres();
-    if (i >= 0 && size_t(i) < list.size())
-        list.erase(list.begin() + i);
+    if (i < 0 || size_t(i) >= list.size())
+        return;
+    Atmospheric* effect = list[size_t(i)];
+    list.erase(list.begin() + i);
+    // The scene lets go of the effect.
+    effect->DeleteThis();
 }
 
 int Interface::OpenCurRenderer(ViewParams*, int, int width, int height)

@@ -69,15 +69,24 @@ struct Hanging : PlantEditing
     bool (*saved)(const char*, const char*, bool, GFile&) = nullptr;
 };
 
-struct WithSproutgram : Hanging
+/// The plant L-system module loaded while it lives.
+struct SproutgramLoaded
 {
-    WithSproutgram() : module(LoadLibraryA(mrvtest::InProgramFolder("Sproutgram.mxm").c_str())) {}
-    ~WithSproutgram() override
+    SproutgramLoaded() : module(LoadLibraryA(mrvtest::InProgramFolder("Sproutgram.mxm").c_str())) {}
+    ~SproutgramLoaded()
     {
         if (module)
             FreeLibrary(module);
     }
+    SproutgramLoaded(const SproutgramLoaded&) = delete;
+    SproutgramLoaded& operator=(const SproutgramLoaded&) = delete;
     HMODULE module;
+};
+
+/// The module is loaded before the scene is made and freed after it is
+/// gone: the cells of its classes die while their code is still there.
+struct WithSproutgram : SproutgramLoaded, Hanging
+{
 };
 } // namespace
 

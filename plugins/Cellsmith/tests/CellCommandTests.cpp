@@ -5,6 +5,7 @@
 #include "CellsmithFixture.h"
 
 #include "plugins/Cellsmith/CellCommands.h"
+#include "plugins/Cellsmith/CellOperations.h"
 
 #include "app/editor/PropertiesEditor.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
@@ -141,6 +142,30 @@ TEST(CellCommandsAlone, ChangeNothingOnceTheirContextIsGone)
     EXPECT_EQ(PlantEditing::Names(plant->root), (std::vector<int>{S0, S1, N, S2, S3}));
     // The context unlinked the cells when it went.
     EXPECT_EQ(plant->root->at(1)->editor_record, nullptr);
+}
+
+// Another editor takes a cell out of the listed plant and, later, puts it
+// back: listed anew meanwhile, the cell keeps no link into the new records,
+// and back in the plant it is a new cell.
+TEST(CellCommandsAlone, ACellAnotherEditorTookOutKeepsNoLinkIntoTheNewRecords)
+{
+    std::unique_ptr<Plant, GStreamableDestroyer> plant(MakePlant());
+    SelectCellsContext context;
+    context.set_plant(plant.get(), false);
+    Cell* taken = plant->root->at(1);
+    ASSERT_NE(taken->editor_record, nullptr);
+    plant->root->remove(taken);
+    context.set_plant(plant.get(), false);
+    EXPECT_EQ(taken->editor_record, nullptr);
+    EXPECT_FALSE(Cellsmith::is_selected(taken));
+    for (const CellSelectionRecord& r : context.get_records())
+        EXPECT_NE(r.cell.get(), taken);
+    plant->root->at_insert(1, taken);
+    context.set_plant(plant.get(), true);
+    ASSERT_NE(taken->editor_record, nullptr);
+    EXPECT_EQ(taken->editor_record->cell.get(), taken);
+    EXPECT_TRUE(Cellsmith::is_selected(taken));
+    EXPECT_EQ(context.get_selected().size(), 1u);
 }
 
 TEST_F(CellCommands, APlantDeletedWhileListedIsNeverReadAgain)

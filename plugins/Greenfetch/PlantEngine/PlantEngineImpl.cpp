@@ -9,6 +9,7 @@
 
 #include "plugins/Greenfetch/PlantEngine/PyPlantEngineCPP.h"
 #include "plugins/Greenfetch/PlantEngine/PyValues.h"
+#include "plugins/Greenfetch/PlantEngine/ScriptProcess.h"
 #include "plugins/Greenfetch/PlantEngine/SimplePrims.h"
 
 #include "platform/heap.h"
@@ -57,6 +58,8 @@ const char* const kClassExpressions[] = {"PE.Component", "PE.Group",   "PE.Splin
 // The interpreter of the process: started once, never again once finalised.
 bool g_started = false;
 bool g_finalised = false;
+// What scripts print goes to the standard error (in the child program).
+bool g_printToErrors = false;
 // The names in sys.modules right after the start; every run begins with
 // only these, so no module passes from one plant to the next.
 PyObject* g_baselineModules = nullptr;
@@ -207,9 +210,7 @@ VerifyException LimitOr(const VerifyException& e, double seconds, size_t bytes)
     switch (g_running.passed.load())
     {
     case RunningScript::Time:
-        std::snprintf(text, sizeof text, "The plant script ran past its time limit of %g s",
-                      seconds);
-        return VerifyException(text, kSource, kLineTimeLimit);
+        return PlantEngine::TimeLimitPassed(seconds);
     case RunningScript::Memory:
         std::snprintf(text, sizeof text, "The plant script passed its memory limit of %g MiB",
                       double(bytes) / kBytesPerMebibyte);
@@ -344,6 +345,31 @@ bool PlantEngine::interpreterFinalised()
     return g_finalised;
 }
 
+void PlantEngine::ScriptOutputToErrors()
+{
+    g_printToErrors = true;
+}
+
+void PlantEngine::startInterpreterNow()
+{
+    Session session;
+    try
+    {
+        startInterpreter();
+    }
+    catch (const VerifyException& e)
+    {
+        recordError(e, true);
+    }
+}
+
+VerifyException PlantEngine::TimeLimitPassed(double seconds)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "The plant script ran past its time limit of %g s", seconds);
+    return VerifyException(text, kSource, kLineTimeLimit);
+}
+
 PlantEngine::PlantEngine()
 {
     m_primitives = {
@@ -412,6 +438,11 @@ void PlantEngine::startInterpreter()
         PySys_SetObject("unraisablehook", hook);
         Py_DECREF(hook);
     }
+    if (PyObject* errors = g_printToErrors ? PySys_GetObject("stderr") : nullptr)
+    {
+        PySys_SetObject("stdout", errors);
+        PySys_SetObject("__stdout__", errors);
+    }
     PyErr_Clear();
     // Sessions take the interpreter's lock from here on.
     PyEval_SaveThread();
@@ -470,6 +501,8 @@ void PlantEngine::clear()
     m_thumbnail.setSize(0, 0);
     m_state = State_None;
     reset(true);
+    if (m_childModel)
+        tellChild(plantscripts::Clear, std::string());
 }
 
 bool PlantEngine::compile(const std::string& fileName)
@@ -477,6 +510,8 @@ bool PlantEngine::compile(const std::string& fileName)
     Session outer;
     if (m_state >= State_Compiled)
         return true;
+    if (m_child)
+        return compileApart(fileName);
     try
     {
         startInterpreter();
@@ -582,8 +617,10 @@ void PlantEngine::runScript()
 bool PlantEngine::build(IBuildProgress* progress, bool withSkeleton)
 {
     Session session;
-    if (m_state >= State_Built || !m_model)
+    if (m_state >= State_Built || !hasModel())
         return true;
+    if (m_child)
+        return buildApart(progress, withSkeleton);
     m_progress = progress;
     g_running.passed = RunningScript::None;
     try
@@ -639,6 +676,8 @@ void PlantEngine::invalidate()
     Session session;
     m_state = State_None;
     reset(false);
+    if (m_childModel)
+        tellChild(plantscripts::Invalidate, std::string());
 }
 
 PlantGeom* PlantEngine::takeGeometry(bool take)
@@ -649,8 +688,10 @@ PlantGeom* PlantEngine::takeGeometry(bool take)
     {
         m_geometry.release();
         // Without a model (a geometry read from a file) nothing is compiled.
-        m_state = m_model ? State_Compiled : State_None;
+        m_state = hasModel() ? State_Compiled : State_None;
         reset(false);
+        if (m_childModel)
+            tellChild(plantscripts::TakeGeometry, std::string(1, '\1'));
     }
     return geometry;
 }
@@ -687,6 +728,8 @@ bool PlantEngine::paramChanged(IPlantParam* param)
     PlantParam* p = PlantParam::fromInterface(param);
     if (!p)
         return false;
+    if (m_childModel)
+        return paramChangedApart(*p);
     try
     {
         PyObject* material = nullptr;
@@ -771,8 +814,9 @@ void PlantEngine::setGenerationSeed(int seed)
 {
     Session session;
     m_generationSeed = seed;
-    m_state = unbuiltState(m_state, bool(m_model));
+    m_state = unbuiltState(m_state, hasModel());
     reset(false);
+    tellSeeds();
 }
 
 int PlantEngine::getGenerationSeed()
@@ -785,8 +829,9 @@ void PlantEngine::setVariationSeed(int seed)
 {
     Session session;
     m_variationSeed = seed;
-    m_state = unbuiltState(m_state, bool(m_model));
+    m_state = unbuiltState(m_state, hasModel());
     reset(false);
+    tellSeeds();
 }
 
 int PlantEngine::getVariationSeed()
@@ -799,8 +844,9 @@ void PlantEngine::setVariationRange(float range)
 {
     Session session;
     m_variationRange = range;
-    m_state = unbuiltState(m_state, bool(m_model));
+    m_state = unbuiltState(m_state, hasModel());
     reset(false);
+    tellSeeds();
 }
 
 float PlantEngine::getVariationRange()

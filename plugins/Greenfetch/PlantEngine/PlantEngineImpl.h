@@ -12,6 +12,12 @@
 #include <mutex>
 #include <string>
 
+namespace plantscripts
+{
+class ScriptProcess;
+struct Outcome;
+} // namespace plantscripts
+
 /// An inserted plant: its name, variation numbers and parameters.
 struct PlantPart
 {
@@ -126,8 +132,48 @@ public:
     /// started again then.
     static bool interpreterFinalised();
 
+    /// From now on the scripts run in a child program, `program` (see
+    /// ScriptProcess.h), which is ended at a script's time limit whatever
+    /// the script runs; empty: here again. Keeps the plant, not its
+    /// compiled state.
+    void runScriptsApart(const std::string& program);
+    bool scriptsApart() const { return m_child != nullptr; }
+    /// In the child program: what scripts print goes to the standard
+    /// error, since the standard output carries the engine's answers.
+    static void ScriptOutputToErrors();
+    /// Starts the interpreter now rather than at the first compile; a
+    /// failure is recorded (and met again by that compile).
+    void startInterpreterNow();
+    /// The error of a script that ran past its time limit.
+    static VerifyException TimeLimitPassed(double seconds);
+
 private:
     PlantEngine();
+
+    /// Whether a compiled model exists (here or in the child).
+    bool hasModel() const;
+    /// The calls that cross to the child; each records what went wrong.
+    bool compileApart(const std::string& fileName);
+    bool buildApart(IBuildProgress* progress, bool withSkeleton);
+    bool paramChangedApart(PlantParam& param);
+    /// A request of the plain calls (clear, invalidate, the seeds, the
+    /// geometry taken) with its arguments; the child's model state read back.
+    void tellChild(uint8_t request, const std::string& arguments);
+    /// The seeds and range to the child, when it has a model.
+    void tellSeeds();
+    /// Sends `request`, led by its code and followed by the limits once the
+    /// arguments are in, and waits for its answer within the time limit,
+    /// passing the build's progress on; false when the child passed it,
+    /// stopped or could not start: the error is recorded and the compiled
+    /// state is gone.
+    bool askChild(const std::string& request, std::string& answer);
+    /// The child and its compiled state are gone: why, as the error.
+    void childLost(const VerifyException& why);
+    /// The child is ended, having stopped or answered what cannot be read.
+    void childStopped();
+    /// The child's state, model and (when the call failed) error taken
+    /// here; whether the call succeeded.
+    bool takeOutcome(const plantscripts::Outcome& outcome);
 
     void startInterpreter();
     void runScript();
@@ -202,6 +248,11 @@ private:
         SplineFunction function;
     };
     std::map<PyObject*, CachedCurve> m_curves;
+
+    /// The child program when scripts run apart, and whether it holds a
+    /// compiled model.
+    std::unique_ptr<plantscripts::ScriptProcess> m_child;
+    bool m_childModel = false;
 
     friend class Session;
 };

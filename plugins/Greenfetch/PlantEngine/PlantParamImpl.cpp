@@ -374,6 +374,119 @@ void readPlantParamRecord(ipstream& in, RCPtr<PlantParam>& slot, PlantParamDir* 
     made->readPayload(in, depth);
 }
 
+namespace
+{
+/// A length and exactly that many bytes.
+std::string readWholeBytes(ipstream& in, int line)
+{
+    const int32_t length = readInt32(in, line);
+    if (length < 0)
+        fail(line, "The parameter record holds a negative length");
+    in.checkCount(uint64_t(length));
+    std::string out(size_t(length), '\0');
+    if (length && in.readBytes(out.data(), out.size()) != out.size())
+        fail(line, "The parameter record ends early");
+    return out;
+}
+} // namespace
+
+void writeWholePlantParam(opstream& out, const RCPtr<PlantParam>& slot)
+{
+    if (!slot)
+    {
+        writeInt32(out, PlantParamKind_None);
+        return;
+    }
+    PlantParam& p = *slot;
+    writeInt32(out, p.kind);
+    for (const std::string* text : {&p.name, &p.label, &p.text, &p.info, &p.className})
+        writeBytes(out, *text);
+    writeInt32(out, p.flags);
+    if (auto* group = dynamic_cast<PlantParamDir*>(&p))
+    {
+        out.writeByte(group->material ? 1 : 0);
+        writeInt32(out, int32_t(group->children.size()));
+        for (const RCPtr<PlantParam>& child : group->children)
+            writeWholePlantParam(out, child);
+        return;
+    }
+    p.writePayload(out);
+    if (auto* number = dynamic_cast<PlantParamNum*>(&p))
+    {
+        writeFloat32(out, number->minValue);
+        writeFloat32(out, number->maxValue);
+        out.writeByte(number->ranged ? 1 : 0);
+        writeInt32(out, int32_t(number->choices.size()));
+        for (const auto& [key, value] : number->choices)
+        {
+            writeBytes(out, key);
+            writeFloat32(out, value);
+        }
+    }
+    else if (auto* text = dynamic_cast<PlantParamStr*>(&p))
+    {
+        writeBytes(out, text->value);
+        out.writeByte(text->texture ? 1 : 0);
+    }
+    else if (auto* curve = dynamic_cast<PlantParamSpline*>(&p))
+        out.writeByte(curve->periodic ? 1 : 0);
+}
+
+void readWholePlantParam(ipstream& in, RCPtr<PlantParam>& slot, PlantParamDir* parent, int depth)
+{
+    const int32_t kind = readInt32(in, __LINE__);
+    if (kind == PlantParamKind_None)
+    {
+        slot.reset();
+        return;
+    }
+    if (depth > kMaxPlantParamDepth)
+        fail(__LINE__, "Parameter groups nest too deep");
+    RCPtr<PlantParam> made = createPlantParam(kind, parent);
+    PlantParam& p = *made;
+    for (std::string* text : {&p.name, &p.label, &p.text, &p.info, &p.className})
+        *text = readWholeBytes(in, __LINE__);
+    p.flags = readInt32(in, __LINE__);
+    if (auto* group = dynamic_cast<PlantParamDir*>(&p))
+    {
+        group->material = readUInt8(in, __LINE__) != 0;
+        const int32_t count = readInt32(in, __LINE__);
+        if (count < 0)
+            fail(__LINE__, "The parameter record holds a negative count");
+        in.checkCount(uint64_t(count), 4);
+        group->children.resize(size_t(count));
+        for (RCPtr<PlantParam>& child : group->children)
+            readWholePlantParam(in, child, group, depth + 1);
+    }
+    else
+    {
+        p.readPayload(in, depth);
+        if (auto* number = dynamic_cast<PlantParamNum*>(&p))
+        {
+            number->minValue = readFloat32(in, __LINE__);
+            number->maxValue = readFloat32(in, __LINE__);
+            number->ranged = readUInt8(in, __LINE__) != 0;
+            const int32_t count = readInt32(in, __LINE__);
+            if (count < 0)
+                fail(__LINE__, "The parameter record holds a negative count");
+            in.checkCount(uint64_t(count), 8);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                std::string key = readWholeBytes(in, __LINE__);
+                number->choices[key] = readFloat32(in, __LINE__);
+            }
+        }
+        else if (auto* text = dynamic_cast<PlantParamStr*>(&p))
+        {
+            text->value = readWholeBytes(in, __LINE__);
+            text->texture = readUInt8(in, __LINE__) != 0;
+        }
+        else if (auto* curve = dynamic_cast<PlantParamSpline*>(&p))
+            curve->periodic = readUInt8(in, __LINE__) != 0;
+    }
+    slot = made;
+}
+
 void setPythonAttr(PlantParamDir* group, PlantParam* child, PyObject* value)
 {
     if (!group || !group->pyObject)

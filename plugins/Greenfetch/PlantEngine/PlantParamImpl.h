@@ -290,6 +290,13 @@ void writePlantParamRecord(opstream& out, const RCPtr<PlantParam>& slot);
 /// short stream. `depth` counts the groups around it.
 void readPlantParamRecord(ipstream& in, RCPtr<PlantParam>& slot, PlantParamDir* parent,
                           int depth = 0);
+/// The whole of a tree, every field of every parameter (the record keeps
+/// the values only): how the plant scripts' own process hands over the
+/// parameters a script bound.
+void writeWholePlantParam(opstream& out, const RCPtr<PlantParam>& slot);
+/// Reads it into `slot`; raises as readPlantParamRecord does.
+void readWholePlantParam(ipstream& in, RCPtr<PlantParam>& slot, PlantParamDir* parent,
+                         int depth = 0);
 /// Sets the child's attribute on the group's Python object.
 void setPythonAttr(PlantParamDir* group, PlantParam* child, PyObject* value);
 

@@ -5,12 +5,15 @@
 
 #include "plugins/mappers/MappingModifier.h"
 
+#include "base/GException.h"
 #include "base/pstream.h"
 #include "math/Math.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using meshpatchtest::LineOn;
@@ -29,28 +32,6 @@ std::vector<Vector2D> Points(BrokenLineOnMesh& line)
 {
     return line.area_points();
 }
-
-/// Answers every message box with `answer`, keeping the texts and styles.
-struct MessageBoxes
-{
-    explicit MessageBoxes(int answer)
-    {
-        gAnswer = answer;
-        gTexts.clear();
-        gStyles.clear();
-        MrvSetMessageBoxHook(&Hook);
-    }
-    ~MessageBoxes() { MrvSetMessageBoxHook(nullptr); }
-    static int Hook(LPCSTR text, LPCSTR, UINT style)
-    {
-        gTexts.push_back(text ? text : "");
-        gStyles.push_back(style);
-        return gAnswer;
-    }
-    static inline int gAnswer = 0;
-    static inline std::vector<std::string> gTexts;
-    static inline std::vector<UINT> gStyles;
-};
 
 /// fractal written out: per edge from the last, the shorter way across a
 /// seam, one draw of the seeded generator, reflection on open meshes.
@@ -201,15 +182,15 @@ TEST(LinesOnMeshes, FractalAsksAbove128PointsAndUnfractalHalvesThem)
         return p;
     };
     {
-        MessageBoxes no(IDNO);
+        mrvtest::MessageBoxAnswer no(IDNO);
         BrokenLineOnMesh* asked = LineOn(sheet, circle(65));
         asked->fractal();
-        ASSERT_EQ(MessageBoxes::gTexts.size(), 1u);
-        EXPECT_NE(MessageBoxes::gTexts[0].find("130"), std::string::npos);
+        ASSERT_EQ(no.count(), 1u);
+        EXPECT_NE(no.texts()[0].find("130"), std::string::npos);
         EXPECT_EQ(asked->polygon()->count(), 65);
         BrokenLineOnMesh* quiet = LineOn(sheet, circle(64));
         quiet->fractal();
-        EXPECT_EQ(MessageBoxes::gTexts.size(), 1u);
+        EXPECT_EQ(no.count(), 1u);
         EXPECT_EQ(quiet->polygon()->count(), 128);
     }
     // From n points: the count left and the original indices that stay.
@@ -243,15 +224,15 @@ TEST(LinesOnMeshes, FractalPastTheLargestPolygonTellsTheLimitInAnOkBox)
     for (int i = 0; i < kHalf; ++i)
         points.emplace_back(0.5 + 0.3 * std::cos(2 * meshpatchtest::kPi * i / kHalf),
                             0.5 + 0.3 * std::sin(2 * meshpatchtest::kPi * i / kHalf));
-    MessageBoxes yes(IDYES);
+    mrvtest::MessageBoxAnswer yes(IDYES);
     BrokenLineOnMesh* line = LineOn(sheet, points);
     line->fractal();
-    ASSERT_EQ(MessageBoxes::gTexts.size(), 1u);
-    const std::string& text = MessageBoxes::gTexts[0];
+    ASSERT_EQ(yes.count(), 1u);
+    const std::string text = yes.texts()[0];
     EXPECT_NE(text.find("32767"), std::string::npos) << text;
     EXPECT_EQ(text.find('%'), std::string::npos) << text;
     EXPECT_EQ(text.find('?'), std::string::npos) << text;
-    EXPECT_EQ(MessageBoxes::gStyles[0] & MB_TYPEMASK, UINT(MB_OK));
+    EXPECT_EQ(yes.boxes()[0].type & MB_TYPEMASK, UINT(MB_OK));
     EXPECT_EQ(line->polygon()->count(), kHalf);
 }
 
@@ -301,6 +282,23 @@ TEST(LinesOnMeshes, LabelsRecordsAndTheInsertChecker)
         impstream is(os.buffer(), os.length());
         read.read(is);
         EXPECT_DOUBLE_EQ(read.get_amplitude(), version == 0 ? 0.15 : 0.4);
+    }
+    // A stored amplitude outside the page's range is refused, the line kept.
+    for (double amplitude : {std::nan(""), HUGE_VAL, -0.25, 1.5})
+    {
+        SCOPED_TRACE(amplitude);
+        ProjectableBrokenLine3D part;
+        ompstream os;
+        os.writeByte(1);
+        part.write(os);
+        for (int k = 0; k < 3; ++k)
+            os.writePointer(nullptr);
+        os << amplitude;
+        BrokenLineOnMesh read;
+        read.set_amplitude(0.25);
+        impstream is(os.buffer(), os.length());
+        EXPECT_THROW(read.read(is), InvalidPStream_Exception);
+        EXPECT_DOUBLE_EQ(read.get_amplitude(), 0.25);
     }
     // Version 2 through the whole mesh: s and t come back from the polygon.
     line->set_amplitude(0.5);

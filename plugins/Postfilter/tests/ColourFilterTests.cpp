@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace pftest;
@@ -330,6 +331,39 @@ TEST(ColourFilters, LevelsStretchAndMeasure)
     levels.postprocess(busy, kInfo);
     EnvironMapShader::Busy = false;
     EXPECT_EQ(busy.get_pixel(0, 0), RGB_Color(100, 100, 100));
+}
+
+// The levels' tracks write the twelve levels under the lock that automatic
+// levels and the page take: one thread plays the tracks while another
+// measures pictures (ThreadSanitizer sees every write), and the frame the
+// tracks were played to last gives its levels.
+TEST(RGBLevelsThreads, TheTracksWriteTheLevelsUnderTheLockAutomaticLevelsTake)
+{
+    RGBLevelsFilter levels;
+    for (GDoubleAnimationTrack* track : {static_cast<GDoubleAnimationTrack*>(&levels.m_r_track),
+                                         static_cast<GDoubleAnimationTrack*>(&levels.m_tB_track)})
+    {
+        track->insert_key(new GDoubleAnimatableParameter(0, 0.1));
+        track->insert_key(new GDoubleAnimatableParameter(10, 0.3));
+    }
+    constexpr int kFrames = 400, kPictures = 100;
+    std::thread player(
+        [&levels]
+        {
+            for (int i = 0; i < kFrames; ++i)
+                levels.go_to_frame(i % 11, GAnimationTrack::first_field);
+        });
+    for (int i = 0; i < kPictures; ++i)
+    {
+        Z_Buffer z = Uniform(8, 4, RGB_Color(40, 90, 200));
+        levels.postprocess(z, kInfo);
+    }
+    player.join();
+    levels.set_autolevels(false);
+    levels.go_to_frame(5, GAnimationTrack::first_field);
+    const RGBLevelsFilter::Levels l = levels.get_levels();
+    EXPECT_NEAR(l.lo[0], 0.2f, 1e-6);
+    EXPECT_NEAR(l.target_hi[2], 0.2f, 1e-6);
 }
 
 TEST(ColourFiltersAgainstImageMagick, MeanGammaAndLevels)

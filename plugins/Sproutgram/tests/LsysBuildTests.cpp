@@ -1,6 +1,7 @@
 // lsys-build: the cells of a source built headless, one a line, the
-// record of a plant written twice for the same seed, and a source that runs
-// another refused at once with one line when no one can be asked.
+// record of a plant written twice for the same seed, a derivation stopped at
+// its budget saying why once, and a source that runs another refused at
+// once with one line when no one can be asked.
 #include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,30 @@ private:
     const char* m_name;
     std::optional<std::string> m_before;
 };
+
+// A derivation stopped at the budget of the settings has no place in the
+// source: its error is its message, said once.
+TEST(LsysBuild, ADerivationPastItsBudgetSaysWhyOnce)
+{
+    mrvtest::ScratchFolder folder("mrv-lsys-build-");
+    const std::string source = folder.file("grow.l"), registry = folder.file("registry"),
+                      errors = folder.file("errors.txt");
+    std::ofstream(source) << "OBJECT Grow\nCONSTRUCTOR\nFOR i = 1, 100 DO STUMP length=1; "
+                             "END\nEND\nEND\n";
+    mrvtest::WriteText(registry, "; Morvane registry\n\n[HKEY_CURRENT_USER\\software\\Velmark\\"
+                                 "Morvane 4\\Flora for 3DS]\n\"ModuleBudget\"=dword:00000010\n");
+    std::string printed;
+    DWORD code = 0;
+    const EnvironmentAs settings("MRV_REGISTRY_FILE", registry);
+    ASSERT_TRUE(mrvtest::RunProgram(std::string(LSYS_BUILD_TOOL) + " --unattended " + source,
+                                    &printed, &code, errors));
+    EXPECT_EQ(code, 1u);
+    const std::string why = "Grow: the derivation passed 16 modules (member ?, depth 0)";
+    EXPECT_NE(printed.find("error: " + why + "\n"), std::string::npos) << printed;
+    const std::string said = printed + LsysBuildRecord(errors);
+    EXPECT_EQ(said.find(why), said.rfind(why)) << said;
+    EXPECT_EQ(printed.find("line 0"), std::string::npos) << printed;
+}
 
 TEST(LsysBuild, NoOneToAskRefusesASourceNotApprovedWithOneLine)
 {

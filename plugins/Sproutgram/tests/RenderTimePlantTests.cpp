@@ -608,7 +608,7 @@ TEST_F(RenderTimePlantJob, APlantThatCannotGrowFailsItsFrame)
         EXPECT_NE(run.err.find("frame 1 was not rendered; it is free again. " + c.why),
                   std::string::npos)
             << run.err;
-        EXPECT_EQ(Lines(run.err), c.settings.empty() ? 1u : 2u) << run.err;
+        EXPECT_EQ(Lines(run.err), 1u) << run.err;
         EXPECT_TRUE(run.pictures.empty()) << run.pictures.front();
         EXPECT_EQ(mrvtest::ReadText(job), "\"plant.mrv\"\n1\t\n2\t\n");
     }

@@ -77,6 +77,18 @@ Colours CountColours(const XwdImage& screen, const RECT& r)
     return c;
 }
 
+/// The host's cube of half side 6 about (-35, -30, 24), which Maya and XSI
+/// place there in the world of the link: the box its vertices fill in
+/// the program's scene.
+void ExpectTheHostsCube(const MorvaneScenario& s, const std::string& label)
+{
+    const auto found = s.bounds.find(label);
+    ASSERT_NE(found, s.bounds.end()) << label;
+    const std::array<double, 6> wanted{-41, -36, 18, -29, -24, 30};
+    for (size_t i = 0; i < wanted.size(); ++i)
+        EXPECT_NEAR(found->second[i], wanted[i], 1e-6) << label << " " << i;
+}
+
 /// A binary PPM as LinkUI's script writes it; false when it is none.
 bool ReadPpm(const std::string& path, XwdImage* out)
 {
@@ -233,6 +245,8 @@ TEST_F(LinkUIEndToEnd, LinkUIFromTheLinkPageMovesObjectsAndRendersBetweenMayaAnd
     EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == before + 2; }))
         << s.lastSaid();
     EXPECT_TRUE(WaitUntil([&] { return s.item("[Maya] Wall").has_value(); }));
+    // Where Maya has it (its scene is Z-up).
+    ExpectTheHostsCube(s, "[Maya] Wall");
     // LinkUI's window covers a part of the views: two of them at least
     // show the wall.
     ASSERT_FALSE(s.ports.empty());
@@ -370,6 +384,7 @@ TEST_F(LinkUIEndToEnd, LinkUIsScriptMovesObjectsAndRendersBetweenXsiAndTheProgra
     EXPECT_EQ(linkui.finish(), 0u);
     EXPECT_TRUE(WaitUntil([&] { return s.item("[xsi1] Cube").has_value(); }));
     EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == before + 1; }));
+    ExpectTheHostsCube(s, "[xsi1] Cube");
 
     // XSI's cube hides a part of the terrain, and only that part changed.
     XwdImage first, second;

@@ -20,7 +20,12 @@
 // colour scale ("BARSCALE") and the scale's gradient ("BARGRADIENT"). Run
 // with "priorities", the hill's three layers, the second switched off, show
 // in the priorities dialog: it says the dialog ("PRIORITIES") and each
-// row's check box ("ROW": its rectangle, 1 when checked).
+// row's check box ("ROW": its rectangle, 1 when checked). Run with
+// "escape", the six floating dialogs show beside one another, each said as
+// "DIALOG <template id> l t r b" (its window), the brush bar as "BAR l t r
+// b"; "shown" answers, once the input that came before it is handled,
+// "VISIBLE" with 0 or 1 for each dialog in that order, "bar" and the
+// bar's, "steps" and the undo steps.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/browsers/ContainerDialog.h"
@@ -39,14 +44,17 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/actions/AbstractCtrlOwner.h"
 #include "scene3d/actions/ContextManager.h"
+#include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
 #include "scene3d/terrain/ZMatrix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -57,6 +65,68 @@ bool gBrushDialog = false;
 const char* gBrushFolder = "";
 bool gChoosers = false;
 bool gPriorities = false;
+bool gEscape = false;
+
+/// The floating dialogs of "escape", in the order they are said.
+std::vector<GPainterToolDialog*> EscapeDialogs(GLandscapePainter& painter)
+{
+    return {painter.getEffectsDialog(),   painter.getMergingDialog(),
+            painter.getOptionsDialog(),   painter.getColorFilterDialog(),
+            painter.getBrushTuneDialog(), painter.getPrioritiesDialog()};
+}
+
+/// "shown" of "escape": answered from a timer, which comes only once the
+/// input that was waiting is handled.
+class EscapeCommands : public CWnd
+{
+public:
+    static constexpr UINT kShown = WM_APP + 1;
+    static constexpr UINT_PTR kTimer = 1;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kShown)
+        {
+            // The display's input first, then this.
+            mrvtest::PresentBeforeAnswering();
+            SetTimer(kTimer, 1, nullptr);
+            return 0;
+        }
+        if (message == WM_TIMER && wParam == kTimer)
+        {
+            KillTimer(kTimer);
+            GLandscapePainter& painter = *GLandscapePainter::getPainter();
+            std::string line = "VISIBLE";
+            for (GPainterToolDialog* d : EscapeDialogs(painter))
+                line += d && d->isShown() ? " 1" : " 0";
+            GPainterBrushBar* bar = painter.getBrushBar();
+            line += std::string(" bar ") + (bar && bar->isShown() ? "1" : "0");
+            UndoBuffer* undo = UndoBuffer::Get();
+            line += " steps " + std::to_string(undo ? undo->getCount() : -1);
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+EscapeCommands gEscapeCommands;
+
+unsigned ReadEscapeCommands(void* main_window)
+{
+    char line[512];
+    while (std::fgets(line, sizeof line, stdin))
+    {
+        if (std::strncmp(line, "shown", 5) == 0)
+            ::PostMessageA(gEscapeCommands.m_hWnd, EscapeCommands::kShown, 0, 0);
+        else if (std::strncmp(line, "close", 5) == 0)
+        {
+            ::PostMessageA(static_cast<HWND>(main_window), WM_CLOSE, 0, 0);
+            return 0;
+        }
+    }
+    return 1;
+}
 
 void SayWherePainterLies(const char* name, HWND window, const RECT& inside)
 {
@@ -116,6 +186,14 @@ public:
             AbstractCtrlOwner::UpdateAll(false);
         if (gPriorities)
             painter.showPriorities();
+        if (gEscape)
+        {
+            showEscapeDialogs(painter);
+            gEscapeCommands.CreateEx(0, nullptr, "Commands", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                     nullptr);
+            new GWinThread(&ReadEscapeCommands, main->m_hWnd);
+            return TRUE;
+        }
         new GWinThread(&mrvtest::CloseOnCommand, main->m_hWnd);
         return TRUE;
     }
@@ -183,11 +261,22 @@ public:
         }
         if (gPriorities)
             sayPriorities(painter);
+        if (gEscape)
+        {
+            for (GPainterToolDialog* d : EscapeDialogs(painter))
+            {
+                const std::string name = "DIALOG " + std::to_string(d->getTemplateId());
+                mrvtest::SayWindowRect(name.c_str(), d->m_hWnd);
+            }
+            mrvtest::SayWindowRect("BAR", painter.getBrushBar()->m_hWnd);
+        }
         mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
     }
 
     int ExitInstance() override
     {
+        if (gEscapeCommands.m_hWnd)
+            gEscapeCommands.DestroyWindow();
         GLandscapePainter::getPainter()->setLandscape(nullptr, false);
         if (m_container.m_hWnd)
             m_container.DestroyWindow();
@@ -232,6 +321,40 @@ private:
             area.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, from.y));
         }
         area.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    }
+
+    /// The six floating dialogs side by side, in rows from the painter's
+    /// right and then below it, none over another.
+    void showEscapeDialogs(GLandscapePainter& painter)
+    {
+        painter.showEffects();
+        painter.showMerging();
+        painter.showOptions();
+        painter.showColorFiler();
+        painter.showBrushTune();
+        painter.showPriorities();
+        // The painter small, at the corner, to leave room.
+        m_container.SetWindowPos(nullptr, 0, 0, 480, 400, SWP_NOZORDER);
+        CRect frame;
+        m_container.GetWindowRect(&frame);
+        const SIZE screen = MrvScreenSize();
+        constexpr int kGap = 4;
+        int x = frame.right + kGap, y = 0, rowHeight = 0;
+        for (GPainterToolDialog* d : EscapeDialogs(painter))
+        {
+            CRect r;
+            d->GetWindowRect(&r);
+            if (x + r.Width() > screen.cx && rowHeight > 0)
+            {
+                y += rowHeight + kGap;
+                rowHeight = 0;
+                x = y < frame.bottom ? frame.right + kGap : 0;
+            }
+            d->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            d->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            x += r.Width() + kGap;
+            rowHeight = std::max(rowHeight, int(r.Height()));
+        }
     }
 
     /// A dialog of the painter at the painter's right, drawn at once.
@@ -411,6 +534,7 @@ int main(int argc, char** argv)
         gBrushFolder = argv[2];
     gChoosers = argc > 1 && std::strcmp(argv[1], "choosers") == 0;
     gPriorities = argc > 1 && std::strcmp(argv[1], "priorities") == 0;
+    gEscape = argc > 1 && std::strcmp(argv[1], "escape") == 0;
     MrvInitModules();
     return AfxWinMain(argc, argv);
 }

@@ -40,7 +40,7 @@ TEST(ImportSceneDisplay, TheImportedCameraHoldsItsChildAndShowsInTheViewPort)
     REQUIRE_3DS_TOOL(MRV_ASSIMP_MODELS);
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
     ScriptedApp app(stage.x(),
                     {MRV_3DS_IMPORT_SCENE_APP,

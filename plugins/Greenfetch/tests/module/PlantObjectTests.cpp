@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -553,9 +554,14 @@ TEST(PlantConsent, AnUntrustedPlantPutIntoTheSceneAsksThen)
     }
 }
 
+// A script stops at its limits whatever it runs: byte codes, and one long
+// call into Python's built-ins (a sleep, a huge power) while it compiles or
+// while its model builds, which only the end of the scripts' own process
+// stops. The engine goes on with the next plant.
 TEST(PlantObject, AScriptPastTheLimitsOfTheSettingsIsInterruptedAndThePlantStaysUnbuilt)
 {
     RegistryManager& settings = RegistryManager::get();
+    const char* const time = "The plant script ran past its time limit of 1 s";
     const struct
     {
         const char* entry;
@@ -563,23 +569,40 @@ TEST(PlantObject, AScriptPastTheLimitsOfTheSettingsIsInterruptedAndThePlantStays
         const char* script;
         const char* limit;
     } cases[] = {
-        {"PlantScriptSeconds", 1, "while True:\n    pass\n",
-         "The plant script ran past its time limit of 1 s"},
+        {"PlantScriptSeconds", 1, "while True:\n    pass\n", time},
+        {"PlantScriptSeconds", 1, "import time\ntime.sleep(3600)\n", time},
+        {"PlantScriptSeconds", 1, "power = 3 ** (10 ** 10)\n", time},
+        {"PlantScriptSeconds", 1,
+         "class M(PE.Group):\n    def __call__(self):\n        import time\n"
+         "        time.sleep(3600)\nmodel = M()\n",
+         time},
         {"PlantScriptMegabytes", 32, "block = bytearray(64 * 1024 * 1024)\n",
          "The plant script passed its memory limit of 32 MiB"},
     };
+    // Far below an hour's sleep, far above a limit of a second on a loaded
+    // machine.
+    constexpr auto kBound = std::chrono::seconds(60);
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.script);
         settings.WriteProfileInt("Scripts", c.entry, c.value);
         std::unique_ptr<PyPlantObject> plant = PlantOfScript(c.script);
+        const auto began = std::chrono::steady_clock::now();
         plant->build_plant();
+        EXPECT_LT(std::chrono::steady_clock::now() - began, kBound);
         EXPECT_EQ(plant->geometry(), nullptr) << c.entry;
         EXPECT_FALSE(plant->is_valid()) << c.entry;
         EXPECT_EQ(thePlantEngine()->getError()->engineMessage, c.limit);
+        settings.WriteProfileInt("Scripts", "PlantScriptSeconds",
+                                 int(IPlantEngine::kDefaultSeconds));
+        settings.WriteProfileInt("Scripts", "PlantScriptMegabytes",
+                                 int(IPlantEngine::kDefaultBytes >> 20));
     }
-    settings.WriteProfileInt("Scripts", "PlantScriptSeconds", int(IPlantEngine::kDefaultSeconds));
-    settings.WriteProfileInt("Scripts", "PlantScriptMegabytes",
-                             int(IPlantEngine::kDefaultBytes >> 20));
+    std::unique_ptr<PyPlantObject> next =
+        PlantOfScript(Script(GREENFETCH_TEST_DATA "/FixturePlant.py"));
+    next->build_plant();
+    EXPECT_TRUE(next->is_valid());
+    EXPECT_NE(next->geometry(), nullptr);
 }
 
 // `morvane -job` on a project of a trusted plant whose script passes the
@@ -596,6 +619,8 @@ TEST(PlantJob, APlantPastItsTimeLimitFailsItsFrame)
     fs::copy_file(MRV_MORVANE, bin + "/morvane");
     fs::permissions(bin + "/morvane", fs::perms::owner_all);
     fs::copy_file(MRV_GREENFETCH_MODULE, bin + "/Greenfetch.mxm");
+    fs::copy_file(MRV_BIN_DIR "/plantscripts", bin + "/plantscripts");
+    fs::permissions(bin + "/plantscripts", fs::perms::owner_all);
     fs::copy(GREENFETCH_ENGINE_FOLDER, bin + "/Greenfetch", fs::copy_options::recursive);
     const std::string script = "while True:\n    pass\n";
     {
