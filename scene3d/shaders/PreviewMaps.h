@@ -3,8 +3,8 @@
 #pragma once
 
 #include "image/PixelMap.h"
+#include "scene3d/module/Forward.h"
 
-class Shader;
 class RGB_Color;
 
 namespace PreviewMaps

@@ -2,9 +2,9 @@
 // straight down through its shaders, one sample a pixel.
 #pragma once
 
+#include "scene3d/module/Forward.h"
+
 class PixelMap;
-class ProjectableMesh;
-class Shader;
 
 /// One sample a pixel of a side x side grid over the mesh's extent (its
 /// heights and normals, the eye above it) shaded by `shaders`, with
