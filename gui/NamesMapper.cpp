@@ -3,6 +3,8 @@
 #include "base/GRTTIObject.h"
 #include "base/GString.h"
 
+#include <cctype>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -170,4 +172,39 @@ CString NamesMapper::category_name_for(const GMetaClass* meta)
 CString NamesMapper::ClassNameFor(const char*)
 {
     return CString();
+}
+
+CString NamesMapper::readable_name_for(const GMetaClass* meta)
+{
+    const CString user = user_name_for(meta);
+    const char* name = NameOf(meta);
+    return std::strcmp(user, name) == 0 ? ReadableText(name) : user;
+}
+
+CString NamesMapper::ReadableText(const char* className)
+{
+    std::string word = className ? className : "";
+    if (word.rfind("G3D_", 0) == 0 && word.size() > 4)
+        word.erase(0, 4);
+    else if (word.size() > 1 && word[0] == 'G' && std::isupper((unsigned char)word[1]))
+        word.erase(0, 1);
+    std::string text;
+    for (size_t i = 0; i < word.size(); ++i)
+    {
+        const auto at = [&](size_t k) { return (unsigned char)word[k]; };
+        if (word[i] == '_')
+        {
+            if (!text.empty() && text.back() != ' ')
+                text += ' ';
+            continue;
+        }
+        const bool starts =
+            i > 0 && std::isupper(at(i)) &&
+            (std::islower(at(i - 1)) ||
+             (std::isupper(at(i - 1)) && i + 1 < word.size() && std::islower(at(i + 1))));
+        if (starts && !text.empty() && text.back() != ' ')
+            text += ' ';
+        text += word[i];
+    }
+    return CString(text.c_str());
 }

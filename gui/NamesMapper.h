@@ -27,6 +27,15 @@ public:
     /// The user name of the class, its class name when it has none.
     static CString user_name_for(const GMetaClass& meta);
     static CString user_name_for(const GMetaClass* meta);
+    /// What a person reads for a class: its user name, else words made of
+    /// its class name ("FuzzyCell" reads "Fuzzy Cell"), never the name as
+    /// code spells it.
+    static CString readable_name_for(const GMetaClass* meta);
+    /// A class name as words: a leading "G" or "G3D_" dropped, a word
+    /// started at each capital after a small letter (and at the last
+    /// capital of a run a small letter follows), "_" a blank; digits keep
+    /// to their letters ("Line3D").
+    static CString ReadableText(const char* className);
     /// The category of a class or category; empty when it has none.
     static CString category_name_for(const CString& name);
     static CString category_name_for(const GMetaClass& meta);

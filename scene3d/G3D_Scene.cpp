@@ -1,5 +1,7 @@
 #include "scene3d/G3D_Scene.h"
 
+#include <string>
+
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "gui/NamesMapper.h"
@@ -395,5 +397,17 @@ void Tracer::mem_info(const char* text)
     {
         MsgBox::put_information("%ld%s", m_memNow, text ? text : "");
         m_memReported = m_memNow;
+    }
+}
+
+GString G3D_Scene::FreeLabel(const char* base)
+{
+    const std::string stem = base && *base ? base : "Object";
+    G3D_Object* scene = G3D_Object::Scene();
+    for (unsigned long n = 1;; ++n)
+    {
+        GString label((stem + " " + std::to_string(n)).c_str());
+        if (!scene || !scene->find_sub_object(label))
+            return label;
     }
 }

@@ -85,6 +85,11 @@ public:
     /// The global variables read and not yet applied; null when none.
     const G3D_Scene_GlobalVariables* get_read_global_variables() const { return m_readGlobals; }
 
+    /// A label for a new object of the scene whose kind a person reads as
+    /// `base`: "base 1", else the next number no object of the scene bears
+    /// ("Lake 2" beside "Lake 1").
+    static GString FreeLabel(const char* base);
+
     /// The background that streams older than version 9 give the scene.
     static void BackgroundColorReadFix(const RGB_Color& rgb);
     /// While a project is read on trial, reading sets no settings of the

@@ -11,7 +11,7 @@ libembree-dev
 libnoise-dev liblapack-dev libeigen3-dev
 zlib1g-dev libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libtiff-dev libtiff-tools
 libfreetype-dev fonts-dejavu-core
-libsdl2-dev xvfb xauth x11-apps xdotool
+libsdl2-dev xvfb xauth x11-apps xdotool openbox
 libosmesa6-dev libglu1-mesa-dev
 imagemagick netpbm openimageio-tools
 clang-format-14

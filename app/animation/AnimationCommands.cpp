@@ -29,8 +29,8 @@ namespace
 constexpr unsigned long kAnimationMask =
     GeneralCommand::CurveEditorCanvas | GeneralCommand::PropertiesPage |
     GeneralCommand::ContextLayer | GeneralCommand::ContextBackBuffer;
-/// A frame change redraws every view port's scene as well, unless only
-/// the selected objects play back.
+/// A frame change redraws every view port's scene as well: a step to
+/// another frame shows the whole scene there, whatever plays back.
 constexpr unsigned long kAllViewportsFrameMask = kAnimationMask | GeneralCommand::AllViewports |
                                                  GeneralCommand::MainBackBuffer |
                                                  GeneralCommand::MainLayer;
@@ -83,7 +83,7 @@ ANIMATOR_BAR_ACTION_IMPLEMENT_(NextKeyCommand, ID_ANIM_NEXT_KEY)
 ChangeCurrentFrame::ChangeCurrentFrame(long from, long to)
     : from(ClampToFrame(from)), to(ClampToFrame(to))
 {
-    set_mask(MovieController::AnimPlaybackForSelected ? kAnimationMask : kAllViewportsFrameMask);
+    set_mask(kAllViewportsFrameMask);
 }
 
 ChangeCurrentFrame::~ChangeCurrentFrame() = default;

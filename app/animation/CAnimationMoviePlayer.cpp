@@ -4,6 +4,7 @@
 #include "app/animation/CAnimatorBar.h"
 #include "platform/thread_idle.h"
 #include "scene3d/actions/ContextManager.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -123,8 +124,12 @@ void CAnimationMoviePlayer::interrupt()
 
 void CAnimationMoviePlayer::RedrawViewPort()
 {
+    // Only the selected objects play back while there are any; with
+    // nothing selected the whole scene does.
+    ObjectSelector* selector = ObjectSelector::Get();
+    const bool selected = selector && selector->count_selected(false) > 0;
     const unsigned long mask =
-        MovieController::AnimPlaybackForSelected ? kSelectedRedraw : kSceneRedraw;
+        MovieController::AnimPlaybackForSelected && selected ? kSelectedRedraw : kSceneRedraw;
     ContextManager* contexts = ContextManager::Get();
     if (!contexts)
         return;

@@ -278,6 +278,15 @@ void CAnimatorBar::write_frame_field()
     m_frameEdit.UpdateWindow();
 }
 
+bool CAnimatorBar::frame_typed() const
+{
+    if (!m_frameEdit.GetSafeHwnd() || ::GetFocus() != m_frameEdit.GetSafeHwnd())
+        return false;
+    char text[32] = {};
+    ::GetWindowTextA(m_frameEdit.GetSafeHwnd(), text, int(sizeof text));
+    return std::to_string(m_shownFrame.load()) != text;
+}
+
 MovieController* CAnimatorBar::getMovieController() const
 {
     return MovieController::Get();
@@ -636,6 +645,10 @@ void CAnimatorBar::idle()
     check_key_modes();
 
     const MovieController* controller = getMovieController();
+    // A controller that became the global one without a frame change (a
+    // project opened) shows its frame too; a frame being typed stays.
+    if (controller && controller->getCurrentFrame() != m_shownFrame.load() && !frame_typed())
+        showCurrentFrame(controller->getCurrentFrame());
     GAnimationTrack* track = getCurrentTrack();
     if (!track || !controller)
     {

@@ -178,6 +178,9 @@ private:
     };
     std::mutex m_playedLock;
     PlayedFrames m_played;
+    /// The frame field has the keyboard and holds other than the frame
+    /// last shown: a person is typing a frame.
+    bool frame_typed() const;
     std::atomic<long> m_shownFrame{0};
     TGPointer<GAnimationTrack> m_currentTrack;
 

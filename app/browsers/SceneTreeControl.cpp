@@ -1,9 +1,12 @@
 #include "app/browsers/SceneTreeControl.h"
 
+#include "gui/NamesMapper.h"
+
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/browsers/HideShowCommand.h"
 #include "app/commands/CommandRefresh.h"
+#include "app/commands/ObjectLabels.h"
 #include "app/commands/TreeCommands.h"
 #include "app/nature/ContentsDragDrop.h"
 #include "app/viewports/CreationCommands.h"
@@ -163,12 +166,16 @@ bool GSceneTreeControl::should_show_object(G3D_Object* object) const
 
 GString GSceneTreeControl::ItemText(G3D_Object* object)
 {
-    const char* label = object->get_label();
-    if (label && *label)
-        return label;
+    // The scene root reads as the scene, whatever class the document is.
     if (object == G3D_Object::Scene())
-        return "Scene";
-    return object->getClassName();
+    {
+        const char* label = object->get_label();
+        const GString shown = ObjectLabels::Shown(*object);
+        if (!label || shown != label)
+            return GString(LPCSTR(NamesMapper::readable_name_for(&G3D_Scene::gMetaClass_)));
+        return shown;
+    }
+    return ObjectLabels::Shown(*object);
 }
 
 G3D_Object* GSceneTreeControl::getRootObject() const

@@ -4,6 +4,7 @@
 #include "scene3d/G3D_Object.h"
 #include "scene3d/G3D_Scene.h"
 
+#include <cstring>
 #include <string>
 
 GString ObjectLabels::MakeUniqueName(const char* base)
@@ -29,4 +30,18 @@ GString ObjectLabels::MakeUniqueName(const G3D_Object& object, const char* base)
 void ObjectLabels::SetUniqueLabel(G3D_Object& object, const char* base)
 {
     object.set_label(MakeUniqueName(object, base));
+}
+
+GString ObjectLabels::Shown(const G3D_Object& object)
+{
+    const char* label = object.get_label();
+    const GMetaClass* named = nullptr;
+    if (label && *label)
+        for (const GMetaClass* meta = object.getMetaClass(); meta && !named;
+             meta = meta->getBaseDerivedFrom())
+            if (std::strcmp(label, meta->getName()) == 0)
+                named = meta;
+    if (label && *label && !named)
+        return label;
+    return GString(LPCSTR(NamesMapper::readable_name_for(named ? named : object.getMetaClass())));
 }

@@ -15,4 +15,9 @@ public:
     /// With a null base, from the display name of the object's class.
     static GString MakeUniqueName(const G3D_Object& object, const char* base);
     static void SetUniqueLabel(G3D_Object& object, const char* base);
+    /// What a person reads for an object: its label, unless it has none or
+    /// it is only the name of its class or of a class it derives from (an
+    /// object labelled before its class had a display name); then what its
+    /// class is, as words.
+    static GString Shown(const G3D_Object& object);
 };

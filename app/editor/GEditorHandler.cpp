@@ -1,4 +1,5 @@
 #include "app/editor/GEditorHandler.h"
+#include "app/commands/ObjectLabels.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
@@ -81,29 +82,7 @@ CString GEditorHandler::ReadableClassName(const char* name)
             word.erase(word.size() - std::strlen(end));
             break;
         }
-    std::string text;
-    for (size_t i = 0; i < word.size(); ++i)
-    {
-        const auto at = [&](size_t k) { return (unsigned char)word[k]; };
-        const bool capital = std::isupper(at(i));
-        // A word starts at a capital after a small letter, and at the last
-        // capital of a run that a small letter follows; digits keep to
-        // their letters ("3D").
-        const bool starts =
-            i > 0 && capital &&
-            (std::islower(at(i - 1)) ||
-             (std::isupper(at(i - 1)) && i + 1 < word.size() && std::islower(at(i + 1))));
-        if (word[i] == '_')
-        {
-            if (!text.empty() && text.back() != ' ')
-                text += ' ';
-            continue;
-        }
-        if (starts && !text.empty() && text.back() != ' ')
-            text += ' ';
-        text += word[i];
-    }
-    return CString(text.c_str());
+    return NamesMapper::ReadableText(word.c_str());
 }
 
 G_IMPLEMENT_META(GEditorHandler, GObject, &g_hAppModule)
@@ -210,12 +189,10 @@ CString GEditorHandler::get_caption()
     GObject* object = get_object();
     if (!object)
         return CString();
+    // A person reads the object's label, else what its class is.
     if (auto* sceneObject = g_cast<G3D_Object>(object))
-    {
-        const char* label = sceneObject->get_label();
-        return CString(label ? label : "");
-    }
-    return CString(object->getClassName());
+        return CString(ObjectLabels::Shown(*sceneObject).c_str());
+    return NamesMapper::readable_name_for(object->getMetaClass());
 }
 
 void GEditorHandler::modify_caption(CString& caption)

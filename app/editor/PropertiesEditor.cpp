@@ -15,6 +15,8 @@
 #include "gui/responders/GMover.h"
 #include "gui/toolbars/GToolBar.h"
 #include "gui/toolbars/GToolBarLoader.h"
+#include "platform/commctrl.h"
+#include "platform/controls.h"
 #include "platform/gdi_draw.h"
 #include "platform/mfc/afxgdi.h"
 #include "scene3d/G3D_Object.h"
@@ -25,6 +27,7 @@
 #include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -358,6 +361,7 @@ BOOL PropertiesEditor::OnInitDialog()
     {
         area->GetWindowRect(&m_pageArea);
         ScreenToClient(&m_pageArea);
+        m_pageAreaHeight = m_pageArea.Height();
         area->DestroyWindow();
     }
     m_pageBar = std::make_unique<GToolBarCtrl>();
@@ -384,7 +388,9 @@ int PropertiesEditor::get_height_withoutree()
     CRect bar;
     m_pageBar->GetWindowRect(&bar);
     ScreenToClient(&bar);
-    int height = m_pageArea.bottom - bar.top + 1;
+    // Measured with the area's own height, whatever page it shows.
+    int height = (m_pageAreaHeight > 0 ? m_pageArea.top + m_pageAreaHeight : m_pageArea.bottom) -
+                 bar.top + 1;
     if (caption)
     {
         CRect r;
@@ -417,7 +423,15 @@ void PropertiesEditor::layout(int cx, int cy)
         m_pageBar->GetWindowRect(&bar);
         barHeight = bar.Height();
     }
-    const int pageHeight = m_pageArea.Height();
+    // A page taller than the area takes the room it needs from the tree,
+    // so that nothing of it is cut at the pane's bottom.
+    int pageHeight = m_pageAreaHeight > 0 ? m_pageAreaHeight : m_pageArea.Height();
+    if (m_page && m_page->GetSafeHwnd())
+    {
+        CRect page;
+        m_page->GetWindowRect(&page);
+        pageHeight = std::max(pageHeight, page.Height());
+    }
     int pageTop = cy - pageHeight;
     int barTop = pageTop - barHeight;
     int treeTop = captionHeight + kGapUnderCaption;
@@ -437,7 +451,8 @@ void PropertiesEditor::layout(int cx, int cy)
         m_pageBar->SetWindowPos(nullptr, 0, barTop, cx, barHeight, kPlace);
     if (m_page && m_page->GetSafeHwnd())
         m_page->SetWindowPos(nullptr, m_pageArea.left, pageTop, 0, 0, kPlace | SWP_NOSIZE);
-    m_pageArea.OffsetRect(0, pageTop - m_pageArea.top);
+    m_pageArea.top = pageTop;
+    m_pageArea.bottom = pageTop + pageHeight;
 }
 
 HBRUSH PropertiesEditor::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor)
@@ -733,10 +748,23 @@ void PropertiesEditor::show_page_of(GEditorHandler* handler)
         updatePage();
         if (page->GetSafeHwnd() && GetSafeHwnd())
         {
+            // The page lies inside the pane: a caption its resource names (a
+            // title for its node) draws no bar there.
+            constexpr DWORD kFrame = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME;
+            if (page->GetStyle() & kFrame)
+                page->ModifyStyle(kFrame, 0, SWP_FRAMECHANGED);
             page->SetWindowPos(nullptr, m_pageArea.left, m_pageArea.top, 0, 0,
                                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            page->ShowWindow(SW_SHOWNA);
         }
+    }
+    if (GetSafeHwnd())
+    {
+        // The page area is as tall as the page now shown.
+        CRect client;
+        GetClientRect(&client);
+        layout(client.Width(), client.Height());
+        if (page && page->GetSafeHwnd())
+            page->ShowWindow(SW_SHOWNA);
     }
     handler->set_last_visited_place();
     handler->OnCmdMsg(ID_PE_SELECTION_CHANGED, 0, nullptr, nullptr);
@@ -874,12 +902,34 @@ BOOL PropertiesEditor::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERIN
     return GDialog::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
+namespace
+{
+/// A key a text field takes for itself: typing, moving in and selecting its
+/// text, and Ctrl with A, C, V, X, Y or Z; F-keys and other Ctrl and Alt
+/// keys stay the short cuts'.
+bool TextFieldKey(const MSG& msg)
+{
+    char name[32] = {};
+    ::GetClassNameA(msg.hwnd, name, int(sizeof name));
+    if (std::strcmp(name, WC_EDIT) != 0 || msg.message != WM_KEYDOWN)
+        return false;
+    const bool ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const auto key = UINT(msg.wParam);
+    if (ctrl)
+        return key == 'A' || key == 'C' || key == 'V' || key == 'X' || key == 'Y' || key == 'Z' ||
+               key == VK_LEFT || key == VK_RIGHT || key == VK_HOME || key == VK_END;
+    return key < VK_F1 || key > VK_F12;
+}
+} // namespace
+
 BOOL PropertiesEditor::PreTranslateMessage(MSG* msg)
 {
-    // Keys go to the short cuts first; Delete and Insert stay the tree's.
+    // Keys go to the short cuts first, but those a text field takes; Delete
+    // and Insert stay the tree's.
     const bool key =
-        (msg->message == WM_KEYDOWN && msg->wParam != VK_DELETE && msg->wParam != VK_INSERT) ||
-        msg->message == WM_SYSKEYDOWN;
+        ((msg->message == WM_KEYDOWN && msg->wParam != VK_DELETE && msg->wParam != VK_INSERT) ||
+         msg->message == WM_SYSKEYDOWN) &&
+        !TextFieldKey(*msg);
     if (key)
         if (ContextManager* manager = ContextManager::Get())
             if (manager->processShortcut(unsigned(msg->wParam), unsigned(msg->lParam),
@@ -1108,11 +1158,17 @@ void PropertiesEditor::update_command_toolbar()
 {
     if (!m_commandBar || !m_commandBar->getWindow())
         return;
+    // The bar keeps at least the default buttons: a handler without a bar
+    // of its own leaves neither the last object's buttons nor an empty bar,
+    // whose row would come and go with the selection.
     ObjectSelector* selector = ObjectSelector::Get();
+    m_commandBar->LoadToolBar(m_commandBarDefault);
     if (m_root && selector && selector->count_visible_selected() > 0)
+    {
         m_root->load_toolbar(*m_commandBar);
-    else
-        m_commandBar->LoadToolBar(m_commandBarDefault);
+        if (::SendMessageA(m_commandBar->getWindow(), TB_BUTTONCOUNT, 0, 0) == 0)
+            m_commandBar->LoadToolBar(m_commandBarDefault);
+    }
     if (HWND parent = ::GetParent(m_commandBar->getWindow()))
     {
         RECT r{};

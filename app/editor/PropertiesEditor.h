@@ -278,6 +278,9 @@ private:
     GPointer m_shown;
     CString m_caption;
     CRect m_pageArea;
+    /// The page area's height as the resource gives it; a taller page
+    /// makes the area as tall as itself while it is shown.
+    int m_pageAreaHeight = 0;
     bool m_updatingTree = false;
     bool m_applyAllowed = true;
     std::vector<std::unique_ptr<PE_Extension>> m_extensions;

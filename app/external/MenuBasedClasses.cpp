@@ -41,9 +41,17 @@ GString FirstPart(const GString& filter)
     return GString(text.substr(0, text.find('|')).c_str());
 }
 
+/// The folders of the files last imported and exported in this run.
+GString& LastFolder(bool open)
+{
+    static GString imported, exported;
+    return open ? imported : exported;
+}
+
 /// Asks for a file of the filter's kind ("text|type|patterns": the dialog
-/// offers "type|patterns||" and starts in the redirected folder of the
-/// first pattern); false when the user cancelled.
+/// offers "type|patterns||" and starts in the folder of the last file
+/// imported, or exported, else in the redirected folder of the first
+/// pattern); false when the user cancelled.
 bool AskForFile(const GString& filter, bool open, unsigned title_id, GString& path)
 {
     const std::string whole = filter.c_str();
@@ -65,10 +73,12 @@ bool AskForFile(const GString& filter, bool open, unsigned title_id, GString& pa
                        AfxGetMainWnd());
     dialog.SetTitle(title.c_str());
     const GFile redirected(fpbase::redirected_name(pattern.c_str()).c_str());
-    dialog.SetInitialDir(redirected.get_directory().c_str());
+    const GString& last = LastFolder(open);
+    dialog.SetInitialDir(last.isEmpty() ? redirected.get_directory().c_str() : last.c_str());
     if (dialog.DoModal() != IDOK)
         return false;
     path = GString(static_cast<const char*>(dialog.GetPathName()));
+    LastFolder(open) = GFile(path.c_str()).get_directory();
     return true;
 }
 
@@ -294,6 +304,12 @@ void G3D_Exporter::menu_name(GString& name) const
 
 void G3D_Exporter::export_it()
 {
+    // What cannot be written is refused before a file is asked for.
+    collect_objects();
+    const bool accepted = accepts_objects(*m_objects);
+    m_objects->remove_all();
+    if (!accepted)
+        return;
     GString filter;
     file_filter(filter);
     GString path;
@@ -301,7 +317,19 @@ void G3D_Exporter::export_it()
         export_objects(path.c_str());
 }
 
+bool G3D_Exporter::accepts_objects(const G3D_Object_List&)
+{
+    return true;
+}
+
 void G3D_Exporter::export_objects(const char* file)
+{
+    collect_objects();
+    export_objects_list(file, *m_objects);
+    m_objects->remove_all();
+}
+
+void G3D_Exporter::collect_objects()
 {
     m_objects->remove_all();
     ObjectSelector* selector = ObjectSelector::Get();
@@ -314,8 +342,6 @@ void G3D_Exporter::export_objects(const char* file)
                 if (auto* object = g_cast<G3D_Object>(scene->at(i)))
                     m_objects->insert(object);
     }
-    export_objects_list(file, *m_objects);
-    m_objects->remove_all();
 }
 
 void G3D_Exporter::export_objects_list(const char*, const G3D_Object_List&) {}

@@ -136,6 +136,9 @@ public:
     /// every top-level object of the scene when none is selected, and
     /// writes that list.
     virtual void export_objects(const char* file);
+    /// Whether the objects can be written at all, asked before the file is:
+    /// a refusal says why in a message of its own; true here.
+    virtual bool accepts_objects(const G3D_Object_List& objects);
     /// Writes the objects; nothing here.
     virtual void export_objects_list(const char* file, const G3D_Object_List& objects);
     /// The objects to write (not owned).
@@ -144,5 +147,7 @@ public:
     G_DECLARE_META()
 
 private:
+    /// The objects export_objects writes, into its own list.
+    void collect_objects();
     std::unique_ptr<G3D_Object_List> m_objects;
 };

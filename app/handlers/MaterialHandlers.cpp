@@ -15,6 +15,8 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/areas/FloraContents.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"
 #include "scene3d/meshes/Cube.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/meshes/SoftSphere.h"
@@ -74,6 +76,21 @@ Shader* CloneShader(const Shader& shader)
 {
     return g_cast<Shader>(shader.clone(true));
 }
+
+/// The first material entry of an imported 3DS material (the material
+/// itself, one it holds, or the native material of the 3DS mesh it
+/// dresses): what a sample shows and the name it goes by, since the
+/// emulated material shades by the faces' entries, which a sample has none
+/// of. Null for any other material.
+Shader* First3DSEntry(Shader* material, GObject* dressed)
+{
+    auto* emulated = g_cast<EmulatedMaterial3DS>(material);
+    for (long i = 0; !emulated && material && i < material->getCount(); ++i)
+        emulated = g_cast<EmulatedMaterial3DS>(material->at(i));
+    if (auto* mesh = g_cast<Emulated3DSMesh>(dressed); !emulated && mesh)
+        emulated = mesh->native_material();
+    return emulated && emulated->entryCount() > 0 ? emulated->get_entry(0) : nullptr;
+}
 } // namespace
 
 // ---- MaterialEditorHandler ---------------------------------------------------------------------
@@ -118,6 +135,17 @@ void MaterialEditorHandler::set_object(GObject* object)
 {
     GEditorHandler::set_object(g_cast<Shader>(object) || g_cast<FloraContents>(object) ? object
                                                                                        : nullptr);
+}
+
+GObject* MaterialEditorHandler::dressed_object() const
+{
+    GEditorHandler* parent = get_parent();
+    return parent ? parent->get_object() : nullptr;
+}
+
+Shader* MaterialEditorHandler::represented_material()
+{
+    return First3DSEntry(get_material(nullptr), dressed_object());
 }
 
 Shader* MaterialEditorHandler::get_material(GObject* object)
@@ -195,7 +223,13 @@ void MaterialEditorHandler::set_data(PEPage& base)
     if (auto* contents = g_cast<FloraContents>(get_object()))
         page->m_name = contents->get_name().c_str();
     else if (Shader* material = get_material(nullptr))
+    {
         page->m_name = material->get_label().c_str();
+        // An imported 3DS material goes by the name its file gave it.
+        if (Shader* entry = First3DSEntry(material, dressed_object());
+            entry && material->get_label().isEmpty())
+            page->m_name = entry->get_label().c_str();
+    }
     page->update_representation();
     GEditorHandler::set_data(base);
     page->invalidate_representation();
@@ -251,6 +285,8 @@ void MaterialEditorHandler::set_sample_object()
     Shader* material = get_material(nullptr);
     if (!window || !material)
         return;
+    if (Shader* entry = First3DSEntry(material, dressed_object()))
+        material = entry;
     WorldViewPort* port = window->get_viewport();
     // The environment map leaves nothing out while the sample is made.
     EnvironMapShader* environment = FirstEnvironMap(material);

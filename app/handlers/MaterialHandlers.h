@@ -80,6 +80,10 @@ public:
     /// The object as a shader, else the material of flora contents, else
     /// null; null asks for the handler's object.
     virtual Shader* get_material(GObject* object);
+    /// The object whose material this is (the node above's), or null.
+    GObject* dressed_object() const;
+    /// The first entry of an imported 3DS material, else null.
+    Shader* represented_material() override;
 
     /// The preview background from the settings.
     static void assign_background(WorldViewPort& port);

@@ -450,14 +450,26 @@ void VPRoadTemplateHandler::set_data(PEPage& base)
     if (!page || !vp || !page->list().m_hWnd)
         return;
     GListBoxCtrl& list = page->list();
+    const int chosen = list.GetCurSel();
+    void* before = chosen >= 0 ? list.GetItemDataPtr(chosen) : nullptr;
     list.ResetContent();
+    // The destination chosen before stays; else the first other vista
+    // point is: a road goes from this point to another, never to itself.
+    int destination = -1, first = -1;
     for (TessinVistaPoint* other : TessinVistaPoint::GetAllVistaPoints())
     {
         CString text = other == vp ? "==>" : "  ";
         text += other->get_label();
         const int line = list.AddString(text);
         list.SetItemDataPtr(line, other);
+        if (other != vp && first < 0)
+            first = line;
+        if (other != vp && other == before)
+            destination = line;
     }
+    list.SetCurSel(destination >= 0 ? destination : first);
+    if (CWnd* make = page->GetDlgItem(IDC_VP_CREATE_TEMPLATE))
+        make->EnableWindow(first >= 0);
     GEditorHandler::set_data(base);
 }
 
@@ -509,7 +521,7 @@ void VPRoadTemplatePage::OnCreateTemplate()
     bool known = false;
     for (TessinVistaPoint* p : TessinVistaPoint::GetAllVistaPoints())
         known = known || p == other;
-    if (!other || !known)
+    if (!other || !known || other == vp)
         return;
     if (RoadTemplateLine* templ = vp->make_road_template(other))
     {

@@ -124,7 +124,11 @@ void MaterialTitleDlg::render_new_representation(const GPoint& size)
         }
         return;
     }
-    if (auto* shader = g_cast<Shader>(object))
+    auto* shader = g_cast<Shader>(object);
+    if (auto* owner = dynamic_cast<MaterialTitleOwner*>(handler); owner && shader)
+        if (Shader* shown = owner->represented_material())
+            shader = shown;
+    if (shader)
     {
         auto* picture = new PixelMap(size.x, size.y, AbstractImage::RGBAlpha);
         shader->represent(*picture, kTitleShaderRadius);

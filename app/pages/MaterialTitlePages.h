@@ -25,6 +25,9 @@ public:
     virtual ~MaterialTitleOwner() = default;
     /// The page's name becomes the material's (or the contents') name.
     virtual void update_name(MaterialTitleDlg& page) = 0;
+    /// The material the page's picture shows when it is not the object
+    /// itself (an imported 3DS material shows its first entry); null here.
+    virtual Shader* represented_material() { return nullptr; }
 };
 
 /// Dialog 14016.

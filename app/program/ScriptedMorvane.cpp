@@ -27,13 +27,15 @@
 //   "views"           answers "FRAME l t r b" (the main window on the
 //                     screen), "PORT l t r b <view type>" for each view
 //                     port's client, "BUTTON l t r b <action class>" for
-//                     each action button of the tool bars, the bottom
+//                     each action button of the tool bars (each followed by
+//                     "STATE <action class> <enabled>"), the bottom
 //                     bar's control panel and the shown floating windows
 //                     (the painter's, say), "ANIMATOR l t r b <command>
 //                     <enabled> <checked>" for each button of the
 //                     animator bar (its mode buttons too) and "ANIMATOR l t
 //                     r b 0 <enabled> 0" for its frame field, "PROMPT l t r
 //                     b <text>" (the status line of prompts and its text),
+//                     "INFO <text>" (what the status line's message says),
 //                     "OBJECTS <n>" (the scene's objects), "SELECTED
 //                     <label>" for each selected object, "AT x y <view
 //                     type> <label>" for each camera's eye and a point of
@@ -58,6 +60,10 @@
 //                     <text>" for each shown edit and combo box there,
 //                     "POPUP l t r b" for each open pop-up menu, and then
 //                     "ITEMS";
+//   "cut"             answers "CUT l t r b <text>" for each shown check box,
+//                     radio button, push button and text of the main window
+//                     and the shown dialogs whose text does not fit it (or
+//                     whose own lines wrap again), then "CUTS";
 //   "close"           ends the program.
 // Without the variable nothing of this exists. With it, or with MRV_CAPTURE,
 // the splash never shows.
@@ -113,6 +119,7 @@ std::atomic<bool> gAwaitedTexts{false};
 std::atomic<bool> gAwaitedViews{false};
 std::atomic<bool> gAwaitedControls{false};
 std::atomic<bool> gAwaitedItems{false};
+std::atomic<bool> gAwaitedCuts{false};
 /// The dialog last answered.
 std::atomic<HWND> gDialog{nullptr};
 std::atomic<bool> gAwaitedCommand{false};
@@ -161,9 +168,10 @@ void SayButtons(HWND w)
                 POINT from{r.left, r.top}, to{r.right, r.bottom};
                 ClientToScreen(child, &from);
                 ClientToScreen(child, &to);
+                const char* action = reinterpret_cast<AbstractAction*>(b.dwData)->getClassName();
                 std::printf("BUTTON %ld %ld %ld %ld %s\n", long(from.x), long(from.y), long(to.x),
-                            long(to.y),
-                            reinterpret_cast<AbstractAction*>(b.dwData)->getClassName());
+                            long(to.y), action);
+                std::printf("STATE %s %d\n", action, (b.fsState & TBSTATE_ENABLED) ? 1 : 0);
             }
         }
         SayButtons(child);
@@ -241,6 +249,7 @@ void SayViews(HWND main)
         std::printf("PROMPT %ld %ld %ld %ld %s\n", long(r.left), long(r.top), long(r.right),
                     long(r.bottom), text);
     }
+    std::printf("INFO %s\n", MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str());
     G3D_Scene* scene = G3D_Object::Scene();
     std::printf("OBJECTS %ld\n", scene ? long(scene->getCount()) : 0L);
     G3D_Object_List selected;
@@ -402,6 +411,84 @@ void SayItemsOf(HWND child, const char* name)
         }
 }
 
+/// Whether the text of a shown button or static control is cut: wider
+/// than a one-line control leaves it (a check box's or radio button's box
+/// aside), taller than a wrapping one, or a line it breaks itself wrapping
+/// again.
+bool TextCut(HWND w, const char* name)
+{
+    char text[512] = {};
+    GetWindowTextA(w, text, int(sizeof text));
+    if (!*text)
+        return false;
+    const LONG style = GetWindowLongA(w, GWL_STYLE);
+    RECT client{};
+    GetClientRect(w, &client);
+    int room = client.right - client.left;
+    bool wraps = false;
+    if (std::strcmp(name, WC_BUTTON) == 0)
+    {
+        const LONG type = style & BS_TYPEMASK;
+        if (type == BS_GROUPBOX || type == BS_OWNERDRAW || (style & BS_MULTILINE))
+            return false;
+        const bool box = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE ||
+                         type == BS_AUTO3STATE || type == BS_RADIOBUTTON ||
+                         type == BS_AUTORADIOBUTTON;
+        // The box, the gap after it; a push button's edges.
+        room -= box ? 13 + 4 : 4;
+    }
+    else if (std::strcmp(name, WC_STATIC) == 0)
+    {
+        const LONG type = style & 0x1F; // the kind of static
+        if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT)
+            return false;
+        wraps = true;
+    }
+    else
+        return false;
+    HDC dc = GetDC(w);
+    HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageA(w, WM_GETFONT, 0, 0)));
+    RECT need{0, 0, std::max(1, room), 0};
+    DrawTextA(dc, text, -1, &need,
+              DT_CALCRECT | DT_NOPREFIX | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
+    bool cut = wraps ? need.bottom > client.bottom - client.top : need.right > room;
+    // A text broken into lines of its own: none of them wraps again.
+    if (wraps && std::strchr(text, '\n'))
+        for (const char* line = text; !cut && *line;)
+        {
+            const char* end = std::strchr(line, '\n');
+            const int n = end ? int(end - line) : int(std::strlen(line));
+            RECT one{0, 0, 0, 0};
+            DrawTextA(dc, line, n, &one, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+            cut = one.right > room;
+            line = end ? end + 1 : line + n;
+        }
+    SelectObject(dc, old);
+    ReleaseDC(w, dc);
+    return cut;
+}
+
+/// "CUT l t r b <text>" for each shown control at or under `w` whose text
+/// is cut.
+void SayCuts(HWND w)
+{
+    ForEachShownChild(w,
+                      [](HWND child, const char* name)
+                      {
+                          if (!TextCut(child, name))
+                              return;
+                          RECT r{};
+                          GetWindowRect(child, &r);
+                          char text[512] = {};
+                          GetWindowTextA(child, text, int(sizeof text));
+                          for (char& c : text)
+                              if (c == '\r' || c == '\n')
+                                  c = ' ';
+                          std::printf("CUT %ld %ld %ld %ld %s\n", long(r.left), long(r.top),
+                                      long(r.right), long(r.bottom), text);
+                      });
+}
+
 /// "ITEM l t r b <text>" for each visible item of the shown tree views,
 /// list views and list boxes at or under `w`, "FIELD l t r b <id> <text>" for each shown
 /// edit and combo box.
@@ -513,6 +600,15 @@ void AnswerWhenShown()
         std::printf("ITEMS\n");
         std::fflush(stdout);
     }
+    else if (gAwaitedCuts.exchange(false))
+    {
+        mrvtest::PresentBeforeAnswering();
+        SayCuts(gMain.load());
+        for (HWND dialog : Shown(kDialogClass))
+            SayCuts(dialog);
+        std::printf("CUTS\n");
+        std::fflush(stdout);
+    }
     else if (gAwaitedControls.exchange(false))
     {
         mrvtest::PresentBeforeAnswering();
@@ -568,6 +664,11 @@ void ReadCommands()
         else if (command == "controls")
         {
             gAwaitedControls = true;
+            PostMessageA(main, WM_NULL, 0, 0);
+        }
+        else if (command == "cut")
+        {
+            gAwaitedCuts = true;
             PostMessageA(main, WM_NULL, 0, 0);
         }
         else if (command == "items")

@@ -49,6 +49,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 TGVector<GString> CMrv20App::LibrariesMenuStrings(4);
@@ -67,7 +68,8 @@ void ReadToolLabels()
          {IDS_NAMES_TABLE_TOOLS, IDS_NAMES_TABLE_ANIM_ACTIONS, IDS_NAMES_TABLE_ANIM_KEYS,
           IDS_NAMES_TABLE_ANIM_MODES, IDS_NAMES_TABLE_PAINTER, IDS_NAMES_TABLE_OBJECT_PAGES,
           IDS_NAMES_TABLE_CURVE_EDITOR, IDS_NAMES_TABLE_FILTERS, IDS_NAMES_TABLE_LIGHT_PAGES,
-          IDS_NAMES_TABLE_SHADER_PAGES, IDS_NAMES_TABLE_NATURE, IDS_NAMES_TABLE_MATERIAL_EDITOR})
+          IDS_NAMES_TABLE_SHADER_PAGES, IDS_NAMES_TABLE_NATURE, IDS_NAMES_TABLE_MATERIAL_EDITOR,
+          IDS_NAMES_TABLE_READABLE})
     {
         GString labels;
         if (labels.loadString(g_hAppModule, id))
@@ -394,14 +396,18 @@ BOOL CMrv20App::InitInstance()
     frame->CreateTrackBar();
     frame->CreateContainers();
     frame->CreateMaterialEditor();
-    // The scene window shows the scenes' own menu: its action items are
-    // bound as the frame's are.
+    // The windows of each document type (scenes, a plug-in's sources) show
+    // their template's own menu: its action items are bound as the frame's
+    // are, and each menu gets its own entries of the plug-ins, once.
+    std::set<HMENU> menus{frame->m_hMenuDefault};
     for (CDocTemplate* kind : m_pDocManager->m_templateList)
         if (auto* multi = dynamic_cast<CMultiDocTemplate*>(kind); multi && multi->m_hMenuShared)
+        {
             GEnhancedMenu::MapMenuCommands(CMenu::FromHandle(multi->m_hMenuShared));
-    // Each menu gets its own entries of the plug-ins.
-    add_external_menus(frame->m_hMenuDefault);
-    add_external_menus(scenes->m_hMenuShared);
+            menus.insert(multi->m_hMenuShared);
+        }
+    for (HMENU menu : menus)
+        add_external_menus(menu);
     create_scene();
 
     if (m_commandLine.m_bRunAutomated)

@@ -93,3 +93,24 @@ TEST_F(NamesMapperTest, AMetaClassAskedAboutBeforeItsConstructionHasNoName)
     EXPECT_STREQ(NamesMapper::user_name_for(meta), "");
     EXPECT_STREQ(NamesMapper::category_name_for(meta), "");
 }
+
+// What a person reads for a class: the table's name, else the words of the
+// class name, never the name as code spells it.
+TEST_F(NamesMapperTest, AReadableNameIsTheTablesElseTheClassNameInWords)
+{
+    Meta named("NmNamedLayer"), cell("FuzzyCell"), scene("G3D_Scene"), prefixed("GSelectableAll"),
+        line("ProjectableBrokenLine3D");
+    NamesMapper::Initialize(CString("NmNamedLayer=(Moon and Halo)"));
+    const struct
+    {
+        const GMetaClass& meta;
+        const char* shown;
+    } cases[] = {{named.meta, "Moon and Halo"},
+                 {cell.meta, "Fuzzy Cell"},
+                 {scene.meta, "Scene"},
+                 {prefixed.meta, "Selectable All"},
+                 {line.meta, "Projectable Broken Line3D"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(NamesMapper::readable_name_for(&c.meta), c.shown) << c.meta.getName();
+    EXPECT_STREQ(NamesMapper::readable_name_for(nullptr), "");
+}

@@ -1122,10 +1122,30 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     HFONT font = CreateFontIndirectA(&lf);
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ oldFont = SelectObject(dc, font);
-    RECT tr{0, 0, 300, 0};
+    // The text is as wide as its widest line, up to half the screen (300
+    // pixels at least); a line wider still wraps, but once only: the lines
+    // the text breaks itself stay whole where the screen allows.
+    int widest = 0;
+    for (const char* line = text;;)
+    {
+        const char* end = std::strchr(line, '\n');
+        const int n = end ? int(end - line) : int(std::strlen(line));
+        RECT one{0, 0, 0, 0};
+        DrawTextA(dc, line, n, &one, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        widest = std::max(widest, Width(one));
+        if (!end)
+            break;
+        line = end + 1;
+    }
+    const int screen = int(MrvScreenSize().cx);
+    const int most = std::max(300, screen / 2);
+    const int wrapWidth =
+        std::min(std::max(std::min(widest, most), widest / 2 + 20), std::max(300, screen - 120));
+    RECT tr{0, 0, wrapWidth, 0};
     DrawTextA(dc, text, -1, &tr, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     // The box is as wide as the widest line, where a line that ended in a
-    // space at 300 pixels may wrap once more: its height is measured there.
+    // space at the wrap width may wrap once more: its height is measured
+    // there.
     RECT narrow{0, 0, Width(tr), 0};
     DrawTextA(dc, text, -1, &narrow, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     tr.bottom = tr.top + std::max(Height(tr), Height(narrow));

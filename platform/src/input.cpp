@@ -748,9 +748,17 @@ void MrvInjectMouse(UINT message, int screenX, int screenY, int wheel)
     WPARAM flags = KeyFlags();
     if (message == WM_MOUSEWHEEL)
     {
+        // The wheel scrolls the window under the pointer, as a person
+        // expects of a list or a tree they point at; while a window holds
+        // the mouse, or the one under the pointer takes no input, the
+        // window with the keyboard.
         HWND target = nullptr;
+        if (HWND top = capture ? nullptr : TopLevelAt(pt))
+            if (WndPtr tw = W(top); tw && !(tw->style & WS_DISABLED))
+                if (HWND under = DeepestAt(tw, pt); under && IsWindowEnabled(under))
+                    target = under;
         DWORD t = ForegroundThread();
-        if (t)
+        if (!target && t)
             target = Ui(t).focus ? Ui(t).focus : Ui(t).active;
         if (!target)
             target = TopLevelAt(pt);

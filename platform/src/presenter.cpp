@@ -7,6 +7,7 @@
 #include <SDL_syswm.h>
 
 #include "gdi_internal.h"
+#include "platform/commctrl.h"
 #include "platform/display.h"
 #include "platform/shellapi.h"
 #include "win_internal.h"
@@ -100,7 +101,30 @@ struct Shown
     RECT rect{};
     HBITMAP raster = nullptr;
     bool topmost = false;
+    /// A tip or a menu: no window manager places, raises or focuses it.
+    bool popup = false;
 };
+
+/// The kind of top-level window a window manager must leave alone: tool
+/// tips, menus and a combo box's dropped list, which stand over their
+/// program's windows and never take the keyboard.
+enum class PopupKind
+{
+    Plain,
+    Tip,
+    Menu
+};
+
+PopupKind PopupKindOf(const WndPtr& w)
+{
+    if (!w || !w->cls)
+        return PopupKind::Plain;
+    if (w->cls->name == TOOLTIPS_CLASS)
+        return PopupKind::Tip;
+    if (w->cls->name == "#32768" || w->cls->name == "ComboLBox")
+        return PopupKind::Menu;
+    return PopupKind::Plain;
+}
 
 UINT VirtualKey(const SDL_Keysym& k)
 {
@@ -202,6 +226,24 @@ UINT VirtualKey(const SDL_Keysym& k)
     }
 }
 
+/// Where the pointer is while it lies over no window of this program.
+constexpr int kNowhere = -32000;
+
+/// Every menu loop of the program ends, as a click outside its menus
+/// would end it.
+void CancelMenusOfProgram()
+{
+    std::vector<HWND> owners;
+    {
+        WinGuard g(WinLock());
+        for (const auto& [id, ui] : State().threads)
+            if (ui.menuOwner)
+                owners.push_back(ui.menuOwner);
+    }
+    for (HWND owner : owners)
+        PostMessageA(owner, WM_CANCELMODE, 0, 0);
+}
+
 class Presenter
 {
 public:
@@ -214,6 +256,9 @@ public:
         // in. SDL's capture would move the hold to the window with the
         // keyboard, which may hide or change before the release comes.
         SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+        // The click that gives a window the keyboard reaches it too, as on
+        // a desktop: the display's own rule drops it.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         PassOverDisplayErrors();
         bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
         if (ok)
@@ -266,6 +311,11 @@ public:
 private:
     std::map<HWND, Shown> shown_;
     std::vector<HWND> order_; // bottom first, as last raised
+    HWND focused_ = nullptr;  // the window last given the keyboard
+    HWND focusing_ = nullptr; // the active window the keyboard goes to
+    int focusTries_ = 0;      // frames left to give it the keyboard
+    static constexpr int kFocusTries = 20;
+    bool grabbed_ = false; // every click comes here for an open menu
 
     HWND ByWindowId(Uint32 id)
     {
@@ -433,7 +483,22 @@ private:
             HWND h = ByWindowId(e.window.windowID);
             if (!h)
                 return;
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE)
+            {
+                // The pointer went over another program's window (or none):
+                // no window of this one lies under it now, unless a button
+                // held keeps it ours. Entering one of ours moves it back.
+                if (SDL_GetMouseState(nullptr, nullptr) == 0 && !SDL_GetMouseFocus())
+                    MrvInjectMouse(WM_MOUSEMOVE, kNowhere, kNowhere, 0);
+            }
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            {
+                // The keyboard went to another program: a menu open here
+                // closes, as a click outside it would close it.
+                if (!SDL_GetKeyboardFocus())
+                    CancelMenusOfProgram();
+            }
+            else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
             else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             {
@@ -468,8 +533,11 @@ private:
             RECT rect;
             HBITMAP raster;
             bool topmost;
+            PopupKind popup;
         };
         std::vector<Want> want; // bottom first
+        HWND foreground = nullptr;
+        bool menuOpen = false;
         {
             WinGuard g(WinLock());
             const auto& list = State().topLevel;
@@ -477,9 +545,12 @@ private:
             {
                 WndPtr w = W(*it);
                 if (w && (w->style & WS_VISIBLE) && !w->minimized && w->raster)
-                    want.push_back(
-                        Want{*it, w->rect, w->raster, (w->exStyle & WS_EX_TOPMOST) != 0});
+                    want.push_back(Want{*it, w->rect, w->raster, (w->exStyle & WS_EX_TOPMOST) != 0,
+                                        PopupKindOf(w)});
             }
+            foreground = State().foreground;
+            for (const auto& [id, ui] : State().threads)
+                menuOpen = menuOpen || ui.menuOwner;
         }
         for (auto it = shown_.begin(); it != shown_.end();)
         {
@@ -496,13 +567,19 @@ private:
         std::vector<HWND> order;
         for (const Want& x : want)
         {
-            order.push_back(x.h);
+            // Tips and menus stand over everything without being raised.
+            if (x.popup == PopupKind::Plain)
+                order.push_back(x.h);
             auto it = shown_.find(x.h);
             if (it == shown_.end())
             {
                 Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN | SDL_WINDOW_SKIP_TASKBAR;
                 if (x.topmost)
                     flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+                if (x.popup == PopupKind::Tip)
+                    flags |= SDL_WINDOW_TOOLTIP;
+                else if (x.popup == PopupKind::Menu)
+                    flags |= SDL_WINDOW_POPUP_MENU;
                 std::string title;
                 {
                     WinGuard g(WinLock());
@@ -514,7 +591,7 @@ private:
                                                    std::max(1, Height(x.rect)), flags);
                 if (!win)
                     continue;
-                Shown s{win, x.rect, x.raster, x.topmost};
+                Shown s{win, x.rect, x.raster, x.topmost, x.popup != PopupKind::Plain};
                 shown_[x.h] = s;
                 Repaint(x.h);
                 continue;
@@ -536,12 +613,34 @@ private:
             for (HWND h : order)
                 if (shown_.count(h))
                     SDL_RaiseWindow(shown_[h].window);
-            // The keyboard stays with the program when the window that had
-            // it goes (raising an older window may not move it).
-            if (!order.empty() && shown_.count(order.back()))
-                SDL_SetWindowInputFocus(shown_[order.back()].window);
             order_ = order;
+            focused_ = nullptr;
         }
+        // The keyboard follows the window the program made active (a
+        // dialog closing gives it back to its owner), once each change:
+        // the display, or a window manager, may have given it elsewhere. A
+        // window not on the screen yet takes it a few frames later.
+        if (foreground != focusing_)
+        {
+            focusing_ = foreground;
+            focusTries_ = kFocusTries;
+        }
+        if (foreground != focused_ && foreground && shown_.count(foreground) &&
+            !shown_[foreground].popup && focusTries_ > 0)
+        {
+            SDL_Window* window = shown_[foreground].window;
+            if (SDL_GetKeyboardFocus() == window)
+                focused_ = foreground;
+            else
+            {
+                SDL_SetWindowInputFocus(window);
+                --focusTries_;
+            }
+        }
+        // While a menu is open every click comes here, also one over
+        // another program, which closes the menu.
+        if (menuOpen != grabbed_ && SDL_CaptureMouse(menuOpen ? SDL_TRUE : SDL_FALSE) == 0)
+            grabbed_ = menuOpen;
     }
 
     void Present()

@@ -474,6 +474,42 @@ TEST_F(CommonControls, TreeClicksMoveTheCaretUnlessRefusedAndDragsBegin)
     EXPECT_EQ(gNotes[0].item, a);
 }
 
+// The wheel scrolls the list or tree under the pointer, not the field that
+// has the keyboard; over a window that takes no input it goes to the field.
+TEST_F(CommonControls, TheWheelScrollsTheWindowUnderThePointer)
+{
+    HWND list = Child(WC_LISTBOX, WS_VSCROLL | LBS_NOTIFY, 0, 0, 150, 100, 8);
+    HWND tree = Child(WC_TREEVIEW, TVS_HASLINES, 160, 0, 150, 100, 9);
+    HWND field = Child(WC_EDIT, ES_AUTOHSCROLL, 0, 150, 150, 20, 10);
+    for (int i = 0; i < 40; ++i)
+    {
+        const std::string name = "Item " + std::to_string(i);
+        SendMessage(list, LB_ADDSTRING, 0, LPARAM(name.c_str()));
+        Add(tree, name.c_str());
+    }
+    SetFocus(field);
+    Pump();
+    const auto wheel = [](HWND over, int turns)
+    {
+        POINT p{40, 40};
+        ClientToScreen(over, &p);
+        MrvInjectMouse(WM_MOUSEMOVE, p.x, p.y, 0);
+        MrvInjectMouse(WM_MOUSEWHEEL, p.x, p.y, -turns * WHEEL_DELTA);
+        Pump();
+    };
+    wheel(list, 3);
+    EXPECT_GT(SendMessage(list, LB_GETTOPINDEX, 0, 0), 0) << "the list did not scroll";
+    const HTREEITEM first = Next(tree, nullptr, TVGN_FIRSTVISIBLE);
+    wheel(tree, 3);
+    EXPECT_NE(Next(tree, nullptr, TVGN_FIRSTVISIBLE), first) << "the tree did not scroll";
+    EXPECT_EQ(GetFocus(), field);
+    // A disabled list lets the wheel go to the window with the keyboard.
+    const LRESULT top = SendMessage(list, LB_GETTOPINDEX, 0, 0);
+    EnableWindow(list, FALSE);
+    wheel(list, 3);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), top);
+}
+
 // With TVS_CHECKBOXES a click on the state picture turns the check mark
 // after the parent heard of the click; elsewhere, or without the style,
 // the mark stays.

@@ -218,13 +218,14 @@ bool AddBranchContext::start_branch(const GPoint& point, WorldViewPort* port)
     return true;
 }
 
-void AddBranchContext::finish_branch()
+void AddBranchContext::finish_branch(bool leaving_tool)
 {
     Plant* edited = picker.plant.get();
     CellSuite* holder = picker.cell_suite.get();
     if (!edited)
         return;
     auto* command = new InsertBranchesCommand;
+    command->leaving_tool = leaving_tool;
     auto record = std::make_unique<BranchInsertion>();
     record->plant = edited;
     record->branch = branch.get();
@@ -234,14 +235,44 @@ void AddBranchContext::finish_branch()
     record->holder = holder;
     record->index = picker.index;
     command->records.push_back(std::move(record));
-    command->Do();
+    // Stored: no longer the branch being drawn when the editor's own tool
+    // comes back.
     reset_branch();
+    command->Do();
     edited->invalidate();
     if (SelectCellsContext* cells = Cellsmith::selection_context())
         cells->set_plant(edited, false);
     setDragging(false);
     if (ContextManager* manager = ContextManager::Get())
         manager->ContextRedrawAll(false);
+}
+
+void AddBranchContext::shut_down()
+{
+    // The node before the nearest cell and the stalk are there from the
+    // first click; the cells drawn after them make it a branch.
+    if (CellSuite* suite = branch.get(); suite && picker.plant.get())
+    {
+        if (suite->getCount() > 1)
+        {
+            Cellsmith::taper_radii(*suite);
+            finish_branch(true);
+        }
+        else if (CellSuite* holder = picker.cell_suite.get();
+                 holder && picker.index >= 0 && picker.index < holder->getCount())
+        {
+            Cell* node = holder->at(picker.index);
+            if (node && node->branch == suite)
+            {
+                holder->remove(node);
+                Cell::Kill(node);
+                picker.plant.get()->invalidate();
+            }
+        }
+    }
+    reset_branch();
+    setDragging(false);
+    PlantEditorContext::shut_down();
 }
 
 void AddBranchContext::onMouseMove(unsigned, GPoint point, WorldViewPort* port)

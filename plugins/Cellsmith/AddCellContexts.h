@@ -43,9 +43,18 @@ public:
     virtual void add_cell(WorldViewPort* port);
     /// The node in front of the nearest cell and the branch's suite.
     virtual bool start_branch(const GPoint& point, WorldViewPort* port);
-    /// The branch as one undoable insertion.
-    virtual void finish_branch();
+    /// The branch as one undoable insertion; `leaving_tool` while another
+    /// tool is being chosen, which then comes, not the editor's own.
+    void finish_branch(bool leaving_tool = false);
+    /// Left with a branch being drawn: what is drawn of it stays, as the
+    /// right button stores it; a branch begun but not drawn is taken out.
+    void shut_down() override;
     virtual void draw_rubber(GRenderer& renderer, const Vector3D& last);
+    GString status_prompt() const override
+    {
+        return "Click the point of the plant where the branch starts, then each point of the "
+               "branch; the right button ends it.";
+    }
 
     void onMouseMove(unsigned flags, GPoint point, WorldViewPort* port) override;
     bool onLButtonDown(unsigned flags, GPoint point, WorldViewPort* port) override;
@@ -88,6 +97,11 @@ public:
 
     void add_cell(WorldViewPort* port) override;
     void draw_rubber(GRenderer& renderer, const Vector3D& last) override;
+    GString status_prompt() const override
+    {
+        return "Click the point of the plant where the billboard grows, then where it stands; "
+               "its size follows the pointer.";
+    }
 
     float get_size() const { return size; }
 
@@ -112,6 +126,11 @@ public:
     ~AddAirbrushContext() override;
 
     void add_cell(WorldViewPort* port) override;
+    GString status_prompt() const override
+    {
+        return "Click the point of the plant where the tuft grows, then where it stands; its "
+               "size follows the pointer.";
+    }
 
     APP_ACTION_FRAME()
 };

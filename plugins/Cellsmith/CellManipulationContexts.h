@@ -59,6 +59,7 @@ class ShiftCellsContext : public Cellsmith::CellManipulation<G3DObjectMoveContex
 public:
     ShiftCellsContext();
     ~ShiftCellsContext() override;
+    GString status_prompt() const override { return "Drag the gizmo to move the selected cells."; }
     ShiftCellsCommand* create_cell_command(SelectCellsContext& cells) override;
     void apply(SelectCellsContext& cells, const Vector3D& v) override;
 
@@ -71,6 +72,7 @@ class BendCellsContext : public Cellsmith::CellManipulation<G3DObjectMoveContext
 public:
     BendCellsContext();
     ~BendCellsContext() override;
+    GString status_prompt() const override { return "Drag the gizmo to bend the selected cells."; }
     ShiftCellsCommand* create_cell_command(SelectCellsContext& cells) override;
     void apply(SelectCellsContext& cells, const Vector3D& v) override;
 
@@ -83,6 +85,10 @@ class ScaleCellsContext : public Cellsmith::CellManipulation<G3DObjectScaleConte
 public:
     ScaleCellsContext();
     ~ScaleCellsContext() override;
+    GString status_prompt() const override
+    {
+        return "Drag the gizmo to scale the cross sections of the selected cells.";
+    }
     ShiftCellsCommand* create_cell_command(SelectCellsContext& cells) override;
     void apply(SelectCellsContext& cells, const Vector3D& v) override;
     /// The cells and the gizmo, then the outline of the cross sections.
@@ -97,6 +103,7 @@ class RotateCellsContext : public Cellsmith::CellManipulation<G3DObjectRotateCon
 public:
     RotateCellsContext();
     ~RotateCellsContext() override;
+    GString status_prompt() const override { return "Drag the gizmo to turn the selected cells."; }
     ShiftCellsCommand* create_cell_command(SelectCellsContext& cells) override;
     void apply(SelectCellsContext& cells, const Vector3D& v) override;
 

@@ -42,6 +42,11 @@ public:
 
     /// One trunk segment from the last end to the point under the mouse.
     virtual void add_segment(const GPoint& point, WorldViewPort* port);
+    GString status_prompt() const override
+    {
+        return "Click the foot of the trunk, then each point up it (or drag); the right button "
+               "ends the trunk.";
+    }
 
     bool onLButtonDown(unsigned flags, GPoint point, WorldViewPort* port) override;
     void onMouseMove(unsigned flags, GPoint point, WorldViewPort* port) override;

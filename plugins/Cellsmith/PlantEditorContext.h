@@ -103,6 +103,11 @@ public:
 
     void make_current() override;
     void shut_down() override;
+    GString status_prompt() const override
+    {
+        return "Choose a tool of the plant editor's palette; the right button opens the plant's "
+               "menu.";
+    }
     void run_right_button_menu(const GPoint&) override {}
     unsigned long GetHelpID() const override;
 

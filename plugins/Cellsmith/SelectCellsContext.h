@@ -43,6 +43,11 @@ public:
 
     SelectCellsContext();
     ~SelectCellsContext() override;
+    GString status_prompt() const override
+    {
+        return "Click a cell to select it, or drag a rectangle round several; Ctrl adds to the "
+               "selection.";
+    }
 
     virtual void select_in_rectangle(Plant* plant, bool issue_command);
     /// Ctrl merge, expansion, filter, then the undoable command when asked;

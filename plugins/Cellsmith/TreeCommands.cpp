@@ -107,18 +107,20 @@ InsertBranchesCommand::InsertBranchesCommand() : CellCommand(Cellsmith::kCellEdi
 
 InsertBranchesCommand::~InsertBranchesCommand() = default;
 
-void InsertBranchesCommand::close()
+void InsertBranchesCommand::close(bool tools)
 {
     if (SelectCellsContext* live = context())
         live->set_plant(nullptr, false);
-    Cellsmith::return_to_plant_editor();
+    if (tools)
+        Cellsmith::return_to_plant_editor();
 }
 
 bool InsertBranchesCommand::execute_command()
 {
     for (auto& record : records)
         record->redo();
-    close();
+    close(!leaving_tool);
+    leaving_tool = false;
     return true;
 }
 

@@ -36,12 +36,16 @@ public:
     bool Redo() override { return execute_command(); }
 
     Cellsmith::BranchInsertions records;
+    /// Done while a tool is being left: the first execution leaves the
+    /// tools alone (the one chosen comes next).
+    bool leaving_tool = false;
 
     APP_ACTION_FRAME()
 
 private:
-    /// The context forgets its plant; the editor's base context comes back.
-    static void close();
+    /// The context forgets its plant; the editor's base context comes back
+    /// unless `tools` is false.
+    static void close(bool tools = true);
 };
 
 /// A cluster of fir needles at the end of every selected stump.

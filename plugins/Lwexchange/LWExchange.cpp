@@ -342,13 +342,18 @@ void MOTExporter::file_filter(GString& filter) const
     load_string(filter, IDS_LW_MOTION_FILTER);
 }
 
+bool MOTExporter::accepts_objects(const G3D_Object_List& objects)
+{
+    if (objects.getCount() == 1)
+        return true;
+    GMessageBox(kErrorOK, g_hLwexchangeModule, IDS_LW_ONE_OBJECT_PER_MOTION);
+    return false;
+}
+
 void MOTExporter::export_objects_list(const char* file, const G3D_Object_List& objects)
 {
-    if (objects.getCount() != 1)
-    {
-        GMessageBox(kErrorOK, g_hLwexchangeModule, IDS_LW_ONE_OBJECT_PER_MOTION);
+    if (!accepts_objects(objects))
         return;
-    }
     KeptInputScale kept;
     if (!AskUnitRatio())
         return;

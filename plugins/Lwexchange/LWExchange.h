@@ -71,6 +71,9 @@ class MOTExporter : public G3D_Exporter
 {
 public:
     void file_filter(GString& filter) const override;
+    /// One object only: more or none are refused, before a file is asked
+    /// for, with "Only one object per motion file is allowed!".
+    bool accepts_objects(const G3D_Object_List& objects) override;
     /// The motion of the one object of the list.
     void export_objects_list(const char* file, const G3D_Object_List& objects) override;
     G_DECLARE_META()

@@ -66,6 +66,10 @@ public:
             SkeletonCreation::Condemn(line);
     }
 
+    GString status_prompt() const override
+    {
+        return "Click each point of the line; the right button ends it, Escape leaves the tool.";
+    }
     /// Picks a point and appends it to the line under construction.
     virtual void add_point(int x, int y, WorldViewPort* port)
     {

@@ -107,8 +107,10 @@ WaterCreationWizardDialog* WaterCreationWizardDialog::Open(CWnd* main)
     dialog->ModifyStyle(0, WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     CRect client;
     dialog->GetClientRect(&client);
-    dialog->SetWindowPos(nullptr, kX, kY, client.Width(), client.Height() + kExtraHeight,
-                         SWP_NOZORDER);
+    dialog->SetWindowPos(nullptr, 0, 0, client.Width(), client.Height() + kExtraHeight,
+                         SWP_NOZORDER | SWP_NOMOVE);
+    // Centred on the main window, where a person looks for it.
+    dialog->CenterWindow(main);
     dialog->ShowWindow(SW_SHOW);
     gStartDialog = dialog;
     return dialog;

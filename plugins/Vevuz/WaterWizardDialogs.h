@@ -31,8 +31,8 @@ public:
         IDC_START_LAKE = 1217,
         IDC_START_OCEAN = 1218,
     };
-    /// The dialog's place on the main frame.
-    static constexpr int kX = 300, kY = 200, kExtraHeight = 25;
+    /// The height the dialog gets beyond its client's.
+    static constexpr int kExtraHeight = 25;
 
     WaterCreationWizardDialog();
     ~WaterCreationWizardDialog() override;

@@ -41,7 +41,7 @@ void FlushSpan(GRenderer& r)
 
 AltostratusClouds::AltostratusClouds()
 {
-    set_label(make_layer_name("AltostratusClouds"));
+    set_label(make_layer_name(gMetaClass_));
 }
 
 AltostratusClouds::~AltostratusClouds() = default;

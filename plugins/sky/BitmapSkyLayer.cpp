@@ -46,7 +46,7 @@ BitmapSkyLayer::BitmapSkyLayer()
       BITMAP_TRACK(m_azimuth_shift_track, m_azimuth_shift),
       BITMAP_TRACK(m_fade_out_track, m_fade_out), BITMAP_TRACK(m_rotate_track, m_rotate)
 {
-    set_label(make_layer_name("BitmapSkyLayer"));
+    set_label(make_layer_name(gMetaClass_));
 }
 
 BitmapSkyLayer::~BitmapSkyLayer() = default;

@@ -47,7 +47,7 @@ Moon::Moon()
       MOON_TRACK(m_moon_image_loc_track, m_moon_image_loc)
 {
     m_light_dir = default_light_position().normalized();
-    set_label(make_layer_name("Moon"));
+    set_label(make_layer_name(gMetaClass_));
     prepare_geometry();
 }
 

@@ -31,7 +31,7 @@ RampLayer::RampLayer()
     m_SkyColor.insert(new OrderedColor(RGB_Color(100, 160, 220), 0.0));
     m_SkyColor.insert(new OrderedColor(RGB_Color(40, 60, 130), 1.0));
     m_cover_background = true;
-    set_label(make_layer_name(NamesMapper::user_name_for(gMetaClass_)));
+    set_label(make_layer_name(gMetaClass_));
 }
 
 RampLayer::~RampLayer() = default;

@@ -20,7 +20,7 @@ RandomStars::RandomStars()
       STARS_TRACK(m_alpha_track, m_alpha), STARS_TRACK(m_stars_per_cell_track, m_stars_per_cell),
       STARS_TRACK(m_delta_stars_per_cell_track, m_delta_stars_per_cell)
 {
-    set_label(make_layer_name("RandomStars"));
+    set_label(make_layer_name(gMetaClass_));
 }
 
 RandomStars::~RandomStars() = default;

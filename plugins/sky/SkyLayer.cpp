@@ -1,4 +1,5 @@
 #include "plugins/sky/SkyLayer.h"
+#include "gui/NamesMapper.h"
 
 #include "SkyModule.h"
 
@@ -117,10 +118,13 @@ SkyLayer::~SkyLayer() = default;
 
 GString SkyLayer::make_layer_name(const char* base)
 {
-    const int32_t n = gLayerCounter++;
-    GString name(base ? base : "");
-    name += GString::Format("%d", n);
-    return name;
+    ++gLayerCounter;
+    return G3D_Scene::FreeLabel(base);
+}
+
+GString SkyLayer::make_layer_name(const GMetaClass& kind)
+{
+    return make_layer_name(NamesMapper::readable_name_for(&kind));
 }
 
 int32_t SkyLayer::layer_counter()

@@ -73,8 +73,11 @@ public:
     /// The order in which layers were made (ties of depth).
     uint64_t creation_serial() const { return m_serial; }
 
-    /// The base text and the layer counter; the counter then counts on.
+    /// A new layer's label: the base text numbered from the scene's other
+    /// objects ("Moon and Halo 1"); the layer counter counts on.
     static GString make_layer_name(const char* base);
+    /// The same with what a person reads for the kind of layer.
+    static GString make_layer_name(const GMetaClass& kind);
     static int32_t layer_counter();
     /// The diagonal of the box of the scene's top-level members other than
     /// compound skies: no stored depth reaches it without them.

@@ -48,7 +48,7 @@ SunDiskWithHalo::SunDiskWithHalo()
       SUN_TRACK(m_dawn_altitude_track, m_dawn_altitude)
 {
     m_light_dir = default_light_position().normalized();
-    set_label(make_layer_name("SunDiskWithHalo"));
+    set_label(make_layer_name(gMetaClass_));
     prepare_geometry();
 }
 

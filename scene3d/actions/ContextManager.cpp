@@ -1,5 +1,7 @@
 #include "scene3d/actions/ContextManager.h"
 
+#include "gui/dialogs/MsgBox.h"
+
 #include "base/GRTTIObject.h"
 #include "gui/dialogs/GMenu.h"
 #include "platform/windows_ui.h"
@@ -318,9 +320,16 @@ void ContextManager::activate_context(AbstractContext* context, bool redraw)
     if (!context || !context->isEnable())
         return;
     AbstractContext* old = GetCurrentContext();
+    const GString said = old ? old->status_prompt() : GString();
     if (old)
         old->shut_down();
     context->make_current();
+    // The status line says how the tool is used, or what the last one said
+    // goes.
+    if (const GString prompt = context->status_prompt(); !prompt.isEmpty())
+        MsgBox::PutInfo("%s", prompt.c_str());
+    else if (!said.isEmpty())
+        MsgBox::PutInfo();
     if (redraw && ((old && old->check_style(AbstractContext::AC_Redraw)) ||
                    context->check_style(AbstractContext::AC_Redraw)))
         ContextRedrawAll(false);

@@ -49,6 +49,9 @@ public:
     virtual AbstractContext* getPreviousContext() const { return m_previous.get(); }
     /// The class of the context to fall back to.
     virtual GString getDefaultContext() const { return GString("SelectionContext"); }
+    /// What the status line says while the context is current (how a
+    /// drawing tool is used and how its drawing ends); empty for none.
+    virtual GString status_prompt() const { return GString(); }
     /// The context's own drawing into a view port; the base draws nothing.
     virtual void do_draw(GRenderer&, RendererType) {}
     // Redraw requests through the manager.

@@ -588,10 +588,12 @@ void TessinVistaPoint::draw(GRenderer& renderer, RendererType type)
     RGB_Color normal, active;
     if (!selector || !selector->get_color(normal, this, 0) || !selector->get_color(active, this, 1))
         return;
-    renderer.putLine(Vector3D(0, 0, 0), Vector3D(0, 0, m_window_height), RGBA_Color(normal));
+    // In the colours as they are: a colour with no opacity would draw
+    // nothing where lines blend.
+    renderer.putLine(Vector3D(0, 0, 0), Vector3D(0, 0, m_window_height), normal);
     for (uint16_t i = 0; i < m_sector_count; ++i)
         renderer.putLine(Vector3D(0, 0, 0), direction(i) * r,
-                         RGBA_Color(i == m_active_sector ? active : normal));
+                         i == m_active_sector ? active : normal);
 }
 
 GBox TessinVistaPoint::bounding_box()

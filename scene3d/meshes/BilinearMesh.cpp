@@ -18,16 +18,6 @@ namespace
 // Older records name the class so.
 const GMetaClass gDadedozAlias(BilinearMesh::gMetaClass_, "Dadedoz");
 
-double Wrap(double d)
-{
-    return d > 0.5 ? d - 1 : d < -0.5 ? d + 1 : d;
-}
-
-double IntoUnit(double x)
-{
-    return x < 0 ? x + 1 : x > 1 ? x - 1 : x;
-}
-
 // Points are kept in rows of u; a read grid larger than this is refused.
 constexpr uint32_t kMaxSide = 0xFFFF;
 } // namespace
@@ -226,8 +216,10 @@ bool BilinearMesh::ray_intersects_mesh(const Vector3D& o, const Vector3D& d, Vec
         double ps[3], pt[3];
         for (int k = 0; k < 3; ++k)
             get_parametric_coordinats(tr.u[k], tr.v[k], ps[k], pt[k]);
-        s = float(IntoUnit(ps[0] + b1 * Wrap(ps[1] - ps[0]) + b2 * Wrap(ps[2] - ps[0])));
-        t = float(IntoUnit(pt[0] + b1 * Wrap(pt[1] - pt[0]) + b2 * Wrap(pt[2] - pt[0])));
+        s = float(IntoUnit(ps[0] + b1 * WrapDifference(ps[1] - ps[0]) +
+                           b2 * WrapDifference(ps[2] - ps[0])));
+        t = float(IntoUnit(pt[0] + b1 * WrapDifference(pt[1] - pt[0]) +
+                           b2 * WrapDifference(pt[2] - pt[0])));
     }
     return found;
 }

@@ -24,25 +24,6 @@ G3D_IMPLEMENT_ANIMATABLE_META(ParametricMesh, RenderableMesh, nullptr)
 namespace
 {
 constexpr unsigned kOutOfRangeText = 12152;
-
-// Brings a difference of wrapped coordinates into [-0.5, 0.5].
-double Wrap(double d)
-{
-    if (d > 0.5)
-        return d - 1;
-    if (d < -0.5)
-        return d + 1;
-    return d;
-}
-
-double IntoUnit(double x)
-{
-    if (x < 0)
-        return x + 1;
-    if (x > 1)
-        return x - 1;
-    return x;
-}
 } // namespace
 
 ParametricMesh::ParametricMesh()
@@ -552,8 +533,10 @@ bool ParametricMesh::ray_crosses_triangle(const Vector3D& origin, const Vector3D
     double ps[3], pt[3];
     for (int i = 0; i < 3; ++i)
         get_parametric_coordinats(cu[i], cv[i], ps[i], pt[i]);
-    s = float(IntoUnit(ps[0] + b1 * Wrap(ps[1] - ps[0]) + b2 * Wrap(ps[2] - ps[0])));
-    t = float(IntoUnit(pt[0] + b1 * Wrap(pt[1] - pt[0]) + b2 * Wrap(pt[2] - pt[0])));
+    s = float(
+        IntoUnit(ps[0] + b1 * WrapDifference(ps[1] - ps[0]) + b2 * WrapDifference(ps[2] - ps[0])));
+    t = float(
+        IntoUnit(pt[0] + b1 * WrapDifference(pt[1] - pt[0]) + b2 * WrapDifference(pt[2] - pt[0])));
     return true;
 }
 

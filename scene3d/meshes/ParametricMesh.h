@@ -122,6 +122,11 @@ protected:
                                     const Vector3D& A, const Vector3D& e1, const Vector3D& e2,
                                     bool rayOnly, Vector3D& hit, double& b1, double& b2);
 
+    /// A difference of wrapped chart coordinates brought into [-0.5, 0.5],
+    /// and a coordinate brought back into [0, 1].
+    static double WrapDifference(double d) { return d > 0.5 ? d - 1 : d < -0.5 ? d + 1 : d; }
+    static double IntoUnit(double x) { return x < 0 ? x + 1 : x > 1 ? x - 1 : x; }
+
     virtual void create_bounding_box();
     /// The grid lines at the mesh step in the selector's colour, halved
     /// where the surface faces away from the eye.

@@ -660,6 +660,16 @@ void ProjectableMesh::gl_init_material(GRenderer& renderer)
         return;
     if (m_globalTexture.get_width() == 0)
         create_global_texture();
+    // A texture name of its own each time, which the drawing binds.
+    if (m_textureId >= 0)
+    {
+        const unsigned old = unsigned(m_textureId);
+        gl->delete_texture(1, &old);
+    }
+    unsigned name = 0;
+    gl->gen_texture_uid(1, &name);
+    m_textureId = int32_t(name);
+    gl->bind_texture(name);
     if (m_globalTexture.get_width() > 0)
         gl->setTexture(m_globalTexture, OpenGLRenderer::gModulate);
 }
@@ -670,6 +680,8 @@ void ProjectableMesh::gl_draw(GRenderer& renderer)
     if (!gl)
         return;
     update_skin();
+    if (m_textureId >= 0)
+        gl->bind_texture(unsigned(m_textureId));
     const int nu = get_nu(), nv = get_nv();
     if (nu < 2 || nv < 1)
         return;

@@ -15,6 +15,8 @@
 #include "scene3d/ExternalObjectModifier.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/meshes/forests/Forester.h"
+#include "scene3d/meshes/shader/MeshShader.h"
+#include "scene3d/meshes/shader/TopViewTexture.h"
 #include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/terrain/LandscapeModificator.h"
@@ -489,10 +491,11 @@ void ZMatrix::draw_surface(GRenderer& renderer, RendererType type)
         if (selector && !selector->get_color(color, this))
             return;
         const int mode = selector ? selector->get_draw_mode() : 0;
-        // Other views show the terrain's box and skeleton.
+        // Other views show the terrain's box and the lines of its surface.
         if (getColorScheme() <= 2 && (mode == 0 || mode == 2) && draw_height_map(renderer))
             return;
         renderer.putBox(bounding_box(), color);
+        draw_surface_lines(renderer, color);
         G3D_Object::draw(renderer, RendererType::Skeleton);
         return;
     }
@@ -566,6 +569,51 @@ bool ZMatrix::draw_height_map(GRenderer& renderer)
     gl->end();
     gl->enable(OpenGLRenderer::gTexture2D, false);
     return true;
+}
+
+bool ZMatrix::create_global_texture(PixelMap& out)
+{
+    constexpr int kSampled = 256, kTexture = 64;
+    Shader* shaders = get_shaders();
+    MeshShader* areas = MeshShader::Of(this);
+    if (!shaders || !areas)
+        return false;
+    ShadeTopViewTexture(*this, *shaders, *areas, kSampled, kTexture, out);
+    return true;
+}
+
+void ZMatrix::draw_surface_lines(GRenderer& renderer, const RGB_Color& color)
+{
+    const int nu = get_nu(), nv = get_nv();
+    if (nu < 2 || nv < 2)
+        return;
+    const int su = std::max(1, (nu - 2) / kSurfaceLines + 1),
+              sv = std::max(1, (nv - 2) / kSurfaceLines + 1);
+    const auto at = [this](int u, int v)
+    {
+        const auto i = static_cast<unsigned short>(u), j = static_cast<unsigned short>(v);
+        return Vector3D(get_x(i), get_y(j), get_z(i, j));
+    };
+    // Each line runs through every node of its row or column, the last one
+    // included, so that the outline follows the edges of the surface.
+    const auto line = [&](int u0, int v0, int du, int dv, int count)
+    {
+        for (int k = 0; k + 1 < count; ++k)
+            renderer.putLine(at(u0 + k * du, v0 + k * dv), at(u0 + (k + 1) * du, v0 + (k + 1) * dv),
+                             color);
+    };
+    for (int u = 0;; u = std::min(u + su, nu - 1))
+    {
+        line(u, 0, 0, 1, nv);
+        if (u == nu - 1)
+            break;
+    }
+    for (int v = 0;; v = std::min(v + sv, nv - 1))
+    {
+        line(0, v, 1, 0, nu);
+        if (v == nv - 1)
+            break;
+    }
 }
 
 namespace

@@ -157,6 +157,16 @@ public:
     /// of the heights on one quad under the scene; elsewhere nothing, and
     /// false.
     bool draw_height_map(GRenderer& renderer);
+    /// The lines of the surface along both grid directions, at most
+    /// kSurfaceLines a side, in the colour: the terrain in a view that
+    /// shows no height map.
+    void draw_surface_lines(GRenderer& renderer, const RGB_Color& color);
+    static constexpr int kSurfaceLines = 16;
+    /// The texture of its OpenGL drawing: the surface seen from above
+    /// through its shaders, 256 samples a side scaled down to 64; false
+    /// without the mesh shader of its areas.
+    bool create_global_texture(PixelMap& out) override;
+    using ProjectableMesh::create_global_texture;
     /// Draws through the level-of-detail renderer: filled from the quadtree
     /// prepared once per view and rendering, outlines from a fresh one.
     void render_terrain(GRenderer& renderer, bool wireframe);

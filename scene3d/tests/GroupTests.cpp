@@ -246,6 +246,24 @@ public:
 };
 } // namespace
 
+// A new object's label is numbered from the labels the scene holds: the
+// first free number from 1, wherever in the tree the others stand.
+TEST_F(GroupTools, ANewLabelIsNumberedFromTheScenesOwn)
+{
+    EXPECT_STREQ(G3D_Scene::FreeLabel("Lake").c_str(), "Lake 1");
+    auto* group = new G3D_Group;
+    scene.insert(group);
+    auto* second = new G3D_Object;
+    second->set_label("Lake 2");
+    group->insert(second);
+    EXPECT_STREQ(G3D_Scene::FreeLabel("Lake").c_str(), "Lake 1");
+    auto* first = new G3D_Object;
+    first->set_label("Lake 1");
+    scene.insert(first);
+    EXPECT_STREQ(G3D_Scene::FreeLabel("Lake").c_str(), "Lake 3");
+    EXPECT_STREQ(G3D_Scene::FreeLabel("Moon").c_str(), "Moon 1");
+}
+
 TEST(InsertChecker, RefusesUntilTheLastCheckerGoes)
 {
     EXPECT_FALSE(G3D_InsertChecker::RegistryExists());

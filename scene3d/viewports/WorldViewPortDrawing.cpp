@@ -203,6 +203,8 @@ void WorldViewPort::draw_opengl(G3D_ObjectListToRender& list, bool full)
             gl.SwapBuffers(w);
         else
             gl.quick_flush(w);
+        // The picture covers the whole window, its caption too.
+        OnUpdateCaption(0, 0);
     }
     reset_mainthread_interruption();
     gl.setInterruptFunc(nullptr, nullptr);

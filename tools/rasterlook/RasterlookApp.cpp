@@ -31,21 +31,31 @@ namespace
 {
 /// The application starts the viewer with "1" before the file: the file is
 /// what is opened.
+/// The file it names then is the application's own (its last rendering,
+/// which it removes again): `shown` keeps its name.
 class ViewerCommandLine : public CCommandLineInfo
 {
 public:
+    explicit ViewerCommandLine(GFile& shown) : m_shown(shown) {}
     void ParseParam(LPCSTR param, BOOL flag, BOOL last) override
     {
         const bool first = m_first;
         m_first = false;
         if (first && !flag && !last && std::strcmp(param, kStartedByApplication) == 0)
+        {
+            m_byApplication = true;
             return;
+        }
+        if (m_byApplication && !flag)
+            m_shown = GFile(param);
         CCommandLineInfo::ParseParam(param, flag, last);
     }
 
 private:
     static constexpr const char* kStartedByApplication = "1";
+    GFile& m_shown;
     bool m_first = true;
+    bool m_byApplication = false;
 };
 
 bool IsImageFile(const GFile& file)
@@ -63,8 +73,16 @@ BOOL CRasterlookApp::InitInstance()
                                           RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(CRasterlookView)));
 
-    ViewerCommandLine commandLine;
+    ViewerCommandLine commandLine(m_shownForApplication);
     return OpenFromCommandLine(commandLine);
+}
+
+void CRasterlookApp::AddToRecentFileList(LPCSTR pathName)
+{
+    // The application's picture is shown but kept out of the recent files.
+    if (pathName && !m_shownForApplication.isEmpty() && m_shownForApplication.equals_to(pathName))
+        return;
+    GStandAloneApp::AddToRecentFileList(pathName);
 }
 
 GFile CRasterlookApp::current_path() const

@@ -12,6 +12,7 @@ class CRasterlookApp : public GStandAloneApp
     DECLARE_MESSAGE_MAP()
 public:
     BOOL InitInstance() override;
+    void AddToRecentFileList(LPCSTR pathName) override;
 
     /// The image file of the document's folder that Next (`forward`) or
     /// Previous opens, in name order; empty when there is none.
@@ -28,4 +29,6 @@ protected:
 
 private:
     GFile current_path() const;
+    /// The picture the application started the viewer with.
+    GFile m_shownForApplication;
 };

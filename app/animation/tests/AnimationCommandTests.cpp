@@ -431,13 +431,15 @@ TEST(AnimationCommandMasks, EachCommandRefreshesWhatItChanges)
         unsigned long mask;
         bool undoable;
     } cases[] = {
+        // A step to another frame shows the whole scene in every view, also
+        // while only the selected objects play back.
         {"frame, selected only",
          []
          {
              MovieController::AnimPlaybackForSelected = true;
              return new ChangeCurrentFrame(0, 1);
          },
-         0x44028, true},
+         0x4403D, true},
         {"frame, whole scene",
          []
          {

@@ -202,6 +202,16 @@ TEST_F(AnimatorBarButtons, TheFrameFieldMovesToATypedFrameInsideTheFilmOnly)
     bar.goToFrame(77, true);
     EXPECT_EQ(text(), "77");
     EXPECT_EQ(Entries(), 1);
+    // A project's controller made the global one at its own frame, with no
+    // frame change after: the next idle pass shows that frame.
+    MovieController opened;
+    opened.setFrameRange(1, 4, false);
+    opened.setCurrentFrame(3, GAnimationTrack::first_field);
+    MovieController::Set(&opened);
+    EXPECT_EQ(text(), "77");
+    bar.idle();
+    EXPECT_EQ(text(), "3");
+    MovieController::Set(&controller);
 }
 
 TEST_F(AnimatorBarButtons, WhileARunLastsOnlyStopIsEnabled)

@@ -134,9 +134,9 @@ struct SceneTree : SceneFixture
 
 TEST_F(SceneTree, ItemsFollowTheScene)
 {
-    // A class name stands for a missing label; the auxiliary helper and its
+    // What its class is stands for a missing label; the auxiliary helper and its
     // child have no items.
-    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) G3D_Object*)");
+    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) Object*)");
     EXPECT_EQ(tree.find_item(helper), nullptr);
     EXPECT_EQ(tree.find_item(static_cast<G3D_Object*>(helper->at(0))), nullptr);
 
@@ -145,7 +145,7 @@ TEST_F(SceneTree, ItemsFollowTheScene)
     auto* d = new G3D_Object;
     d->set_label("d");
     g->insert_after(d, helper);
-    EXPECT_EQ(Outline(), "Scene*(g*(d* a* b*) G3D_Object*)");
+    EXPECT_EQ(Outline(), "Scene*(g*(d* a* b*) Object*)");
     c->set_label("c");
     a->hide();
     EXPECT_EQ(Outline(), "Scene*(g*(d* a b*) c*)");
@@ -181,7 +181,7 @@ TEST_F(SceneTree, AProjectReadFillsTheTree)
     ASSERT_NE(scene, nullptr) << "the tree stayed empty";
     EXPECT_TRUE(tree.GetItemState(scene, TVIS_EXPANDED) & TVIS_EXPANDED);
     ASSERT_EQ(G3D_Object::Scene()->getCount(), 2);
-    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) G3D_Object*)");
+    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) Object*)");
 }
 
 TEST_F(SceneTree, ClicksSelectInOneUndoStepKeptWithTheTreeBit)
@@ -201,7 +201,7 @@ TEST_F(SceneTree, ClicksSelectInOneUndoStepKeptWithTheTreeBit)
     EXPECT_EQ(undo.get_current(), 1);
     undo.Undo();
     EXPECT_TRUE(SameObjects(Selected(), {a}));
-    EXPECT_EQ(Outline(), "Scene*(g*(a*+ b*) G3D_Object*)");
+    EXPECT_EQ(Outline(), "Scene*(g*(a*+ b*) Object*)");
 }
 
 TEST_F(SceneTree, RightClickReplacesTheMarksOnlyOnAnUnmarkedItemWithoutKeys)
@@ -233,12 +233,12 @@ TEST_F(SceneTree, TheSelectionBecomesTheMarksThroughTheCommandsRefresh)
     list.insert(CreateObjectSelectorItemFor(b));
     selector.new_selection(list);
     GeneralCommand::update_ui(GeneralCommand::SceneTreeSelection, nullptr);
-    EXPECT_EQ(Outline(), "Scene*(g*(a* b*+) G3D_Object*)");
+    EXPECT_EQ(Outline(), "Scene*(g*(a* b*+) Object*)");
     // A passive tree leaves its marks alone.
     tree.influenceFocusOnScene(false);
     selector.new_selection(SelectorItemList());
     tree.update_selection();
-    EXPECT_EQ(Outline(), "Scene*(g*(a* b*+) G3D_Object*)");
+    EXPECT_EQ(Outline(), "Scene*(g*(a* b*+) Object*)");
 }
 
 TEST_F(SceneTree, GroupTakesTheFirstFreeNameAndIsOneStep)
@@ -270,7 +270,7 @@ TEST_F(SceneTree, RefusedMovesAndRenamesChangeNothing)
     EXPECT_FALSE(tree.rename_marked_to({"x", ""}));
     EXPECT_EQ(undo.get_current(), -1);
     EXPECT_EQ(boxes.boxes().size(), 2u);
-    EXPECT_EQ(Outline(), "Scene*(g*(a*+ b*+) G3D_Object*)");
+    EXPECT_EQ(Outline(), "Scene*(g*(a*+ b*+) Object*)");
 }
 
 TEST_F(SceneTree, RenameOfSeveralAndUngroupAreOneStepEach)
@@ -284,9 +284,9 @@ TEST_F(SceneTree, RenameOfSeveralAndUngroupAreOneStepEach)
     ASSERT_TRUE(tree.rename_marked_to(labels));
     EXPECT_EQ(undo.get_current(), 0);
     // The renames refresh the marks from the (empty) selection.
-    EXPECT_EQ(Outline(), "Scene*(g*(na* nb*) nG3D_Object*)");
+    EXPECT_EQ(Outline(), "Scene*(g*(na* nb*) nObject*)");
     undo.Undo();
-    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) G3D_Object*)");
+    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) Object*)");
 
     tree.set_marked_objects(ListOf({a}));
     tree.unmerge_marked();
@@ -309,9 +309,9 @@ TEST_F(SceneTree, DeleteAsksAndDeletesOnYesOnly)
     mrvtest::MessageBoxAnswer boxes(IDYES);
     tree.delete_marked();
     EXPECT_EQ(b->get_owner(), nullptr);
-    EXPECT_EQ(Outline(), "Scene*(g*(a*) G3D_Object*)");
+    EXPECT_EQ(Outline(), "Scene*(g*(a*) Object*)");
     undo.Undo();
-    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) G3D_Object*)");
+    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) Object*)");
 }
 
 TEST_F(SceneTree, ADragTakesOnlyTheSceneWithItAndFallsBackToTheScene)
@@ -338,7 +338,7 @@ TEST_F(SceneTree, HideFromTheMenuHidesExactlyTheMarkedObjects)
     tree.OnHideMarkedObjects();
     EXPECT_FALSE(a->is_shown() || c->is_shown());
     EXPECT_TRUE(b->is_shown() && g->is_shown());
-    EXPECT_EQ(Outline(), "Scene*(g*(a+ b*) G3D_Object+)");
+    EXPECT_EQ(Outline(), "Scene*(g*(a+ b*) Object+)");
     undo.Undo();
     EXPECT_TRUE(a->is_shown() && c->is_shown());
 }
@@ -420,11 +420,11 @@ TEST_F(SceneTreeDrags, MovesInsideTheTreeAreOneUndoStepAndFallBackToTheScene)
         std::string orAfter; // the marks have no set order
     } cases[] = {
         // The dragged objects go first under the item's object.
-        {{}, b, a, "Scene*(g*(a*(b*)) G3D_Object*)", ""},
-        {{c}, c, g, "Scene*(g*(G3D_Object* a* b*))", ""},
-        {{a, b}, b, c, "Scene*(g* G3D_Object*(a* b*))", "Scene*(g* G3D_Object*(b* a*))"},
+        {{}, b, a, "Scene*(g*(a*(b*)) Object*)", ""},
+        {{c}, c, g, "Scene*(g*(Object* a* b*))", ""},
+        {{a, b}, b, c, "Scene*(g* Object*(a* b*))", "Scene*(g* Object*(b* a*))"},
         // A group cannot go under its own member: the scene takes it.
-        {{}, g, a, "Scene*(g*(a* b*) G3D_Object*)", ""},
+        {{}, g, a, "Scene*(g*(a* b*) Object*)", ""},
     };
     for (const auto& k : cases)
     {
@@ -440,7 +440,7 @@ TEST_F(SceneTreeDrags, MovesInsideTheTreeAreOneUndoStepAndFallBackToTheScene)
         EXPECT_EQ(tree.GetDropHilightItem(), nullptr);
         undo.Undo();
         tree.expand_all();
-        EXPECT_EQ(Outline(), "Scene*(g*(a* b*) G3D_Object*)") << k.after;
+        EXPECT_EQ(Outline(), "Scene*(g*(a* b*) Object*)") << k.after;
     }
 }
 
@@ -452,12 +452,12 @@ TEST_F(SceneTreeDrags, EntriesFromElsewhereBecomeNamedObjectsUnderTheItemOneStep
     EXPECT_EQ(DropFromOutside(mover, tree.find_item(g)), DROPEFFECT(DROPEFFECT_COPY));
     tree.expand_all();
     // Each creation selects its object, the last one thus marked.
-    EXPECT_EQ(Outline(), "Scene*(g*(Fern*+ Rock* a* b*) G3D_Object*)");
+    EXPECT_EQ(Outline(), "Scene*(g*(Fern*+ Rock* a* b*) Object*)");
     EXPECT_EQ(entries[0]->get_owner(), nullptr) << "copies go in, the entries stay out";
     EXPECT_EQ(undo.get_current(), 1);
     undo.Undo();
     undo.Undo();
-    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) G3D_Object*)");
+    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) Object*)");
 
     // A passive tree takes nothing, and a dropped scene that is cancelled
     // changes nothing.
@@ -475,7 +475,7 @@ TEST_F(SceneTreeDrags, EntriesFromElsewhereBecomeNamedObjectsUnderTheItemOneStep
     WVPDragDropContext::SetSceneQuestion(before);
     EXPECT_EQ(gScenesAskedInTheTree, 1);
     EXPECT_EQ(undo.get_current(), -1);
-    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) G3D_Object*)");
+    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) Object*)");
     GStreamable::destroy(other);
 }
 
@@ -568,7 +568,7 @@ TEST_F(ProjectSceneDrops, AMergedSceneJoinsAndAnOverwritingOneReplacesInOneUndoS
     } cases[] = {
         // The project's own "a" keeps its name; the newcomer takes another.
         {WVPDragDropContext::Merge,
-         "Scene*+(a0* Rock* g*(a* b*) G3D_Object*)" + start.substr(start.find(" |"))},
+         "Scene*+(a0* Rock* g*(a* b*) Object*)" + start.substr(start.find(" |"))},
         {WVPDragDropContext::Overwrite, "Scene*+(a* Rock*) | 10-59 | 0.25 0.50 0.75"},
     };
     for (const auto& c : cases)

@@ -11,6 +11,7 @@
 #include "gui/GMfcHelpers.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/module.h"
+#include "scene3d/G3D_Object.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
@@ -389,7 +390,15 @@ TEST(EditorCaption, ACaptionNamesTheObjectOrItsClass)
     EXPECT_STREQ(handler.get_caption(), "");
     EditorTestBase object;
     handler.set_object(&object);
-    EXPECT_STREQ(handler.get_caption(), "EditorTestBase");
+    // An object that is no scene object reads as the words of its class.
+    EXPECT_STREQ(handler.get_caption(), "Editor Test Base");
+    // A scene object by its label, else by its class as words.
+    std::unique_ptr<G3D_Object, GStreamableDestroyer> unnamed{new G3D_Object};
+    handler.set_object(unnamed.get());
+    EXPECT_STREQ(handler.get_caption(), "Object");
+    unnamed->set_label("Oak");
+    EXPECT_STREQ(handler.get_caption(), "Oak");
+    handler.set_object(&object);
     // The node text is the class's display name, else its name as words.
     EXPECT_STREQ(handler.get_node_text(), "Editor");
 }
@@ -404,7 +413,7 @@ TEST(EditorCaption, AClassWithoutDisplayNameReadsAsWords)
                  {"PlacingConditionsEditorHandler", "Placing Conditions"},
                  {"ODBMediatorIconHandler", "ODB Mediator Icon"},
                  {"Noise2DParametresHandler", "Noise2D Parametres"},
-                 {"G3D_Object", "G3D Object"},
+                 {"G3D_Object", "Object"},
                  {"Handler", "Handler"}};
     for (const auto& c : cases)
         EXPECT_STREQ(GEditorHandler::ReadableClassName(c.name), c.shown) << c.name;

@@ -8,10 +8,13 @@
 #include "app/commands/ActionCategories.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/external/MenuBasedClasses.h"
+#include "platform/program/DialogUser.h"
 #include "platform/program/MenuItems.h"
+#include "platform/program/TestSupport.h"
 
 #include "gui/NamesMapper.h"
 #include "gui/dialogs/MsgBox.h"
+#include "platform/dlgs.h"
 #include "platform/menus.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
@@ -19,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -212,4 +217,52 @@ TEST_F(MenuClasses, AnExporterWritesTheSelectionOrElseTheTopLevelObjects)
     exporter.export_objects("two.tst");
     EXPECT_EQ(set(exporter.given), set({top[2], inner}));
     EXPECT_EQ(exporter.objects().getCount(), 0) << "no object is kept past the export";
+}
+
+// The import and export boxes start in the folder of the file last imported
+// or exported, each kind its own.
+TEST_F(MenuClasses, ImportAndExportBoxesStartWhereTheLastOfTheirKindEnded)
+{
+    mrvtest::ScratchFolder scratch("mrv-menu-folders-");
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string in = scratch.file("in"), out = scratch.file("out");
+    std::filesystem::create_directories(in);
+    std::filesystem::create_directories(out);
+    std::ofstream(in + "/a.tst") << "x";
+    // Chooses the file and notes the folder the box showed first.
+    const auto choose = [](const std::string& file, std::string* shown)
+    {
+        return [file, shown](HWND box)
+        {
+            char folder[1024] = {};
+            GetDlgItemTextA(box, cmb2, folder, int(sizeof folder));
+            *shown = folder;
+            SetDlgItemTextA(box, edt1, file.c_str());
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        };
+    };
+    TestImporter importer;
+    TestExporter exporter;
+    // The folder the box showed as it opened, once `file` was chosen in it.
+    const auto shownFor = [&](bool import, const std::string& file)
+    {
+        std::string shown;
+        const bool opened = mrvtest::ActInDialogs({choose(file, &shown)},
+                                                  [&]
+                                                  {
+                                                      if (import)
+                                                          importer.import_it();
+                                                      else
+                                                          exporter.export_it();
+                                                      return true;
+                                                  })
+                                .opened;
+        EXPECT_TRUE(opened) << file;
+        return shown;
+    };
+    shownFor(true, in + "/a.tst");
+    EXPECT_NE(shownFor(false, out + "/b.tst"), out) << "the export box followed the import";
+    EXPECT_EQ(exporter.written, out + "/b.tst");
+    EXPECT_EQ(shownFor(true, in + "/a.tst"), in);
+    EXPECT_EQ(shownFor(false, out + "/c.tst"), out);
 }

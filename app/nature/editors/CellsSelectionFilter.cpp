@@ -105,7 +105,7 @@ void CellsSelectionFilterHandler::set_data(PEPage& base)
     CListBox& classes = page->classes();
     classes.ResetContent();
     for (int i = 0; i < filter.classes.getCount(); ++i)
-        classes.AddString(NamesMapper::user_name_for(filter.classes.at(i)));
+        classes.AddString(NamesMapper::readable_name_for(filter.classes.at(i)));
     ShowFilterListChoices(classes, filter.selected_types);
     page->m_classSwitch = filter.type_filter_on ? 1 : 0;
 

@@ -365,7 +365,7 @@ void CellOscillationsHandler::fill_cell_kinds(CWnd* list) const
     const GClassDictionary& kinds = cell_kinds();
     for (int i = 0; i < kinds.getCount(); ++i)
     {
-        const CString name = NamesMapper::user_name_for(kinds.at(i));
+        const CString name = NamesMapper::readable_name_for(kinds.at(i));
         list->SendMessage(CB_ADDSTRING, 0, LPARAM(static_cast<const char*>(name)));
     }
 }
@@ -388,7 +388,7 @@ CString CellOscillationsHandler::get_cell_user_name()
         const GClassDictionary& kinds = cell_kinds();
         for (int i = 0; i < kinds.getCount(); ++i)
             if (deformer->cell_class == kinds.at(i)->getName())
-                return NamesMapper::user_name_for(kinds.at(i));
+                return NamesMapper::readable_name_for(kinds.at(i));
     }
     return "?";
 }

@@ -180,8 +180,8 @@ TEST_F(OscillationNodes, ACellNodeOffersTheCellKindsAndThePlantsMaterials)
         EXPECT_FALSE(kinds.contains(GMetaClass::FindByName(base))) << base;
     const int stump = kinds.indexOf(&StumpCell::gMetaClass_);
     ASSERT_GE(stump, 0);
-    EXPECT_EQ(ComboText(IDC_CO_ELEMENT_TYPE, stump),
-              std::string(NamesMapper::user_name_for(StumpCell::gMetaClass_)));
+    // Each kind reads as words, never as its class name.
+    EXPECT_EQ(ComboText(IDC_CO_ELEMENT_TYPE, stump), "Stump Cell");
     const int other = stump == 0 ? 1 : 0;
     ASSERT_EQ(Choose(IDC_CO_ELEMENT_TYPE, other), 1);
     EXPECT_STREQ(cells.cell_class.c_str(), kinds.at(other)->getName());

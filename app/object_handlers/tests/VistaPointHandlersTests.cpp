@@ -164,6 +164,37 @@ TEST_F(VistaPages, AVistaPointMadeWhileTheRoadTemplatePageIsOpenJoinsItsList)
     EXPECT_EQ(lines, (std::set<std::string>{"==>VP01", "  VP02"}));
 }
 
+// The road goes to another vista point, the first one chosen as the page
+// opens; alone, the point makes no road to itself and its button is off.
+TEST_F(VistaPages, CreateRoadTemplateGoesToAnotherVistaPointOnly)
+{
+    const auto roads = [&]
+    {
+        int n = 0;
+        for (long i = 0; i < doc->getCount(); ++i)
+            n += std::string(static_cast<GObject*>(doc->at(i))->getClassName()) ==
+                 "RoadTemplateLine";
+        return n;
+    };
+    Open(VPRoadTemplateHandler::gMetaClass_);
+    EXPECT_FALSE(Control(IDC_VP_CREATE_TEMPLATE)->IsWindowEnabled());
+    Click(IDC_VP_CREATE_TEMPLATE);
+    EXPECT_EQ(roads(), 0);
+    auto* other = new TessinVistaPoint;
+    other->set_label("VP02");
+    other->set_loc_matr(Matrix3D::shift(Vector3D(40, 0, 0)));
+    doc->insert(other);
+    Open(VPRoadTemplateHandler::gMetaClass_);
+    auto* list = static_cast<CListBox*>(Control(IDC_VP_DESTINATIONS));
+    ASSERT_GE(list->GetCurSel(), 0);
+    EXPECT_EQ(list->GetItemDataPtr(list->GetCurSel()), other);
+    EXPECT_TRUE(Control(IDC_VP_CREATE_TEMPLATE)->IsWindowEnabled());
+    const int steps = Steps();
+    Click(IDC_VP_CREATE_TEMPLATE);
+    EXPECT_EQ(roads(), 1);
+    EXPECT_EQ(Steps(), steps + 1);
+}
+
 TEST_F(VistaPages, AVistaPointMovesAndTurnsAboutTheVerticalOnly)
 {
     VistaPointHandler handler;

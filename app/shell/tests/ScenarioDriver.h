@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -23,6 +24,23 @@
 
 namespace mrvtest
 {
+/// The items of a menu of the menu bar line ("[&Render: ...]"), empty when
+/// it is not there.
+inline std::string MenuOf(const std::string& bar, const std::string& title)
+{
+    const size_t at = bar.find("[" + title + ": ");
+    if (at == std::string::npos)
+        return std::string();
+    int depth = 0;
+    for (size_t i = at; i < bar.size(); ++i)
+    {
+        depth += bar[i] == '[' ? 1 : bar[i] == ']' ? -1 : 0;
+        if (depth == 0)
+            return bar.substr(at, i + 1 - at);
+    }
+    return std::string();
+}
+
 class MorvaneScenario
 {
 public:
@@ -105,6 +123,10 @@ public:
     /// The status line of prompts and what it says.
     RECT prompt{};
     std::string promptText;
+    /// What the status line's message says.
+    std::string info;
+    /// Whether each action button is enabled, by class.
+    std::map<std::string, bool> buttonEnabled;
 
     /// Asks the program again where its parts lie.
     bool readViews()
@@ -112,6 +134,7 @@ public:
         m_app->say("views");
         ports.clear();
         buttons.clear();
+        buttonEnabled.clear();
         animator.clear();
         selected.clear();
         at.clear();
@@ -120,6 +143,7 @@ public:
              line = m_app->waitForLine(""))
         {
             long l = 0, t = 0, r = 0, b = 0;
+            int kept = 0;
             char view[32] = {};
             if (ReadViewsLine(line, &frame, &ports, &buttons))
                 continue;
@@ -140,6 +164,11 @@ public:
                 continue;
             else if (line.rfind("MENUBAR ", 0) == 0)
                 menuBar = line.substr(8);
+            else if (line.rfind("INFO ", 0) == 0)
+                info = line.substr(5);
+            else if (char action[96] = {};
+                     std::sscanf(line.c_str(), "STATE %95s %d", action, &kept) == 2)
+                buttonEnabled[action] = kept != 0;
             else if (line.rfind("SELECTED ", 0) == 0)
                 selected.push_back(line.substr(9));
             else if (int kept = 0;
@@ -238,6 +267,17 @@ public:
             said.pop_back();
         return said;
     }
+    /// The name of the X window that has the keyboard focus, empty when
+    /// none.
+    std::string focusedName()
+    {
+        std::string said;
+        if (!RunTool({FindTool("xdotool"), "getwindowfocus", "getwindowname"}, &said))
+            return std::string();
+        while (!said.empty() && (said.back() == '\n' || said.back() == ' '))
+            said.pop_back();
+        return said;
+    }
     /// Keys as xdotool names them ("ctrl+z", "alt+f x"), typed with the
     /// keyboard focus on the program's main window.
     bool keys(const std::string& names)
@@ -330,9 +370,11 @@ public:
         }
         return found;
     }
-    std::optional<RECT> dialog()
+    /// The command sent to the main window, where the dialog it opened lies
+    /// once it is up and shown; nullopt when none came.
+    std::optional<RECT> commandDialog(unsigned id)
     {
-        m_app->say("dialog");
+        m_app->say("command " + std::to_string(id) + " dialog");
         const std::string line = m_app->waitForLine("DIALOG ");
         long l = 0, t = 0, r = 0, b = 0;
         if (std::sscanf(line.c_str(), "DIALOG %ld %ld %ld %ld", &l, &t, &r, &b) != 4 ||
@@ -340,6 +382,24 @@ public:
             return std::nullopt;
         return RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
     }
+    std::optional<RECT> dialog()
+    {
+        m_app->say("dialog");
+        const std::string line = m_app->waitForLine("DIALOG ");
+        long l = 0, t = 0, r = 0, b = 0;
+        if (std::sscanf(line.c_str(), "DIALOG %ld %ld %ld %ld", &l, &t, &r, &b) != 4)
+            return std::nullopt;
+        // Its client follows, as "VIEW l t r b".
+        long cl = 0, ct = 0, cr = 0, cb = 0;
+        if (std::sscanf(m_app->waitForLine("VIEW ").c_str(), "VIEW %ld %ld %ld %ld", &cl, &ct, &cr,
+                        &cb) == 4)
+            dialogClient = RECT{LONG(cl), LONG(ct), LONG(cr), LONG(cb)};
+        if (!m_app->waitFor("SHOWN\n"))
+            return std::nullopt;
+        return RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+    }
+    /// The client of the dialog dialog() answered last, on the screen.
+    RECT dialogClient{};
     /// The texts of the controls of the dialog last answered, each as
     /// "TEXT <id> <text>" on a line of its own.
     std::string texts()
@@ -424,6 +484,44 @@ public:
     bool keepArea(const std::string& file, const RECT& area)
     {
         return KeepScreenshot(dump(), file, CropOf(area));
+    }
+
+    /// The texts of the shown controls that do not fit them, as the program
+    /// says ("cut").
+    std::vector<std::string> cuts()
+    {
+        m_app->say("cut");
+        std::vector<std::string> found;
+        for (std::string line = m_app->waitForLine(""); !line.empty() && line != "CUTS";
+             line = m_app->waitForLine(""))
+            if (int used = 0;
+                std::sscanf(line.c_str(), "CUT %*d %*d %*d %*d %n", &used) == 0 && used > 0)
+                found.push_back(line.substr(size_t(used)));
+        return found;
+    }
+    /// The texts of the shown tree and list items.
+    std::vector<std::string> itemTexts()
+    {
+        m_app->say("items");
+        std::vector<std::string> found;
+        for (std::string line = m_app->waitForLine(""); !line.empty() && line != "ITEMS";
+             line = m_app->waitForLine(""))
+        {
+            RECT place{};
+            std::string said;
+            if (ReadItemLine(line, &place, &said))
+                found.push_back(said);
+        }
+        return found;
+    }
+    /// Turns of the mouse wheel over a point: down (towards the person)
+    /// for a positive count.
+    bool wheel(POINT at, int turns)
+    {
+        std::vector<std::string> args{"mousemove", std::to_string(at.x), std::to_string(at.y)};
+        for (int i = 0; i < std::abs(turns); ++i)
+            args.insert(args.end(), {"click", turns > 0 ? "5" : "4"});
+        return RunXdotool(m_stage.x(), args);
     }
 
     XwdImage screen;

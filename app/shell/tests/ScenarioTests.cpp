@@ -89,23 +89,6 @@ long GreenPixels(const XwdImage& screen, const RECT& r)
 /// resource at the default dialog font is larger.
 constexpr SIZE kLeastToolWindow{400, 280};
 
-/// The items of a menu of the menu bar line ("[&Render: ...]"), empty when
-/// it is not there.
-std::string MenuOf(const std::string& bar, const std::string& title)
-{
-    const size_t at = bar.find("[" + title + ": ");
-    if (at == std::string::npos)
-        return std::string();
-    int depth = 0;
-    for (size_t i = at; i < bar.size(); ++i)
-    {
-        depth += bar[i] == '[' ? 1 : bar[i] == ']' ? -1 : 0;
-        if (depth == 0)
-            return bar.substr(at, i + 1 - at);
-    }
-    return std::string();
-}
-
 /// A white pixel of the selected block's outline within a few pixels of
 /// the point, nullopt when there is none.
 std::optional<POINT> WhiteNear(const XwdImage& screen, POINT at)
@@ -1178,13 +1161,9 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
 
     // 9. Preferences, Shortcut: the list scrolls to its last action and a
     // row is chosen by a click.
-    s.app().say("command 37054 dialog");
-    const std::string sheetLine = s.app().waitForLine("DIALOG ");
-    long l = 0, t = 0, r = 0, b = 0;
-    ASSERT_EQ(std::sscanf(sheetLine.c_str(), "DIALOG %ld %ld %ld %ld", &l, &t, &r, &b), 4)
-        << s.app().said();
-    const RECT sheet{LONG(l), LONG(t), LONG(r), LONG(b)};
-    ASSERT_TRUE(s.app().waitFor("SHOWN\n"));
+    const std::optional<RECT> preferences = s.commandDialog(37054);
+    ASSERT_TRUE(preferences) << s.app().said();
+    const RECT sheet = *preferences;
     // The "Shortcut" tab leads the upper row of tabs.
     ASSERT_TRUE(s.click(POINT{sheet.left + 47, sheet.top + 44}));
     const RECT list{sheet.left + 31, sheet.top + 134, sheet.left + 477, sheet.top + 308};

@@ -105,3 +105,40 @@ TEST_F(AddingCells, ARightClickBeforeAnyStumpStoresTheJumpCellAndOtherPlantsWait
     EXPECT_EQ(other->root->getCount(), 6);
     EXPECT_EQ(plant->root->getCount(), 6);
 }
+
+// A branch being drawn when another tool is chosen is kept as it stands, as
+// the right button would have stored it (one undoable insertion); a trunk
+// drawn next and ended by the right button leaves it in its plant. A
+// branch begun but not yet drawn goes with the tool.
+TEST_F(AddingCells, ABranchBeingDrawnStaysWhenAnotherToolIsChosen)
+{
+    Hover(At(2.2, -3));
+    Click(At(2.2, -3));
+    Click(At(3, -4));
+    Cell* node = plant->root->at(1);
+    ASSERT_NE(node->branch, nullptr);
+    ASSERT_EQ(Classes(node->branch), (std::vector<std::string>{"JumpCell", "StumpCell"}));
+    const int steps = undo.get_current();
+
+    UseTool("PlantCreatorContext");
+    EXPECT_EQ(undo.get_current(), steps + 1);
+    EXPECT_EQ(undo.get_UndoCmdName(), GString("InsertBranchesCommand"));
+    // A trunk beside the plant, ended by the right button.
+    for (const GPoint p : {At(-5, -8), At(-5, -4), At(-4, -1)})
+        Click(p);
+    contexts.onRButtonDown(MK_RBUTTON, At(-4, -1), port);
+    ASSERT_EQ(plant->root->getCount(), 6);
+    EXPECT_EQ(plant->root->at(1), node);
+    ASSERT_NE(node->branch, nullptr);
+    EXPECT_EQ(node->branch->getCount(), 2);
+
+    // Begun only: the node is taken out again when the tool goes.
+    Select({plant});
+    UseTool("AddBranchContext");
+    Hover(At(6.2, -3));
+    Click(At(6.2, -3));
+    ASSERT_EQ(plant->root->getCount(), 7);
+    UseTool("SelectionContext");
+    EXPECT_EQ(plant->root->getCount(), 6);
+    EXPECT_EQ(plant->root->at(1), node);
+}

@@ -67,7 +67,7 @@ TEST_F(CellScaleNode, ThePageShowsTheDeformerAndStoresWhatIsChosen)
     EXPECT_EQ(Item(IDC_CELL_SCALE_MATERIAL, 0), "any material");
     EXPECT_EQ(Item(IDC_CELL_SCALE_MATERIAL, 2), "Moss");
     EXPECT_EQ(Chosen(IDC_CELL_SCALE_MATERIAL), 0);
-    // Every cell kind but the bases, by display name; "StumpCell" chosen.
+    // Every cell kind but the bases, by readable name; "Stump Cell" chosen.
     const GClassDictionary& kinds = CellScaleHandler::Kinds();
     ASSERT_EQ(Count(IDC_CELL_SCALE_KIND), kinds.getCount());
     for (const char* base : {"Cell", "ShadedCell", "RoadCell", "Cell3ds"})
@@ -78,7 +78,8 @@ TEST_F(CellScaleNode, ThePageShowsTheDeformerAndStoresWhatIsChosen)
     ASSERT_GE(line, 0);
     EXPECT_EQ(Chosen(IDC_CELL_SCALE_KIND), stump);
     EXPECT_EQ(Item(IDC_CELL_SCALE_KIND, stump),
-              std::string(NamesMapper::user_name_for(StumpCell::gMetaClass_)));
+              std::string(NamesMapper::readable_name_for(&StumpCell::gMetaClass_)));
+    EXPECT_EQ(Item(IDC_CELL_SCALE_KIND, stump), "Stump Cell");
 
     // Out of range factors are refused and change nothing.
     for (const char* typed : {"0", "20000"})

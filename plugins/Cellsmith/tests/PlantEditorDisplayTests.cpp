@@ -445,19 +445,19 @@ TEST(PlantEditorDisplay, APlantIsDrawnEditedWithThePaletteAndGivenACellScale)
         << "no cell scale node";
 
     // Its node, named by the deformer's kind, and its page: "any material",
-    // "StumpCell", and factors 2, 3 and 4 typed in, which the deformer
+    // "Stump Cell" (the kind in words), and factors 2, 3 and 4 typed in, which the deformer
     // keeps when the page is shown again.
     items = p.items();
     const auto node =
         std::find_if(items.begin(), items.end(),
                      [](const auto& i) { return i.first.rfind("Cell Scale", 0) == 0; });
     ASSERT_NE(node, items.end()) << p.app->said();
-    EXPECT_EQ(node->first, "Cell Scale: StumpCell  :ON");
+    EXPECT_EQ(node->first, "Cell Scale: Stump Cell  :ON");
     ASSERT_TRUE(p.take() && p.give(ClickAt(Middle(node->second)), p.editor()))
         << "no cell scale page";
     p.items();
     EXPECT_EQ(p.fields[IDC_CELL_SCALE_MATERIAL].text, "any material");
-    EXPECT_EQ(p.fields[IDC_CELL_SCALE_KIND].text, "StumpCell");
+    EXPECT_EQ(p.fields[IDC_CELL_SCALE_KIND].text, "Stump Cell");
     for (const auto& [id, typed] :
          {std::pair{IDC_CELL_SCALE_X, "2"}, std::pair{IDC_CELL_SCALE_Y, "3"},
           std::pair{IDC_CELL_SCALE_Z, "4"}})

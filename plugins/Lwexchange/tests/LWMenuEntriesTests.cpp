@@ -271,11 +271,15 @@ TEST_F(LWMenuEntries, MotionsNeedOneObjectAndKeepTheirKeyFrames)
     {
         mrvtest::MessageBoxAnswer answer(IDOK);
         MOTExporter().export_objects_list(motion.c_str(), two);
+        // From the menu, the refusal comes before any file is asked for:
+        // nothing is selected, so the list is not one object.
+        MOTExporter().export_it();
         MOTImporter().import_it();
         GString seven, eight;
         seven.loadString(g_hLwexchangeModule, IDS_LW_ONE_OBJECT_PER_MOTION);
         eight.loadString(g_hLwexchangeModule, IDS_LW_SELECT_OBJECT_FOR_MOTION);
-        EXPECT_EQ(answer.texts(), (std::vector<std::string>{seven.c_str(), eight.c_str()}));
+        EXPECT_EQ(answer.texts(),
+                  (std::vector<std::string>{seven.c_str(), seven.c_str(), eight.c_str()}));
     }
     EXPECT_FALSE(std::filesystem::exists(motion));
 

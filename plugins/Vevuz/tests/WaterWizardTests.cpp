@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -170,17 +171,18 @@ struct WaterWizards : commandtest::SceneFixture
 };
 } // namespace
 
-// The start dialog opens at (300, 200); a busy wizard only closes it; with
+// The start dialog opens centred on the main frame; a busy wizard only closes it; with
 // a river in the scene the ocean wizard asks string 61: Yes starts the
 // water pick, No makes a new sea of mesh step 2 with mesh perturbations.
 TEST_F(WaterWizards, TheStartDialogStartsAWizardOrThePickAndThenCloses)
 {
     WaterCreationWizardDialog* dialog = StartDialog();
     ASSERT_TRUE(dialog);
-    CRect rect;
+    CRect rect, frame;
     dialog->GetWindowRect(&rect);
-    EXPECT_EQ(rect.left, 300);
-    EXPECT_EQ(rect.top, 200);
+    AfxGetMainWnd()->GetWindowRect(&frame);
+    EXPECT_LE(std::abs(rect.CenterPoint().x - frame.CenterPoint().x), 1);
+    EXPECT_LE(std::abs(rect.CenterPoint().y - frame.CenterPoint().y), 1);
 
     LakeCreationWizard& lake = StartWaterWizardCommand::get_lake_wizard();
     auto* busy = Insert(new WaterSurface("Lake", 2, 100));

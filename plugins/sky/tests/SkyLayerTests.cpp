@@ -328,8 +328,10 @@ TEST(SkyLayerCounter, LabelsAndDefaultDepthsFollowTheCounter)
     const int32_t n = SkyLayer::layer_counter();
     StubLayer first;
     EXPECT_EQ(first.get_depth(), 1e8 - 100.0 * n);
-    const GString name = SkyLayer::make_layer_name("Stars ");
-    EXPECT_STREQ(name.c_str(), ("Stars " + std::to_string(n)).c_str());
+    // A label reads as words numbered from the scene's objects, the
+    // counter only places the layers.
+    const GString name = SkyLayer::make_layer_name("Stars");
+    EXPECT_STREQ(name.c_str(), "Stars 1");
     EXPECT_EQ(SkyLayer::layer_counter(), n + 1);
     StubLayer second, third;
     EXPECT_EQ(second.get_depth(), 1e8 - 100.0 * (n + 1));
@@ -338,7 +340,8 @@ TEST(SkyLayerCounter, LabelsAndDefaultDepthsFollowTheCounter)
     SkyLayer::make_layer_name("b");
     StubLayer fourth;
     EXPECT_EQ(fourth.get_depth(), 1e8 - 100.0 * (n + 3));
-    EXPECT_STREQ(SkyLayer::make_layer_name("").c_str(), std::to_string(n + 3).c_str());
+    SkyLayer::make_layer_name("");
+    EXPECT_EQ(SkyLayer::layer_counter(), n + 4);
 }
 
 TEST(SkyLayerScene, LayersInDepthOrderTiesByCreation)

@@ -15,6 +15,8 @@
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include "gui/dialogs/MsgBox.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -44,6 +46,7 @@ class ZoomContext : public SelectionContext
 {
 public:
     ZoomContext() { set_style(AC_Backup | AC_Transient | AC_Redraw, true); }
+    GString status_prompt() const override { return "Drag to zoom."; }
     G_DECLARE_META()
 };
 
@@ -241,6 +244,22 @@ TEST_F(SceneContexts, StackingSkipsTransientContextsAndDisabledOnesRefuse)
     EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
     manager.activate_context(nullptr, true);
     EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
+}
+
+// A tool says in the status line how it is used while it is current; the
+// next one without a text of its own leaves the line empty.
+TEST_F(SceneContexts, TheCurrentContextsPromptStandsInTheStatusLine)
+{
+    MsgBox::PutInfo("%s", "Ready");
+    manager.activate_context(context<ZoomContext>(), false);
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str(), "Drag to zoom.");
+    manager.activate_context(context<MoveContext>(), false);
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str(), "");
+    // A tool without a text leaves what others said.
+    MsgBox::PutInfo("%s", "Saved");
+    manager.activate_context(context<SelectionContext>(), false);
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str(), "Saved");
+    MsgBox::PutInfo();
 }
 
 TEST_F(SceneContexts, DraggingFollowsTheButtonsAndRefusesReservedKeysAndLockedPorts)

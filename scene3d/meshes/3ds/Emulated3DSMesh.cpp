@@ -20,6 +20,7 @@
 #include "scene3d/module/Scene3DModule.h"
 #include "scene3d/module/Scene3DResource.h"
 #include "scene3d/shaders/EnvironMapShader.h"
+#include "scene3d/shaders/PreviewMaps.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/shaders/TextureShader.h"
 #include "scene3d/viewbase/RenderingProgress.h"
@@ -1011,15 +1012,6 @@ namespace
 // The grey of a face without material in a preview.
 constexpr RGB_Color kNoMaterialGrey(128, 128, 128);
 
-PixelMap Plain(const RGB_Color& c)
-{
-    PixelMap map(2, 2, AbstractImage::RGB);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x)
-            map.set_pixel(x, y, c);
-    return map;
-}
-
 RGB_Color ToRGB(const GFColor& c)
 {
     auto channel = [](float x)
@@ -1040,7 +1032,7 @@ PixelMap Emulated3DSMesh::gl_get_map_from_material(int entry) const
 {
     Shader* source = gl_material_source(entry);
     if (!source)
-        return Plain(kNoMaterialGrey);
+        return PreviewMaps::Plain(kNoMaterialGrey);
     for (long i = 0; i < source->getCount(); ++i)
     {
         Shader* s = source->at(i);
@@ -1048,13 +1040,10 @@ PixelMap Emulated3DSMesh::gl_get_map_from_material(int entry) const
         {
             if (const PixelMap* picture = m->m_texture1_map.get_map())
                 return *picture;
-            return Plain(ToRGB(m->m_diffuse));
+            return PreviewMaps::Plain(ToRGB(m->m_diffuse));
         }
-        if (auto* t = g_cast<TextureShader>(s))
-            if (const PixelMap* picture = t->get_map())
-                return *picture;
-        if (auto* c = g_cast<ConstantColorShader>(s))
-            return Plain(c->get_color());
+        if (PixelMap map = PreviewMaps::OfShader(s); map.get_width() > 0)
+            return map;
     }
     return PixelMap(0, 0, AbstractImage::RGBAlpha);
 }

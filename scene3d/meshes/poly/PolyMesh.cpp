@@ -2,11 +2,13 @@
 
 #include "base/pstream.h"
 #include "render/GRenderer.h"
+#include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/SelectorServices.h"
 #include "scene3d/meshes/poly/PolyMeshFootprintHooks.h"
 #include "scene3d/meshes/poly/PolyMeshUpdates.h"
 #include "scene3d/module/Scene3DMeta.h"
+#include "scene3d/shaders/PreviewMaps.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/viewbase/RenderingProgress.h"
 
@@ -240,9 +242,55 @@ void PolyMesh::draw(GRenderer& renderer, RendererType type)
     end_render(renderer);
 }
 
+namespace
+{
+/// The colour of a mesh whose material gives none.
+constexpr unsigned char kNoMaterialGrey = 160;
+} // namespace
+
+void PolyMesh::gl_init_material(GRenderer& renderer)
+{
+    auto* gl = dynamic_cast<OpenGLRenderer*>(&renderer);
+    if (!gl)
+        return;
+    if (!m_textureName || !OpenGLRenderer::is_texture(m_textureName))
+        gl->gen_texture_uid(1, &m_textureName);
+    gl->bind_texture(m_textureName);
+    PixelMap map = PreviewMaps::OfMaterial(get_shaders());
+    if (map.get_width() == 0)
+        map = PreviewMaps::Plain(RGB_Color(kNoMaterialGrey, kNoMaterialGrey, kNoMaterialGrey));
+    gl->setTexture(map, OpenGLRenderer::gModulate);
+}
+
 void PolyMesh::gl_draw(GRenderer& renderer)
 {
-    draw(renderer, RendererType::OpenGL);
+    auto* gl = dynamic_cast<OpenGLRenderer*>(&renderer);
+    if (!gl)
+        return;
+    // The faces carry the texture of the material, which the lit surface
+    // modulates; without it they would take the colour last given.
+    if (m_textureName)
+        gl->bind_texture(m_textureName);
+    GRenderablePolygon polygon;
+    const SurfaceLocalParameters fresh;
+    for (const PolygonData& face : m_polygons)
+    {
+        const long n = face.corners();
+        if (n < 3)
+            continue;
+        polygon.setCount(n);
+        for (long k = 0; k < n; ++k)
+        {
+            SurfaceLocalParameters& s = *polygon.at(k);
+            s = fresh;
+            const Vector2D& uv = face.m_texture_coordinates[k];
+            s.position = m_vertices[face.m_vertex_indices[k]];
+            s.normal = m_normals[face.m_normal_indices[k]];
+            s.u = float(uv.x);
+            s.v = float(uv.y);
+        }
+        gl->putPolygon(polygon, true, false);
+    }
 }
 
 void PolyMesh::write(opstream& os)

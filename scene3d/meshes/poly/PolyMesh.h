@@ -90,7 +90,13 @@ public:
 
     /// Type 0 the box, 1 and 2 the edges in white, above 2 the faces.
     void draw(GRenderer& renderer, RendererType type) override;
-    /// The faces, through the OpenGL renderer.
+    /// Drawn with the meshes in the shaded OpenGL view.
+    int gl_get_priority() override { return 30; }
+    /// The picture or colour of its material as the texture of its
+    /// faces (grey without a material that has either).
+    void gl_init_material(GRenderer& renderer) override;
+    /// The faces, through the OpenGL renderer, lit and in the colour of
+    /// their material.
     void gl_draw(GRenderer& renderer) override;
     GBox bounding_box() override { return m_box; }
 
@@ -116,4 +122,6 @@ private:
     TGSortedVector<EdgeData> m_edges;
     bool m_back_face_culling = true;
     int32_t m_terrain_modification = DoNotAffectTerrain;
+    /// The OpenGL texture of its material; a copy makes its own.
+    unsigned m_textureName = 0;
 };

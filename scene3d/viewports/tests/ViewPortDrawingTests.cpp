@@ -518,7 +518,7 @@ TEST(ViewPortDrawing, LightsAreDrawnWhileSwitchedOn)
 }
 
 // A terrain in a line view straight down shows the colour map of its
-// heights, not only its box; seen at a slant it draws nothing.
+// heights, not only its box; seen at a slant, the lines of its surface.
 TEST(ViewPortDrawing, ATerrainFromTheTopShowsItsHeightMap)
 {
     struct Case
@@ -551,12 +551,17 @@ TEST(ViewPortDrawing, ATerrainFromTheTopShowsItsHeightMap)
         d.view.rendering_list().remove(terrain);
         const RGB_Color background = d.view.get_background_color(RendererType::Skeleton);
         int coloured = 0;
-        for (int y = kDrawingH / 4; y < 3 * kDrawingH / 4; y += 4)
-            for (int x = kDrawingW / 4; x < 3 * kDrawingW / 4; x += 4)
+        for (int y = kDrawingH / 4; y < 3 * kDrawingH / 4; ++y)
+            for (int x = kDrawingW / 4; x < 3 * kDrawingW / 4; ++x)
                 coloured += !(d.At(x, y) == background);
+        const int middle = (kDrawingW / 2) * (kDrawingH / 2);
         if (c.mapped)
-            EXPECT_GT(coloured, 0.9 * (kDrawingW / 8) * (kDrawingH / 8));
+            EXPECT_GT(coloured, 0.9 * middle);
         else
-            EXPECT_EQ(coloured, 0);
+        {
+            // Lines across the middle, not a filled map.
+            EXPECT_GT(coloured, middle / 50);
+            EXPECT_LT(coloured, middle / 3);
+        }
     }
 }

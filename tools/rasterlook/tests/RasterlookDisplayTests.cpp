@@ -149,6 +149,19 @@ TEST_F(RasterlookDisplay, StartedByTheApplicationItOpensTheFileAfterTheOne)
     EXPECT_EQ(state.width, 40);
     EXPECT_EQ(state.title, "a.bmp - Rasterlook");
     EXPECT_EQ(app->close(), 0u);
+    // The application's picture (a file of its own, gone once it is done)
+    // is kept out of the recent files; a picture opened by a person is not.
+    const auto recent = [&](const std::string& path)
+    {
+        const std::vector<unsigned char> bytes = ReadBytes(stage.file("registry"));
+        return std::string(bytes.begin(), bytes.end()).find(path) != std::string::npos;
+    };
+    EXPECT_FALSE(recent(a));
+    const std::string b = Picture("b.bmp", 40, 30);
+    app = Start({b});
+    ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
+    EXPECT_EQ(app->close(), 0u);
+    EXPECT_TRUE(recent(b));
 }
 
 TEST_F(RasterlookDisplay, WithoutAnImageTheViewIsAnEmptyAreaAndCopyIsOff)

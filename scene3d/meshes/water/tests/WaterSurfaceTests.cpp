@@ -91,7 +91,7 @@ TEST(WaterSurface, GridIsCentredOnTheOrigin)
     }
 }
 
-TEST(WaterSurface, BuiltByNameItIsNamedByItsCount)
+TEST(WaterSurface, BuiltByNameItIsNumberedFromTheScenesWaters)
 {
     const GMetaClass* meta = GMetaClass::FindByName("WaterSurface");
     ASSERT_NE(meta, nullptr);
@@ -99,9 +99,9 @@ TEST(WaterSurface, BuiltByNameItIsNamedByItsCount)
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(built->get_nu(), 33);
     EXPECT_FLOAT_EQ(built->get_x(1) - built->get_x(0), 31.25f);
+    // However many surfaces were made before, outside a scene the first.
     const std::string name = built->get_label();
-    EXPECT_EQ(name.substr(name.size() - std::to_string(WaterSurface::GetnInstance()).size()),
-              std::to_string(WaterSurface::GetnInstance()));
+    EXPECT_EQ(name.substr(name.size() - 2), " 1") << name;
     EXPECT_EQ(built->Priority(), 16385);
 
     ompstream os;
