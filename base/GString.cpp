@@ -3,27 +3,17 @@
 #include "base/BaseStrings.h"
 #include "platform/module.h"
 
-#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <utility>
-#include <vector>
 
 namespace
 {
-struct Loaders
+GCallBackList& TheLoaders()
 {
-    std::mutex lock;
-    std::vector<std::pair<GString::LoadStringFunc, void*>> list;
-};
-
-Loaders& TheLoaders()
-{
-    static Loaders* loaders = new Loaders; // used until the process ends
+    static GCallBackList* loaders = new GCallBackList; // used until the process ends
     return *loaders;
 }
 
@@ -258,24 +248,10 @@ bool GString::loadString(unsigned int id)
         m_text = s;
         return true;
     }
-    {
-        Loaders& l = TheLoaders();
-        std::vector<std::pair<LoadStringFunc, void*>> list;
-        {
-            std::lock_guard<std::mutex> guard(l.lock);
-            list = l.list;
-        }
-        std::vector<char> buffer(4096);
-        for (auto& [f, data] : list)
-        {
-            int n = f(id, buffer.data(), int(buffer.size()), data);
-            if (n > 0)
-            {
-                m_text.assign(buffer.data(), std::min(size_t(n), buffer.size() - 1));
-                return true;
-            }
-        }
-    }
+    StringAsked asked{id, this};
+    TheLoaders().call(0, &asked);
+    if (asked.found)
+        return true;
     if (const char* s = MrvFindString(GetModuleHandleA(nullptr), id))
     {
         m_text = s;
@@ -294,18 +270,14 @@ bool GString::loadString(HINSTANCE module, unsigned int id)
     return false;
 }
 
-void GString::AddLoadStringFunc(LoadStringFunc f, void* data)
+void GString::AddLoadStringFunc(GCallBackFunction f, void* data)
 {
-    Loaders& l = TheLoaders();
-    std::lock_guard<std::mutex> guard(l.lock);
-    l.list.emplace_back(f, data);
+    TheLoaders().attach_callback(f, 0, data);
 }
 
-void GString::RemoveLoadStringFunc(LoadStringFunc f, void* data)
+void GString::RemoveLoadStringFunc(GCallBackFunction f, void* data)
 {
-    Loaders& l = TheLoaders();
-    std::lock_guard<std::mutex> guard(l.lock);
-    l.list.erase(std::remove(l.list.begin(), l.list.end(), std::make_pair(f, data)), l.list.end());
+    TheLoaders().detach_callback(f, 0, data);
 }
 
 char* gnewstr(const char* s)

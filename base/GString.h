@@ -2,6 +2,7 @@
 // program's files and string tables hold it).
 #pragma once
 
+#include "base/CallBack.h"
 #include "platform/windef.h"
 
 #include <cstdarg>
@@ -118,11 +119,19 @@ public:
     /// Loads string `id` from one module's table only.
     bool loadString(HINSTANCE module, unsigned int id);
 
-    /// A loader: writes string `id` into the buffer (at most size bytes with
-    /// the terminator) and returns its length, 0 when absent.
-    typedef int (*LoadStringFunc)(unsigned int id, char* buffer, int size, void* data);
-    static void AddLoadStringFunc(LoadStringFunc f, void* data);
-    static void RemoveLoadStringFunc(LoadStringFunc f, void* data);
+    /// What a loader of strings is called with as its information: the id
+    /// asked and the string it sets when it holds the text. A loader called
+    /// after another found it leaves it.
+    struct StringAsked
+    {
+        unsigned int id;
+        GString* text;
+        bool found = false;
+    };
+    /// Adds a loader: a call-back function called with a StringAsked as its
+    /// information (the reason is 0). Loaders are asked in the order added.
+    static void AddLoadStringFunc(GCallBackFunction f, void* data);
+    static void RemoveLoadStringFunc(GCallBackFunction f, void* data);
 
 private:
     std::string m_text;

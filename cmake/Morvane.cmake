@@ -497,7 +497,7 @@ function(mrv_plugins_import_fuzzer name)
     return()
   endif()
   mrv_fuzzer(${name} SOURCES ${PROJECT_SOURCE_DIR}/fuzz/ImportFuzzer.cpp
-             DEPS MRV_UI MRV_3D MRV_ANIM MRV_BASE PLUGINS ${ARGN})
+             DEPS MRV_UI MRV_3D MRV_GV MRV_ANIM MRV_BASE PLUGINS ${ARGN})
 endfunction()
 
 # mrv_record_fuzzed(<plug-in>...)
@@ -699,7 +699,8 @@ function(mrv_fuzzer name)
   add_executable(${name} ${ARG_SOURCES})
   mrv_program_support(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
+  # A fuzz target's checks (base/Check.h) are what it finds faults with.
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINES} MRV_CHECKS=1)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_fuzz_support MRV_PLATFORM mrv_warnings
                         mrv_sanitize)
   set(plugins "")
@@ -729,6 +730,8 @@ function(mrv_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # A benchmark checks that it did the same work as its anchor in every build.
+  target_compile_definitions(${name} PRIVATE MRV_CHECKS=1)
   # Measured uninstrumented, calling the build's libraries as they are.
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM benchmark::benchmark mrv_warnings
                         mrv_sanitize_runtime)

@@ -2,6 +2,7 @@
 // globals staff (bits 0-1), backgrounds (bit 2) and fill (bit 3); then a
 // scene-globals block and the packed lines of a 3 x 2 buffer follow. What
 // was read is resolved, packed again and read back the same.
+#include "base/Check.h"
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
 
@@ -15,8 +16,7 @@ namespace
 std::vector<char> Line(const A_Buffer& a, long y)
 {
     std::vector<char> out(size_t(a.sizeOfHLine(y)) + 1);
-    if (a.packHLine(y, out.data()) != long(out.size()) - 1)
-        std::abort();
+    MRV_CHECK_EQ(a.packHLine(y, out.data()), long(out.size()) - 1);
     out.pop_back();
     return out;
 }
@@ -58,19 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     A_Buffer b(3, 2);
     b.initCaches();
     std::vector<char> globals(size_t(a.sizeOfSceneGlobals(A_Buffer::GlobalsOnly, true, true)));
-    if (a.packSceneGlobals(globals.data(), A_Buffer::GlobalsOnly, true, true) !=
-            long(globals.size()) ||
-        b.unpackSceneGlobals(globals.data(), long(globals.size()), A_Buffer::GlobalsOnly, true,
-                             true) != long(globals.size()))
-        std::abort();
+    MRV_CHECK_EQ(a.packSceneGlobals(globals.data(), A_Buffer::GlobalsOnly, true, true),
+                 long(globals.size()));
+    MRV_CHECK_EQ(b.unpackSceneGlobals(globals.data(), long(globals.size()), A_Buffer::GlobalsOnly,
+                                      true, true),
+                 long(globals.size()));
     for (long y = 0; y < 2; ++y)
     {
         const std::vector<char> line = Line(a, y);
-        if (b.unpackHLine(y, line.data(), long(line.size())) != long(line.size()))
-            std::abort();
+        MRV_CHECK_EQ(b.unpackHLine(y, line.data(), long(line.size())), long(line.size()));
         for (long x = 0; x < 3; ++x)
-            if (a.getPixelInfo(x, y)->count != b.getPixelInfo(x, y)->count)
-                std::abort();
+            MRV_CHECK_EQ(a.getPixelInfo(x, y)->count, b.getPixelInfo(x, y)->count);
     }
     a.applyHLine(0);
     a.mergeABGs();

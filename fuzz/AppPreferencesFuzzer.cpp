@@ -3,6 +3,7 @@
 // stay within the ranges the Preferences pages allow, and a part that is
 // accepted is written out and read back to the same settings.
 #include "app/shell/CompatibilityPreferences.h"
+#include "base/Check.h"
 #include "base/pstream.h"
 #include "gui/dialogs/GPreference.h"
 #include "render/GRenderer.h"
@@ -50,18 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // The application library registers the preferences.
     static const GMetaClass* const linked = &CompatibilityPreference::gMetaClass_;
-    if (!linked)
-        std::abort();
+    MRV_CHECK(linked);
     const bool accepted = Loaded(std::string(reinterpret_cast<const char*>(data), size));
-    if (GForkRendering::m_CPUNumber < 0 || GForkRendering::m_CPUNumber > 64)
-        std::abort();
-    if (int(GFieldRenderingInfo::getFieldOrder()) > 1)
-        std::abort();
+    MRV_CHECK_GE(GForkRendering::m_CPUNumber, 0);
+    MRV_CHECK_LE(GForkRendering::m_CPUNumber, 64);
+    MRV_CHECK_LE(int(GFieldRenderingInfo::getFieldOrder()), 1);
     if (accepted)
     {
         const std::string settings = Settings();
-        if (!Loaded(Saved()) || Settings() != settings)
-            std::abort();
+        MRV_CHECK(Loaded(Saved()));
+        MRV_CHECK_EQ(Settings(), settings);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // read one. A list that is accepted holds only areas, outlines and contents,
 // and what it writes reads back and writes the same bytes again.
 #include "app/object_editors/AreaListFile.h"
+#include "base/Check.h"
 #include "base/GObject.h"
 #include "base/pstream.h"
 #include "fuzz/FuzzSupport.h"
@@ -16,8 +17,7 @@ namespace
 std::string AreaListBytes(AreaCollection& areas)
 {
     ompstream os;
-    if (!arealist::Write(os, areas))
-        std::abort();
+    MRV_CHECK(arealist::Write(os, areas));
     return std::string(os.buffer(), size_t(os.length()));
 }
 
@@ -38,11 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string written = AreaListBytes(*read);
     GStreamable::destroy(read);
     AreaCollection* back = AreaListFrom(written);
-    if (!back)
-        std::abort();
+    MRV_CHECK(back);
     const std::string again = AreaListBytes(*back);
     GStreamable::destroy(back);
-    if (again != written)
-        std::abort();
+    MRV_CHECK(again == written);
     return 0;
 }

@@ -3,6 +3,7 @@
 // part of it. Each target names the file its codec takes
 // (MRV_FUZZ_CODEC_FILE); MRV_FUZZ_DEPTH_WHOLE reads the whole picture into a
 // depth buffer, MRV_FUZZ_ALPHA_PART the part into a picture with alpha.
+#include "base/Check.h"
 #include "base/GException.h"
 #include "base/GFile.h"
 #include "base/pstream.h"
@@ -46,8 +47,8 @@ PixelMap PartPicture()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::LoadPlugins(MRV_FUZZ_PLUGINS);
-    if (!PluginCodec())
-        std::abort(); // the plug-in loaded but offers no reader of the file
+    // The plug-in loaded offers a reader of the file.
+    MRV_CHECK(PluginCodec());
     return 0;
 }
 

@@ -3,7 +3,9 @@
 // ends, every face of a record names one of its vertices once built, and
 // every mesh's corners reference its vertices.
 #include "FuzzSupport.h"
+#include "Meshes3DSChecks.h"
 
+#include "base/Check.h"
 #include "plugins/Dxfexchange/DXFReader.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
@@ -25,9 +27,7 @@ void CheckMesh(G3D_Object& object)
     if (!mesh)
         return;
     for (long f = 0; f < mesh->get_faces_count(); ++f)
-        for (short k = 0; k < 3; ++k)
-            if (mesh->ivertex(f, k) < 0 || mesh->ivertex(f, k) >= mesh->get_vertices_count())
-                std::abort();
+        fuzz::CheckFaceCorners(*mesh, f);
 }
 } // namespace
 

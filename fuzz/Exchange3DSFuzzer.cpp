@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 #include "Meshes3DSChecks.h"
 
+#include "base/Check.h"
 #include "plugins/3dsexchange/3ds/Reader3DS.h"
 #include "plugins/3dsexchange/3ds/Writer3DS.h"
 #include "scene3d/G3D_Group.h"
@@ -70,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         writer.write(objects, cameras, true);
     }
     Reader3DS back(path.c_str(), Reader3DS::Everything);
-    if (back.mesh_count() != reader.mesh_count() || back.light_count() < lights ||
-        back.camera_count() < placed)
-        std::abort(); // what was written does not read back
+    // What was written reads back.
+    MRV_CHECK_EQ(back.mesh_count(), reader.mesh_count());
+    MRV_CHECK_GE(back.light_count(), lights);
+    MRV_CHECK_GE(back.camera_count(), placed);
     return 0;
 }

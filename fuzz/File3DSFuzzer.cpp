@@ -4,6 +4,7 @@
 // mesh's record, once read (which gives a mesh without smoothing groups
 // group 1 everywhere), reads back to the same bytes.
 #include "Meshes3DSChecks.h"
+#include "base/Check.h"
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
@@ -50,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (pass == 0)
                 written = again;
         }
-        if (again != written)
-            std::abort(); // a mesh's record does not come back
+        // A mesh's record comes back.
+        MRV_CHECK(again == written);
     }
     return 0;
 }

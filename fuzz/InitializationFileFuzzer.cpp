@@ -1,6 +1,7 @@
 // Initialisation files: the settings file (topics) and private-profile
 // files (sections and keys). A settings file's text form must read back as
 // itself; a profile must take a new key and give it back.
+#include "base/Check.h"
 #include "fuzz/FuzzSupport.h"
 
 #include "base/GInitializationFile.h"
@@ -34,8 +35,9 @@ void Settings(const std::string& path)
     const std::string copy = path + ".again";
     fuzz::WriteWholeFile(copy, reinterpret_cast<const uint8_t*>(text.c_str()), text.length());
     GInitializationFile again(copy.c_str());
-    if (again.getTopicCount() != file.getTopicCount() || again.to_text() != text)
-        std::abort(); // the text form does not read back as itself
+    // The text form reads back as itself.
+    MRV_CHECK_EQ(again.getTopicCount(), file.getTopicCount());
+    MRV_CHECK(again.to_text() == text);
 }
 
 void Profile(const std::string& path)
@@ -62,8 +64,8 @@ void Profile(const std::string& path)
     if (!WritePrivateProfileStringA(section, "FuzzKey", "fuzz value", file))
         return;
     GetPrivateProfileStringA(section, "FuzzKey", "", value, sizeof value, file);
-    if (std::string(value) != "fuzz value")
-        std::abort(); // a key written is not read back
+    // A key written is read back.
+    MRV_CHECK_EQ(std::string(value), "fuzz value");
 }
 } // namespace
 

@@ -1,6 +1,8 @@
 // LightWave object files read with every layer: whatever the bytes, the
 // reader ends; each finished layer that an "LWOB" file can hold is written
 // as one and read back to the same points and polygons.
+#include "base/Check.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "plugins/Lwexchange/lightwave/LWOFile.h"
 
 #include "platform/windows_ui.h"
@@ -11,12 +13,6 @@
 namespace
 {
 using namespace LightWave;
-
-int AnswerYesOrNo(LPCSTR, LPCSTR, UINT)
-{
-    static unsigned asked = 0;
-    return ++asked % 2 ? IDYES : IDNO;
-}
 
 /// A coordinate as the file holds it.
 uint32_t Bits(double v)
@@ -67,9 +63,9 @@ public:
             layer.collect_polygons();
             const std::vector<uint8_t> bytes = layer.lwob_bytes();
             Back back;
-            if (!back.read_data(bytes.data(), bytes.size(), "again.lwo") ||
-                !back.same(points, polygons))
-                std::abort(); // a layer written as "LWOB" does not come back
+            // A layer written as "LWOB" comes back.
+            MRV_CHECK(back.read_data(bytes.data(), bytes.size(), "again.lwo"));
+            MRV_CHECK(back.same(points, polygons));
         }
         LWOFile::end_layer();
     }
@@ -108,7 +104,8 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    MrvSetMessageBoxHook(&AnswerYesOrNo);
+    static const mrvtest::MessageBoxAnswer answers(mrvtest::MessageBoxAnswer::YesAndNoInTurn(),
+                                                   mrvtest::MessageBoxAnswer::Kept::Nothing);
     CheckedFile file;
     file.read_data(data, size, "fuzz.lwo");
     return 0;

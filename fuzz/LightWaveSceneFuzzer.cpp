@@ -1,6 +1,7 @@
 // LightWave scene and motion text (a motion file when it begins with
 // "LWMO"): whatever the text, the reader ends; a record it accepts is
 // written, and that text reads back to a record that writes the same text.
+#include "base/Check.h"
 #include "plugins/Lwexchange/lightwave/LWSScene.h"
 
 #include <cstdlib>
@@ -28,10 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::string written = motion ? scene.motion_text() : scene.scene_text();
     LWSScene back;
-    if (!Read(back, written, motion))
-        std::abort(); // what was written does not read
+    // What was written reads, and the record read back writes the same text.
+    MRV_CHECK(Read(back, written, motion));
     const std::string again = motion ? back.motion_text() : back.scene_text();
-    if (again != written)
-        std::abort(); // the record read back writes other text
+    MRV_CHECK_EQ(again, written);
     return 0;
 }

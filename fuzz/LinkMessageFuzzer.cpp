@@ -5,6 +5,7 @@
 // same bytes; a refusal is an ESceneException or a failed read. A node copied
 // between clients has the bytes of the node read, tagged and written, and a
 // buffer sent as it is written the bytes of its whole message.
+#include "base/Check.h"
 #include "hostlink/comm/Buffers.h"
 #include "hostlink/comm/RenderParams.h"
 #include "hostlink/comm/SceneException.h"
@@ -52,8 +53,8 @@ template <class T> void ReadAndRewrite(comm::CMessageArchive& message)
     comm::CMessageArchive again(block.get(), comm::BlockSize(block.get()));
     T back;
     again.ReadObject(back); // our own bytes: must not throw
-    if (Written(back) != once || again.Remaining() != 0)
-        std::abort();
+    MRV_CHECK(Written(back) == once);
+    MRV_CHECK_EQ(again.Remaining(), 0);
 }
 
 /// A node copied to another client must have the bytes of the node read,
@@ -81,19 +82,17 @@ void CopiedAsReadAndTagged(comm::CMessageArchive& message)
         }
         catch (const comm::ESceneException&)
         {
-            if (!refused)
-                std::abort();
+            // The copy refuses what reading refuses, and only that.
+            MRV_CHECK(refused);
             continue;
         }
-        if (refused)
-            std::abort();
+        MRV_CHECK(!refused);
         remove ? comm::RemoveTag(set.node, "fz") : comm::AddTag(set.node, "fz");
         set.names = {"Scene"};
         set.create = true;
         Bytes got(copied->Size());
         copied->ReadRaw(got.data(), got.size());
-        if (got != Written(set))
-            std::abort();
+        MRV_CHECK(got == Written(set));
     }
 }
 
@@ -114,9 +113,9 @@ template <class T> void SentAsWritten(comm::CMessageArchive& message)
     comm::CMessageArchive whole(kChunk);
     whole.WriteObject(buffer);
     comm::CMemoryTransport asMessage, asRecord;
-    if (!comm::WriteMessage(asMessage, whole) || !comm::WriteMessage(asRecord, buffer, kChunk) ||
-        asMessage.Written() != asRecord.Written())
-        std::abort();
+    MRV_CHECK(comm::WriteMessage(asMessage, whole));
+    MRV_CHECK(comm::WriteMessage(asRecord, buffer, kChunk));
+    MRV_CHECK(asMessage.Written() == asRecord.Written());
 }
 
 /// A client whose handlers take what they are given.

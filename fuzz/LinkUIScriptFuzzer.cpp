@@ -1,6 +1,7 @@
 // LinkUI's scripts: each line of the input run as a script of its own over
 // a session that is not open, so that every command's words are read and
 // checked before its request fails; the answer is one line and the status.
+#include "base/Check.h"
 #include "tools/linkui/session/LinkScript.h"
 #include "tools/linkui/session/LinkSession.h"
 
@@ -19,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int status = linkui::RunScript(session, script, out);
         const std::string said = out.str();
         const std::string last = "status " + std::to_string(status) + "\n";
-        if (said.size() < last.size() || said.compare(said.size() - last.size(), last.size(), last))
-            std::abort();
+        // Every script ends with its status.
+        MRV_CHECK_GE(said.size(), last.size());
+        MRV_CHECK_EQ(said.substr(said.size() - last.size()), last);
     }
     return 0;
 }

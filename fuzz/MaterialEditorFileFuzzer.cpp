@@ -3,6 +3,7 @@
 // document as it was; an accepted one is written out, read back and written
 // again, and both writings must agree.
 #include "app/material_editor/MaterialEditorModel.h"
+#include "base/Check.h"
 #include "base/GException.h"
 #include "base/pstream.h"
 
@@ -41,13 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static MaterialEditorObject* live = new MaterialEditorObject;
     static const std::string liveBytes = Written(*live);
     const auto read = Read(std::string(reinterpret_cast<const char*>(data), size));
-    if (Written(*live) != liveBytes)
-        std::abort();
+    MRV_CHECK(Written(*live) == liveBytes);
     if (!read)
         return 0;
     const std::string once = Written(*read);
     const auto again = Read(once);
-    if (!again || Written(*again) != once)
-        std::abort();
+    MRV_CHECK(again);
+    MRV_CHECK(Written(*again) == once);
     return 0;
 }

@@ -4,6 +4,7 @@
 // reads it, with longer headers, when the first byte is 128 or more); the
 // rest is the mapping. A record that is accepted must write and read back
 // to the same bytes.
+#include "base/Check.h"
 #include "fuzz/FuzzSupport.h"
 #include "hostlink/mix/ImageStreams.h"
 #include "hostlink/mix/MixObjects.h"
@@ -33,11 +34,10 @@ std::unique_ptr<FileMapStream> Holding(const uint8_t* data, size_t size, const c
     const std::string name = MappingName() + suffix;
     auto s = std::make_unique<FileMapStream>(nullptr, FileMapStream::CreateShared,
                                              std::uint32_t(size ? size : 1), name.c_str());
-    if (s->Create() != 0)
-        std::abort();
+    MRV_CHECK_EQ(s->Create(), 0);
     s->SetUnitScale(1.0);
-    if (data && size && !s->WriteBlock(data, std::uint32_t(size)))
-        std::abort();
+    if (data && size)
+        MRV_CHECK(s->WriteBlock(data, std::uint32_t(size)));
     s->Seek(0, 0);
     return s;
 }
@@ -46,8 +46,7 @@ std::vector<uint8_t> Written(const MIX_Object& record)
 {
     constexpr std::size_t kLargestRecord = 1 << 22;
     auto s = Holding(nullptr, kLargestRecord, " rewrite");
-    if (!record.WriteTo(*s))
-        std::abort();
+    MRV_CHECK(record.WriteTo(*s));
     const std::uint32_t n = s->Position();
     s->Seek(0, 0);
     std::vector<uint8_t> bytes(n);
@@ -64,8 +63,8 @@ void Rewrite(const MIX_Object& record)
     const std::vector<uint8_t> once = Written(record);
     auto s = Holding(once.data(), once.size(), " back");
     std::unique_ptr<MIX_Object> back = record.Clone();
-    if (!back->ExtractFrom(*s) || Written(*back) != once)
-        std::abort();
+    MRV_CHECK(back->ExtractFrom(*s));
+    MRV_CHECK(Written(*back) == once);
 }
 
 /// Every record of every row, as the LightWave loader reads them.
@@ -74,12 +73,10 @@ void ReadEveryRecord(ImageStream& image)
     ZBF_Pixel pixel;
     for (int y = 0; y < image.Height(); ++y)
     {
-        if (!image.SeekToPixel(0, y))
-            std::abort();
+        MRV_CHECK(image.SeekToPixel(0, y));
         for (int x = 0; x < image.Width(); ++x)
         {
-            if (!image.ReadRecord(pixel))
-                std::abort();
+            MRV_CHECK(image.ReadRecord(pixel));
             image.Seek(image.RecordSize() - std::int64_t(ImageStream::kZbfRecordBytes), 1);
         }
     }
@@ -124,8 +121,7 @@ void Images(const uint8_t* data, size_t size, bool coverage, int mode, bool leni
     std::vector<uint8_t> run(std::size_t(std::min(image->Width(), 64)) *
                              std::size_t(image->RecordSize()));
     for (int y = 0; image->Width() > 0 && y < std::min(image->Height(), 64); ++y)
-        if (image->ReadPixels(run.data(), 0, y, std::min(image->Width(), 64)) != 0)
-            std::abort();
+        MRV_CHECK_EQ(image->ReadPixels(run.data(), 0, y, std::min(image->Width(), 64)), 0);
     Image_Info back;
     image->FillInfo(back);
 }

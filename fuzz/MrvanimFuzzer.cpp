@@ -4,6 +4,7 @@
 // object made is whole.
 #include "FuzzSupport.h"
 
+#include "base/Check.h"
 #include "base/GException.h"
 #include "plugins/mrvanim/MRVAnimation.h"
 #include "scene3d/G3D_Group.h"
@@ -26,8 +27,7 @@ void Read(Reader read, const std::string& path)
     }
     catch (const GException&)
     {
-        if (objects.getCount() != 0)
-            std::abort();
+        MRV_CHECK_EQ(objects.getCount(), 0);
     }
     // A view target goes with its camera or light.
     std::vector<G3D_Object*> owners;

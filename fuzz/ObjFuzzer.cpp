@@ -5,7 +5,10 @@
 // texture vertices and normals it read, every face's names stand in its
 // tables, and every mesh's corners reference its vertices.
 #include "FuzzSupport.h"
+#include "Meshes3DSChecks.h"
 
+#include "base/Check.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 #include "plugins/Objexchange/MTLFile.h"
 #include "plugins/Objexchange/OBJFile.h"
@@ -18,12 +21,6 @@
 namespace
 {
 using namespace OBJExportImport;
-
-int AnswerYesOrNo(LPCSTR, LPCSTR, UINT)
-{
-    static unsigned asked = 0;
-    return ++asked % 2 ? IDYES : IDNO;
-}
 
 bool Within(const std::vector<long>& indices, size_t count)
 {
@@ -38,17 +35,20 @@ void CheckFaces(const OBJFile& obj)
     for (long f = 0; f < obj.faces().getCount(); ++f)
     {
         const OBJFace& face = *obj.faces().at(f);
-        if (face.getCount() < 3 || !Within(face.vertices, obj.vertices().size()) ||
-            !Within(face.textures, obj.texture_vertices().size()) ||
-            !Within(face.normals, obj.normals().size()) ||
-            (face.vtCount() != 0 && face.vtCount() != face.getCount()) ||
-            (face.vnCount() != 0 && face.vnCount() != face.getCount()))
-            std::abort();
-        if (face.material < 0 || size_t(face.material) >= obj.material_names().size() ||
-            face.map >= long(obj.map_names().size()) || face.groups.empty() ||
-            !Within(std::vector<long>(face.groups.begin(), face.groups.end()),
-                    obj.group_names().size()))
-            std::abort();
+        MRV_CHECK_GE(face.getCount(), 3);
+        MRV_CHECK(Within(face.vertices, obj.vertices().size()));
+        MRV_CHECK(Within(face.textures, obj.texture_vertices().size()));
+        MRV_CHECK(Within(face.normals, obj.normals().size()));
+        if (face.vtCount() != 0)
+            MRV_CHECK_EQ(face.vtCount(), face.getCount());
+        if (face.vnCount() != 0)
+            MRV_CHECK_EQ(face.vnCount(), face.getCount());
+        MRV_CHECK_GE(face.material, 0);
+        MRV_CHECK_LT(size_t(face.material), obj.material_names().size());
+        MRV_CHECK_LT(face.map, long(obj.map_names().size()));
+        MRV_CHECK(!face.groups.empty());
+        MRV_CHECK(Within(std::vector<long>(face.groups.begin(), face.groups.end()),
+                         obj.group_names().size()));
     }
 }
 /// The import with options chosen by the bits of `choice`, every group
@@ -84,29 +84,29 @@ void CheckMeshes(GOBJFile& import)
     {
         Emulated3DSMesh& mesh = *import.getMesh(i, false);
         for (long f = 0; f < mesh.get_faces_count(); ++f)
-            for (short k = 0; k < 3; ++k)
-                if (mesh.ivertex(f, k) < 0 || mesh.ivertex(f, k) >= mesh.get_vertices_count())
-                    std::abort();
+            fuzz::CheckFaceCorners(mesh, f);
     }
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    MrvSetMessageBoxHook(&AnswerYesOrNo);
+    static const mrvtest::MessageBoxAnswer answers(mrvtest::MessageBoxAnswer::YesAndNoInTurn(),
+                                                   mrvtest::MessageBoxAnswer::Kept::Nothing);
     const std::string path = fuzz::ScratchFolder() + "/fuzz.obj";
     fuzz::WriteWholeFile(path, data, size);
     OBJFile obj;
     if (obj.parse(path.c_str()))
         CheckFaces(obj);
-    else if (obj.faces().getCount() != 0 || !obj.vertices().empty())
-        std::abort();
+    else
+    {
+        MRV_CHECK_EQ(obj.faces().getCount(), 0);
+        MRV_CHECK(obj.vertices().empty());
+    }
     MTLFile mtl;
-    if (!mtl.parse(path.c_str()))
-        std::abort();
+    MRV_CHECK(mtl.parse(path.c_str()));
     for (long i = 0; i < mtl.getCount(); ++i)
-        if (mtl.search_mtl(mtl.at(i)->name) > i)
-            std::abort();
+        MRV_CHECK_LE(mtl.search_mtl(mtl.at(i)->name), i);
     ChosenImport import(size);
     import.parse(path.c_str());
     CheckMeshes(import);

@@ -12,6 +12,7 @@
 // multimedia procedure) read; with bit 1 of the first byte it is then
 // opened for writing, used again, copied, renamed, removed and packed.
 // The file beside it must come through unchanged.
+#include "base/Check.h"
 #include "fuzz/FuzzSupport.h"
 
 #include "gui/objectdb/ODBAttributes.h"
@@ -272,10 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Nothing outside the library's folder is touched.
     std::ifstream in(sentinel, std::ios::binary);
     const std::string left((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (left != std::string(kSentinel, sizeof kSentinel))
-    {
-        std::fprintf(stderr, "a file outside the library was changed\n");
-        std::abort();
-    }
+    // A file outside the library stays as it was.
+    MRV_CHECK(left == std::string(kSentinel, sizeof kSentinel));
     return 0;
 }

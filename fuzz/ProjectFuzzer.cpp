@@ -1,7 +1,9 @@
 // Project files: the bytes are read as a project into the scene document.
 // A project that is refused must leave the scene as it was; an accepted one
 // is written out, read back and written again, and both writings must agree.
+#include "base/Check.h"
 #include "base/pstream.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/document/CScene.h"
@@ -11,11 +13,6 @@
 
 namespace
 {
-int Quiet(LPCSTR, LPCSTR, UINT)
-{
-    return IDOK;
-}
-
 std::string Saved(CScene& doc)
 {
     ompstream os;
@@ -33,7 +30,8 @@ CScene& Document()
 {
     static CScene* doc = []
     {
-        MrvSetMessageBoxHook(&Quiet);
+        static const mrvtest::MessageBoxAnswer quiet(IDOK,
+                                                     mrvtest::MessageBoxAnswer::Kept::Nothing);
         return new CScene;
     }();
     return *doc;
@@ -49,12 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string input(reinterpret_cast<const char*>(data), size);
     if (!Loaded(doc, input))
     {
-        if (Saved(doc) != before)
-            std::abort();
+        MRV_CHECK(Saved(doc) == before);
         return 0;
     }
     const std::string first = Saved(doc);
-    if (!Loaded(doc, first) || Saved(doc) != first)
-        std::abort();
+    MRV_CHECK(Loaded(doc, first));
+    MRV_CHECK(Saved(doc) == first);
     return 0;
 }

@@ -3,6 +3,7 @@
 // the first refused block. A refused block must leave its mesh as it was;
 // an accepted one must write back and read again to the same bytes, blend
 // with itself, give its footprint's triangles and draw.
+#include "base/Check.h"
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "image/PixelMap.h"
@@ -58,17 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         catch (const GException&)
         {
-            if (!mesh->get_vertices().isEmpty() || !mesh->get_polygons().isEmpty() ||
-                std::string(mesh->get_label()) != "before")
-                std::abort(); // a refused block changed the mesh
+            // A refused block leaves the mesh as it was.
+            MRV_CHECK(mesh->get_vertices().isEmpty());
+            MRV_CHECK(mesh->get_polygons().isEmpty());
+            MRV_CHECK_EQ(std::string(mesh->get_label()), "before");
             return 0;
         }
         const std::string written = Raw(*mesh);
         impstream again(written.data(), long(written.size()));
         Mesh back(new PolyMesh);
         back->read_raw_data(again);
-        if (Raw(*back) != written || again.bytesLeft() != 0)
-            std::abort(); // an accepted block does not come back
+        // An accepted block comes back.
+        MRV_CHECK(Raw(*back) == written);
+        MRV_CHECK_EQ(again.bytesLeft(), 0);
         back->interpolate(*mesh, *back, 0.5);
         back->set_terrain_modification(PolyMesh::FacesFootprint);
         back->update_fooptrints();

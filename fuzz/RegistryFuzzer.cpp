@@ -1,6 +1,7 @@
 // The registry file: the trees of a damaged or hostile file are walked,
 // then written back by a change and read again from a copy, which must give
 // the same trees.
+#include "base/Check.h"
 #include "fuzz/FuzzSupport.h"
 
 #include "platform/fileapi.h"
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::filesystem::copy_file(base + ".txt", base + "-copy.txt");
     SetEnvironmentVariableA("MRV_REGISTRY_FILE", (base + "-copy.txt").c_str());
-    if (DumpAll() != before)
-        std::abort(); // what the store wrote does not read back the same
+    // What the store wrote reads back the same.
+    MRV_CHECK_EQ(DumpAll(), before);
     return 0;
 }

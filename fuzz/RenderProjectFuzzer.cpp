@@ -4,6 +4,7 @@
 // only show while drawing are found.
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/cameras/Camera.h"
@@ -20,16 +21,12 @@ namespace
 constexpr int kWidth = 32, kHeight = 24;
 constexpr unsigned long kMarkedForRendering = 0x1000;
 
-int Quiet(LPCSTR, LPCSTR, UINT)
-{
-    return IDOK;
-}
-
 CScene& Document()
 {
     static CScene* doc = []
     {
-        MrvSetMessageBoxHook(&Quiet);
+        static const mrvtest::MessageBoxAnswer quiet(IDOK,
+                                                     mrvtest::MessageBoxAnswer::Kept::Nothing);
         MrvSetUnattended(TRUE);
         GForkRendering::m_CPUNumber = 1;
         return new CScene;

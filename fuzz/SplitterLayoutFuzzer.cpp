@@ -4,6 +4,7 @@
 // written out and read back to the same slots; a refused one leaves the
 // layout as it was.
 #include "app/viewports/SplitterLayout.h"
+#include "base/Check.h"
 #include "base/pstream.h"
 
 #include <cmath>
@@ -44,24 +45,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         catch (const std::exception&)
         {
-            if (layout.Slots() != before)
-                std::abort();
+            MRV_CHECK(layout.Slots() == before);
             return 0;
         }
         for (int i = 0; i < SplitterLayout::kSlots; ++i)
         {
             const LayoutWindowInfo& w = layout.getWinInfo(i);
-            if (!(w.width >= 0 && w.width <= 1 && w.height >= 0 && w.height <= 1) ||
-                !SplitterLayout::KnownKind(w.kind))
-                std::abort();
+            MRV_CHECK_GE(w.width, 0);
+            MRV_CHECK_LE(w.width, 1);
+            MRV_CHECK_GE(w.height, 0);
+            MRV_CHECK_LE(w.height, 1);
+            MRV_CHECK(SplitterLayout::KnownKind(w.kind));
         }
         ompstream os;
         layout.save(os);
         Layout again;
         impstream back(os.buffer(), os.length());
         again.load(back);
-        if (again.Slots() != layout.Slots())
-            std::abort();
+        MRV_CHECK(again.Slots() == layout.Slots());
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 // object stand in strictly rising frames.
 #include "FuzzSupport.h"
 
+#include "base/Check.h"
 #include "plugins/3dsexchange/VSQAnimation.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/cameras/Camera.h"
@@ -40,14 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             const VSQFileObject& object = *animation.object_at(i);
             for (long k = 1; k < object.key_count(); ++k)
-                if (object.key(k - 1).m_frame >= object.key(k).m_frame)
-                    std::abort();
+                MRV_CHECK_LT(object.key(k - 1).m_frame, object.key(k).m_frame);
             for (long frame : {-100000L, -1L, 0L, 5L, 1000000L})
             {
                 long previous = 0, next = 0;
                 const double t = object.key_interval(frame, 1, previous, next);
-                if (object.key_count() == 0 ? t != -1.0 : !(t >= 0.0))
-                    std::abort();
+                if (object.key_count() == 0)
+                    MRV_CHECK_EQ(t, -1.0);
+                else
+                    MRV_CHECK_GE(t, 0.0);
             }
         }
         for (long frame : {-5L, 0L, 3L, 100L})

@@ -388,6 +388,13 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
     const long n = poly.getCount();
     if (n < 3 || long(m_proj.size()) != n)
         return;
+    // A polygon wholly beside this renderer's part of the picture (a strip)
+    // has no pixel in it: the rows' bounds reach a pixel past the vertices'
+    // columns at most.
+    const double firstColumn = double(m_ox), endColumn = double(m_ox + long(m_rasterWidth));
+    if (m_maxX <= firstColumn - 1.0 || m_minX >= endColumn + 1.0 || m_maxY <= double(m_oy) ||
+        m_minY >= double(m_oy + long(m_rasterHeight)))
+        return;
     findDirectBuffer();
     // Reference triangle: vertex 0 and the pair spanning the largest area.
     const Projected& p0 = m_proj[0];
@@ -1626,6 +1633,12 @@ struct GFilledPolygonRenderer::CoverageScan
     float* edgeCentres = nullptr;
     size_t edgeCount = 0;
     GRendererEvaluator* edgeEvaluator = nullptr;
+    // The plain depth buffer shaded samples go into (m_zDirect or
+    // m_zRows) and its columns [hideFirst, hideEnd) where every way into it
+    // writes a sample only where it passes its depth test: a sample that
+    // would fail it is neither made nor shaded. Null: none.
+    Z_Buffer* hideBuffer = nullptr;
+    long hideFirst = 0, hideEnd = 0;
 };
 
 /// The row being scanned.
@@ -1643,6 +1656,20 @@ struct GFilledPolygonRenderer::CoverageRow
     // Else the row's sub-row spans, for the masks of its boundary pixels.
     double subL[4] = {}, subR[4] = {};
     bool subOn[4] = {};
+    // The scan's hiding buffer's column table and its row, and the
+    // pixels [hideFirst, hideEnd) of the whole raster it hides in (none
+    // when the table is null).
+    char* const* hideTable = nullptr;
+    long hideRow = 0, hideFirst = 0, hideEnd = 0, hideShift = 0;
+    /// Whether pixel x's sample, which every way into the buffer tests at
+    /// depth `a` or `b`, fails both tests: behind the depth it holds.
+    bool hides(long x, float a, float b) const
+    {
+        if (x < hideFirst || x >= hideEnd)
+            return false;
+        const float stored = reinterpret_cast<const float*>(hideTable[x + hideShift])[hideRow];
+        return a > stored && b > stored;
+    }
 };
 
 /// The wholly covered pixels of a row: the weights at their centres and the
@@ -1650,10 +1677,10 @@ struct GFilledPolygonRenderer::CoverageRow
 /// each in perspective); every corner is computed once.
 template <bool P> struct GFilledPolygonRenderer::InteriorRow
 {
-    InteriorRow(GFilledPolygonRenderer& renderer, const CoverageScan& scan, long row, long first,
-                long last)
-        : r(renderer), poly(scan.poly), y(row), inFirst(first), inLast(last),
-          dyT(double(y) - r.m_r0.y), dyB(double(y + 1) - r.m_r0.y),
+    InteriorRow(GFilledPolygonRenderer& renderer, const CoverageScan& scan,
+                const CoverageRow& coverage)
+        : r(renderer), poly(scan.poly), row(coverage), y(coverage.y), inFirst(coverage.inFirst),
+          inLast(coverage.inLast), dyT(double(y) - r.m_r0.y), dyB(double(y + 1) - r.m_r0.y),
           dyC(double(y) + 0.5 - r.m_r0.y), rowT{Along(r.m_q1, dyT), Along(r.m_q2, dyT),
                                                 Along(r.m_s, dyT)},
           rowB{Along(r.m_q1, dyB), Along(r.m_q2, dyB), Along(r.m_s, dyB)}, rowC{Along(r.m_q1, dyC),
@@ -1767,6 +1794,7 @@ template <bool P> struct GFilledPolygonRenderer::InteriorRow
 
     GFilledPolygonRenderer& r;
     GRenderablePolygon& poly;
+    const CoverageRow& row;
     const long y, inFirst, inLast;
     const double dyT, dyB, dyC;
     const Form rowT[3], rowB[3], rowC[3];
@@ -1786,6 +1814,10 @@ template <bool P> struct GFilledPolygonRenderer::InteriorRow
     // read their depth ranges: they get them there.
     bool lateRanges = false;
     SurfaceLocalParameters* const* const samples;
+    // The depths hiding samples (none when null: nothing hidden), and
+    // which samples of the last run they hid.
+    const CoverageRow* hiding = nullptr;
+    bool hidden[kRowSamples] = {};
 };
 
 void GFilledPolygonRenderer::setUpCoverageScan(CoverageScan& scan)
@@ -1806,6 +1838,18 @@ void GFilledPolygonRenderer::setUpCoverageScan(CoverageScan& scan)
     }
     scan.spanBuffer = m_fastSamples ? m_zDirect : nullptr;
     scan.edgeRows = m_shading && !m_fastSamples && m_type == PerPixel && getEvaluator();
+    scan.hideBuffer = nullptr;
+    if (m_shading && !m_fastSamples && (m_zDirect || m_zRows))
+    {
+        // Into m_zDirect opaque samples go by PutRowPlain, the others by
+        // its sink's set_point; into m_zRows as row_buffer says.
+        Z_Buffer& z = m_zDirect ? *m_zDirect : *m_zRows;
+        scan.hideBuffer = &z;
+        scan.hideFirst = m_zDirect ? 0 : std::max(m_zRowsFirst, 0L);
+        scan.hideEnd = std::min(long(z.getRows()), long(z.PixelMap::get_width()));
+        if (!m_zDirect)
+            scan.hideEnd = std::min(scan.hideEnd, m_zRowsEnd);
+    }
     scan.edgeSamples = m_row.data();
     scan.edgeCentres = m_rowDepths.data();
 }
@@ -1868,6 +1912,19 @@ bool GFilledPolygonRenderer::setUpCoverageRow(const CoverageScan& scan, Coverage
             const double ys = double(y) + (k + 0.5) / m_yAA;
             row.subL[k] = row.subOn[k] ? leftAt(ys) : 0.0;
             row.subR[k] = row.subOn[k] ? rightAt(ys) : 0.0;
+        }
+    }
+    row.hideTable = nullptr;
+    if (Z_Buffer* z = scan.hideBuffer)
+    {
+        const long zy = y + m_zShiftY;
+        if (zy >= 0 && zy < z->getCols() && zy < z->PixelMap::get_height())
+        {
+            row.hideTable = z->getRowTable();
+            row.hideRow = zy;
+            row.hideShift = m_zShiftX;
+            row.hideFirst = scan.hideFirst - m_zShiftX;
+            row.hideEnd = scan.hideEnd - m_zShiftX;
         }
     }
     return true;
@@ -1941,10 +1998,11 @@ void GFilledPolygonRenderer::shadeEdges(CoverageScan& scan)
     scan.edgeEvaluator = nullptr;
 }
 
-bool GFilledPolygonRenderer::queueEdge(CoverageScan& scan, long x, long y, double cx, double cy,
-                                       double coverage, double b1, double b2, unsigned long mask,
-                                       double zlo, double zhi)
+bool GFilledPolygonRenderer::queueEdge(CoverageScan& scan, const CoverageRow& row, long x,
+                                       double cx, double cy, double coverage, double b1, double b2,
+                                       unsigned long mask, double zlo, double zhi)
 {
+    const long y = row.y;
     // What emitSample does with a shaded sample but its shading and output.
     if (!(coverage > 0.0))
         return true;
@@ -1963,6 +2021,16 @@ bool GFilledPolygonRenderer::queueEdge(CoverageScan& scan, long x, long y, doubl
     const double depth = std::clamp(unclamped, m_minZ, m_maxZ);
     const double centre =
         cx == 0.5 && cy == 0.5 ? unclamped : depthAt(double(x) + 0.5, double(y) + 0.5);
+    if (row.hideTable)
+    {
+        // Into m_zDirect a sample is tested at its depth; through the
+        // row buffer's sink also at the far end of its range, when it has
+        // one (makeSample's).
+        const float at = float(centre);
+        const float lo = float(std::min(depth, zlo)), hi = float(std::max(depth, zhi));
+        if (row.hides(x, at, m_zDirect || !(hi >= lo) ? at : hi))
+            return true;
+    }
     SurfaceLocalParameters& s = makeSample(*scan.edgeSamples[scan.edgeCount], x, y, coverage, f1,
                                            f2, depth, mask, zlo, zhi);
     scan.edgeEvaluator = readyForShading(s, f1, f2);
@@ -1998,7 +2066,7 @@ bool GFilledPolygonRenderer::boundaryPixel(CoverageScan& scan, const CoverageRow
     double b1, b2;
     weights(double(x) + cx, double(y) + cy, b1, b2);
     if (scan.edgeRows)
-        return queueEdge(scan, x, y, cx, cy, coverage, b1, b2, mask, zlo, zhi);
+        return queueEdge(scan, row, x, cx, cy, coverage, b1, b2, mask, zlo, zhi);
     return emitSample(scan.poly, x, y, cx, cy, coverage, b1, b2, mask, true, zlo, zhi);
 }
 
@@ -2080,11 +2148,15 @@ size_t GFilledPolygonRenderer::shadeInteriorRun(InteriorRow<P>& in, long& x, boo
     // normals not known to be unit made so together, then shaded by one
     // call of the evaluator. `stop` when the polygon is to be abandoned
     // after them.
+    // Samples hidden behind the buffer (in.hiding: its depth test fails at
+    // their depth and at their held depth) are counted but neither made
+    // nor shaded: `in.hidden` tells them.
     SurfaceLocalParameters* const* const samples = in.samples;
     const bool together = m_type == PerPixel && !m_constNormal;
     double nx[kRowSamples], ny[kRowSamples], nz[kRowSamples];
+    SurfaceLocalParameters* shaded[kRowSamples];
     float* const centres = m_rowDepths.data();
-    size_t count = 0;
+    size_t count = 0, made = 0;
     GRendererEvaluator* evaluator = nullptr;
     for (; x <= in.inLast && count < kRowSamples; ++x)
     {
@@ -2100,38 +2172,47 @@ size_t GFilledPolygonRenderer::shadeInteriorRun(InteriorRow<P>& in, long& x, boo
         const float f1 = float(b1), f2 = float(b2);
         const double centre = depthOf(b1, b2);
         const double depth = std::clamp(centre, m_minZ, m_maxZ);
+        const bool hidden = in.hiding && in.hiding->hides(x, float(centre), float(depth));
+        in.hidden[count] = hidden;
+        if (hidden)
+        {
+            ++count;
+            continue;
+        }
         if (!in.ranged || in.lateRanges)
             zlo = zhi = depth;
         SurfaceLocalParameters& s =
             makeSample(*samples[count], x, in.y, 1.0, f1, f2, depth, m_fullMask, zlo, zhi);
         if (together)
         {
-            nx[count] = s.normal.x;
-            ny[count] = s.normal.y;
-            nz[count] = s.normal.z;
+            nx[made] = s.normal.x;
+            ny[made] = s.normal.y;
+            nz[made] = s.normal.z;
         }
         else
             evaluator = readyForShading(s, f1, f2);
-        centres[count++] = float(centre);
+        centres[made] = float(centre);
+        shaded[made++] = &s;
+        ++count;
     }
     if (together)
     {
-        NormalizeAll(nx, ny, nz, count);
-        for (size_t i = 0; i < count; ++i)
+        NormalizeAll(nx, ny, nz, made);
+        for (size_t i = 0; i < made; ++i)
         {
-            samples[i]->normal = Vector3D(nx[i], ny[i], nz[i]);
-            samples[i]->geometric_normal = m_planeNormal;
+            shaded[i]->normal = Vector3D(nx[i], ny[i], nz[i]);
+            shaded[i]->geometric_normal = m_planeNormal;
         }
-        if (count > 0)
-            evaluator = readyRowForEvaluator(samples, count);
+        if (made > 0)
+            evaluator = readyRowForEvaluator(shaded, made);
     }
     if (evaluator && m_envRendering)
-        for (size_t i = 0; i < count; ++i)
-            Evaluate(*evaluator, *samples[i], *this, &m_envMirror);
+        for (size_t i = 0; i < made; ++i)
+            Evaluate(*evaluator, *shaded[i], *this, &m_envMirror);
     else if (evaluator)
-        evaluator->calculate_colors(samples, long(count), *this);
-    for (size_t i = 0; i < count; ++i)
-        samples[i]->output.depth = centres[i];
+        evaluator->calculate_colors(shaded, long(made), *this);
+    for (size_t i = 0; i < made; ++i)
+        shaded[i]->output.depth = centres[i];
     return count;
 }
 
@@ -2141,6 +2222,7 @@ template <bool P> bool GFilledPolygonRenderer::interiorIntoDepthBuffer(InteriorR
     // the sink's.
     flushRun();
     SurfaceLocalParameters* const* const samples = in.samples;
+    in.hiding = in.row.hideTable ? &in.row : nullptr;
     for (long x = in.inFirst; x <= in.inLast;)
     {
         const long first = x;
@@ -2149,6 +2231,8 @@ template <bool P> bool GFilledPolygonRenderer::interiorIntoDepthBuffer(InteriorR
         m_zDirect->PutRowPlain(
             in.y + m_zShiftY, first + m_zShiftX,
             long(count), [&](long i, float& depth, RGB_Color& c) __attribute__((always_inline)) {
+                if (in.hidden[i])
+                    return false;
                 const SurfaceOutputParameters& o = samples[i]->output;
                 if (!(o.opacity >= 1.0f))
                 {
@@ -2175,6 +2259,7 @@ template <bool P> bool GFilledPolygonRenderer::interiorIntoRowBuffer(InteriorRow
     const long zy = in.y + m_zShiftY;
     const long stripFirst = m_zRowsFirst, stripEnd = m_zRowsEnd;
     in.lateRanges = in.ranged;
+    in.hiding = in.row.hideTable ? &in.row : nullptr;
     for (long x = in.inFirst; x <= in.inLast;)
     {
         const long first = x + m_zShiftX;
@@ -2184,6 +2269,14 @@ template <bool P> bool GFilledPolygonRenderer::interiorIntoRowBuffer(InteriorRow
         m_zRows->PutRowPlain(
             zy, first,
             long(count), [&](long i, float& depth, RGB_Color& c) __attribute__((always_inline)) {
+                if (in.hidden[i])
+                {
+                    // Hidden in the strip's columns: its row's span as an
+                    // opaque sample's.
+                    w0 = std::min(w0, first + i);
+                    w1 = std::max(w1, first + i);
+                    return false;
+                }
                 const SurfaceOutputParameters& o = samples[i]->output;
                 if (!(o.opacity >= 1.0f) || o.element)
                 {
@@ -2270,7 +2363,7 @@ template <bool P> bool GFilledPolygonRenderer::interiorSamples(InteriorRow<P>& i
 template <bool P>
 bool GFilledPolygonRenderer::scanInterior(const CoverageScan& scan, const CoverageRow& row)
 {
-    InteriorRow<P> in(*this, scan, row.y, row.inFirst, row.inLast);
+    InteriorRow<P> in(*this, scan, row);
     if (!m_shading && in.spanBuffer)
         return interiorPlain(in);
     if (in.direct && in.spanBuffer)

@@ -223,9 +223,10 @@ private:
     [[gnu::always_inline]] inline void fetchRowAhead(const CoverageRow& row, long rowLast);
     /// The boundary samples queued by queueEdge, shaded and handed on.
     void shadeEdges(CoverageScan& scan);
-    [[gnu::always_inline]] inline bool queueEdge(CoverageScan& scan, long x, long y, double cx,
-                                                 double cy, double coverage, double b1, double b2,
-                                                 unsigned long mask, double zlo, double zhi);
+    [[gnu::always_inline]] inline bool queueEdge(CoverageScan& scan, const CoverageRow& row, long x,
+                                                 double cx, double cy, double coverage, double b1,
+                                                 double b2, unsigned long mask, double zlo,
+                                                 double zhi);
     /// A boundary pixel: its sub-sample mask and its covered part.
     [[gnu::always_inline]] inline bool boundaryPixel(CoverageScan& scan, const CoverageRow& row,
                                                      long x);

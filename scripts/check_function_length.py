@@ -14,9 +14,10 @@ A table only lays out data, and may be as long as its data:
   most two statements (a declaration with its braced initialiser, and a
   return).
 
-Usage: check_function_length.py [--root DIR] [--limit N] FOLDER...
+Usage: check_function_length.py [--root DIR] [--limit N] [--except NAME]... FOLDER...
 Exits 1 and prints each function over the limit (FOLDERs are relative to
-the root; every .h and .cpp file below them is read).
+the root; every .h and .cpp file below them is read but those in a folder
+named by --except, at any depth: tests keep a limit of their own).
 """
 import argparse
 import bisect
@@ -196,10 +197,11 @@ def check_file(path, limit=LIMIT):
     return messages
 
 
-def check(root, folders, limit=LIMIT):
+def check(root, folders, limit=LIMIT, passed_over=()):
     messages = []
     for folder in folders:
-        for directory, _, names in sorted(os.walk(os.path.join(root, folder))):
+        for directory, dirs, names in os.walk(os.path.join(root, folder)):
+            dirs[:] = sorted(d for d in dirs if d not in passed_over)
             for name in sorted(names):
                 if name.endswith(SOURCES):
                     path = os.path.join(directory, name)
@@ -212,9 +214,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), ".."))
     parser.add_argument("--limit", type=int, default=LIMIT)
+    parser.add_argument("--except", dest="passed_over", action="append", default=[],
+                        metavar="NAME", help="pass over every folder of this name")
     parser.add_argument("folders", nargs="+")
     args = parser.parse_args()
-    messages = check(os.path.normpath(args.root), args.folders, args.limit)
+    messages = check(os.path.normpath(args.root), args.folders, args.limit, args.passed_over)
     for message in messages:
         print(message)
     return 1 if messages else 0

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Checks every quoted #include against the map of rooms in ARCHITECTURE.md.
 
-The map is the tables of the section "Rooms and what they may include":
-a table whose first column is "library" names libraries and the libraries
-each may include; a table whose first column is "room" names the rooms of
-one library and the rooms each may include. Rooms are folders
+The map is the tables of the section "Rooms and what they may include" of
+ARCHITECTURE.md and of the documents in MAP_DOCUMENTS (the host side's
+libraries keep their rows beside their code): a table whose first column
+is "library" names libraries and the libraries each may include; a table
+whose first column is "room" names the rooms of one library and the rooms
+each may include; an entry has one row in all of them. Rooms are folders
 ("scene3d/", "scene3d/lights/"), never single files: a file belongs to the
 most specific room that holds it, and to the most specific library (a
 library's folder may hold another library's). What a room may include it
@@ -31,15 +33,31 @@ import re
 import sys
 
 SECTION = "## Rooms and what they may include"
+# The documents whose section of that title holds rows of the map, after
+# ARCHITECTURE.md; a document that is missing adds none.
+MAP_DOCUMENTS = ("ARCHITECTURE.md", "hostlink/README.md", "hostsdk/README.md")
 SOURCES = (".h", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 CELL_NAME = re.compile(r"`([^`]+)`")
 NOT_LIBRARY_CODE = ("tests", "benchmarks")
 
 
-def read_map(architecture):
-    """The library table and the room tables: {entry: set of entries}."""
+def read_map(root):
+    """The library table and the room tables of every map document:
+    {entry: set of entries}."""
     libraries, rooms = {}, {}
+    for name in MAP_DOCUMENTS:
+        path = os.path.join(root, name)
+        if os.path.exists(path):
+            read_map_document(path, libraries, rooms)
+    if not libraries or not rooms:
+        raise SystemExit(f"{os.path.join(root, MAP_DOCUMENTS[0])}: no map of libraries and rooms "
+                         f"in '{SECTION}'")
+    return libraries, rooms
+
+
+def read_map_document(architecture, libraries, rooms):
+    """Adds the rows of one document's section to the tables."""
     in_section = False
     table = None
     with open(architecture, encoding="utf-8") as f:
@@ -62,10 +80,9 @@ def read_map(architecture):
                 raise SystemExit(f"{architecture}: a map row names no single entry: {line.strip()}")
             if table is rooms and not names[0].endswith("/"):
                 raise SystemExit(f"{architecture}: a room is a folder, not a single file: {names[0]}")
+            if names[0] in table:
+                raise SystemExit(f"{architecture}: a second row of the map for {names[0]}")
             table[names[0]] = set(CELL_NAME.findall(cells[-1]))
-    if not libraries or not rooms:
-        raise SystemExit(f"{architecture}: no map of libraries and rooms in '{SECTION}'")
-    return libraries, rooms
 
 
 def closure(graph, what):
@@ -153,7 +170,7 @@ def map_faults(root, libraries, rooms):
 
 
 def check(root):
-    libraries, rooms = read_map(os.path.join(root, "ARCHITECTURE.md"))
+    libraries, rooms = read_map(root)
     library_reach = closure(libraries, "library")
     room_reach = closure(rooms, "room")
     faults = map_faults(root, libraries, rooms)
@@ -223,7 +240,7 @@ def folder_levels(graph):
 
 def folder_order(root):
     """The lines that show each library's folders by level, and the circles."""
-    libraries, _ = read_map(os.path.join(root, "ARCHITECTURE.md"))
+    libraries, _ = read_map(root)
     lines, faults = [], []
     for library, graph in sorted(folder_graphs(root, libraries).items()):
         levels = folder_levels(graph)

@@ -157,18 +157,31 @@ bool CAnimationPlayer::WaitForRun(DWORD ms)
     PlayerSlot& slot = Slot();
     if (!slot.thread)
         return true;
+    // A run hands its frames to its bar's window and waits for them: when
+    // that window is this thread's, its calls and frame field are served
+    // here too (not the end of the run, which its bar takes afterwards).
+    const HWND bar =
+        slot.player && slot.player->m_bar ? slot.player->m_bar->GetSafeHwnd() : nullptr;
+    const bool barHere = bar && GetWindowThreadProcessId(bar, nullptr) == GetCurrentThreadId();
+    const DWORD wake = barHere ? QS_SENDMESSAGE | QS_POSTMESSAGE : QS_SENDMESSAGE;
     const DWORD start = GetTickCount();
-    for (;;)
+    // What it serves may end the run and release its thread.
+    while (slot.thread)
     {
         const DWORD spent = GetTickCount() - start;
         const DWORD left = ms == INFINITE ? INFINITE : spent >= ms ? 0 : ms - spent;
         HANDLE h = slot.thread->m_hThread;
-        const DWORD got = MsgWaitForMultipleObjects(1, &h, FALSE, left, QS_SENDMESSAGE);
+        const DWORD got = MsgWaitForMultipleObjects(1, &h, FALSE, left, wake);
         if (got == WAIT_OBJECT_0 + 1)
         {
             // Runs the messages sent to this thread.
             MSG msg;
             PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            for (const UINT message :
+                 {CAnimatorBar::kCallsMessage, CAnimatorBar::kShowFrameMessage})
+                while (barHere &&
+                       PeekMessageA(&msg, bar, message, message, PM_REMOVE | PM_QS_POSTMESSAGE))
+                    DispatchMessageA(&msg);
             continue;
         }
         break;

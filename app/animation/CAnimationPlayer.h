@@ -67,7 +67,9 @@ public:
     static bool IsRunning();
     /// Waits up to `ms` milliseconds for the run to end, running the
     /// messages other threads send to this one meanwhile (a run may wait
-    /// for the windows of this thread); true when no run is going on.
+    /// for the windows of this thread) and, when the run's bar is this
+    /// thread's, the calls and frames the run hands to it; true when no
+    /// run is going on.
     static bool WaitForRun(DWORD ms);
     /// Interrupts the present player and waits for its run to end.
     static void StopRun();

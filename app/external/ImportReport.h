@@ -7,11 +7,11 @@
 // import made are in ImportChecks.cpp.
 #pragma once
 
+#include "scene3d/module/Forward.h"
+
 #include <string>
 #include <vector>
 
-class G3D_Object;
-class G3D_Object_List;
 class GAnimationTrack;
 class Matrix3D;
 class Vector3D;

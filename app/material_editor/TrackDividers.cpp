@@ -9,6 +9,7 @@
 #include "animation/GSUSDoubleAnimation.h"
 #include "animation/GVector3DAnimation.h"
 #include "base/GSUSInfo.h"
+#include "math/VectorAxis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,16 +38,6 @@ template <class Key> Key* DividerKeyAtFrame(GAnimationTrack* track, long frame)
 {
     TGAnimationTrack<Key>* typed = DividerTypedTrack<Key>(track);
     return typed ? typed->get_typed_key(frame) : nullptr;
-}
-
-double DividerComponentOf(const Vector3D& v, int component)
-{
-    return component == 0 ? v.x : component == 1 ? v.y : v.z;
-}
-
-void SetDividerComponent(Vector3D& v, int component, double value)
-{
-    (component == 0 ? v.x : component == 1 ? v.y : v.z) = value;
 }
 
 bool IsDividerComponent(int component, int count)
@@ -220,7 +211,7 @@ double VectorTrackDivider::get_value(GAnimationTrack* track, long frame)
     if (!IsDividerComponent(m_component, 3) ||
         !DividerValueAtFrame(DividerTypedTrack<GVector3DAnimatableParameter>(track), frame, key))
         return kMissingValue;
-    return DividerComponentOf(key.value, m_component) / GSUSInfo::GetViewScale();
+    return AxisValue(key.value, m_component) / GSUSInfo::GetViewScale();
 }
 
 void VectorTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
@@ -230,7 +221,7 @@ void VectorTrackDivider::set_value(GAnimationTrack* track, long frame, double va
     if (!IsDividerComponent(m_component, 3))
         return;
     if (auto* key = DividerKeyAtFrame<GVector3DAnimatableParameter>(track, frame))
-        SetDividerComponent(key->value, m_component, value * GSUSInfo::GetViewScale());
+        AxisValue(key->value, m_component) = value * GSUSInfo::GetViewScale();
 }
 
 // ---- RangedVectorTrackDivider
@@ -262,7 +253,7 @@ double RangedVectorTrackDivider::get_value(GAnimationTrack* track, long frame)
     if (!IsDividerComponent(m_component, 3) ||
         !DividerValueAtFrame(DividerTypedTrack<GVector3DAnimatableParameter>(track), frame, key))
         return kMissingValue;
-    return DividerComponentOf(key.value, m_component);
+    return AxisValue(key.value, m_component);
 }
 
 void RangedVectorTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
@@ -272,7 +263,7 @@ void RangedVectorTrackDivider::set_value(GAnimationTrack* track, long frame, dou
     if (!IsDividerComponent(m_component, 3))
         return;
     if (auto* key = DividerKeyAtFrame<GVector3DAnimatableParameter>(track, frame))
-        SetDividerComponent(key->value, m_component, std::clamp(value, m_minimum, m_maximum));
+        AxisValue(key->value, m_component) = std::clamp(value, m_minimum, m_maximum);
 }
 
 void AppendCurve(TrackServiceCollection& tracks, GAnimationTrack& track, TrackDivider* divider,

@@ -252,6 +252,54 @@ GString CMrv20App::ChooseInitializationFile()
     return beside.isEmpty() ? GString("mrv.ini") : beside;
 }
 
+namespace
+{
+/// Pictures larger than the settings allow are not read (0: the default
+/// budget); a setting below 0 is said and the default taken.
+void ApplyPixelBudget()
+{
+    GString budgetRefused;
+    AbstractImageReaderWriter::SetPixelBudget(AbstractImageReaderWriter::BudgetOfSetting(
+        int(RegistryManager::get().GetProfileInt(AbstractImageReaderWriter::kBudgetSection,
+                                                 AbstractImageReaderWriter::kBudgetEntry, 0)),
+        &budgetRefused));
+    if (budgetRefused.length())
+        CMrv20App::Report("%s", budgetRefused.c_str());
+}
+
+/// The initialisation file and the scene's defaults.
+void SetSceneDefaults()
+{
+    WorldViewPort::SetBuffered(WorldViewPort::BT_PixelMap);
+    GInitializationFile::SetFile(CMrv20App::ChooseInitializationFile().c_str());
+    G3D_Object::WhatAutomaticRedraw(RendererType::Wireframe);
+    ViewPortSettings::UseDepthBufferingIfBackgroundMapIsZBuffer(true);
+    ViewPortSettings::UseLandingFor(&NewSkyWithClouds::gMetaClass_, false);
+    if (const GMetaClass* water = GMetaClass::FindByName("WaterSurface"))
+        ViewPortSettings::UseLandingFor(water, false);
+}
+
+/// The context managers, the selector and the windows of the containers
+/// that other parts make (the painter).
+void StartContextManagers()
+{
+    // The scene's context manager is the system's action manager.
+    if (!gContextManager)
+        gContextManager = new ContextManager;
+    // The editors' own managers come after the main one: the curve
+    // editor's is built here; the painter's, a plain object of its own, is
+    // readied with the painter's window.
+    if (!gCurveEditorManager)
+        gCurveEditorManager = new CurveEditorContextManager;
+    StartupPreference::ApplyStylePaths();
+    gContextManager->Init();
+    ObjectSelector::Get()->Init();
+    for (int i = 0; i < CMainFrame::ContainerCount; ++i)
+        if (ContainerWindowMaker* maker = CMainFrame::GetContainerWindow(CMainFrame::Container(i)))
+            maker->init();
+}
+} // namespace
+
 BOOL CMrv20App::InitInstance()
 {
     RegistryManager::get().Initialize("Velmark", "Morvane 4");
@@ -293,27 +341,12 @@ BOOL CMrv20App::InitInstance()
         AfxOleSetUserCtrl(TRUE);
     }
     LoadStdProfileSettings(4);
-    // Pictures larger than the settings allow are not read (0: the
-    // default budget).
-    GString budgetRefused;
-    AbstractImageReaderWriter::SetPixelBudget(AbstractImageReaderWriter::BudgetOfSetting(
-        int(RegistryManager::get().GetProfileInt(AbstractImageReaderWriter::kBudgetSection,
-                                                 AbstractImageReaderWriter::kBudgetEntry, 0)),
-        &budgetRefused));
-    if (budgetRefused.length())
-        Report("%s", budgetRefused.c_str());
+    ApplyPixelBudget();
     ReadNamesTables();
     GObjectFilePlacement::SetAskUserForFileNameFunction(&AskForMissingFile);
     JobFile::SetCameraCheck(&CamerasMayWrite);
 
-    // The initialisation file and the scene's defaults.
-    WorldViewPort::SetBuffered(WorldViewPort::BT_PixelMap);
-    GInitializationFile::SetFile(ChooseInitializationFile().c_str());
-    G3D_Object::WhatAutomaticRedraw(RendererType::Wireframe);
-    ViewPortSettings::UseDepthBufferingIfBackgroundMapIsZBuffer(true);
-    ViewPortSettings::UseLandingFor(&NewSkyWithClouds::gMetaClass_, false);
-    if (const GMetaClass* water = GMetaClass::FindByName("WaterSurface"))
-        ViewPortSettings::UseLandingFor(water, false);
+    SetSceneDefaults();
     RedirectionPreference().load();
     StartupPreference::setup_user_interface_style();
     // Never in an unattended run, nor for a program a test drives.
@@ -337,21 +370,7 @@ BOOL CMrv20App::InitInstance()
     }
     CAnimatedPreviewPlayer::SetMovieViewer(&CMrv20App::doViewPicture);
 
-    // The scene's context manager is the system's action manager.
-    if (!gContextManager)
-        gContextManager = new ContextManager;
-    // The editors' own managers come after the main one: the curve
-    // editor's is built here; the painter's, a plain object of its own, is
-    // readied with the painter's window below.
-    if (!gCurveEditorManager)
-        gCurveEditorManager = new CurveEditorContextManager;
-    StartupPreference::ApplyStylePaths();
-    gContextManager->Init();
-    ObjectSelector::Get()->Init();
-    // The windows of the containers that other parts make (the painter).
-    for (int i = 0; i < CMainFrame::ContainerCount; ++i)
-        if (ContainerWindowMaker* maker = CMainFrame::GetContainerWindow(CMainFrame::Container(i)))
-            maker->init();
+    StartContextManagers();
 
     auto* scenes = new CSceneTemplate(IDR_MRVTYPE, RUNTIME_CLASS(CMRVScene),
                                       RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));

@@ -6,9 +6,12 @@
 
 #include "app/viewports/ManipulationCommands.h"
 #include "base/GRTTIObject.h"
+#include "gui/dialogs/GMenu.h"
 #include "image/Colors.h"
 #include "math/GBox.h"
 #include "math/GClippingVolume.h"
+#include "platform/mfc/afxcmd.h"
+#include "platform/windows_ui.h"
 #include "render/GRenderer.h"
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
@@ -304,6 +307,66 @@ CommonManipulatorContext::CommonManipulatorContext()
 }
 
 CommonManipulatorContext::~CommonManipulatorContext() = default;
+
+void CommonManipulatorContext::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
+                                         WorldViewPort* port)
+{
+    if (key < kKeyLeft || key > kKeyDown)
+    {
+        AbstractDraggingContext::onKeyDown(key, repeat, flags, port);
+        return;
+    }
+    // A key step waits for a running drag, whose saved matrices undo needs.
+    if (isDragging())
+        return;
+    const GPoint origin(0, 0);
+    if (!start_manipulation(origin, 0))
+        return;
+    step_by(getAdjustDeltaByKey(key));
+    stop_dragging(origin);
+    context_redraw_all(true);
+}
+
+void CommonManipulatorContext::onSetCursor(const GPoint& point)
+{
+    if (!get_viewport())
+        return;
+    if (!need_start_manipulation(point))
+    {
+        SelectionContext::onSetCursor(point);
+        return;
+    }
+    // The gizmo item of the context's class names its cursor.
+    ObjectSelectorItem* item =
+        CreateObjectSelectorItemFor(static_cast<GObject*>(static_cast<AbstractContext*>(this)));
+    const GCursor* cursor = item ? item->get_sel_cursor() : nullptr;
+    ::SetCursor(HCURSOR(HICON(cursor ? *cursor : tool_cursor())));
+}
+
+bool CommonManipulatorContext::key_axis(unsigned key, int& axis, bool& less) const
+{
+    int first = 0, second = 1;
+    if ((MC_Flag & FreeAxes) != FreeAxes)
+    {
+        int order[2] = {-1, -1}, found = 0;
+        for (int i = 0; i < 3 && found < 2; ++i)
+            if (MC_Flag & (1 << i))
+                order[found++] = i;
+        first = order[0] < 0 ? 0 : order[0];
+        second = order[1] < 0 ? 0 : order[1];
+    }
+    if (key < kKeyLeft || key > kKeyDown)
+        return false;
+    axis = key == kKeyLeft || key == kKeyRight ? first : second;
+    less = key == kKeyLeft || key == kKeyUp;
+    return true;
+}
+
+void SetGroupPivotCheck(CCmdUI* ui, bool on)
+{
+    if (ui)
+        ui->SetCheck(on ? 1 : 0);
+}
 
 void CommonManipulatorContext::make_current()
 {

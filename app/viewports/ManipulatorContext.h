@@ -19,6 +19,8 @@
 
 #include <vector>
 
+class CCmdUI;
+class GCursor;
 class GMetaClass;
 class GBasicBox;
 class GRenderer;
@@ -122,6 +124,12 @@ public:
     ~CommonManipulatorContext() override;
 
     void make_current() override;
+    /// The arrow keys step the target by getAdjustDeltaByKey, one undo step
+    /// each, never during a drag; other keys go to the dragging context.
+    void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port) override;
+    /// Where a manipulation would start, the cursor of the context's gizmo
+    /// item (the tool's); elsewhere the selection's.
+    void onSetCursor(const GPoint& point) override;
     void do_draw(GRenderer& renderer, RendererType type) override;
     bool stop_dragging(const GPoint& point) override;
     bool cancel_dragging(const GPoint& point) override;
@@ -177,6 +185,19 @@ public:
     APP_ACTION_FRAME()
 
 protected:
+    /// The keys the contexts answer.
+    static constexpr unsigned kKeyTab = 9, kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39,
+                              kKeyDown = 40;
+
+    /// One step of the arrow keys: here the change of the matrices.
+    virtual void step_by(const Vector3D& step) { change_loc_matr(step); }
+    /// The tool's cursor, where the context's gizmo item names none.
+    virtual const GCursor& tool_cursor() = 0;
+    /// The axis an arrow key turns or scales about: left and right the
+    /// first free axis, up and down the second (X and Y when all are free,
+    /// X for one that is missing); `less` for left and up. False for
+    /// another key.
+    bool key_axis(unsigned key, int& axis, bool& less) const;
     virtual short get_restrictions(G3DObjectSelectorItem* item) { return restrictions; }
     virtual void init_restrictions();
     /// After make_current: the object's selector item becomes the single
@@ -206,4 +227,51 @@ protected:
     short MC_Mask = 0x207;
     Vector3D pivot;
     SelectorItemList own_list;
+};
+
+/// Checks the command ID_GROUP_PIVOT_POINT while the group pivot is used.
+void SetGroupPivotCheck(CCmdUI* ui, bool on);
+
+/// The context of a tool over several selected objects (Common its single
+/// object's base): about the group's common pivot, held where a drag
+/// starts, or each object about its own centre; the Tab key and the command
+/// ID_GROUP_PIVOT_POINT switch between the two.
+template <class Common> class GroupManipulation : public Common
+{
+public:
+    void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port) override
+    {
+        if (key == Common::kKeyTab && !this->isDragging())
+            use_group_pivot = !use_group_pivot;
+        else
+            Common::onKeyDown(key, repeat, flags, port);
+    }
+    Vector3D get_pivot_point() override
+    {
+        return this->isDragging() ? pivot_at_start : Common::get_pivot_point();
+    }
+    bool uses_group_pivot() const { return use_group_pivot; }
+    /// The command ID_GROUP_PIVOT_POINT and its check mark.
+    void OnGroupPivotPoint() { use_group_pivot = !use_group_pivot; }
+    void OnUpdateGroupPivotPoint(CCmdUI* ui) { SetGroupPivotCheck(ui, use_group_pivot); }
+
+protected:
+    /// What the manipulation changes: `kind`, and with the group pivot the
+    /// positions too.
+    unsigned long group_manipulation(unsigned long kind) const
+    {
+        return use_group_pivot ? kind | Common::Position : kind;
+    }
+    /// Holds the pivot where the drag starts; false without a list of items.
+    bool hold_group_pivot()
+    {
+        if (!this->item_list)
+            return false;
+        pivot_at_start = Common::get_pivot_point();
+        return true;
+    }
+
+    Vector3D pivot_at_start;
+    Vector3D group_centre;
+    bool use_group_pivot = true;
 };

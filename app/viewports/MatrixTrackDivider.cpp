@@ -4,6 +4,7 @@
 #include "app/viewports/ManipulatorHandlers.h"
 #include "base/GSUSInfo.h"
 #include "math/GBox.h"
+#include "math/VectorAxis.h"
 #include "scene3d/G3D_Object.h"
 
 #include <algorithm>
@@ -13,16 +14,6 @@ namespace
 {
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-
-double MatrixComponentOf(const Vector3D& v, int component)
-{
-    return component == 0 ? v.x : component == 1 ? v.y : v.z;
-}
-
-void SetMatrixComponent(Vector3D& v, int component, double value)
-{
-    (component == 0 ? v.x : component == 1 ? v.y : v.z) = value;
-}
 
 double FlooredBoxEdge(double length)
 {
@@ -119,11 +110,10 @@ double MatrixTrackDivider::get_value(GAnimationTrack* track, long frame)
     {
         double angle = 0;
         const Vector3D axis = Matrix3D::getRotationAxis(key.value, angle);
-        return m_component == Angle ? angle * kDegreesPerRadian
-                                    : MatrixComponentOf(axis, m_component);
+        return m_component == Angle ? angle * kDegreesPerRadian : AxisValue(axis, m_component);
     }
     const Vector3D sizes = MatrixEdgeLengths(MatrixShownBox(*object, frame, key.value));
-    return MatrixComponentOf(sizes, m_component - ScaleX) / GSUSInfo::GetViewScale();
+    return AxisValue(sizes, m_component - ScaleX) / GSUSInfo::GetViewScale();
 }
 
 void MatrixTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
@@ -143,12 +133,12 @@ void MatrixTrackDivider::set_value(GAnimationTrack* track, long frame, double va
         if (m_component == Angle)
             angle = value * kRadiansPerDegree;
         else
-            SetMatrixComponent(axis, m_component, value);
+            AxisValue(axis, m_component) = value;
         key->value = RotationHandler::GetNewLocMatr(m, axis, angle, centre, true);
         return;
     }
     const GBox box = MatrixShownBox(*object, frame, m);
     Vector3D sizes = MatrixEdgeLengths(box);
-    SetMatrixComponent(sizes, m_component - ScaleX, value * GSUSInfo::GetViewScale());
+    AxisValue(sizes, m_component - ScaleX) = value * GSUSInfo::GetViewScale();
     key->value = ScaleHandler::GetNewLocMatr(m, sizes, box, centre, m * centre);
 }

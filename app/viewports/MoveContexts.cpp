@@ -20,8 +20,7 @@ APP_ACTION_IMPLEMENT(PivotPointMoveContext, CommonMoveContext)
 
 namespace
 {
-constexpr unsigned kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kTab = 9, kInsert = 45,
-                   kEscape = 27;
+constexpr unsigned kInsert = 45, kEscape = 27;
 
 const MoveContextRegistrator gObjectMoves(&G3DObjectMoveContext::gMetaClass_,
                                           &G3DObjectSelectorItem::gMetaClass_);
@@ -121,11 +120,11 @@ Vector3D CommonMoveContext::getAdjustDeltaByKey(unsigned key)
     const bool allFree = (MC_Flag & FreeAxes) == FreeAxes;
     GPoint step(1, 1);
     if (allFree)
-        step = key == kLeft    ? GPoint(-1, 0)
-               : key == kUp    ? GPoint(0, -1)
-               : key == kRight ? GPoint(1, 0)
-               : key == kDown  ? GPoint(0, 1)
-                               : GPoint(0, 0);
+        step = key == kKeyLeft    ? GPoint(-1, 0)
+               : key == kKeyUp    ? GPoint(0, -1)
+               : key == kKeyRight ? GPoint(1, 0)
+               : key == kKeyDown  ? GPoint(0, 1)
+                                  : GPoint(0, 0);
     const Vector3D d = (renderer->pixelToLocal(step) - renderer->pixelToLocal(GPoint(0, 0))) * k;
     Vector3D w = renderer->dirFromLocalToWorld(d);
     double* parts[3] = {&w.x, &w.y, &w.z};
@@ -156,40 +155,11 @@ Vector3D CommonMoveContext::getAdjustDeltaByKey(unsigned key)
     if (second < 0)
         second = 0;
     double out[3] = {0, 0, 0};
-    if (first >= 0 && (key == kLeft || key == kRight))
-        out[first] = key == kLeft ? -n[first] : n[first];
-    else if (key == kUp || key == kDown)
-        out[second] = key == kUp ? -n[second] : n[second];
+    if (first >= 0 && (key == kKeyLeft || key == kKeyRight))
+        out[first] = key == kKeyLeft ? -n[first] : n[first];
+    else if (key == kKeyUp || key == kKeyDown)
+        out[second] = key == kKeyUp ? -n[second] : n[second];
     return Vector3D(out[0], out[1], out[2]);
-}
-
-void CommonMoveContext::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
-                                  WorldViewPort* port)
-{
-    if (key < kLeft || key > kDown)
-    {
-        AbstractDraggingContext::onKeyDown(key, repeat, flags, port);
-        return;
-    }
-    // A key step waits for a running drag, whose saved matrices undo needs.
-    if (isDragging())
-        return;
-    const GPoint origin(0, 0);
-    if (!start_manipulation(origin, 0))
-        return;
-    change_loc_matr(getAdjustDeltaByKey(key));
-    stop_dragging(origin);
-    context_redraw_all(true);
-}
-
-void CommonMoveContext::onSetCursor(const GPoint& point)
-{
-    if (!get_viewport())
-        return;
-    if (need_start_manipulation(point))
-        ::SetCursor(HCURSOR(HICON(MoveContextSelectorItem::MoveCursor())));
-    else
-        SelectionContext::onSetCursor(point);
 }
 
 void CommonMoveContext::MoveObject(G3D_Object& object, const Vector3D& w)
@@ -216,7 +186,7 @@ void G3DObjectMoveContext::onKeyDown(unsigned key, unsigned repeat, unsigned fla
             manager->activate_context(GString("PivotPointMoveContext"), true);
         return;
     }
-    if (!isDragging() && key == kTab)
+    if (!isDragging() && key == kKeyTab)
     {
         MC_Flag = short(MC_Flag ^ ObjectFrame);
         context_redraw_all(false);

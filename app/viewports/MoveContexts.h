@@ -51,9 +51,7 @@ public:
     CommonMoveContext();
     ~CommonMoveContext() override;
 
-    void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port) override;
     bool during_dragging(const GPoint& point) override;
-    void onSetCursor(const GPoint& point) override;
     Vector3D getAdjustDeltaByKey(unsigned key) override;
     GString getDefaultContext() const override { return GString("MoveContext"); }
 
@@ -61,6 +59,7 @@ public:
 
 protected:
     short get_restrictions(G3DObjectSelectorItem* item) override;
+    const GCursor& tool_cursor() override { return MoveContextSelectorItem::MoveCursor(); }
     /// 1, or in a perspective view the depth factor at the pivot.
     double drag_factor(GRenderer& renderer);
     /// Moves one object's origin by w in world coordinates.

@@ -3,6 +3,7 @@
 #include "app/AppResource.h"
 #include "base/GRTTIObject.h"
 #include "gui/dialogs/GMenu.h"
+#include "math/VectorAxis.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/windows_ui.h"
 #include "render/GRenderer.h"
@@ -24,20 +25,12 @@ END_MESSAGE_MAP()
 
 namespace
 {
-constexpr unsigned kRotateLeft = 37, kRotateUp = 38, kRotateRight = 39, kRotateDown = 40,
-                   kRotateTab = 9;
-
 const RotateContextRegistrator gObjectRotations(&G3DObjectRotateContext::gMetaClass_,
                                                 &G3DObjectSelectorItem::gMetaClass_);
 const RotateContextRegistrator gGroupRotations(&GroupRotateContext::gMetaClass_,
                                                &SelectorItemList::gMetaClass_);
 const ObjectSelectorItemRegistrator gRotateGizmos(RotateContextSelectorItem::gMetaClass_,
                                                   CommonRotateContext::gMetaClass_);
-
-double& At(Vector3D& v, int i)
-{
-    return i == 0 ? v.x : i == 1 ? v.y : v.z;
-}
 
 bool Turns(const Vector3D& a)
 {
@@ -143,78 +136,20 @@ Vector3D CommonRotateContext::getAdjustDeltaByKey(unsigned key)
     WorldViewPort* port = get_viewport();
     const int hgt = port ? port->get_resolution().y : 0;
     const double step = hgt ? double(angle_sensitivity) / hgt : 0;
-    int first = 0, second = 1;
-    if ((MC_Flag & FreeAxes) != FreeAxes)
-    {
-        int order[2] = {-1, -1}, found = 0;
-        for (int i = 0; i < 3 && found < 2; ++i)
-            if (MC_Flag & (1 << i))
-                order[found++] = i;
-        first = order[0] < 0 ? 0 : order[0];
-        second = order[1] < 0 ? 0 : order[1];
-    }
     Vector3D a(0, 0, 0);
-    switch (key)
-    {
-    case kRotateLeft:
-        At(a, first) = -step;
-        break;
-    case kRotateUp:
-        At(a, second) = -step;
-        break;
-    case kRotateRight:
-        At(a, first) = step;
-        break;
-    case kRotateDown:
-        At(a, second) = step;
-        break;
-    default:
-        break;
-    }
+    int axis = 0;
+    bool less = false;
+    if (key_axis(key, axis, less))
+        AxisValue(a, axis) = less ? -step : step;
     // Only free axes turn, and only those the item allows: an axis freed on
     // another object does not turn this one.
     for (int i = 0; i < 3; ++i)
     {
         const unsigned char bit = (unsigned char)(1 << i);
         if (!(MC_Flag & bit) || !isAxisEnabled(bit))
-            At(a, i) = 0;
+            AxisValue(a, i) = 0;
     }
     return a;
-}
-
-void CommonRotateContext::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
-                                    WorldViewPort* port)
-{
-    if (key < kRotateLeft || key > kRotateDown)
-    {
-        AbstractDraggingContext::onKeyDown(key, repeat, flags, port);
-        return;
-    }
-    // A key step waits for a running drag, whose saved matrices undo needs.
-    if (isDragging())
-        return;
-    const GPoint origin(0, 0);
-    if (!start_manipulation(origin, 0))
-        return;
-    change_loc_matr(getAdjustDeltaByKey(key));
-    stop_dragging(origin);
-    context_redraw_all(true);
-}
-
-void CommonRotateContext::onSetCursor(const GPoint& point)
-{
-    if (!get_viewport())
-        return;
-    if (need_start_manipulation(point))
-    {
-        // The gizmo item of the context's class names its cursor.
-        ObjectSelectorItem* item =
-            CreateObjectSelectorItemFor(static_cast<GObject*>(static_cast<AbstractContext*>(this)));
-        const GCursor* cursor = item ? item->get_sel_cursor() : nullptr;
-        ::SetCursor(HCURSOR(HICON(cursor ? *cursor : RotateContextSelectorItem::RotateCursor())));
-    }
-    else
-        SelectionContext::onSetCursor(point);
 }
 
 Matrix3D CommonRotateContext::rotation(const Vector3D& centre, const Vector3D axes[3],
@@ -256,7 +191,7 @@ G3DObjectRotateContext::~G3DObjectRotateContext() = default;
 void G3DObjectRotateContext::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
                                        WorldViewPort* port)
 {
-    if (key == kRotateTab && !isDragging())
+    if (key == kKeyTab && !isDragging())
     {
         add_MC_Flag(ObjectFrame, !(MC_Flag & ObjectFrame));
         context_redraw_all(false);
@@ -282,33 +217,10 @@ GroupRotateContext::GroupRotateContext() = default;
 
 GroupRotateContext::~GroupRotateContext() = default;
 
-void GroupRotateContext::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
-                                   WorldViewPort* port)
-{
-    if (key == kRotateTab && !isDragging())
-    {
-        use_group_pivot = !use_group_pivot;
-        return;
-    }
-    CommonRotateContext::onKeyDown(key, repeat, flags, port);
-}
-
-void GroupRotateContext::OnUpdateGroupPivotPoint(CCmdUI* ui)
-{
-    if (ui)
-        ui->SetCheck(use_group_pivot ? 1 : 0);
-}
-
-Vector3D GroupRotateContext::get_pivot_point()
-{
-    return isDragging() ? pivot_at_start : CommonRotateContext::get_pivot_point();
-}
-
 bool GroupRotateContext::start_manipulation(const GPoint& point, int part)
 {
-    if (!item_list)
+    if (!hold_group_pivot())
         return false;
-    pivot_at_start = CommonRotateContext::get_pivot_point();
     group_centre = selection_bounds().center();
     return CommonRotateContext::start_manipulation(point, part);
 }

@@ -11,8 +11,6 @@
 
 #include "app/viewports/ManipulatorContext.h"
 
-class CCmdUI;
-
 class RotateContext : public ManipulationToolAction<RotateContext>
 {
 public:
@@ -51,9 +49,7 @@ public:
     CommonRotateContext();
     ~CommonRotateContext() override;
 
-    void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port) override;
     bool during_dragging(const GPoint& point) override;
-    void onSetCursor(const GPoint& point) override;
     bool need_start_manipulation(const GPoint& point) override
     {
         return CommonManipulatorContext::need_start_manipulation(point);
@@ -68,6 +64,7 @@ public:
 
 protected:
     short get_restrictions(G3DObjectSelectorItem* item) override;
+    const GCursor& tool_cursor() override { return RotateContextSelectorItem::RotateCursor(); }
     /// The rotation by the angles about the line through the centre along
     /// each axis: the one about Z first, then X, then Y.
     static Matrix3D rotation(const Vector3D& centre, const Vector3D axes[3],
@@ -97,31 +94,18 @@ protected:
     unsigned long get_manipulation_type() override { return Rotation; }
 };
 
-class GroupRotateContext : public CommonRotateContext
+class GroupRotateContext : public GroupManipulation<CommonRotateContext>
 {
 public:
     GroupRotateContext();
     ~GroupRotateContext() override;
-    void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port) override;
     bool start_manipulation(const GPoint& point, int part) override;
     void change_loc_matr(Vector3D angles) override;
-    Vector3D get_pivot_point() override;
-    bool uses_group_pivot() const { return use_group_pivot; }
-    /// The command ID_GROUP_PIVOT_POINT and its check mark.
-    void OnGroupPivotPoint() { use_group_pivot = !use_group_pivot; }
-    void OnUpdateGroupPivotPoint(CCmdUI* ui);
 
     APP_ACTION_FRAME()
 
 protected:
-    unsigned long get_manipulation_type() override
-    {
-        return use_group_pivot ? Rotation | Position : Rotation;
-    }
-
-    Vector3D pivot_at_start;
-    Vector3D group_centre;
-    bool use_group_pivot = true;
+    unsigned long get_manipulation_type() override { return group_manipulation(Rotation); }
 
     DECLARE_MESSAGE_MAP()
 };

@@ -3,6 +3,7 @@
 #include "app/AppResource.h"
 #include "base/GRTTIObject.h"
 #include "gui/dialogs/GMenu.h"
+#include "math/VectorAxis.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Object.h"
@@ -26,19 +27,12 @@ END_MESSAGE_MAP()
 
 namespace
 {
-constexpr unsigned kScaleLeft = 37, kScaleUp = 38, kScaleRight = 39, kScaleDown = 40, kScaleTab = 9;
-
 const ScaleContextRegistrator gObjectScales(&G3DObjectScaleContext::gMetaClass_,
                                             &G3DObjectSelectorItem::gMetaClass_);
 const ScaleContextRegistrator gGroupScales(&GroupScaleContext::gMetaClass_,
                                            &SelectorItemList::gMetaClass_);
 const ObjectSelectorItemRegistrator gScaleGizmos(ScaleContextSelectorItem::gMetaClass_,
                                                  CommonScaleContext::gMetaClass_);
-
-double& ScaleComponent(Vector3D& v, int i)
-{
-    return i == 0 ? v.x : i == 1 ? v.y : v.z;
-}
 
 bool Finite(const Vector3D& v)
 {
@@ -111,7 +105,7 @@ Vector3D CommonScaleContext::measured_extents(const GBox& box)
     for (int i = 0; i < 3; ++i)
     {
         const Vector2D b = project(origin + Vector3D(lengths[i], lengths[i], lengths[i]));
-        ScaleComponent(n, i) = std::hypot(b.x - a.x, b.y - a.y);
+        AxisValue(n, i) = std::hypot(b.x - a.x, b.y - a.y);
     }
     return n;
 }
@@ -121,7 +115,7 @@ Vector3D CommonScaleContext::getPixelSizeScaling(GBox box)
     Vector3D s = measured_extents(box);
     for (int i = 0; i < 3; ++i)
     {
-        double& n = ScaleComponent(s, i);
+        double& n = AxisValue(s, i);
         n = n > 0 ? (n + kGrowthPixels) / n : std::numeric_limits<double>::infinity();
     }
     return s;
@@ -131,7 +125,7 @@ Matrix3D CommonScaleContext::scale_matrix(const Vector3D& centre, Vector3D facto
 {
     for (int i = 0; i < 3; ++i)
     {
-        double& f = ScaleComponent(factor, i);
+        double& f = AxisValue(factor, i);
         if (f < 0)
             f = kSmallestFactor;
         if (std::fabs(f) < kSmallestFactor)
@@ -148,7 +142,7 @@ bool CommonScaleContext::can_scale(GBox box, const Matrix3D& step, const Vector3
     Vector3D n = measured_extents(box);
     Vector3D f = factor;
     for (int i = 0; i < 3; ++i)
-        if (ScaleComponent(f, i) < 1 && ScaleComponent(n, i) > kSmallestPixels)
+        if (AxisValue(f, i) < 1 && AxisValue(n, i) > kSmallestPixels)
             return true;
     return false;
 }
@@ -177,54 +171,34 @@ bool CommonScaleContext::during_dragging(const GPoint& point)
         const unsigned char bit = (unsigned char)(1 << i);
         if (!(getRestrictions() & G3DObjectSelectorItem::UniformOnly) &&
             (onHandle ? handle_part != bit : !(MC_Flag & bit)))
-            ScaleComponent(step, i) = 1;
+            AxisValue(step, i) = 1;
         if (!isAxisEnabled(bit))
-            ScaleComponent(step, i) = 1;
+            AxisValue(step, i) = 1;
     }
     setLastPoint(point);
-    // A box of no extent on screen has no finite growth: nothing is scaled.
-    if (Finite(step) && step.x > 0 && step.y > 0 && step.z > 0)
-        change_loc_matr(step);
+    step_by(step);
     context_redraw_all(true);
     return true;
+}
+
+void CommonScaleContext::step_by(const Vector3D& factor)
+{
+    if (Finite(factor) && factor.x > 0 && factor.y > 0 && factor.z > 0)
+        change_loc_matr(factor);
 }
 
 Vector3D CommonScaleContext::getAdjustDeltaByKey(unsigned key)
 {
     Vector3D s = getPixelSizeScaling(getBBox());
     const bool allFree = (MC_Flag & FreeAxes) == FreeAxes;
-    int first = 0, second = 1;
-    if (!allFree)
-    {
-        int order[2] = {-1, -1}, found = 0;
-        for (int i = 0; i < 3; ++i)
-        {
-            if (!(MC_Flag & (1 << i)))
-                ScaleComponent(s, i) = 1;
-            else if (found < 2)
-                order[found++] = i;
-        }
-        first = order[0] < 0 ? 0 : order[0];
-        second = order[1] < 0 ? 0 : order[1];
-    }
+    for (int i = 0; i < 3; ++i)
+        if (!(MC_Flag & (1 << i)))
+            AxisValue(s, i) = 1;
     Vector3D step(1, 1, 1);
-    switch (key)
-    {
-    case kScaleLeft:
-        ScaleComponent(step, first) = 1 / ScaleComponent(s, first);
-        break;
-    case kScaleUp:
-        ScaleComponent(step, second) = 1 / ScaleComponent(s, second);
-        break;
-    case kScaleRight:
-        ScaleComponent(step, first) = ScaleComponent(s, first);
-        break;
-    case kScaleDown:
-        ScaleComponent(step, second) = ScaleComponent(s, second);
-        break;
-    default:
-        break;
-    }
+    int axis = 0;
+    bool less = false;
+    if (key_axis(key, axis, less))
+        AxisValue(step, axis) = less ? 1 / AxisValue(s, axis) : AxisValue(s, axis);
     if (allFree || (getRestrictions() & G3DObjectSelectorItem::UniformOnly))
     {
         const double mn = std::min({step.x, step.y, step.z});
@@ -234,39 +208,8 @@ Vector3D CommonScaleContext::getAdjustDeltaByKey(unsigned key)
     }
     for (int i = 0; i < 3; ++i)
         if (!isAxisEnabled((unsigned char)(1 << i)))
-            ScaleComponent(step, i) = 1;
+            AxisValue(step, i) = 1;
     return step;
-}
-
-void CommonScaleContext::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
-                                   WorldViewPort* port)
-{
-    if (key < kScaleLeft || key > kScaleDown)
-    {
-        AbstractDraggingContext::onKeyDown(key, repeat, flags, port);
-        return;
-    }
-    // A key step waits for a running drag, whose saved matrices undo needs.
-    if (isDragging())
-        return;
-    const GPoint origin(0, 0);
-    if (!start_manipulation(origin, 0))
-        return;
-    const Vector3D step = getAdjustDeltaByKey(key);
-    if (Finite(step) && step.x > 0 && step.y > 0 && step.z > 0)
-        change_loc_matr(step);
-    stop_dragging(origin);
-    context_redraw_all(true);
-}
-
-void CommonScaleContext::onSetCursor(const GPoint& point)
-{
-    if (!get_viewport())
-        return;
-    if (need_start_manipulation(point))
-        ::SetCursor(HCURSOR(HICON(ScaleContextSelectorItem::ScaleCursor())));
-    else
-        SelectionContext::onSetCursor(point);
 }
 
 // ---------------------------------------------------------------- G3DObjectScaleContext
@@ -308,33 +251,10 @@ GroupScaleContext::GroupScaleContext() = default;
 
 GroupScaleContext::~GroupScaleContext() = default;
 
-void GroupScaleContext::onKeyDown(unsigned key, unsigned repeat, unsigned flags,
-                                  WorldViewPort* port)
-{
-    if (key == kScaleTab && !isDragging())
-    {
-        use_group_pivot = !use_group_pivot;
-        return;
-    }
-    CommonScaleContext::onKeyDown(key, repeat, flags, port);
-}
-
-void GroupScaleContext::OnUpdateGroupPivotPoint(CCmdUI* ui)
-{
-    if (ui)
-        ui->SetCheck(use_group_pivot ? 1 : 0);
-}
-
-Vector3D GroupScaleContext::get_pivot_point()
-{
-    return isDragging() ? pivot_at_start : CommonScaleContext::get_pivot_point();
-}
-
 bool GroupScaleContext::start_manipulation(const GPoint& point, int part)
 {
-    if (!item_list)
+    if (!hold_group_pivot())
         return false;
-    pivot_at_start = CommonScaleContext::get_pivot_point();
     const GBasicBox all = selection_bounds();
     group_box = GBox(all);
     group_centre = all.center();

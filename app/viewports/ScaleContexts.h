@@ -11,8 +11,6 @@
 #include "app/viewports/ManipulatorContext.h"
 #include "math/GBox.h"
 
-class CCmdUI;
-
 class ScaleContext : public ManipulationToolAction<ScaleContext>
 {
 public:
@@ -58,9 +56,7 @@ public:
     CommonScaleContext();
     ~CommonScaleContext() override;
 
-    void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port) override;
     bool during_dragging(const GPoint& point) override;
-    void onSetCursor(const GPoint& point) override;
     bool isAxisEnabled(unsigned char axis) override;
     GString getDefaultContext() const override { return GString("ScaleContext"); }
     Vector3D getAdjustDeltaByKey(unsigned key) override;
@@ -74,6 +70,10 @@ public:
 
 protected:
     short get_restrictions(G3DObjectSelectorItem* item) override;
+    const GCursor& tool_cursor() override { return ScaleContextSelectorItem::ScaleCursor(); }
+    /// A step scales only by finite factors above 0: a box of no extent on
+    /// screen has no finite growth.
+    void step_by(const Vector3D& factor) override;
     /// Scaling by the factor about the centre; factors at or below 0 are
     /// kept above it.
     Matrix3D scale_matrix(const Vector3D& centre, Vector3D factor);
@@ -106,33 +106,21 @@ protected:
     GBox object_box;
 };
 
-class GroupScaleContext : public CommonScaleContext
+class GroupScaleContext : public GroupManipulation<CommonScaleContext>
 {
 public:
     GroupScaleContext();
     ~GroupScaleContext() override;
-    void onKeyDown(unsigned key, unsigned repeat, unsigned flags, WorldViewPort* port) override;
     bool start_manipulation(const GPoint& point, int part) override;
     void change_loc_matr(Vector3D factor) override;
-    Vector3D get_pivot_point() override;
     GBox getBBox() override { return group_box; }
-    bool uses_group_pivot() const { return use_group_pivot; }
-    /// The command ID_GROUP_PIVOT_POINT and its check mark.
-    void OnGroupPivotPoint() { use_group_pivot = !use_group_pivot; }
-    void OnUpdateGroupPivotPoint(CCmdUI* ui);
 
     APP_ACTION_FRAME()
 
 protected:
-    unsigned long get_manipulation_type() override
-    {
-        return use_group_pivot ? Scale | Position : Scale;
-    }
+    unsigned long get_manipulation_type() override { return group_manipulation(Scale); }
 
-    Vector3D pivot_at_start;
-    Vector3D group_centre;
     GBox group_box;
-    bool use_group_pivot = true;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -46,11 +46,13 @@ TEST(GString, LoadsBaseMessagesAndRegisteredLoaders)
     EXPECT_FALSE(missing.loadString(60000u));
     EXPECT_STREQ(missing, "unchanged");
 
-    auto loader = [](unsigned int id, char* buffer, int size, void*) -> int
+    auto loader = [](GCallBackReason, void* info, void*)
     {
-        if (id != 60000)
-            return 0;
-        return snprintf(buffer, size_t(size), "from the loader");
+        auto& asked = *static_cast<GString::StringAsked*>(info);
+        if (asked.id != 60000 || asked.found)
+            return;
+        *asked.text = "from the loader";
+        asked.found = true;
     };
     GString::AddLoadStringFunc(loader, nullptr);
     EXPECT_TRUE(missing.loadString(60000u));

@@ -867,16 +867,19 @@ PolyMesh* SmallPolyMesh(const char* label)
     return mesh;
 }
 
-void SceneRecords(Seeds& seeds)
+/// Adds the record of a scene object as a seed and destroys the object.
+void AddObjectRecord(Seeds& seeds, G3D_Object* o)
 {
-    auto add = [&](G3D_Object* o)
-    {
-        seeds.add(Record(o));
-        GStreamable::destroy(o);
-    };
+    seeds.add(Record(o));
+    GStreamable::destroy(o);
+}
+
+/// Points, splines with a cursor, a bit array, lines, boxes and simple objects.
+void SceneLineRecords(Seeds& seeds)
+{
     auto* point = new Point3D(Vector3D(1, 2, 3), RGB_Color(10, 20, 30));
     Animate(*point, 0.1);
-    add(point);
+    AddObjectRecord(seeds, point);
 
     // A closed spline with derived tangents, a spline cursor over one of its
     // segments, and a bit array.
@@ -891,7 +894,7 @@ void SceneRecords(Seeds& seeds)
                                                      spline->at(2), 6, 1, 0.25f));
         seeds.add(Record(cursor.get()));
     }
-    add(spline);
+    AddObjectRecord(seeds, spline);
     Bits_Pointer bits(19);
     for (unsigned long b : {0ul, 7ul, 8ul, 18ul})
         bits.set_1(b);
@@ -899,11 +902,16 @@ void SceneRecords(Seeds& seeds)
     auto* line = new Line3D(Vector3D(0, 0, 0), Vector3D(4, 5, 6), RGB_Color(1, 2, 3));
     line->get_v0_track().insert_key(new GVector3DAnimatableParameter(5, Vector3D(1, 1, 1)));
     line->get_v1_track().insert_key(new GVector3DAnimatableParameter(9, Vector3D(2, 0, 2)));
-    add(line);
-    add(new Box3D(Vector3D(1, 1, 1), Vector3D(2, 0, 0), Vector3D(0, 3, 0), Vector3D(0, 0, 4),
-                  RGB_Color(7, 8, 9)));
-    add(new Disturber1);
-    add(new Forester);
+    AddObjectRecord(seeds, line);
+    AddObjectRecord(seeds, new Box3D(Vector3D(1, 1, 1), Vector3D(2, 0, 0), Vector3D(0, 3, 0),
+                                     Vector3D(0, 0, 4), RGB_Color(7, 8, 9)));
+    AddObjectRecord(seeds, new Disturber1);
+    AddObjectRecord(seeds, new Forester);
+}
+
+/// Plants, their cells, materials and wind, and a flip board.
+void ScenePlantRecords(Seeds& seeds)
+{
     // A plant: joints carrying a side branch, and a deformer.
     auto* plant = new CellTree;
     plant->root = new CellSuite;
@@ -912,7 +920,7 @@ void SceneRecords(Seeds& seeds)
     plant->root->at(1)->branch = new CellSuite;
     plant->root->at(1)->branch->insert(new Cell);
     plant->deformers->insert(new CellDeformer);
-    add(plant);
+    AddObjectRecord(seeds, plant);
     // A plant with its materials and a key of its foliage density.
     auto* leafy = new Plant;
     leafy->root = new CellSuite;
@@ -934,7 +942,7 @@ void SceneRecords(Seeds& seeds)
     wind->oscillations.insert(new TrunkOscillations);
     wind->oscillations.insert(new CellOscillations);
     leafy->deformers->insert(wind);
-    add(leafy);
+    AddObjectRecord(seeds, leafy);
     // A flip board with a picture of its own, turning fully to the viewer.
     auto* board = new FlipBoard;
     board->set_facing_mode(1);
@@ -944,16 +952,22 @@ void SceneRecords(Seeds& seeds)
     // Its picture track loops, with a key.
     board->picture_track().looping(true);
     board->picture_track().set_key_from_object(2);
-    add(board);
+    AddObjectRecord(seeds, board);
+}
+
+/// Height grids, an area-editable mesh with its contents, shaped terrain and a
+/// polygon mesh pressing into it.
+void SceneGridRecords(Seeds& seeds)
+{
     // Height grids: a small mesh with its shielding key, a terrain.
     auto* grid = new ProjectableMesh(3, 4, -1, 2, 0.5f, 0.25f);
     grid->set(2, 3, 1.5f);
     grid->set_calculate_shielding(true);
     grid->get_shielding_track().set_key_from_object(3);
-    add(grid);
+    AddObjectRecord(seeds, grid);
     auto* terrain = new ZMatrix(2, 0, 0, 1, 1);
     terrain->set(1, 1, 2);
-    add(terrain);
+    AddObjectRecord(seeds, terrain);
     // An area-editable mesh: its area-edit behaviour with a previewer, the
     // mesh shader, the first area with its material contents, the forest
     // and the line on the mesh around the area.
@@ -1004,7 +1018,7 @@ void SceneRecords(Seeds& seeds)
         profile->set_channel(1);
         first->add_contents(profile);
     }
-    add(painted);
+    AddObjectRecord(seeds, painted);
     // A terrain with mesh modifiers before and after its solution, one of
     // them refined.
     auto* shaped = new ZMatrix(2, 0, 0, 1, 1);
@@ -1019,12 +1033,17 @@ void SceneRecords(Seeds& seeds)
     auto* layer = new LandscapePictureProfile("relief.bmp", -2, 9);
     layer->set_use_16_bits(true);
     shaped->attach_behaviour(layer);
-    add(shaped);
+    AddObjectRecord(seeds, shaped);
     // A polygon mesh whose faces press into the terrain.
     PolyMesh* mesh = SmallPolyMesh("boulder");
     mesh->set_terrain_modification(PolyMesh::FacesFootprint);
     mesh->update_fooptrints();
-    add(mesh);
+    AddObjectRecord(seeds, mesh);
+}
+
+/// The sky, rainbow and panorama plug-ins' objects and the night layers.
+void SceneSkyRecords(Seeds& seeds)
+{
     // The sky plug-in: a compound sky holding a ramp, a sun (its spikes
     // off, a key on its disk) and the altostratus layer, and a bitmap layer.
     auto* sky = new CompoundSky;
@@ -1036,7 +1055,7 @@ void SceneRecords(Seeds& seeds)
     sun->m_disk_r_track.set_key_from_object(3);
     sky->insert(sun);
     sky->insert(new AltostratusClouds);
-    add(sky);
+    AddObjectRecord(seeds, sky);
     // The rainbow plug-in: a smaller bow with fades and a fixed
     // destination.
     auto* bow = new ZivaBow;
@@ -1044,23 +1063,28 @@ void SceneRecords(Seeds& seeds)
     bow->set_end_fade(30);
     bow->set_fixed_destination(true);
     bow->set_radius(150);
-    add(bow);
+    AddObjectRecord(seeds, bow);
     // The panorama plug-in: a spherical panorama with its six face cameras
     // and a small face picture.
     auto* panorama = new Dereroze;
     panorama->set_type(Dereroze::Spherical);
     panorama->set_face_picture(2, new PixelMap(3, 3, AbstractImage::RGBAlpha));
-    add(panorama);
+    AddObjectRecord(seeds, panorama);
     auto* bitmap = new BitmapSkyLayer;
     bitmap->m_min_angle = 0.25;
-    add(bitmap);
+    AddObjectRecord(seeds, bitmap);
     // The night layers: stars with an unkeyed smallest size, a moon.
     auto* stars = new RandomStars;
     stars->m_min_size = 0.3;
-    add(stars);
+    AddObjectRecord(seeds, stars);
     auto* moon = new Moon;
     moon->m_moon_phase_track.set_key_from_object(2);
-    add(moon);
+    AddObjectRecord(seeds, moon);
+}
+
+/// Materials, fogs, an environment map and water shading.
+void SceneShaderRecords(Seeds& seeds)
+{
     // Materials: a tree of stock shaders, and the fogs.
     auto* material = new Shader(0, "stone");
     material->insert(new PhongPhotometricShader(0.5f, 0.6f, 0.3f, 20.0f));
@@ -1087,7 +1111,11 @@ void SceneRecords(Seeds& seeds)
     water->SetDepth(12);
     seeds.add(Record(water));
     GStreamable::destroy(water);
+}
 
+/// Areas of a surface with their contents.
+void SceneAreaRecords(Seeds& seeds)
+{
     // Areas of a surface: texture, flora and solution contents, an area
     // that sticks to the chart's edges.
     auto* areas = new AreaCollection;
@@ -1109,7 +1137,11 @@ void SceneRecords(Seeds& seeds)
     }
     seeds.add(Record(areas));
     GStreamable::destroy(areas);
+}
 
+/// Scenes: groups two deep, a road on its template line, a vista point.
+void SceneTreeRecords(Seeds& seeds)
+{
     // A scene of groups two deep with one object of each kind.
     auto* scene = new G3D_Scene;
     auto* group = new G3D_Group;
@@ -1125,7 +1157,7 @@ void SceneRecords(Seeds& seeds)
     group->insert_before(new Box3D(RGB_Color(0, 0, 255)), nullptr);
     group->insert_before(new Forester, nullptr);
     scene->insert_before(new Disturber1, nullptr);
-    add(scene);
+    AddObjectRecord(seeds, scene);
 
     // A road on its template line, banked in a bend, with a footprint.
     auto* roads = new G3D_Scene;
@@ -1139,7 +1171,7 @@ void SceneRecords(Seeds& seeds)
     road->set_smoothing(Road::SmoothStart | Road::SmoothEnd);
     way->insert_before(road, nullptr);
     road->build();
-    add(roads);
+    AddObjectRecord(seeds, roads);
 
     // A vista point with an entry port and an arena under it.
     auto* vistas = new G3D_Scene;
@@ -1152,7 +1184,18 @@ void SceneRecords(Seeds& seeds)
     arena->set_diameter(4);
     vista->insert_before(arena, nullptr);
     vistas->insert_before(vista, nullptr);
-    add(vistas);
+    AddObjectRecord(seeds, vistas);
+}
+
+void SceneRecords(Seeds& seeds)
+{
+    SceneLineRecords(seeds);
+    ScenePlantRecords(seeds);
+    SceneGridRecords(seeds);
+    SceneSkyRecords(seeds);
+    SceneShaderRecords(seeds);
+    SceneAreaRecords(seeds);
+    SceneTreeRecords(seeds);
 }
 } // namespace
 
@@ -1421,6 +1464,7 @@ void LightWaveObject(Seeds& seeds)
 /// The importers of fuzz_imports, in the order of their class names, which
 /// the target's first byte chooses by position.
 const char* const kImporters[] = {
+    "ArchiveExportImportModule::ArchiveImporter",
     "DXFExportImportModule::DXFImporter",
     "LightWave::LWOImporter",
     "LightWave::LWSImporter",
@@ -1429,6 +1473,8 @@ const char* const kImporters[] = {
     "OBJExportImport::OBJImporter",
     "PolyMeshExportImport::PolyMeshImporter",
     "Poser::Poserinput",
+    "PyGreenfetcher",
+    "PyPlantLibraryImporter",
     "_3DSExportImport::VSQImporter",
     "_3DSExportImport::_3DSImporter",
 };
@@ -2168,16 +2214,39 @@ void PoserSeries(Seeds& seeds)
     ObjFiles(seeds);
 }
 
+/// Archives as the archive export packs them: a scene of a camera and an
+/// animated point under "Scene".
+void Archives(Seeds& seeds)
+{
+    const fs::path file = seeds.folder() / "archive.mrp";
+    {
+        CScene scene;
+        scene.insert(new Camera);
+        auto* point = new Point3D(Vector3D(1, 2, 3), RGB_Color(10, 20, 30));
+        point->get_position_track().insert_key(
+            new GVector3DAnimatableParameter(5, Vector3D(4, 5, 6)));
+        scene.insert(point);
+        ObjectDatabase archive(file.string().c_str(), IO_ReadWrite);
+        archive.put(&scene, "Scene", "Scene", false);
+    }
+    seeds.addFile(file);
+}
+
 /// The files of every importer of fuzz_imports.
 void ImporterFiles(Seeds& seeds)
 {
-    ImportFiles(seeds, {{"DXFExportImportModule::DXFImporter", DxfFiles},
+    ImportFiles(seeds, {{"ArchiveExportImportModule::ArchiveImporter", Archives},
+                        {"DXFExportImportModule::DXFImporter", DxfFiles},
                         {"LightWave::LWOImporter", LightWaveObject},
                         {"LightWave::LWSImporter", LightWaveScene},
+                        // its motions, and scenes it refuses
+                        {"LightWave::MOTImporter", LightWaveScene},
                         {"MRVAnimExportImport::MRVAnimImporter", MrvanimFiles},
                         {"OBJExportImport::OBJImporter", ObjFiles},
                         {"PolyMeshExportImport::PolyMeshImporter", MrvanimFiles},
                         {"Poser::Poserinput", PoserSeries},
+                        {"PyGreenfetcher", PlantFiles},
+                        {"PyPlantLibraryImporter", PlantFiles},
                         {"_3DSExportImport::VSQImporter", VsqFiles},
                         {"_3DSExportImport::_3DSImporter", Exchange3DS}});
     LightWaveImportSamples(seeds);

@@ -17,6 +17,7 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <mutex>
@@ -97,9 +98,15 @@ DWORD AppMainWindowThread()
 
 } // namespace
 
-int GWinApp::LoadStringFromResources(unsigned id, char* buffer, int size, void*)
+void GWinApp::LoadStringFromResources(GCallBackReason, void* asked, void*)
 {
-    return AfxLoadString(id, buffer, UINT(size));
+    auto& string = *static_cast<GString::StringAsked*>(asked);
+    char buffer[4096];
+    const int n = string.found ? 0 : AfxLoadString(string.id, buffer, UINT(sizeof buffer));
+    if (n <= 0)
+        return;
+    *string.text = GString(buffer, std::min(size_t(n), sizeof buffer - 1));
+    string.found = true;
 }
 
 GWinApp::GWinApp() : CWinApp(nullptr)

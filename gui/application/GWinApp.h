@@ -116,7 +116,7 @@ private:
     void note_module_failure(const GString& failure);
     static LRESULT CALLBACK MsgBoxHook(int code, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK MsgBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    static int LoadStringFromResources(unsigned id, char* buffer, int size, void* data);
+    static void LoadStringFromResources(GCallBackReason, void* asked, void*);
     /// Makes the main window take message box requests of other threads;
     /// true once it does.
     bool routeMessageBoxes();

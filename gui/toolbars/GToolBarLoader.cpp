@@ -54,6 +54,58 @@ bool SameTitle(const char* a, const char* b)
         ++i;
     return (a[i] == 0 || a[i] == ';') && (b[i] == 0 || b[i] == ';');
 }
+
+/// The command ids and the bitmap size of a tool-bar resource; false when
+/// the resource is missing or shorter than its count of ids.
+bool ReadToolBarResource(HINSTANCE module, unsigned resourceId, std::vector<unsigned>& ids,
+                         int& bitmapWidth, int& bitmapHeight)
+{
+    LPCSTR name = MAKEINTRESOURCE(resourceId);
+    HINSTANCE from = module ? module : AfxFindResourceHandle(name, RT_TOOLBAR);
+    HRSRC res = ::FindResourceA(from, name, RT_TOOLBAR);
+    HGLOBAL data = res ? ::LoadResource(from, res) : nullptr;
+    auto* words = data ? static_cast<const WORD*>(::LockResource(data)) : nullptr;
+    DWORD size = res ? ::SizeofResource(from, res) : 0;
+    if (!words || size < 8 || size < DWORD(8 + 2 * words[3]))
+        return false;
+    bitmapWidth = words[1];
+    bitmapHeight = words[2];
+    for (int i = 0; i < words[3]; ++i)
+        ids.push_back(words[4 + i]);
+    return true;
+}
+
+/// The image source of the list nearest the width (files before
+/// resources, the wider of two as near), its three states loaded; null
+/// when none holds a picture.
+GToolBarImages* NearestImages(GToolBarImagesList& list, int width)
+{
+    GToolBarImages* source = nullptr;
+    HINSTANCE listModule = list.getModule();
+    const char* folder = list.getFolder();
+    for (int pass = 0; pass < 2 && !source; ++pass)
+    {
+        int best = 10000;
+        for (int i = 0; i < list.getCount(); ++i)
+        {
+            GToolBarImages* candidate = list.at(i);
+            if (candidate->isFileBased() != (pass == 0) || candidate->getWidth() == 0 ||
+                !candidate->isImage(0, listModule, folder))
+                continue;
+            int distance = std::abs(candidate->getWidth() - width);
+            if (distance < best ||
+                (distance == best && source && candidate->getWidth() > source->getWidth()))
+            {
+                best = distance;
+                source = candidate;
+            }
+        }
+    }
+    if (source)
+        for (int state = 0; state < 3; ++state)
+            source->getImageV(state, listModule, folder, kIconDefaultColor);
+    return source;
+}
 } // namespace
 
 // ---- image lists of a bar
@@ -323,21 +375,8 @@ int GToolBarLoader::LoadToolBar(HINSTANCE module, const GString& description, un
     // 1. The command ids of the tool-bar resource.
     std::vector<unsigned> ids;
     int bitmapWidth = 0, bitmapHeight = 0;
-    if (resourceId)
-    {
-        LPCSTR name = MAKEINTRESOURCE(resourceId);
-        HINSTANCE from = module ? module : AfxFindResourceHandle(name, RT_TOOLBAR);
-        HRSRC res = ::FindResourceA(from, name, RT_TOOLBAR);
-        HGLOBAL data = res ? ::LoadResource(from, res) : nullptr;
-        auto* words = data ? static_cast<const WORD*>(::LockResource(data)) : nullptr;
-        DWORD size = res ? ::SizeofResource(from, res) : 0;
-        if (!words || size < 8 || size < DWORD(8 + 2 * words[3]))
-            return 0;
-        bitmapWidth = words[1];
-        bitmapHeight = words[2];
-        for (int i = 0; i < words[3]; ++i)
-            ids.push_back(words[4 + i]);
-    }
+    if (resourceId && !ReadToolBarResource(module, resourceId, ids, bitmapWidth, bitmapHeight))
+        return 0;
 
     // 2. Title and items.
     std::vector<char> copy(description.c_str(), description.c_str() + description.length() + 1);
@@ -380,34 +419,8 @@ int GToolBarLoader::LoadToolBar(HINSTANCE module, const GString& description, un
         return 0;
     }
 
-    // 5. The source nearest the bar's image width; files before resources.
-    GToolBarImages* source = nullptr;
-    if (list)
-    {
-        HINSTANCE listModule = list->getModule();
-        const char* folder = list->getFolder();
-        for (int pass = 0; pass < 2 && !source; ++pass)
-        {
-            int best = 10000;
-            for (int i = 0; i < list->getCount(); ++i)
-            {
-                GToolBarImages* candidate = list->at(i);
-                if (candidate->isFileBased() != (pass == 0) || candidate->getWidth() == 0 ||
-                    !candidate->isImage(0, listModule, folder))
-                    continue;
-                int distance = std::abs(candidate->getWidth() - int(m_sizeImage.cx));
-                if (distance < best ||
-                    (distance == best && source && candidate->getWidth() > source->getWidth()))
-                {
-                    best = distance;
-                    source = candidate;
-                }
-            }
-        }
-        if (source)
-            for (int state = 0; state < 3; ++state)
-                source->getImageV(state, listModule, folder, kIconDefaultColor);
-    }
+    // 5. The source nearest the bar's image width.
+    GToolBarImages* source = list ? NearestImages(*list, int(m_sizeImage.cx)) : nullptr;
 
     // 6. Buttons and image lists.
     TGVector<TBBUTTON> buttons;

@@ -714,116 +714,7 @@ LRESULT MRV_Interface::Dispatch(std::uint32_t code, LPARAM lParam)
     LRESULT answer = 0;
     try
     {
-        const int arg = int(lParam);
-        switch (code)
-        {
-        case MIX_ERROR:
-            OnError(lParam);
-            break;
-        case MIX_BEFORE_RENDER:
-            answer = OnBeforeRender(s);
-            break;
-        case MIX_AFTER_RENDER:
-            OnAfterRender(s);
-            break;
-        case MIX_CANCEL_RENDER:
-            OnCancelRender();
-            break;
-        case MIX_RENDER:
-            OnRender();
-            break;
-        case MIX_GET_OBJECT_LIST:
-            answer = OnGetObjectList(arg);
-            break;
-        case MIX_GET_OBJECT_ANIM:
-            answer = OnGetObjectAnim(s);
-            break;
-        case MIX_SEND_ZBUFFER:
-            OnSendZBuffer();
-            break;
-        case MIX_OK:
-            OnConnectioOK();
-            break;
-        case MIX_PERCENT_DONE:
-            OnPercentDone(arg);
-            break;
-        case MIX_EXPORT_LIGHT:
-            OnExportLight(s);
-            break;
-        case MIX_DELETE_SUPOBJ:
-            OnDeleteSupportObj();
-            break;
-        case MIX_TIME_CHANGED:
-            OnTimeChanged(arg);
-            break;
-        case MIX_GET_TIME_RANGE:
-        {
-            int first = 0, last = 0;
-            OnGetTimeRange(first, last);
-            answer = LRESULT(PackFrames(first, last));
-            break;
-        }
-        case MIX_SET_TIME_RANGE:
-            OnSetTimeRange(FirstOf(std::uint32_t(lParam)), LastOf(std::uint32_t(lParam)));
-            break;
-        case MIX_USER:
-        {
-            // The bytes are handed over in place, as far as one view holds
-            // them.
-            s.Seek(0, 0);
-            if (const unsigned char* bytes = s.BytesAt(std::uint32_t(lParam)))
-                OnUser(bytes, std::uint32_t(lParam));
-            else
-                MIX_LOG(kLogMix, "MIX_USER : %u bytes do not fit the data exchange's view",
-                        unsigned(lParam));
-            break;
-        }
-        case MIX_SET_OBJECT_ANIM:
-            answer = OnSetObjectAnim(s);
-            break;
-        case MIX_SET_ABUFFER_LINE:
-            OnSetABufferLine(s);
-            break;
-        case MIX_GET_ABUFFER_LINE:
-            OnGetABufferLine(arg);
-            break;
-        case MIX_GET_SUS:
-            OnGetSUS(nullptr, nullptr, true);
-            break;
-        case MIX_SET_SUS:
-            OnSetSUS(nullptr, nullptr, true);
-            break;
-        case MIX_GET_SUS_UNITS:
-        {
-            int unit = 0;
-            OnGetSUS(&unit, nullptr, false);
-            answer = LRESULT(std::uint32_t(unit));
-            break;
-        }
-        case MIX_GET_SUS_SCALE:
-        {
-            float scale = 0.0f;
-            OnGetSUS(nullptr, &scale, false);
-            answer = LRESULT(FloatBits(scale));
-            break;
-        }
-        case MIX_SET_SUS_UNITS:
-            OnSetSUS(&arg, nullptr, false);
-            break;
-        case MIX_SET_SUS_SCALE:
-        {
-            const float scale = BitsFloat(std::uint32_t(lParam));
-            OnSetSUS(nullptr, &scale, false);
-            break;
-        }
-        case MIX_CANCEL_CONNECTION:
-            OnCancelConnection();
-            break;
-        default:
-            MIX_LOG(kLogMix, "UNKNOWN_MESSAGE : %d, %d", int(code), int(lParam));
-            OnUnknownMessage(code, lParam);
-            break;
-        }
+        answer = Route(code, lParam, s);
     }
     catch (...)
     {
@@ -839,6 +730,114 @@ LRESULT MRV_Interface::Dispatch(std::uint32_t code, LPARAM lParam)
     }
     MIX_LOG(kLogMix, "MIX MESSAGE PROCESSING COMPLETE");
     return answer;
+}
+
+LRESULT MRV_Interface::Route(std::uint32_t code, LPARAM lParam, FileMapStream& s)
+{
+    const int arg = int(lParam);
+    switch (code)
+    {
+    case MIX_ERROR:
+        OnError(lParam);
+        break;
+    case MIX_BEFORE_RENDER:
+        return OnBeforeRender(s);
+    case MIX_AFTER_RENDER:
+        OnAfterRender(s);
+        break;
+    case MIX_CANCEL_RENDER:
+        OnCancelRender();
+        break;
+    case MIX_RENDER:
+        OnRender();
+        break;
+    case MIX_GET_OBJECT_LIST:
+        return OnGetObjectList(arg);
+    case MIX_GET_OBJECT_ANIM:
+        return OnGetObjectAnim(s);
+    case MIX_SEND_ZBUFFER:
+        OnSendZBuffer();
+        break;
+    case MIX_OK:
+        OnConnectioOK();
+        break;
+    case MIX_PERCENT_DONE:
+        OnPercentDone(arg);
+        break;
+    case MIX_EXPORT_LIGHT:
+        OnExportLight(s);
+        break;
+    case MIX_DELETE_SUPOBJ:
+        OnDeleteSupportObj();
+        break;
+    case MIX_TIME_CHANGED:
+        OnTimeChanged(arg);
+        break;
+    case MIX_GET_TIME_RANGE:
+    {
+        int first = 0, last = 0;
+        OnGetTimeRange(first, last);
+        return LRESULT(PackFrames(first, last));
+    }
+    case MIX_SET_TIME_RANGE:
+        OnSetTimeRange(FirstOf(std::uint32_t(lParam)), LastOf(std::uint32_t(lParam)));
+        break;
+    case MIX_USER:
+    {
+        // The bytes are handed over in place, as far as one view holds
+        // them.
+        s.Seek(0, 0);
+        if (const unsigned char* bytes = s.BytesAt(std::uint32_t(lParam)))
+            OnUser(bytes, std::uint32_t(lParam));
+        else
+            MIX_LOG(kLogMix, "MIX_USER : %u bytes do not fit the data exchange's view",
+                    unsigned(lParam));
+        break;
+    }
+    case MIX_SET_OBJECT_ANIM:
+        return OnSetObjectAnim(s);
+    case MIX_SET_ABUFFER_LINE:
+        OnSetABufferLine(s);
+        break;
+    case MIX_GET_ABUFFER_LINE:
+        OnGetABufferLine(arg);
+        break;
+    case MIX_GET_SUS:
+        OnGetSUS(nullptr, nullptr, true);
+        break;
+    case MIX_SET_SUS:
+        OnSetSUS(nullptr, nullptr, true);
+        break;
+    case MIX_GET_SUS_UNITS:
+    {
+        int unit = 0;
+        OnGetSUS(&unit, nullptr, false);
+        return LRESULT(std::uint32_t(unit));
+    }
+    case MIX_GET_SUS_SCALE:
+    {
+        float scale = 0.0f;
+        OnGetSUS(nullptr, &scale, false);
+        return LRESULT(FloatBits(scale));
+    }
+    case MIX_SET_SUS_UNITS:
+        OnSetSUS(&arg, nullptr, false);
+        break;
+    case MIX_SET_SUS_SCALE:
+    {
+        const float scale = BitsFloat(std::uint32_t(lParam));
+        OnSetSUS(nullptr, &scale, false);
+        break;
+    }
+    case MIX_CANCEL_CONNECTION:
+        OnCancelConnection();
+        break;
+    default:
+        MIX_LOG(kLogMix, "UNKNOWN_MESSAGE : %d, %d", int(code), int(lParam));
+        OnUnknownMessage(code, lParam);
+        break;
+    }
+    return 0;
 }
 
 // ---- default receivers --------------------------------------------------------------

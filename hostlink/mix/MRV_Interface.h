@@ -149,6 +149,8 @@ protected:
     template <class Info> bool PostRenderRequest(const MXC_RenderData& data, const Info* image);
     /// The partner's command, on the link window's thread.
     LRESULT Dispatch(std::uint32_t code, LPARAM lParam);
+    /// The command handed to its receiver; the answer.
+    LRESULT Route(std::uint32_t code, LPARAM lParam, FileMapStream& s);
     /// The handshake message.
     LRESULT OnCommunication(WPARAM wParam, LPARAM lParam);
     /// The partner's data mapping.

@@ -3,6 +3,10 @@
 // Start-up of a program:
 //
 //     CPlantApp theApp;                        // derived from CWinApp
+//     MRV_APPLICATION_MAIN()                   // main: MrvInitModules, then AfxWinMain
+//
+// which is
+//
 //     int main(int argc, char** argv)
 //     {
 //         MrvInitModules();                    // attach the libraries
@@ -28,6 +32,7 @@
 #include "platform/mfc/afxcmd.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/mfc/afxstring.h"
+#include "platform/module.h"
 
 #include <vector>
 
@@ -283,6 +288,15 @@ int AfxWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int sh
 /// The same from main's arguments; the instance is the module that holds
 /// the application object.
 int AfxWinMain(int argc, char** argv);
+
+/// The main function of a program whose application object its source
+/// defines: the libraries attached, then AfxWinMain.
+#define MRV_APPLICATION_MAIN()                                                                     \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        MrvInitModules();                                                                          \
+        return AfxWinMain(argc, argv);                                                             \
+    }
 
 /// The main window of the current thread (of the application elsewhere).
 CWnd* AfxGetMainWnd();

@@ -1,7 +1,8 @@
-// The tests' answer to message boxes: while one lives, every message box of
-// the process is recorded and answered (by a fixed button, or by a function
-// that sees the box) instead of waiting for a user; at its end the answer
-// that was in place before it takes over again.
+// The answer to message boxes of tests, fuzz targets and the tools that run
+// without a person: while one lives, every message box of the process is
+// answered (by a fixed button, or by a function that sees the box) instead
+// of waiting for a user, and recorded unless asked not to be; at its end
+// the answer that was in place before it takes over again.
 #pragma once
 
 #include "platform/kernel.h"
@@ -26,14 +27,22 @@ class MessageBoxAnswer
 {
 public:
     using Answerer = std::function<int(const MessageBoxSeen&)>;
+    /// Whether the boxes answered are kept for boxes() and texts(): a
+    /// long run (a fuzz target's) answers and forgets.
+    enum class Kept
+    {
+        Boxes,
+        Nothing
+    };
 
     /// Answers every box with `button`.
-    explicit MessageBoxAnswer(int button = IDOK)
-        : MessageBoxAnswer([button](const MessageBoxSeen&) { return button; })
+    explicit MessageBoxAnswer(int button = IDOK, Kept kept = Kept::Boxes)
+        : MessageBoxAnswer([button](const MessageBoxSeen&) { return button; }, kept)
     {
     }
     /// Answers each box with what `answerer` returns for it.
-    explicit MessageBoxAnswer(Answerer answerer) : m_answerer(std::move(answerer))
+    explicit MessageBoxAnswer(Answerer answerer, Kept kept = Kept::Boxes)
+        : m_answerer(std::move(answerer)), m_kept(kept)
     {
         std::lock_guard<std::recursive_mutex> lock(Lock());
         m_before = Current();
@@ -68,6 +77,12 @@ public:
         std::lock_guard<std::recursive_mutex> lock(Lock());
         return m_boxes.size();
     }
+    /// An answerer that says yes to one question and no to the next.
+    static Answerer YesAndNoInTurn()
+    {
+        return [asked = 0u](const MessageBoxSeen&) mutable { return ++asked % 2 ? IDYES : IDNO; };
+    }
+
     /// Forgets the boxes answered so far.
     void clear()
     {
@@ -93,11 +108,13 @@ private:
         MessageBoxAnswer* answer = Current();
         if (!answer)
             return IDOK;
-        answer->m_boxes.push_back(box);
+        if (answer->m_kept == Kept::Boxes)
+            answer->m_boxes.push_back(box);
         return answer->m_answerer(box);
     }
 
     Answerer m_answerer;
+    Kept m_kept;
     MessageBoxAnswer* m_before = nullptr;
     std::vector<MessageBoxSeen> m_boxes;
 };

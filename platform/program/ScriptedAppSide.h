@@ -64,6 +64,16 @@ inline void SayWindowRect(const char* name, HWND window)
     SayRect(name, r);
 }
 
+/// "READY" on a line of its own, the first line of a program's answer,
+/// once the presenter has shown what waits: the X screen shows what the
+/// program drew before the test hears of it. The lines of the answer
+/// follow; the last is flushed.
+inline void SayReady()
+{
+    PresentBeforeAnswering();
+    std::printf("READY\n");
+}
+
 /// Says where a window's client area lies on the screen, once the
 /// presenter has shown it: "READY", "VIEW left top right bottom", "SHOWN"
 /// (ParseAnnouncedView reads it back).
@@ -74,11 +84,42 @@ inline void AnnounceView(HWND window)
     POINT from{client.left, client.top}, to{client.right, client.bottom};
     ClientToScreen(window, &from);
     ClientToScreen(window, &to);
-    // The X screen shows the view before the test hears of it.
-    PresentBeforeAnswering();
-    std::printf("READY\nVIEW %ld %ld %ld %ld\nSHOWN\n", long(from.x), long(from.y), long(to.x),
-                long(to.y));
+    SayReady();
+    SayRect("VIEW", RECT{from.x, from.y, to.x, to.y});
+    std::printf("SHOWN\n");
     std::fflush(stdout);
+}
+
+/// Reads the test's commands from standard input, each line without its
+/// line break, and hands each to `command`. At "close" (after `command`
+/// saw it too) `window` gets the message `close` and the reading ends with
+/// 0; it ends with 1 when the input ends first.
+template <class Command>
+unsigned ReadCommands(HWND window, Command command, UINT close = WM_CLOSE, WPARAM closeWord = 0)
+{
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, stdin))
+    {
+        const std::string line(buffer, std::strcspn(buffer, "\r\n"));
+        command(line);
+        if (line == "close")
+        {
+            ::PostMessageA(window, close, closeWord, 0);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+/// Whether the command is `word` followed by a blank and an argument, which
+/// goes to `argument` up to the next blank ("shot FILE").
+inline bool CommandArgument(const std::string& line, const char* word, std::string& argument)
+{
+    const size_t length = std::strlen(word);
+    if (line.compare(0, length, word) != 0 || line.size() <= length || line[length] != ' ')
+        return false;
+    argument = line.substr(length + 1, line.find(' ', length + 1) - length - 1);
+    return true;
 }
 
 /// A thread's body that reads the test's commands from standard input and
@@ -86,15 +127,7 @@ inline void AnnounceView(HWND window)
 /// input ends first.
 inline unsigned CloseOnCommand(void* main_window)
 {
-    HWND main = static_cast<HWND>(main_window);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-        if (std::strncmp(line, "close", 5) == 0)
-        {
-            ::PostMessageA(main, WM_CLOSE, 0, 0);
-            return 0;
-        }
-    return 1;
+    return ReadCommands(static_cast<HWND>(main_window), [](const std::string&) {});
 }
 
 /// Answers a display test's questions about pop-up menus from a window of

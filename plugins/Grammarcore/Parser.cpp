@@ -386,6 +386,61 @@ bool LParser::isDelimiter(char c) const
     return token.kind == Token::Delimiter && token.is(c);
 }
 
+bool LParser::expect(char c, int code)
+{
+    return isDelimiter(c) ? next() : error(code);
+}
+
+bool LParser::expectWord(int word, int code)
+{
+    return isReserved(word) ? next() : error(code);
+}
+
+Real* LParser::parseAssignedValue()
+{
+    if (!next() || !expect('=', EqualExpected))
+        return nullptr;
+    return parseExpression();
+}
+
+bool LParser::parseArgumentList(RealSuite& arguments)
+{
+    for (;;)
+    {
+        Real* argument = parseExpression();
+        if (!argument)
+            return false;
+        arguments.insert(argument);
+        if (isDelimiter(')'))
+            return true;
+        if (!expect(',', CloseExpected))
+            return false;
+    }
+}
+
+bool LParser::parseSlotValues(Symbol& call, long parameters)
+{
+    if (isDelimiter(')'))
+        return error(InvalidExpression);
+    for (long i = 0;; ++i)
+    {
+        if (i >= parameters)
+            return error(CloseExpected);
+        Real* value = parseExpression();
+        if (!value)
+            return false;
+        while (call.getCount() <= i)
+            call.insert(nullptr);
+        call.at_put(i, value);
+        if (isDelimiter(')'))
+            return true;
+        if (i + 1 >= parameters)
+            return error(CloseExpected);
+        if (!expect(',', CloseExpected))
+            return false;
+    }
+}
+
 bool LParser::closesBranch() const
 {
     // "]" is no delimiter character: it is a word of its own after a blank
@@ -434,18 +489,24 @@ bool LParser::getObjectDescription()
     if (!isDelimiter('{'))
         return true;
     GString description;
+    if (!wordsUntil('}', BraceExpected, description))
+        return false;
+    grammar->description = description;
+    return next();
+}
+
+bool LParser::wordsUntil(char close, int code, GString& words)
+{
     for (;;)
     {
         if (!next())
             return false;
-        if (isDelimiter('}'))
-            break;
+        if (isDelimiter(close))
+            return true;
         if (token.kind == Token::Nothing)
-            return error(BraceExpected);
-        description += token.text + " ";
+            return error(code);
+        words += token.text + " ";
     }
-    grammar->description = description;
-    return next();
 }
 
 bool LParser::parse()
@@ -529,9 +590,7 @@ bool LParser::parseParameters()
         const bool longForm = isDelimiter('(');
         if (longForm && !next())
             return false;
-        if (!isDelimiter('='))
-            return error(EqualExpected);
-        if (!next())
+        if (!expect('=', EqualExpected))
             return false;
         std::unique_ptr<Real> defaultValue(parseExpression());
         if (!defaultValue)
@@ -557,17 +616,7 @@ bool LParser::parseParameters()
                 return false;
             if (!isDelimiter(','))
                 return error(CommaExpected);
-            for (;;)
-            {
-                if (!next())
-                    return false;
-                if (isDelimiter(')'))
-                    break;
-                if (token.kind == Token::Nothing)
-                    return error(CloseExpected);
-                prompt += token.text + " ";
-            }
-            if (!next())
+            if (!wordsUntil(')', CloseExpected, prompt) || !next())
                 return false;
         }
         grammar->newSlot(name, value);
@@ -636,9 +685,7 @@ bool LParser::parseMembers()
                 if (!next())
                     return false;
             } while (isDelimiter(','));
-            if (!isDelimiter(')'))
-                return error(CommaExpected);
-            if (!next())
+            if (!expect(')', CommaExpected))
                 return false;
             if (!isDelimiter(',') && !isDelimiter(';'))
                 return error(CommaExpected);
@@ -697,9 +744,7 @@ bool LParser::parseAncestors()
 
 bool LParser::parseMemberDefinition()
 {
-    if (!isReserved(LexData::MEMBER))
-        return error(MemberExpected);
-    if (!next())
+    if (!expectWord(LexData::MEMBER, MemberExpected))
         return false;
     if (token.kind != Token::Identifier)
         return error(IdentifierExpected);
@@ -708,9 +753,7 @@ bool LParser::parseMemberDefinition()
         return error(UnknownName);
     if (!next())
         return false;
-    if (!isReserved(LexData::IS))
-        return error(IsExpected);
-    if (!next())
+    if (!expectWord(LexData::IS, IsExpected))
         return false;
     ParserScopeGuard inScope(scopes, member);
     for (;;)
@@ -718,22 +761,18 @@ bool LParser::parseMemberDefinition()
         std::unique_ptr<Real> condition;
         if (isReserved(LexData::IF))
         {
-            if (!next())
-                return false;
-            condition.reset(parseCondition());
+            condition.reset(parseConditionThen(LexData::THEN, ThenExpected));
             if (!condition)
                 return false;
-            if (!isReserved(LexData::THEN))
-                return error(ThenExpected);
         }
         else if (isReserved(LexData::END))
             return next();
         else if (!isReserved(LexData::ALWAYS))
             return error(IfOrAlwaysExpected);
-        if (!next())
+        else if (!next())
             return false;
-        auto body = std::make_unique<Text>(grammar);
-        if (!parseText(body.get(), false))
+        std::unique_ptr<Text> body(parseBlock());
+        if (!body)
             return false;
         if (!isReserved(LexData::ENDIF) && !isReserved(LexData::END))
             return error(EndExpected);
@@ -788,14 +827,18 @@ bool LParser::parseItem(Text* text)
         // The token after "]" stands where ";" would.
         return next();
     }
-    if (isReserved(LexData::VAR))
-        return parseLocals(text);
-    if (isReserved(LexData::FOR))
-        return parseFor(text);
-    if (isReserved(LexData::WHILE))
-        return parseWhile(text);
-    if (isReserved(LexData::IF))
-        return parseIf(text);
+    // The statements that open with a reserved word.
+    static constexpr struct
+    {
+        int word;
+        bool (LParser::*parse)(Text* text);
+    } kStatements[] = {{LexData::VAR, &LParser::parseLocals},
+                       {LexData::FOR, &LParser::parseFor},
+                       {LexData::WHILE, &LParser::parseWhile},
+                       {LexData::IF, &LParser::parseIf}};
+    for (const auto& statement : kStatements)
+        if (isReserved(statement.word))
+            return (this->*statement.parse)(text);
     if (token.kind != Token::Identifier)
         return error(IdentifierExpected);
     if (token.text == kImportName)
@@ -827,13 +870,7 @@ bool LParser::parseLocals(Text* text)
             return error(UnknownError);
         if (holder->slot_names->present(name.c_str()) || loopCounter(name))
             return error(DuplicatedName);
-        if (!next())
-            return false;
-        if (!isDelimiter('='))
-            return error(EqualExpected);
-        if (!next())
-            return false;
-        std::unique_ptr<Real> value(parseExpression());
+        std::unique_ptr<Real> value(parseAssignedValue());
         if (!value)
             return false;
         const long slot = holder->prototype->newSlot(name, 0);
@@ -854,25 +891,15 @@ bool LParser::parseFor(Text* text)
     const GString counter = token.text;
     if (loopCounter(counter))
         return error(DuplicatedName);
-    if (!next())
-        return false;
-    if (!isDelimiter('='))
-        return error(EqualExpected);
-    if (!next())
-        return false;
-    std::unique_ptr<Real> from(parseExpression());
+    std::unique_ptr<Real> from(parseAssignedValue());
     if (!from)
         return false;
-    if (!isDelimiter(','))
-        return error(CommaExpected);
-    if (!next())
+    if (!expect(',', CommaExpected))
         return false;
     std::unique_ptr<Real> to(parseExpression());
     if (!to)
         return false;
-    if (!isReserved(LexData::DO))
-        return error(DoExpected);
-    if (!next())
+    if (!expectWord(LexData::DO, DoExpected))
         return false;
     auto loop = std::make_unique<Sequence>(counter, from.release(), to.release(), new Text(grammar),
                                            grammar);
@@ -889,19 +916,29 @@ bool LParser::parseFor(Text* text)
     return next();
 }
 
-bool LParser::parseWhile(Text* text)
+Real* LParser::parseConditionThen(int word, int code)
 {
     if (!next())
-        return false;
+        return nullptr;
     std::unique_ptr<Real> condition(parseCondition());
+    if (!condition || !expectWord(word, code))
+        return nullptr;
+    return condition.release();
+}
+
+Text* LParser::parseBlock()
+{
+    auto block = std::make_unique<Text>(grammar);
+    return parseText(block.get(), false) ? block.release() : nullptr;
+}
+
+bool LParser::parseWhile(Text* text)
+{
+    std::unique_ptr<Real> condition(parseConditionThen(LexData::DO, DoExpected));
     if (!condition)
         return false;
-    if (!isReserved(LexData::DO))
-        return error(DoExpected);
-    if (!next())
-        return false;
-    auto body = std::make_unique<Text>(grammar);
-    if (!parseText(body.get(), false))
+    std::unique_ptr<Text> body(parseBlock());
+    if (!body)
         return false;
     if (!isReserved(LexData::END))
         return error(EndExpected);
@@ -911,25 +948,19 @@ bool LParser::parseWhile(Text* text)
 
 bool LParser::parseIf(Text* text)
 {
-    if (!next())
-        return false;
-    std::unique_ptr<Real> condition(parseCondition());
+    std::unique_ptr<Real> condition(parseConditionThen(LexData::THEN, ThenExpected));
     if (!condition)
         return false;
-    if (!isReserved(LexData::THEN))
-        return error(ThenExpected);
-    if (!next())
-        return false;
-    auto thenText = std::make_unique<Text>(grammar);
-    if (!parseText(thenText.get(), false))
+    std::unique_ptr<Text> thenText(parseBlock());
+    if (!thenText)
         return false;
     std::unique_ptr<Text> elseText;
     if (isReserved(LexData::ELSE))
     {
         if (!next())
             return false;
-        elseText = std::make_unique<Text>(grammar);
-        if (!parseText(elseText.get(), false))
+        elseText.reset(parseBlock());
+        if (!elseText)
             return false;
     }
     if (!isReserved(LexData::ENDIF))
@@ -945,13 +976,7 @@ bool LParser::parseImport(Text* text)
         return false;
     if (token.kind != Token::Identifier || token.text != kImportFileWord)
         return error(FileExpected);
-    if (!next())
-        return false;
-    if (!isDelimiter('='))
-        return error(EqualExpected);
-    if (!next())
-        return false;
-    std::unique_ptr<Real> file(parseExpression());
+    std::unique_ptr<Real> file(parseAssignedValue());
     if (!file)
         return false;
     const long position = LSys::Truncate(file->value());
@@ -996,13 +1021,7 @@ bool LParser::parseIdentifierItem(Text* text)
         target = ancestorWithParameter(name, slot);
     if (target)
     {
-        if (!next())
-            return false;
-        if (!isDelimiter('='))
-            return error(EqualExpected);
-        if (!next())
-            return false;
-        std::unique_ptr<Real> value(parseExpression());
+        std::unique_ptr<Real> value(parseAssignedValue());
         if (!value)
             return false;
         text->insert(new AssignmentOperator(target, slot, value.release()));
@@ -1065,30 +1084,7 @@ bool LParser::parseArguments(Symbol* occurrence, Symbol* member)
     const long parameters = member->nSlots();
     if (isDelimiter('('))
     {
-        if (!next())
-            return false;
-        if (isDelimiter(')'))
-            return error(InvalidExpression);
-        for (long i = 0;; ++i)
-        {
-            if (i >= parameters)
-                return error(CloseExpected);
-            Real* value = parseExpression();
-            if (!value)
-                return false;
-            while (occurrence->getCount() <= i)
-                occurrence->insert(nullptr);
-            occurrence->at_put(i, value);
-            if (isDelimiter(')'))
-                break;
-            if (i + 1 >= parameters)
-                return error(CloseExpected);
-            if (!isDelimiter(','))
-                return error(CloseExpected);
-            if (!next())
-                return false;
-        }
-        if (!next())
+        if (!next() || !parseSlotValues(*occurrence, parameters) || !next())
             return false;
         return endOfItem();
     }
@@ -1103,13 +1099,7 @@ bool LParser::parseArguments(Symbol* occurrence, Symbol* member)
                 member->slot_names ? member->slot_names->indexOf(token.text.c_str()) : -1;
             if (slot < 0)
                 return error(NotAnLValue);
-            if (!next())
-                return false;
-            if (!isDelimiter('='))
-                return error(EqualExpected);
-            if (!next())
-                return false;
-            Real* value = parseExpression();
+            Real* value = parseAssignedValue();
             if (!value)
                 return false;
             while (occurrence->getCount() <= slot)
@@ -1248,6 +1238,62 @@ Real* LParser::parseFactor()
     return error(InvalidExpression), nullptr;
 }
 
+namespace
+{
+template <class F> Real* MakeUnary(Real* a, Real*, Real*)
+{
+    return new F(a);
+}
+template <class F> Real* MakeBinary(Real* a, Real* b, Real*)
+{
+    return new F(a, b);
+}
+template <class F> Real* MakeTernary(Real* a, Real* b, Real* c)
+{
+    return new F(a, b, c);
+}
+
+/// A function of the language called by a reserved word, with its number
+/// of arguments.
+struct ReservedFunction
+{
+    int word;
+    int arity;
+    Real* (*make)(Real* a, Real* b, Real* c);
+};
+
+const ReservedFunction kReservedFunctions[] = {
+    {LexData::INT, 1, &MakeUnary<RealInt>},
+    {LexData::ABS, 1, &MakeUnary<RealAbs>},
+    {LexData::SIGN, 1, &MakeUnary<RealSign>},
+    {LexData::SQRT, 1, &MakeUnary<RealSqrt>},
+    {LexData::SIN, 1, &MakeUnary<RealSinus>},
+    {LexData::COS, 1, &MakeUnary<RealCosinus>},
+    {LexData::ASIN, 1, &MakeUnary<RealArcSinus>},
+    {LexData::ACOS, 1, &MakeUnary<RealArcCosinus>},
+    {LexData::TAN, 1, &MakeUnary<RealTangens>},
+    {LexData::ATAN, 1, &MakeUnary<RealArcTangens>},
+    {LexData::COTAN, 1, &MakeUnary<RealCotangens>},
+    {LexData::EXP, 1, &MakeUnary<RealExponent>},
+    {LexData::LN, 1, &MakeUnary<RealLn>},
+    {LexData::RANDOM, 2, &MakeBinary<RealRandom>},
+    {LexData::STEP, 2, &MakeBinary<RealStep>},
+    {LexData::MIN, 2, &MakeBinary<RealMin>},
+    {LexData::MAX, 2, &MakeBinary<RealMax>},
+    {LexData::SMOOTH_STEP, 3, &MakeTernary<RealSmoothStep>},
+    {LexData::LINEAR_STEP, 3, &MakeTernary<RealLinearStep>},
+    {LexData::PULSE, 3, &MakeTernary<RealPulse>},
+};
+
+const ReservedFunction* FindReservedFunction(int word)
+{
+    for (const ReservedFunction& f : kReservedFunctions)
+        if (f.word == word)
+            return &f;
+    return nullptr;
+}
+} // namespace
+
 Real* LParser::parseReserved()
 {
     const int code = token.code;
@@ -1262,133 +1308,38 @@ Real* LParser::parseReserved()
         float now = 0;
         return parseConstant(now) ? new RealConst(now) : nullptr;
     }
-    default:
-        break;
-    }
-    int arity = 0;
-    switch (code)
-    {
-    case LexData::INT:
-    case LexData::ABS:
-    case LexData::SIGN:
-    case LexData::SQRT:
-    case LexData::SIN:
-    case LexData::COS:
-    case LexData::ASIN:
-    case LexData::ACOS:
-    case LexData::TAN:
-    case LexData::ATAN:
-    case LexData::COTAN:
-    case LexData::EXP:
-    case LexData::LN:
-        arity = 1;
-        break;
-    case LexData::RANDOM:
-    case LexData::STEP:
-    case LexData::MIN:
-    case LexData::MAX:
-        arity = 2;
-        break;
-    case LexData::SMOOTH_STEP:
-    case LexData::LINEAR_STEP:
-    case LexData::PULSE:
-        arity = 3;
-        break;
     case LexData::CONCAT:
     case LexData::FORMAT:
-        arity = -1;
-        break;
-    default:
-        // Any other reserved word stands where a function name would.
-        return error(lookahead == "(" ? InvalidFunction : OpenExpected), nullptr;
-    }
-    if (!next())
-        return nullptr;
-    if (!isDelimiter('('))
-        return error(OpenExpected), nullptr;
-    if (!next())
-        return nullptr;
-    if (arity < 0)
     {
         auto arguments = std::make_unique<RealSuite>();
-        for (;;)
-        {
-            Real* argument = parseExpression();
-            if (!argument)
-                return nullptr;
-            arguments->insert(argument);
-            if (isDelimiter(')'))
-                break;
-            if (!isDelimiter(','))
-                return error(CloseExpected), nullptr;
-            if (!next())
-                return nullptr;
-        }
-        if (!next())
+        if (!next() || !expect('(', OpenExpected) || !parseArgumentList(*arguments) || !next())
             return nullptr;
         if (code == LexData::CONCAT)
             return new Concatenation(strings, arguments.release());
         return new StringFormat(strings, arguments.release());
     }
-    std::unique_ptr<Real> a(parseExpression()), b, c;
-    if (!a)
+    default:
+        break;
+    }
+    const ReservedFunction* function = FindReservedFunction(code);
+    // Any other reserved word stands where a function name would.
+    if (!function)
+        return error(lookahead == "(" ? InvalidFunction : OpenExpected), nullptr;
+    if (!next() || !expect('(', OpenExpected))
         return nullptr;
-    for (int i = 1; i < arity; ++i)
+    std::unique_ptr<Real> arguments[3];
+    for (int i = 0; i < function->arity; ++i)
     {
-        if (!isDelimiter(','))
-            return error(CommaExpected), nullptr;
-        if (!next())
+        if (i > 0 && !expect(',', CommaExpected))
             return nullptr;
-        (i == 1 ? b : c).reset(parseExpression());
-        if (!(i == 1 ? b : c))
+        arguments[i].reset(parseExpression());
+        if (!arguments[i])
             return nullptr;
     }
     // The token after the last argument closes the call unchecked.
     if (!next())
         return nullptr;
-    switch (code)
-    {
-    case LexData::INT:
-        return new RealInt(a.release());
-    case LexData::ABS:
-        return new RealAbs(a.release());
-    case LexData::SIGN:
-        return new RealSign(a.release());
-    case LexData::SQRT:
-        return new RealSqrt(a.release());
-    case LexData::SIN:
-        return new RealSinus(a.release());
-    case LexData::COS:
-        return new RealCosinus(a.release());
-    case LexData::ASIN:
-        return new RealArcSinus(a.release());
-    case LexData::ACOS:
-        return new RealArcCosinus(a.release());
-    case LexData::TAN:
-        return new RealTangens(a.release());
-    case LexData::ATAN:
-        return new RealArcTangens(a.release());
-    case LexData::COTAN:
-        return new RealCotangens(a.release());
-    case LexData::EXP:
-        return new RealExponent(a.release());
-    case LexData::LN:
-        return new RealLn(a.release());
-    case LexData::RANDOM:
-        return new RealRandom(a.release(), b.release());
-    case LexData::STEP:
-        return new RealStep(a.release(), b.release());
-    case LexData::MIN:
-        return new RealMin(a.release(), b.release());
-    case LexData::MAX:
-        return new RealMax(a.release(), b.release());
-    case LexData::PULSE:
-        return new RealPulse(a.release(), b.release(), c.release());
-    case LexData::LINEAR_STEP:
-        return new RealLinearStep(a.release(), b.release(), c.release());
-    default:
-        return new RealSmoothStep(a.release(), b.release(), c.release());
-    }
+    return function->make(arguments[0].release(), arguments[1].release(), arguments[2].release());
 }
 
 Real* LParser::parseAppFunction()
@@ -1396,25 +1347,8 @@ Real* LParser::parseAppFunction()
     std::unique_ptr<AppSpecificFunction> function(AppSpecificFunction::build(token.text.c_str()));
     if (!function)
         return error(InvalidFunction), nullptr;
-    if (!next())
+    if (!next() || !expect('(', OpenExpected) || !parseArgumentList(*function->arguments))
         return nullptr;
-    if (!isDelimiter('('))
-        return error(OpenExpected), nullptr;
-    if (!next())
-        return nullptr;
-    for (;;)
-    {
-        Real* argument = parseExpression();
-        if (!argument)
-            return nullptr;
-        function->arguments->insert(argument);
-        if (isDelimiter(')'))
-            break;
-        if (!isDelimiter(','))
-            return error(CloseExpected), nullptr;
-        if (!next())
-            return nullptr;
-    }
     // The arity may depend on string arguments, which the translator's
     // table names.
     function->grammar = grammar;
@@ -1440,30 +1374,8 @@ Real* LParser::parseIdentifierFactor()
             return error(UnknownName), nullptr;
         auto call = std::make_unique<Symbol>(member);
         const long parameters = member->nSlots();
-        if (!next() || !next())
-            return nullptr;
-        if (isDelimiter(')'))
-            return error(InvalidExpression), nullptr;
-        for (long i = 0;; ++i)
-        {
-            if (i >= parameters)
-                return error(CloseExpected), nullptr;
-            Real* value = parseExpression();
-            if (!value)
-                return nullptr;
-            call->at_put(i, value);
-            if (isDelimiter(')'))
-                break;
-            if (i + 1 >= parameters || !isDelimiter(','))
-                return error(CloseExpected), nullptr;
-            if (!next())
-                return nullptr;
-        }
-        if (!next())
-            return nullptr;
-        if (!isDelimiter('.'))
-            return error(DotExpected), nullptr;
-        if (!next())
+        if (!next() || !next() || !parseSlotValues(*call, parameters) || !next() ||
+            !expect('.', DotExpected))
             return nullptr;
         const long slot = member->slot_names->indexOf(token.text.c_str());
         if (slot < 0)
@@ -1541,9 +1453,7 @@ Real* LParser::parseCondition()
 
 Real* LParser::parseComparison()
 {
-    if (!isDelimiter('('))
-        return error(OpenExpected), nullptr;
-    if (!next())
+    if (!expect('(', OpenExpected))
         return nullptr;
     std::unique_ptr<Real> first(parseExpression());
     if (!first)
@@ -1566,9 +1476,7 @@ Real* LParser::parseComparison()
     std::unique_ptr<Real> second(parseExpression());
     if (!second)
         return nullptr;
-    if (!isDelimiter(')'))
-        return error(CloseExpected), nullptr;
-    if (!next())
+    if (!expect(')', CloseExpected))
         return nullptr;
     return new Comparison(first.release(), second.release(), op);
 }

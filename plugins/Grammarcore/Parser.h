@@ -134,12 +134,29 @@ private:
     bool isReserved(int code) const;
     bool isDelimiter(char c) const;
     bool closesBranch() const;
+    /// The delimiter `c` (or the reserved word) is the token, which is
+    /// passed; else the error `code`.
+    bool expect(char c, int code);
+    bool expectWord(int word, int code);
+    /// After a name: "=" and the expression, which is returned (null on
+    /// an error).
+    Real* parseAssignedValue();
+    /// Expressions separated by "," into `arguments` up to the ")" that
+    /// closes them, which stays the token.
+    bool parseArgumentList(RealSuite& arguments);
+    /// Expressions separated by "," into the slots of a call in order, at
+    /// least one and at most `parameters`, up to the ")" that closes them,
+    /// which stays the token.
+    bool parseSlotValues(Symbol& call, long parameters);
     /// A place string names a source already being parsed by an outer parser.
     bool beingParsed(const GString& placeText) const;
     int nesting() const;
     /// A nested source read from a place passes the source gate.
     bool approved();
 
+    /// The words up to the delimiter `close` (its token current), each
+    /// followed by a space; error `code` at the end of the source.
+    bool wordsUntil(char close, int code, GString& words);
     bool parseParameters();
     bool parseMembers();
     bool parseAncestors();
@@ -150,6 +167,11 @@ private:
     bool endOfItem();
     bool parseLocals(Text* text);
     bool parseFor(Text* text);
+    /// After WHILE or an IF: a condition and then `word` (else error `code`);
+    /// the condition, or null with the error kept.
+    Real* parseConditionThen(int word, int code);
+    /// A text up to the word that closes it (not consumed), or null.
+    Text* parseBlock();
     bool parseWhile(Text* text);
     bool parseIf(Text* text);
     bool parseImport(Text* text);

@@ -396,5 +396,7 @@ void MOTImporter::import_objects(const char* file, G3D_Object_List&)
     lws.result.insert(subject);
     lws.read_mot(file);
     lws.result.remove_all();
+    // The import checks the objects it gives; this one it changed in place.
+    ImportReport::Current().check(*subject);
 }
 } // namespace LightWave

@@ -395,11 +395,16 @@ void LWSConverter::apply_motion(G3D_Object& object, const LWChannelGroup& group,
             Empty(target->get_rot_scale_track());
         }
     }
+    const char* label = object.get_label();
+    const std::string subject = label && *label ? "\"" + std::string(label) + "\"" : std::string();
     LWChannelGroup motion = group;
     for (int32_t f : key_frames({&motion}))
     {
         motion.evaluate(TimeOf(f, frames_per_second));
-        const Vector3D p = Vector3D(motion[0].value, motion[2].value, motion[1].value) * scale;
+        // A place the unit scale takes beyond a double is put right and told,
+        // not left to the key before it.
+        const Vector3D p = ImportReport::Current().finite(
+            Vector3D(motion[0].value, motion[2].value, motion[1].value) * scale, subject);
         const Matrix3D r = Rotation(angle(motion[3]) + pivot_rotation[0] * kRadiansPerDegree,
                                     angle(motion[4]) + pivot_rotation[1] * kRadiansPerDegree,
                                     angle(motion[5]) + pivot_rotation[2] * kRadiansPerDegree);

@@ -612,14 +612,18 @@ void BrokenLineOnMesh::read(ipstream& is)
     is.check();
     if (version > kLineVersion)
         throw InvalidPStream_Exception();
+    Record record;
     if (version > 1)
-        AbstractLineOnMesh::read(is);
+        record = read_record(is);
     else
     {
+        // The old line's behaviour pointer: one read before is the
+        // behaviour the line gives its area back to.
         ProjectableBrokenLine3D::read(is);
-        set_mesh(is.readPointer<RenderableObject>());
-        set_area(is.readPointer<Area>());
-        DropStreamablePointer(is);
+        record.mesh = is.readPointer<RenderableObject>();
+        record.area = is.readPointer<Area>();
+        record.behaviour = g_cast<AreaEditBehaviour>(DropStreamablePointer(is));
+        record.drawingDisabled = get_drawing_disabled();
     }
     double amplitude = kDefaultAmplitude;
     if (version >= 1)
@@ -627,6 +631,8 @@ void BrokenLineOnMesh::read(ipstream& is)
     is.check();
     if (!(amplitude >= kMinAmplitude && amplitude <= kMaxAmplitude))
         throw InvalidPStream_Exception("BrokenLineOnMesh: the fractal amplitude is out of range");
+    // Every version is held to what the present record can give back.
+    take_record(is, record);
     m_amplitude = amplitude;
     if (Polyangle* p = polygon())
         for (int i = 0; i < points_number() && i < p->count(); ++i)

@@ -6,6 +6,7 @@
 #include "ScriptfloraModule.h"
 
 #include "math/Math.h"
+#include "math/VectorAxis.h"
 #include "plugins/Grammarcore/Grammar.h"
 #include "plugins/Grammarcore/Values.h"
 #include "scene3d/vegetation/GrowthFrame.h"
@@ -151,7 +152,7 @@ float MEL::Pos::valueAt(long index)
     if (!run || index < 0 || index > 2)
         return 0;
     const Vector3D& at = run->state.segment_end;
-    return float(index == 0 ? at.x : index == 1 ? at.y : at.z);
+    return float(AxisValue(at, int(index)));
 }
 
 // ---- STUMP, TAPE, JUMP ---------------------------------------------------------------------

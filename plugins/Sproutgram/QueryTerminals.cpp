@@ -7,6 +7,7 @@
 
 #include "base/GObjectPlace.h"
 #include "image/GTools.h"
+#include "math/VectorAxis.h"
 #include "plugins/Grammarcore/Scanning.h"
 #include "render/GRenderer.h"
 #include "scene3d/lights/UniformLightSource3D.h"
@@ -60,10 +61,6 @@ UniformLightSource3D* UniformLightNamed(const GString& name)
     return nullptr;
 }
 
-double VectorSlot(const Vector3D& v, long i)
-{
-    return i == 0 ? v.x : i == 1 ? v.y : v.z;
-}
 } // namespace
 
 // ---- POS -----------------------------------------------------------------------------------
@@ -100,7 +97,7 @@ float ExternalPlantTerminal::Pos::valueAt(long index)
     CellTreeTranslator* run = running_build();
     if (!run || index < 0 || index > 2)
         return 0.0f;
-    return float(VectorSlot(run->tree->state.apex, index));
+    return float(AxisValue(run->tree->state.apex, int(index)));
 }
 
 // ---- LIGHT ---------------------------------------------------------------------------------
@@ -143,8 +140,8 @@ float ExternalPlantTerminal::LightQuery::valueAt(long index)
     Plant& plant = *run->tree;
     const Vector3D world = plant.make_global() * plant.state.apex;
     if (index <= LightDirZ)
-        return float(
-            VectorSlot(plant.make_local() & light->direction_to_light(world), index - LightDirX));
+        return float(AxisValue(plant.make_local() & light->direction_to_light(world),
+                               int(index - LightDirX)));
     GRenderer renderer;
     const GFColor c = light->get_intensity(renderer, world);
     return index == LightRed ? c.red : index == LightBlue ? c.blue : c.green;

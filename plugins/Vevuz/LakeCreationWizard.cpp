@@ -231,11 +231,7 @@ bool LakeCreationWizard::valid()
 void LakeCreationWizard::enable_buttons()
 {
     CWnd* page = get_page();
-    auto enable = [page](int id, bool on)
-    {
-        if (CWnd* item = page ? page->GetDlgItem(id) : nullptr)
-            item->EnableWindow(on);
-    };
+    auto enable = [page](int id, bool on) { EnableItem(page, id, on); };
     bool next = true;
     if (m_step == 0)
     {

@@ -40,12 +40,6 @@ Vector3D Middle(RiverSurface& river, double t)
     return (At(river.get_left_spline(), t) + At(river.get_right_spline(), t)) / 2;
 }
 
-void Enable(CWnd* page, int id, bool on)
-{
-    if (CWnd* item = page ? page->GetDlgItem(id) : nullptr)
-        item->EnableWindow(on);
-}
-
 CString Label(G3D_Object* object)
 {
     return object ? CString(object->get_label()) : CString();
@@ -137,25 +131,40 @@ void RiverCreationWizard::display_curr_page()
         return;
     switch (m_step)
     {
-    case 0:
+    case kLandStep:
         show_page(WaterWizardPage::Make<RiverLandscapePage>(frame), IDS_WIZARD_LANDSCAPE_CREATION,
                   IDS_WIZARD_EXIT, IDS_WIZARD_NEXT);
         break;
-    case 1:
-        show_page(WaterWizardPage::Make<RiverChannelPage>(frame), IDS_WIZARD_CHANNEL_DEFINITION,
+    case kLinesStep:
+        show_page(make_lines_page(frame), lines_caption(),
                   check_land() ? IDS_WIZARD_EXIT : IDS_WIZARD_BACK, IDS_WIZARD_NEXT);
         update_curr_page();
         break;
-    case 2:
+    case kSkyStep:
         show_sky_and_camera_page();
         break;
     default:
-        show_water_surface_page(IDS_WIZARD_EXIT);
-        build_land_surface();
-        preview(true);
+        show_later_step();
         break;
     }
     enable_buttons();
+}
+
+GDialog* RiverCreationWizard::make_lines_page(CWnd* frame)
+{
+    return WaterWizardPage::Make<RiverChannelPage>(frame);
+}
+
+unsigned RiverCreationWizard::lines_caption() const
+{
+    return IDS_WIZARD_CHANNEL_DEFINITION;
+}
+
+void RiverCreationWizard::show_later_step()
+{
+    show_water_surface_page(IDS_WIZARD_EXIT);
+    build_land_surface();
+    preview(true);
 }
 
 void RiverCreationWizard::update_curr_page()
@@ -164,22 +173,20 @@ void RiverCreationWizard::update_curr_page()
     if (!page || !page->GetSafeHwnd())
         return;
     set_filling(true);
-    switch (m_step)
-    {
-    case 1:
-        page->set_slider(RiverChannelPage::IDC_DEPTH, get_line_depth());
-        break;
-    case 2:
+    if (m_step == kSkyStep)
         page->set_slider(SkyAndCameraPage::IDC_CAMERA_HEIGHT, get_camera_height(), true);
-        break;
-    case 3:
+    else if (m_step == kSurfaceStep)
         fill_surface_page();
-        break;
-    default:
-        break;
-    }
+    else
+        fill_own_page(*page);
     set_filling(false);
     page->UpdateData(FALSE);
+}
+
+void RiverCreationWizard::fill_own_page(WaterWizardPage& page)
+{
+    if (m_step == kLinesStep)
+        page.set_slider(RiverChannelPage::IDC_DEPTH, get_line_depth());
 }
 
 bool RiverCreationWizard::valid()
@@ -191,42 +198,40 @@ bool RiverCreationWizard::valid()
 void RiverCreationWizard::enable_buttons()
 {
     CWnd* page = get_page();
-    RiverSurface* r = river();
-    bool next = false;
-    switch (m_step)
+    bool next = true;
+    if (m_step == kLandStep)
     {
-    case 0:
         if (!get_land())
             check_land();
         next = get_land() != nullptr;
-        Enable(page, RiverLandscapePage::IDC_CREATE_LAND, !get_land());
-        break;
-    case 1:
-    {
-        G3D_Object* left = r ? r->get_left_shore() : nullptr;
-        G3D_Object* right = r ? r->get_right_shore() : nullptr;
-        if (page)
-        {
-            page->SetDlgItemText(RiverChannelPage::IDC_LEFT_NAME, Label(left));
-            page->SetDlgItemText(RiverChannelPage::IDC_RIGHT_NAME, Label(right));
-            page->SetDlgItemText(RiverChannelPage::IDC_BOTTOM_NAME, Label(get_bottom_line()));
-        }
-        const bool both = left && right;
-        Enable(page, RiverChannelPage::IDC_CLEAR, left || right);
-        for (int id : {int(RiverChannelPage::IDC_REVERSE), int(RiverChannelPage::IDC_BOTTOM_SELECT),
-                       int(RiverChannelPage::IDC_BOTTOM_CREATE), int(RiverChannelPage::IDC_AUTO)})
-            Enable(page, id, both);
-        next = both && get_bottom_line();
-        break;
+        EnableItem(page, RiverLandscapePage::IDC_CREATE_LAND, !get_land());
     }
-    case 2:
+    else if (m_step == kSkyStep)
         next = enable_sky_and_camera();
-        break;
-    default:
-        next = true;
-        break;
+    else
+        next = enable_own_page(page);
+    enable_frame(m_step >= kSurfaceStep, next);
+}
+
+bool RiverCreationWizard::enable_own_page(CWnd* page)
+{
+    if (m_step != kLinesStep)
+        return true;
+    RiverSurface* r = river();
+    G3D_Object* left = r ? r->get_left_shore() : nullptr;
+    G3D_Object* right = r ? r->get_right_shore() : nullptr;
+    if (page)
+    {
+        page->SetDlgItemText(RiverChannelPage::IDC_LEFT_NAME, Label(left));
+        page->SetDlgItemText(RiverChannelPage::IDC_RIGHT_NAME, Label(right));
+        page->SetDlgItemText(RiverChannelPage::IDC_BOTTOM_NAME, Label(get_bottom_line()));
     }
-    enable_frame(m_step == kLastStep, next);
+    const bool both = left && right;
+    EnableItem(page, RiverChannelPage::IDC_CLEAR, left || right);
+    for (int id : {int(RiverChannelPage::IDC_REVERSE), int(RiverChannelPage::IDC_BOTTOM_SELECT),
+                   int(RiverChannelPage::IDC_BOTTOM_CREATE), int(RiverChannelPage::IDC_AUTO)})
+        EnableItem(page, id, both);
+    return both && get_bottom_line();
 }
 
 bool RiverCreationWizard::optimal_camera_pos(Vector3D& eye, Vector3D& target)

@@ -62,12 +62,6 @@ SeaBedModifier* SeaBedOf(ZMatrix& land)
     return nullptr;
 }
 
-void Enable(CWnd* page, int id, bool on)
-{
-    if (CWnd* item = page ? page->GetDlgItem(id) : nullptr)
-        item->EnableWindow(on);
-}
-
 } // namespace
 
 SeaCreationWizard::SeaCreationWizard() = default;
@@ -101,86 +95,55 @@ void SeaCreationWizard::initialize()
 
 void SeaCreationWizard::display_curr_page()
 {
-    CWnd* frame = get_frame();
-    if (!frame)
-        return;
-    switch (m_step)
+    RiverCreationWizard::display_curr_page();
+    m_shownStep = m_step;
+}
+
+GDialog* SeaCreationWizard::make_lines_page(CWnd* frame)
+{
+    return WaterWizardPage::Make<SeaShoresPage>(frame);
+}
+
+unsigned SeaCreationWizard::lines_caption() const
+{
+    return IDS_WIZARD_SEA_SHORES;
+}
+
+void SeaCreationWizard::show_later_step()
+{
+    if (m_step == kSurfaceStep)
     {
-    case 0:
-        show_page(WaterWizardPage::Make<RiverLandscapePage>(frame), IDS_WIZARD_LANDSCAPE_CREATION,
-                  IDS_WIZARD_EXIT, IDS_WIZARD_NEXT);
-        break;
-    case 1:
-        show_page(WaterWizardPage::Make<SeaShoresPage>(frame), IDS_WIZARD_SEA_SHORES,
-                  check_land() ? IDS_WIZARD_EXIT : IDS_WIZARD_BACK, IDS_WIZARD_NEXT);
-        update_curr_page();
-        break;
-    case 2:
-        show_sky_and_camera_page();
-        break;
-    case 3:
         show_water_surface_page(IDS_WIZARD_NEXT);
         // Entered from the steps before it, not on the way back from the
         // surf: a bed taken away meanwhile stays away.
-        if (m_shownStep < 3)
+        if (m_shownStep < kSurfaceStep)
             create_sea_bed(true);
         build_land_surface();
         preview(false);
-        break;
-    default:
-        show_page(WaterWizardPage::Make<SurfOnSeaPage>(frame), IDS_WIZARD_SURF_ON_SEA,
-                  IDS_WIZARD_BACK, IDS_WIZARD_EXIT);
-        update_curr_page();
-        break;
-    }
-    m_shownStep = m_step;
-    enable_buttons();
-}
-
-void SeaCreationWizard::update_curr_page()
-{
-    auto* page = dynamic_cast<WaterWizardPage*>(get_page());
-    if (!page || !page->GetSafeHwnd())
         return;
-    set_filling(true);
-    switch (m_step)
-    {
-    case 1:
-        page->set_slider(SeaShoresPage::IDC_DEPTH, get_sea_depth_coeff());
-        page->CheckDlgButton(SeaShoresPage::IDC_AUTO_BED, m_enableAutoBed ? 1 : 0);
-        break;
-    case 2:
-        page->set_slider(SkyAndCameraPage::IDC_CAMERA_HEIGHT, get_camera_height(), true);
-        break;
-    case 3:
-        fill_surface_page();
-        break;
-    case 4:
-        if (auto* surf = dynamic_cast<SurfOnSeaPage*>(page))
-            surf->fill(*this);
-        break;
-    default:
-        break;
     }
-    set_filling(false);
-    page->UpdateData(FALSE);
+    CWnd* frame = get_frame();
+    show_page(WaterWizardPage::Make<SurfOnSeaPage>(frame), IDS_WIZARD_SURF_ON_SEA, IDS_WIZARD_BACK,
+              IDS_WIZARD_EXIT);
+    update_curr_page();
 }
 
-void SeaCreationWizard::enable_buttons()
+void SeaCreationWizard::fill_own_page(WaterWizardPage& page)
 {
-    CWnd* page = get_page();
-    RiverSurface* sea = river();
-    bool next = true;
-    switch (m_step)
+    if (m_step == kLinesStep)
     {
-    case 0:
-        if (!get_land())
-            check_land();
-        next = get_land() != nullptr;
-        Enable(page, RiverLandscapePage::IDC_CREATE_LAND, !get_land());
-        break;
-    case 1:
+        page.set_slider(SeaShoresPage::IDC_DEPTH, get_sea_depth_coeff());
+        page.CheckDlgButton(SeaShoresPage::IDC_AUTO_BED, m_enableAutoBed ? 1 : 0);
+    }
+    else if (auto* surf = dynamic_cast<SurfOnSeaPage*>(&page))
+        surf->fill(*this);
+}
+
+bool SeaCreationWizard::enable_own_page(CWnd* page)
+{
+    if (m_step == kLinesStep)
     {
+        RiverSurface* sea = river();
         G3D_Object* near = sea ? sea->get_left_shore() : nullptr;
         G3D_Object* far = sea ? sea->get_right_shore() : nullptr;
         if (page)
@@ -188,28 +151,20 @@ void SeaCreationWizard::enable_buttons()
             page->SetDlgItemText(SeaShoresPage::IDC_NEAR_NAME, near ? near->get_label() : "");
             page->SetDlgItemText(SeaShoresPage::IDC_FAR_NAME, far ? far->get_label() : "");
         }
-        Enable(page, SeaShoresPage::IDC_CLEAR, near || far);
-        Enable(page, SeaShoresPage::IDC_AUTO, near != nullptr);
-        Enable(page, SeaShoresPage::IDC_REVERSE, false);
-        next = near && far;
-        break;
+        EnableItem(page, SeaShoresPage::IDC_CLEAR, near || far);
+        EnableItem(page, SeaShoresPage::IDC_AUTO, near != nullptr);
+        EnableItem(page, SeaShoresPage::IDC_REVERSE, false);
+        return near && far;
     }
-    case 2:
-        next = enable_sky_and_camera();
-        break;
-    case 4:
+    if (m_step == kLastStep)
     {
         const bool surf = get_surf() != nullptr;
         for (int id = SurfOnSeaPage::IDC_FIRST_SLIDER; id <= SurfOnSeaPage::IDC_LAST_SLIDER; ++id)
-            Enable(page, id, surf);
-        Enable(page, SurfOnSeaPage::IDC_PARTICLE_COLOR, surf);
-        Enable(page, SurfOnSeaPage::IDC_ADD_SURF, !surf);
-        break;
+            EnableItem(page, id, surf);
+        EnableItem(page, SurfOnSeaPage::IDC_PARTICLE_COLOR, surf);
+        EnableItem(page, SurfOnSeaPage::IDC_ADD_SURF, !surf);
     }
-    default:
-        break;
-    }
-    enable_frame(m_step >= 3, next);
+    return true;
 }
 
 Vector3D SeaCreationWizard::focus_pos()

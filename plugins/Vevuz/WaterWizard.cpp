@@ -473,15 +473,17 @@ void GeneralWaterWizard::fill_surface_page()
         page->fill(*this);
 }
 
+void GeneralWaterWizard::EnableItem(CWnd* page, int id, bool on)
+{
+    if (CWnd* item = page ? page->GetDlgItem(id) : nullptr)
+        item->EnableWindow(on);
+}
+
 bool GeneralWaterWizard::enable_sky_and_camera()
 {
     CWnd* page = get_page();
     const bool sky = check_sky();
-    auto enable = [page](int id, bool on)
-    {
-        if (CWnd* item = page ? page->GetDlgItem(id) : nullptr)
-            item->EnableWindow(on);
-    };
+    auto enable = [page](int id, bool on) { EnableItem(page, id, on); };
     enable(SkyAndCameraPage::IDC_CREATE_SKY, !sky);
     enable(SkyAndCameraPage::IDC_AUTOMATIC_CAMERA, sky);
     enable(SkyAndCameraPage::IDC_SELECT_CAMERA, check_camera());

@@ -30,6 +30,7 @@ class SharpRipplesShader;
 class SurfOnSea;
 class WaterPhotometryShader;
 class WaterWizardFrame;
+class WaterWizardPage;
 class ZMatrix;
 
 /// A colour into the three floats of a snapshot.
@@ -220,6 +221,8 @@ protected:
     void move_step(int delta, int last_step, int sky_step, bool skip_land);
     /// The sky-and-camera step's controls; whether "Next" may go on.
     bool enable_sky_and_camera();
+    /// Enables or disables the control `id` of a page (none without one).
+    static void EnableItem(CWnd* page, int id, bool on);
     /// A light source is in the scene; otherwise the warning, and false.
     static bool light_found();
     /// Where the first light shines at the point, as a unit vector.
@@ -253,7 +256,10 @@ private:
 class RiverCreationWizard : public GeneralWaterWizard
 {
 public:
-    static constexpr int kLastStep = 3, kSkyStep = 2;
+    /// The steps the river and the sea share: the landscape, the water's
+    /// lines, the sky and camera, the water's look.
+    static constexpr int kLandStep = 0, kLinesStep = 1, kSkyStep = 2, kSurfaceStep = 3;
+    static constexpr int kLastStep = kSurfaceStep;
     static constexpr double kDefaultLineDepth = 0.3;
     static constexpr int kAutoLinePoints = 16;
 
@@ -289,6 +295,15 @@ protected:
     void assign_shore(int side, bool create);
     /// The step after which the run ends (the sea has more).
     virtual int last_step() const { return kLastStep; }
+    // What differs on the shared steps: the page of the water's lines and
+    // its caption (a string id), the pages from the water's look on, the
+    // values of a page of the wizard's own and its controls (whether
+    // "Next" may go on).
+    virtual GDialog* make_lines_page(CWnd* frame);
+    virtual unsigned lines_caption() const;
+    virtual void show_later_step();
+    virtual void fill_own_page(WaterWizardPage& page);
+    virtual bool enable_own_page(CWnd* page);
     /// The river's own time played in the preview window; with `frames`,
     /// for that many frames, its mesh rebuilt for each.
     void play(int frames);
@@ -361,9 +376,7 @@ public:
     ~SeaCreationWizard() override;
 
     void initialize() override;
-    void update_curr_page() override;
     void animated_preview() override;
-    void enable_buttons() override;
     void display_curr_page() override;
     bool optimal_camera_pos(Vector3D& eye, Vector3D& target) override;
 
@@ -407,6 +420,11 @@ public:
 
 protected:
     int last_step() const override { return kLastStep; }
+    GDialog* make_lines_page(CWnd* frame) override;
+    unsigned lines_caption() const override;
+    void show_later_step() override;
+    void fill_own_page(WaterWizardPage& page) override;
+    bool enable_own_page(CWnd* page) override;
     SurfOnSea* get_surf();
     /// The centre of the circle through the near shore's ends and its mean.
     Vector3D focus_pos();

@@ -8,6 +8,7 @@
 #include "base/GRTTIObject.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "gui/dialogs/GPreference.h"
 #include "platform/module.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
@@ -16,6 +17,7 @@
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/meshes/3ds/tests/Chunks3DS.h"
+#include "scene3d/selection/ObjectSelector.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,16 @@ struct DamagedImports : commandtest::SceneFixture
     DamagedImports() { GSUSInfo::SetInfo(units.unit, units.ratio, false); }
     ~DamagedImports() override { GSUSInfo::SetInfo(units); }
     const GSUSInfo::SUSInfo units = GSUSInfo::GetInfo();
+
+    /// The project written as a save writes it opens again.
+    void ExpectReopens()
+    {
+        ompstream os;
+        doc->save_desktop(os);
+        CScene reopened;
+        impstream is(os.buffer(), os.length());
+        EXPECT_TRUE(reopened.loadProjectFromStream(is)) << reopened.get_load_error().c_str();
+    }
 };
 } // namespace
 
@@ -168,13 +180,56 @@ TEST_F(DamagedImports, EachImporterPutsRightWhatAProjectCannotKeepSaysSoAndThePr
             said += text + "\n";
         EXPECT_NE(said.find(damaged.said), std::string::npos) << said;
 
-        ompstream os;
-        doc->save_desktop(os);
-        CScene reopened;
-        impstream is(os.buffer(), os.length());
-        EXPECT_TRUE(reopened.loadProjectFromStream(is)) << reopened.get_load_error().c_str();
+        ExpectReopens();
         made->getMetaClass()->destroyObject(made);
         MovieController::Get()->set_AuxiliaryAnimation(nullptr);
     }
     UnhookWindowsHookEx(hook);
+}
+
+// A motion goes onto the selected object, which no list of the import
+// holds: its keys are checked all the same.
+TEST_F(DamagedImports, AMotionGoesOntoTheSelectedObjectWhoseProjectOpensAgain)
+{
+    mrvtest::ScratchFolder folder("mrv-motion-");
+    ASSERT_NE(LoadLibraryA(mrvtest::InProgramFolder("Lwexchange.mxm").c_str()), nullptr)
+        << MrvGetLoadError();
+    GRTTIObject* made = GMetaClass::BuildByName("LightWave::MOTImporter");
+    auto* importer = g_cast<G3D_Importer>(made);
+    ASSERT_NE(importer, nullptr);
+    auto* rock = new G3D_Object;
+    rock->set_label("Rock");
+    doc->insert(rock);
+    rock->set_state(GResponder::sfShown, true);
+    G3D_Object_List chosen;
+    chosen.insert(rock);
+    SelectorItemList selection;
+    selection = chosen;
+    selector.new_selection(selection);
+    // A file in kilometres into a project in millimetres: each length a
+    // million times what the file says, the second key's beyond a double.
+    GSUSInfo::SetInfo(SUSUnit::Millimetres, 1, true);
+    GPreference::WritePrefLong("SUnits", "IOUnit", long(SUSUnit::Kilometres));
+    const std::string motion = folder.file("fly.mot");
+    mrvtest::WriteText(motion, "LWMO\n1\n 9\n 2\n 2 0 0 0 0 0 1 1 1\n 0 0 0 0 0\n"
+                               " 1e303 0 0 0 0 0 1 1 1\n 10 0 0 0 0\nEndBehavior 1\n");
+    HHOOK hook = SetWindowsHookEx(WH_CBT, &AnswerOK, nullptr, 0);
+    mrvtest::MessageBoxAnswer boxes(IDOK);
+    importer->import_file(motion.c_str());
+    UnhookWindowsHookEx(hook);
+    MovieController::Get()->setCurrentFrame(5, GAnimationTrack::first_field);
+
+    std::string said;
+    for (const std::string& text : boxes.texts())
+        said += text + "\n";
+    EXPECT_NE(said.find("\"Rock\" had 1 value out of range; it was set to 0."), std::string::npos)
+        << said;
+    G3D_PositionTrack& keys = rock->get_position_track();
+    ASSERT_EQ(keys.getCount(), 2);
+    EXPECT_EQ(keys.at(0)->frame, 0);
+    EXPECT_DOUBLE_EQ(keys.at(0)->value.x, 2e6);
+    EXPECT_EQ(keys.at(1)->frame, 10);
+    EXPECT_EQ(keys.at(1)->value, Vector3D(0, 0, 0));
+    ExpectReopens();
+    made->getMetaClass()->destroyObject(made);
 }

@@ -1215,6 +1215,58 @@ TEST(ScanConversion, RowsOfSamplesAreShadedAsOneByOne)
         }
 }
 
+// A sample behind what a plain depth buffer holds at its pixel is never
+// shaded, and the picture and depths are those of a sink that shades and
+// tests every sample, bit for bit: overlapping triangles, opaque and
+// translucent, both coverage schemes, at an origin and without.
+TEST(ScanConversion, SamplesBehindTheDepthBufferAreNotShaded)
+{
+    constexpr int W = 96, H = 64;
+    std::mt19937 rng(91);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<std::array<Pt, 3>> tris(40);
+    for (auto& t : tris)
+        for (Pt& p : t)
+            p = Pt{u(rng) * W * 1.2 - 0.1 * W, u(rng) * H * 1.2 - 0.1 * H, 5 + 30 * u(rng)};
+    const Vector3D light(0.3, -0.4, -1);
+    for (int scheme : {0, 1})
+        for (GPoint origin : {GPoint(0, 0), GPoint(4, -3)})
+        {
+            const std::string what =
+                "scheme " + std::to_string(scheme) + " origin " + std::to_string(origin.x);
+            const auto render = [&](Z_Buffer& z, bool perSample)
+            {
+                LambertEvaluator opaque(GFColor(0.9f, 0.7f, 0.5f), light, 0.2f),
+                    translucent(GFColor(0.2f, 0.5f, 0.9f), light, 0.2f, 0.6f);
+                Fixture f(W, H, scheme);
+                f.r.setIO(perSample ? new PerSampleZSink(z) : new GRendererZBufferInputOutput(z),
+                          true);
+                f.r.getIO()->set_origin(origin);
+                for (size_t t = 0; t < tris.size(); ++t)
+                {
+                    f.r.setEvaluator(t % 5 == 2 ? &translucent : &opaque, false);
+                    f.draw({tris[t][0], tris[t][1], tris[t][2]});
+                }
+                f.r.setEvaluator(nullptr, false);
+                return std::pair(long(opaque.calls + translucent.calls), f.r.get_pixel_count());
+            };
+            Z_Buffer direct(W, H), each(W, H);
+            const auto [shaded, samples] = render(direct, false);
+            const auto [shadedEach, samplesEach] = render(each, true);
+            EXPECT_EQ(samples, samplesEach) << what;
+            EXPECT_EQ(shadedEach, samplesEach) << what;
+            EXPECT_LT(shaded, shadedEach * 9 / 10) << what;
+            for (int x = 0; x < W; ++x)
+                for (int y = 0; y < H; ++y)
+                {
+                    ASSERT_EQ(direct.GetPixel(x, y), each.GetPixel(x, y))
+                        << what << " at " << x << "," << y;
+                    ASSERT_EQ(direct.GetDepth(x, y), each.GetDepth(x, y))
+                        << what << " at " << x << "," << y;
+                }
+        }
+}
+
 // In perspective each sample of a row sees the eye along its own direction
 // to the eye point, made unit as Vector3D::normalized makes it, bit for bit.
 TEST(ScanConversion, RowsOfSamplesSeeTheEyeAlongTheirOwnDirection)

@@ -479,7 +479,7 @@ void AreaCollectionVersion::read(ipstream& is)
     is.check();
 }
 
-void DropStreamablePointer(ipstream& is)
+GStreamable* DropStreamablePointer(ipstream& is)
 {
     const long start = is.tellg();
     uint8_t tag = 0;
@@ -491,5 +491,9 @@ void DropStreamablePointer(ipstream& is)
     }
     GStreamable* object = is.readPointer();
     if (object && (tag == kNewObject || tag == kFirstOwner))
+    {
         GStreamable::destroy(object);
+        return nullptr;
+    }
+    return object;
 }

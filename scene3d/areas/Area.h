@@ -232,4 +232,5 @@ struct LineOnMeshHooks
 
 /// Reads a pointer whose object nobody keeps: an object built by this
 /// read is destroyed, one read before in the stream is left to its owner.
-void DropStreamablePointer(ipstream& is);
+/// Answers the object left alive, or null.
+GStreamable* DropStreamablePointer(ipstream& is);

@@ -4,6 +4,7 @@
 #include "base/pstream.h"
 #include "gui/NamesMapper.h"
 #include "gui/dialogs/MsgBox.h"
+#include "math/VectorAxis.h"
 #include "render/GRenderer.h"
 #include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
@@ -367,7 +368,7 @@ void Manipulator::key(GEvent& event)
         else if (gRegime == ScaleRegime)
         {
             double f[3] = {1, 1, 1};
-            const double k = axis == 0 ? s.x : axis == 1 ? s.y : s.z;
+            const double k = AxisValue(s, axis);
             f[axis] = upper ? inverse(k) : k;
             scale(f[0], f[1], f[2]);
         }

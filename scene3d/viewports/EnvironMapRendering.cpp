@@ -19,6 +19,7 @@
 #include "scene3d/RenderableObject.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/TextureContents.h"
+#include "scene3d/filters/RowBands.h"
 #include "scene3d/filters/SceneFilters.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"
@@ -185,32 +186,32 @@ void EnvironMapForkRendering::relax_main_thread()
                              GFieldRenderingInfo(GFieldRenderingInfo::BothFields, 1)};
             scene->get_filters().postprocess(*buffer, info);
         }
-    std::unique_ptr<Z_Buffer> resolved;
-    if (m_coverage)
-    {
-        resolved = std::make_unique<Z_Buffer>(m_coverage->get_width(), m_coverage->get_height(),
-                                              AbstractImage::RGBAlpha);
-        toZfromA(*resolved, *m_coverage);
-        buffer = resolved.get();
-    }
-    const int w = buffer->get_width(), h = buffer->get_height();
-    auto* picture = new PixelMap(w, h, AbstractImage::RGBAlpha);
-    // The colours as drawn, opaque where a depth was drawn; both pictures
-    // are made with four bytes a pixel, so they are read and written in place,
-    // in bands of columns: the depths lie a column after another.
+    // The colours as drawn, opaque where a depth was drawn, read from the
+    // buffer the strips drew (a coverage buffer's own picture and depths,
+    // which its resolve would copy); both pictures are made with four bytes
+    // a pixel, so they are read and written in place, by threads in bands of
+    // columns: the depths lie a column after another.
     const Z_Buffer& drawnBuffer = *buffer;
-    constexpr int kBand = 64;
-    for (int x0 = 0; x0 < w; x0 += kBand)
-    {
-        const int x1 = std::min(w, x0 + kBand);
-        for (int y = 0; y < h; ++y)
-            for (int x = x0; x < x1; ++x)
-            {
-                const RGBA_Color& c = drawnBuffer.get_rgba_direct(x, y);
-                const bool drawn = drawnBuffer.Z_Buffer::GetDepth(x, y) < Z_Buffer::EmptyDepth;
-                picture->set_rgba_direct(x, y, RGBA_Color(c.red, c.green, c.blue, drawn ? 255 : 0));
-            }
-    }
+    const int w = drawnBuffer.get_width(), h = drawnBuffer.get_height();
+    auto* picture = new PixelMap(w, h, AbstractImage::RGBAlpha);
+    InRowBands(w,
+               [&](long first, long end, bool)
+               {
+                   constexpr long kBand = 64;
+                   for (long x0 = first; x0 < end; x0 += kBand)
+                   {
+                       const int x1 = int(std::min(end, x0 + kBand));
+                       for (int y = 0; y < h; ++y)
+                           for (int x = int(x0); x < x1; ++x)
+                           {
+                               const RGBA_Color& c = drawnBuffer.get_rgba_direct(x, y);
+                               const bool drawn =
+                                   drawnBuffer.Z_Buffer::GetDepth(x, y) < Z_Buffer::EmptyDepth;
+                               picture->set_rgba_direct(
+                                   x, y, RGBA_Color(c.red, c.green, c.blue, drawn ? 255 : 0));
+                           }
+                   }
+               });
     delete m_picture;
     m_picture = picture;
 }

@@ -77,6 +77,17 @@ class FunctionLengthCheck(unittest.TestCase):
         messages = self.check(source)
         self.assertEqual(len(messages), 3, messages)
 
+    def test_folders_passed_over_are_not_read_at_any_depth(self):
+        root = tempfile.mkdtemp()
+        self.addCleanup(lambda: shutil.rmtree(root))
+        long_function = "void f()\n{\n" + lines("    x += {i};\n", 20) + "}\n"
+        for folder in ("lib", "lib/tests", "lib/room/tests", "lib/room"):
+            os.makedirs(os.path.join(root, folder), exist_ok=True)
+            with open(os.path.join(root, folder, "a.cpp"), "w") as f:
+                f.write(long_function)
+        messages = check_function_length.check(root, ["lib"], LIMIT, ("tests",))
+        self.assertEqual(sorted(m.split(":")[0] for m in messages), ["lib/a.cpp", "lib/room/a.cpp"])
+
 
 if __name__ == "__main__":
     unittest.main()

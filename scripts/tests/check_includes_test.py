@@ -97,6 +97,20 @@ class IncludeCheck(unittest.TestCase):
             check_includes.check(self.tree({}, unknown))
 
 
+    def test_rows_in_a_library_document_join_the_map_once(self):
+        side = ("# The side\n\n## Rooms and what they may include\n\n"
+                "| library | may include |\n|---|---|\n| `side/` | `high/` |\n")
+        root = self.tree({"side/Tool.cpp": ["high/Model.h"], "low/b.cpp": ["side/Tool.h"]})
+        os.makedirs(os.path.join(root, "hostlink"))
+        with open(os.path.join(root, "hostlink", "README.md"), "w") as f:
+            f.write(side)
+        self.assertEqual(check_includes.check(root),
+                         ["low/b.cpp:1: includes side/Tool.h: library low/ may not include side/"])
+        with open(os.path.join(root, "hostlink", "README.md"), "a") as f:
+            f.write("| `low/` | — |\n")
+        with self.assertRaisesRegex(SystemExit, "a second row of the map for low/"):
+            check_includes.check(root)
+
     def test_a_single_file_room_is_refused(self):
         single = MAP.replace("| `high/settings/` | the light settings | — |",
                              "| `high/settings/Light` | a light header | — |")

@@ -218,6 +218,46 @@ TEST_F(MoviePlayer, TheEndOfAReplacedRunLeavesTheNewRunAlone)
     EXPECT_EQ(Entries(), 2);
 }
 
+TEST_F(MoviePlayer, AGuiThreadWaitingForTheRunServesTheCallsItHandsToTheBar)
+{
+    // The run waits for each frame's redraw on the bar's thread; that
+    // thread, waiting for the run, still serves what the run hands it: a
+    // call made at frame 13 that ends the play-back runs, and so the run
+    // ends. (A wait that served only sent messages left the calls queued
+    // and the run going on.)
+    struct Ender
+    {
+        CAnimatorBar* bar;
+        std::atomic<bool> handed{false};
+        static void At(GCallBackReason reason, void* info, void* data)
+        {
+            auto& self = *static_cast<Ender*>(data);
+            if (reason != 0 || !info ||
+                static_cast<MovieController::Reason_BaseInfo*>(info)->new_frame != 13 ||
+                self.handed.exchange(true))
+                return;
+            CAnimatorBar* bar = self.bar;
+            bar->call_on_bar_thread(
+                [bar]
+                {
+                    if (auto* player = g_cast<CAnimationMoviePlayer>(bar->get_animation_player()))
+                        player->set_step(0);
+                });
+        }
+    } ender{&bar};
+    MovieController::RegisterCallback(0, &Ender::At, &ender);
+    Start(10, 1);
+    const bool ended =
+        CAnimationPlayer::WaitForRun(DWORD(std::chrono::milliseconds(mrvtest::kWaitBound).count()));
+    MovieController::UnRegisterCallback(0, &Ender::At, &ender);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ender.handed.load());
+    const std::vector<long> frames = log.take();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(bar.get_shown_frame(), frames.back());
+    ASSERT_TRUE(mrvtest::PumpMessagesUntil([&] { return bar.get_animation_player() == nullptr; }));
+}
+
 TEST_F(MoviePlayer, ABarDestroyedDuringAPlayBackEndsItFirst)
 {
     auto* other = new CAnimatorBar;

@@ -322,6 +322,196 @@ void LoadDemoMatrix(const Matrix3D& m)
     glLoadMatrixd(column);
 }
 
+/// The demo's frame as llvmpipe draws it: the GL objects and matrices of
+/// one run, and its stages (the sun's depth map, the lit scene, the lake's
+/// reflection).
+class LlvmpipeDemoFrame
+{
+public:
+    /// The sun's depth map is this wide (and as high as the frame).
+    static constexpr int kMap = 1024;
+
+    LlvmpipeDemoFrame(const DemoTriangles& tris, const ProjectorInfo& info, const Projector& view)
+        : m_tris(tris), m_info(info), m_count(GLsizei(tris.xyz.size() / 3)),
+          m_lakeCount(GLsizei(tris.lake.size() / 3))
+    {
+        // As the preview renderer projects (OpenGLRenderer::recalculate_matrices).
+        m_near = info.focus_distance() != 0 ? info.focus_distance() : 0.0001;
+        m_camera = Matrix3D::shift(Vector3D(0, 0, -m_near)) * view.fromLocalToViewport().forward();
+    }
+    ~LlvmpipeDemoFrame()
+    {
+        if (m_depthMap)
+            glDeleteTextures(1, &m_depthMap);
+        if (m_fbo)
+            MrvGLDeleteMultisampleTarget(m_fbo);
+    }
+
+    /// The programs, the multisample target and the sun's view; false (and
+    /// said why) when one is missing.
+    bool prepare(const Vector3D& eye, const Vector3D& target)
+    {
+        using UseProgram = void (*)(GLuint);
+        m_useProgram = reinterpret_cast<UseProgram>(wglGetProcAddress("glUseProgram"));
+        m_fbo = MrvGLCreateMultisampleTarget(kDemoWidth, kDemoHeight, 4);
+        const Vector3D toSun = Vector3D(80, 40, 45).normalized();
+        const Vector3D look = (target - eye).normalized();
+        m_sky =
+            mrvbench::BuildProgram(kSkyVertex, (std::string(kDemoCommon) + kSkyFragment).c_str());
+        const std::string fragment = DemoFragmentShader(toSun, eye, look);
+        m_lit = mrvbench::BuildProgram(kDemoVertexShader, fragment.c_str());
+        if (!m_fbo || !m_sky || !m_lit || !m_useProgram)
+        {
+            std::fprintf(stderr, "llvmpipe: no %s\n",
+                         m_fbo ? "shader program" : "multisample target");
+            return false;
+        }
+        // The sun's depth map: a parallel view along the sun over the scene.
+        glGenTextures(1, &m_depthMap);
+        glBindTexture(GL_TEXTURE_2D, m_depthMap);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, kMap, kDemoHeight, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-190, 190, -190, 190, -400, 400);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(toSun.x, toSun.y, toSun.z, 0, 0, 0, 0, 0, 1);
+        glGetDoublev(GL_MODELVIEW_MATRIX, m_sunModel);
+        glGetDoublev(GL_PROJECTION_MATRIX, m_sunProjection);
+        return true;
+    }
+
+    /// One frame into the multisample target, resolved.
+    void draw()
+    {
+        sceneArrays();
+        drawSunDepths();
+        drawLitScene();
+        if (m_lakeCount > 0)
+            drawLake();
+        MrvGLResolveMultisampleTarget(m_fbo, kDemoWidth, kDemoHeight);
+    }
+
+private:
+    void sceneArrays()
+    {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, m_tris.xyz.data());
+        glNormalPointer(GL_FLOAT, 0, m_tris.normals.data());
+        glColorPointer(4, GL_FLOAT, 0, m_tris.colours.data());
+    }
+    void lakeArrays()
+    {
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, m_tris.lake.data());
+    }
+    /// The sky over the whole frame (its program ignores the matrices).
+    void skyQuad()
+    {
+        m_useProgram(m_sky);
+        glBegin(GL_QUADS);
+        glVertex2f(-1, -1);
+        glVertex2f(1, -1);
+        glVertex2f(1, 1);
+        glVertex2f(-1, 1);
+        glEnd();
+    }
+    /// The depth map, drawn into the plain framebuffer and copied; the
+    /// lake casts no shadow.
+    void drawSunDepths()
+    {
+        MrvGLBindMultisampleTarget(0);
+        m_useProgram(0);
+        glViewport(0, 0, kMap, kDemoHeight);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixd(m_sunProjection);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixd(m_sunModel);
+        glEnable(GL_DEPTH_TEST);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, m_count);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBindTexture(GL_TEXTURE_2D, m_depthMap);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kMap, kDemoHeight);
+    }
+    /// The frame: sky, then the lit triangles.
+    void drawLitScene()
+    {
+        MrvGLBindMultisampleTarget(m_fbo);
+        glViewport(0, 0, kDemoWidth, kDemoHeight);
+        glEnable(GL_MULTISAMPLE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        skyQuad();
+        glEnable(GL_DEPTH_TEST);
+        m_useProgram(m_lit);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glTranslated(0.5, 0.5, 0.5);
+        glScaled(0.5, 0.5, 0.5);
+        glMultMatrixd(m_sunProjection);
+        glMultMatrixd(m_sunModel);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(m_info.getLeft(), m_info.getRight(), m_info.getBottom(), m_info.getTop(), m_near,
+                  m_near + 5000);
+        glMatrixMode(GL_MODELVIEW);
+        LoadDemoMatrix(m_camera);
+        glDrawArrays(GL_TRIANGLES, 0, m_count);
+    }
+    /// The lake's pixels: the sky and the scene mirrored in its plane, and
+    /// its own colour over them.
+    void drawLake()
+    {
+        // The lake's visible pixels get alpha 0.
+        m_useProgram(0);
+        lakeArrays();
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        glColor4f(0, 0, 0, 0);
+        glDrawArrays(GL_TRIANGLES, 0, m_lakeCount);
+        // The sky and every triangle mirrored in the lake's plane, kept
+        // only there.
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA);
+        glDisable(GL_DEPTH_TEST);
+        skyQuad();
+        glEnable(GL_DEPTH_TEST);
+        m_useProgram(m_lit);
+        sceneArrays();
+        glTranslated(0, 0, 2 * m_tris.lakeHeight);
+        glScaled(1, 1, -1);
+        glDrawArrays(GL_TRIANGLES, 0, m_count);
+        // The lake's own colour added over its pixels.
+        LoadDemoMatrix(m_camera);
+        m_useProgram(0);
+        lakeArrays();
+        glDisable(GL_DEPTH_TEST);
+        glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+        glColor4f(kLakeShown[0], kLakeShown[1], kLakeShown[2], 1);
+        glDrawArrays(GL_TRIANGLES, 0, m_lakeCount);
+        glDisable(GL_BLEND);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+
+    const DemoTriangles& m_tris;
+    const ProjectorInfo m_info;
+    const GLsizei m_count, m_lakeCount;
+    double m_near = 0;
+    Matrix3D m_camera;
+    void (*m_useProgram)(GLuint) = nullptr;
+    GLuint m_fbo = 0, m_sky = 0, m_lit = 0, m_depthMap = 0;
+    GLdouble m_sunModel[16] = {}, m_sunProjection[16] = {};
+};
+
 /// The demo's frame drawn by llvmpipe: the sun's depth map, then the sky
 /// and the triangles through the camera's projection into a 4-sample
 /// framebuffer, resolved and written as a BMP file. Seconds per frame
@@ -345,149 +535,15 @@ double LlvmpipeDemoSeconds(int frames)
         std::fprintf(stderr, "llvmpipe: no context\n");
         return -1;
     }
-    using UseProgram = void (*)(GLuint);
-    auto useProgram = reinterpret_cast<UseProgram>(wglGetProcAddress("glUseProgram"));
-    const GLuint fbo = MrvGLCreateMultisampleTarget(kDemoWidth, kDemoHeight, 4);
-    const Vector3D toSun = Vector3D(80, 40, 45).normalized();
-    const Vector3D eye = demo.camera->get_center();
-    const Vector3D look = (demo.camera->GetTarget() - eye).normalized();
-    const GLuint sky =
-        mrvbench::BuildProgram(kSkyVertex, (std::string(kDemoCommon) + kSkyFragment).c_str());
-    const std::string fragment = DemoFragmentShader(toSun, eye, look);
-    const GLuint lit = mrvbench::BuildProgram(kDemoVertexShader, fragment.c_str());
-    if (!fbo || !sky || !lit || !useProgram)
-    {
-        std::fprintf(stderr, "llvmpipe: no %s\n", fbo ? "shader program" : "multisample target");
+    LlvmpipeDemoFrame frame(tris, info, view);
+    if (!frame.prepare(demo.camera->get_center(), demo.camera->GetTarget()))
         return -1;
-    }
-    // The sun's depth map: a parallel view along the sun over the scene.
-    constexpr int kMap = 1024;
-    GLuint depthMap = 0;
-    glGenTextures(1, &depthMap);
-    glBindTexture(GL_TEXTURE_2D, depthMap);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, kMap, kDemoHeight, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-190, 190, -190, 190, -400, 400);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(toSun.x, toSun.y, toSun.z, 0, 0, 0, 0, 0, 1);
-    GLdouble sunModel[16], sunProjection[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, sunModel);
-    glGetDoublev(GL_PROJECTION_MATRIX, sunProjection);
-    // As the preview renderer projects (OpenGLRenderer::recalculate_matrices).
-    const double n = info.focus_distance() != 0 ? info.focus_distance() : 0.0001;
-    const Matrix3D camera =
-        Matrix3D::shift(Vector3D(0, 0, -n)) * view.fromLocalToViewport().forward();
-
-    const auto sceneArrays = [&]
-    {
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, tris.xyz.data());
-        glNormalPointer(GL_FLOAT, 0, tris.normals.data());
-        glColorPointer(4, GL_FLOAT, 0, tris.colours.data());
-    };
-    const auto lakeArrays = [&]
-    {
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_COLOR_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, tris.lake.data());
-    };
-    // The sky over the whole frame (its program ignores the matrices).
-    const auto skyQuad = [&]
-    {
-        useProgram(sky);
-        glBegin(GL_QUADS);
-        glVertex2f(-1, -1);
-        glVertex2f(1, -1);
-        glVertex2f(1, 1);
-        glVertex2f(-1, 1);
-        glEnd();
-    };
-    const GLsizei count = GLsizei(tris.xyz.size() / 3);
-    const GLsizei lakeCount = GLsizei(tris.lake.size() / 3);
     const std::string file = DemoFolder() + "/llvmpipe.bmp";
     std::vector<double> times;
     for (int k = 0; k <= frames; ++k)
     {
         const auto start = std::chrono::steady_clock::now();
-        sceneArrays();
-        // The depth map, drawn into the plain framebuffer and copied; the
-        // lake casts no shadow.
-        MrvGLBindMultisampleTarget(0);
-        useProgram(0);
-        glViewport(0, 0, kMap, kDemoHeight);
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixd(sunProjection);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadMatrixd(sunModel);
-        glEnable(GL_DEPTH_TEST);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glDrawArrays(GL_TRIANGLES, 0, count);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glBindTexture(GL_TEXTURE_2D, depthMap);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kMap, kDemoHeight);
-        // The frame: sky, then the lit triangles.
-        MrvGLBindMultisampleTarget(fbo);
-        glViewport(0, 0, kDemoWidth, kDemoHeight);
-        glEnable(GL_MULTISAMPLE);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_DEPTH_TEST);
-        skyQuad();
-        glEnable(GL_DEPTH_TEST);
-        useProgram(lit);
-        glMatrixMode(GL_TEXTURE);
-        glLoadIdentity();
-        glTranslated(0.5, 0.5, 0.5);
-        glScaled(0.5, 0.5, 0.5);
-        glMultMatrixd(sunProjection);
-        glMultMatrixd(sunModel);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glFrustum(info.getLeft(), info.getRight(), info.getBottom(), info.getTop(), n, n + 5000);
-        glMatrixMode(GL_MODELVIEW);
-        LoadDemoMatrix(camera);
-        glDrawArrays(GL_TRIANGLES, 0, count);
-        if (lakeCount > 0)
-        {
-            // The lake's visible pixels get alpha 0.
-            useProgram(0);
-            lakeArrays();
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-            glColor4f(0, 0, 0, 0);
-            glDrawArrays(GL_TRIANGLES, 0, lakeCount);
-            // The sky and every triangle mirrored in the lake's plane, kept
-            // only there.
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA);
-            glDisable(GL_DEPTH_TEST);
-            skyQuad();
-            glEnable(GL_DEPTH_TEST);
-            useProgram(lit);
-            sceneArrays();
-            glTranslated(0, 0, 2 * tris.lakeHeight);
-            glScaled(1, 1, -1);
-            glDrawArrays(GL_TRIANGLES, 0, count);
-            // The lake's own colour added over its pixels.
-            LoadDemoMatrix(camera);
-            useProgram(0);
-            lakeArrays();
-            glDisable(GL_DEPTH_TEST);
-            glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_ONE);
-            glColor4f(kLakeShown[0], kLakeShown[1], kLakeShown[2], 1);
-            glDrawArrays(GL_TRIANGLES, 0, lakeCount);
-            glDisable(GL_BLEND);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        }
-        MrvGLResolveMultisampleTarget(fbo, kDemoWidth, kDemoHeight);
+        frame.draw();
         glFinish();
         if (!target.writeBMP(file))
             return -1;
@@ -495,8 +551,6 @@ double LlvmpipeDemoSeconds(int frames)
             times.push_back(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    glDeleteTextures(1, &depthMap);
-    MrvGLDeleteMultisampleTarget(fbo);
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }

@@ -40,7 +40,7 @@ public:
     /// "READY" on a line of its own, flushed.
     static void SayReady()
     {
-        std::printf("READY\n");
+        mrvtest::SayReady();
         std::fflush(stdout);
     }
 

@@ -205,48 +205,39 @@ private:
 unsigned ReadCommands(void* parameter)
 {
     HWND main = static_cast<HWND>(parameter);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-        if (std::strncmp(line, "close", 5) == 0)
+    return mrvtest::ReadCommands(
+        main,
+        [main](const std::string& line)
         {
-            ::PostMessageA(main, WM_CLOSE, 0, 0);
-            return 0;
-        }
-        else if (std::strncmp(line, "ask", 3) == 0)
-        {
-            // A question from this worker while the application is idle.
-            // Answered "No" on the spot, noting the thread that showed it.
-            mrvtest::MessageBoxAnswer no(IDNO);
-            unsigned long answer = MsgBox::message_box("Plant the trees?", 0x0303);
-            const DWORD shownOn = no.count() == 1 ? no.boxes()[0].thread : 0;
-            std::printf("ANSWER %lu ON %s\n", answer,
-                        shownOn == gMainThread ? "MAIN" : "ANOTHER THREAD");
-            std::fflush(stdout);
-        }
-        else if (std::strncmp(line, "picker ", 7) == 0)
-        {
-            gCaptureFile.assign(line + 7, std::strcspn(line + 7, " \r\n"));
-            ::PostMessageA(main, kOpenPicker, 0, 0);
-        }
-        else if (std::strncmp(line, "image ", 6) == 0)
-        {
-            std::string args(line + 6, std::strcspn(line + 6, "\r\n"));
-            size_t blank = args.find(' ');
-            gCaptureFile = args.substr(0, blank);
-            gImageFolder = blank == std::string::npos ? "." : args.substr(blank + 1);
-            ::PostMessageA(main, kOpenImage, 0, 0);
-        }
-        else if (std::strncmp(line, "colors ", 7) == 0)
-        {
-            gCaptureFile.assign(line + 7, std::strcspn(line + 7, " \r\n"));
-            ::PostMessageA(main, kOpenColors, 0, 0);
-        }
-        else if (std::strncmp(line, "cancel", 6) == 0)
-        {
-            if (HWND picker = gPicker)
-                ::PostMessageA(picker, WM_COMMAND, IDCANCEL, 0);
-        }
-    return 1;
+            if (line == "ask")
+            {
+                // A question from this worker while the application is idle.
+                // Answered "No" on the spot, noting the thread that showed it.
+                mrvtest::MessageBoxAnswer no(IDNO);
+                unsigned long answer = MsgBox::message_box("Plant the trees?", 0x0303);
+                const DWORD shownOn = no.count() == 1 ? no.boxes()[0].thread : 0;
+                std::printf("ANSWER %lu ON %s\n", answer,
+                            shownOn == gMainThread ? "MAIN" : "ANOTHER THREAD");
+                std::fflush(stdout);
+            }
+            else if (mrvtest::CommandArgument(line, "picker", gCaptureFile))
+                ::PostMessageA(main, kOpenPicker, 0, 0);
+            else if (line.rfind("image ", 0) == 0)
+            {
+                const std::string args = line.substr(6);
+                const size_t blank = args.find(' ');
+                gCaptureFile = args.substr(0, blank);
+                gImageFolder = blank == std::string::npos ? "." : args.substr(blank + 1);
+                ::PostMessageA(main, kOpenImage, 0, 0);
+            }
+            else if (mrvtest::CommandArgument(line, "colors", gCaptureFile))
+                ::PostMessageA(main, kOpenColors, 0, 0);
+            else if (line == "cancel")
+            {
+                if (HWND picker = gPicker)
+                    ::PostMessageA(picker, WM_COMMAND, IDCANCEL, 0);
+            }
+        });
 }
 
 class TestApp : public mrvtest::ScriptedWinApp
@@ -276,8 +267,4 @@ public:
 TestApp theApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

@@ -169,7 +169,10 @@ struct HostRendering : commandtest::SceneFixture
         return r;
     }
     /// The host's request on a thread of its own while this, the GUI
-    /// thread, runs the dispatch window's messages; the answer's code.
+    /// thread, runs the dispatch window's messages, until the answer is
+    /// back and the rendering has ended (the answer crosses a socket, which
+    /// orders nothing the rendering thread wrote, the filters' records
+    /// among it); the answer's code.
     template <class Buffer>
     std::int32_t Render(std::int32_t code, comm::CRenderRequest r, Buffer& buffer)
     {
@@ -184,7 +187,11 @@ struct HostRendering : commandtest::SceneFixture
                            return host->link.State().lastReturnCode;
                        });
         EXPECT_TRUE(mrvtest::PumpMessagesUntil(
-            [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+            [&]
+            {
+                return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+                       !ViewPortSettings::RenderingRunning();
+            }));
         return done.get();
     }
     /// Nothing of a request is left behind: no filter of the link, no

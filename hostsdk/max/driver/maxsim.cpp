@@ -68,7 +68,9 @@ void OnDialogIdle(HWND dialog)
 /// How the boxes that ask yes or no (or cancel) are answered.
 std::atomic<int> g_yesNo{IDNO};
 
-void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInfo& info)
+/// Loading and unloading, the scene, the time slider, utilities, serving the
+/// main thread and the answers to boxes.
+void RegisterScene(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInfo& info)
 {
     using Args = const std::vector<std::string>&;
     script.Register("load",
@@ -196,6 +198,13 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                         info = maxsim::PluginInfo{};
                         return true;
                     });
+}
+
+/// The Export command, the dialogs a display test takes, the frame buffer
+/// and the image filter's dialogs.
+void RegisterDialogs(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInfo& info)
+{
+    using Args = const std::vector<std::string>&;
     // The Export command's file types, one line each.
     script.Register("export-types",
                     [&](Args, std::ostream&)
@@ -278,6 +287,13 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                             filter->ShowControl(host.MainWindow());
                         return true;
                     });
+}
+
+/// The units, the animation range, the atmospheric effects and the
+/// environment window.
+void RegisterEnvironment(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInfo& info)
+{
+    using Args = const std::vector<std::string>&;
     // units <type> <scale>: the system unit (GetMasterUnitInfo)
     script.Register("units",
                     [&host](Args a, std::ostream& e)
@@ -410,6 +426,13 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                         std::getline(std::cin, line);
                         return true;
                     });
+}
+
+/// Creation in the view port, the nodes, the modify panel, and the last
+/// lines of a display test.
+void RegisterCreation(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInfo& info)
+{
+    using Args = const std::vector<std::string>&;
     // create <index>: the class of that index starts its creation mode
     script.Register("create",
                     [&](Args a, std::ostream& e)
@@ -543,6 +566,14 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                         std::cout << std::endl;
                         return true;
                     });
+}
+
+void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInfo& info)
+{
+    RegisterScene(script, host, info);
+    RegisterDialogs(script, host, info);
+    RegisterEnvironment(script, host, info);
+    RegisterCreation(script, host, info);
 }
 } // namespace
 

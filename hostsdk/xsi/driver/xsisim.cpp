@@ -72,8 +72,10 @@ void CALLBACK LookForBox(HWND, UINT, UINT_PTR timer, DWORD)
         PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
-void Register(hostsdk::LineScript& script, xsisim::Host& host,
-              std::map<std::string, IDispatch*>& objects)
+/// The servers' registration and the automation objects made, called and
+/// released.
+void RegisterObjects(hostsdk::LineScript& script, xsisim::Host& host,
+                     std::map<std::string, IDispatch*>& objects)
 {
     for (const auto& [verb, entry] : {std::pair{"register", true}, {"unregister", false}})
         script.Register(verb,
@@ -129,6 +131,12 @@ void Register(hostsdk::LineScript& script, xsisim::Host& host,
                         host.FreeUnusedModules();
                         return true;
                     });
+}
+
+/// Serving the host thread, the scene's objects and what the host says.
+void RegisterScene(hostsdk::LineScript& script, xsisim::Host& host,
+                   std::map<std::string, IDispatch*>& objects)
+{
     script.Register("serve",
                     [&](Words a, std::ostream& e)
                     {
@@ -226,6 +234,13 @@ void Register(hostsdk::LineScript& script, xsisim::Host& host,
                         SetTimer(nullptr, 0, kShotPeriod, LookForBox);
                         return true;
                     });
+}
+
+void Register(hostsdk::LineScript& script, xsisim::Host& host,
+              std::map<std::string, IDispatch*>& objects)
+{
+    RegisterObjects(script, host, objects);
+    RegisterScene(script, host, objects);
 }
 } // namespace
 

@@ -47,15 +47,6 @@ std::string Narrow(const std::wstring& text)
     return out;
 }
 
-int AnswerBox(LPCSTR text, LPCSTR caption, UINT type)
-{
-    Host* host = Host::Current();
-    if (!host)
-        return IDOK;
-    host->NoteBox({text ? text : "", caption ? caption : "", type});
-    return host->ShowingBoxes() ? 0 : IDOK;
-}
-
 /// "XSI.Application": answers the installation folder.
 class ApplicationObject final : public XSI::XSIApplication, public IClassFactory
 {
@@ -225,7 +216,6 @@ Host::Host(MainWindow window, const std::string& title) : m_thread(GetCurrentThr
     m_root->type = L"#model";
     m_root->name = L"Scene_Root";
     SetPlayControl(1, 100);
-    MrvSetMessageBoxHook(AnswerBox);
     MakeWindow(window, title);
     OfferApplication();
 }
@@ -241,7 +231,6 @@ Host::~Host()
     if (m_owner)
         DestroyWindow(m_owner);
     UnregisterClassA(kWindowClass, nullptr);
-    MrvSetMessageBoxHook(nullptr);
     if (g_current == this)
         g_current = nullptr;
 }

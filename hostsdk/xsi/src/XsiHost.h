@@ -10,6 +10,7 @@
 
 #include "hostsdk/xsi/include/xsi_application.h"
 #include "platform/com.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 
 #include <functional>
@@ -167,7 +168,6 @@ public:
     /// Lets message boxes show, for the display tests.
     void ShowBoxes(bool show) { m_showBoxes = show; }
     void NoteBox(const Box& box) { m_boxes.push_back(box); }
-    bool ShowingBoxes() const { return m_showBoxes; }
 
     /// Notes a call of the SDK; calls made off the host thread are counted.
     void NoteCall();
@@ -227,5 +227,14 @@ private:
     HWND m_owner = nullptr;
     DWORD m_cookie = 0;
     IUnknown* m_application = nullptr;
+    /// Every message box of the process while the host lives: noted, and
+    /// answered OK unless boxes show. Made last, it answers until the
+    /// host's windows are gone.
+    mrvtest::MessageBoxAnswer m_boxAnswer{[this](const mrvtest::MessageBoxSeen& box)
+                                          {
+                                              NoteBox({box.text, box.caption, box.type});
+                                              return m_showBoxes ? 0 : IDOK;
+                                          },
+                                          mrvtest::MessageBoxAnswer::Kept::Nothing};
 };
 } // namespace xsisim

@@ -460,18 +460,21 @@ GFColor Reader3DS::color()
 
 long Reader3DS::percentage()
 {
-    long value = 0;
     m_in->enter();
     m_in->next();
-    if (m_in->id() == kPercentWord)
-        value = m_in->word();
-    else if (m_in->id() == kPercentFloat)
-    {
-        const float f = m_in->single();
-        value = std::isfinite(f) ? long(std::clamp(f, -32768.0f, 65535.0f)) : 0;
-    }
+    const long value = percent_here();
     m_in->leave();
     return value;
+}
+
+long Reader3DS::percent_here()
+{
+    if (m_in->id() == kPercentWord)
+        return m_in->word();
+    if (m_in->id() != kPercentFloat)
+        return 0;
+    const float f = m_in->single();
+    return std::isfinite(f) ? long(std::clamp(f, -32768.0f, 65535.0f)) : 0;
 }
 
 void Reader3DS::read_material()
@@ -481,174 +484,7 @@ void Reader3DS::read_material()
     m_in->enter();
     m_in->next();
     for (bool more = true; more;)
-    {
-        const uint16_t id = m_in->id();
-        switch (id)
-        {
-        case kMaterialName:
-            entry->m_name = m_in->string();
-            entry->set_label(entry->m_name.c_str());
-            m_in->skip();
-            break;
-        case kAmbientColor:
-            entry->m_ambient = color();
-            break;
-        case kDiffuseColor:
-            entry->m_diffuse = color();
-            break;
-        case kSpecularColor:
-            entry->m_specular = color();
-            break;
-        case kShininess:
-            entry->m_shininess = int16_t(percentage());
-            break;
-        case kShininessStrength:
-            entry->m_shin2pct = int16_t(percentage());
-            break;
-        case kShininessStrength2:
-            percentage();
-            break;
-        case kTransparency:
-            entry->m_transparency = int16_t(percentage());
-            break;
-        case kTransparencyFalloff:
-            entry->m_xpfall = int16_t(percentage());
-            break;
-        case kReflectionBlur:
-            entry->m_refblur = int16_t(percentage());
-            break;
-        case kSelfIllumPercent:
-            entry->m_self_illum_pct = int16_t(percentage());
-            break;
-        case kTwoSided:
-            entry->m_two_sided = 1;
-            m_in->skip();
-            break;
-        case kDecal:
-            entry->m_decal = 1;
-            m_in->skip();
-            break;
-        case kAdditive:
-            entry->m_additive = 1;
-            m_in->skip();
-            break;
-        case kWire:
-            entry->m_wire = 1;
-            m_in->skip();
-            break;
-        case kFaceMap:
-            entry->m_facemap = 1;
-            m_in->skip();
-            break;
-        case kSoftPhong:
-            entry->m_phongsoft = 1;
-            m_in->skip();
-            break;
-        case kWireInUnits:
-            entry->m_wireabs = 1;
-            m_in->skip();
-            break;
-        case kUseFalloff:
-            entry->m_use_xpfall = 1;
-            m_in->skip();
-            break;
-        case kUseReflectionBlur:
-            entry->m_use_refblur = 1;
-            m_in->skip();
-            break;
-        case kFalloffInward:
-            inward = true;
-            m_in->skip();
-            break;
-        case kWireSize:
-        {
-            const float w = m_in->single();
-            if (std::isfinite(w))
-                entry->m_wire_size = w;
-            m_in->skip();
-            break;
-        }
-        case kShading:
-            entry->m_shading = m_in->word();
-            m_in->skip();
-            break;
-        case kTexture1Map:
-            map(entry->m_texture1_map, &entry->m_texture1_map, false);
-            break;
-        case kSpecularMap:
-            map(entry->m_specular_map, &entry->m_specular_map, false);
-            break;
-        case kTexture2Map:
-            map(entry->m_texture2_map, &entry->m_texture2_map, false);
-            break;
-        case kOpacityMap:
-            map(entry->m_opacity_map, nullptr, false);
-            break;
-        case kBumpMap:
-            map(entry->m_bump_map, nullptr, true);
-            break;
-        case kShininessMap:
-            map(entry->m_shininess_map, nullptr, false);
-            break;
-        case kSelfIllumMap:
-            map(entry->m_self_illum_map, nullptr, false);
-            break;
-        case kTexture1Mask:
-            map(entry->m_texture1_mask, nullptr, false);
-            break;
-        case kTexture2Mask:
-            map(entry->m_texture2_mask, nullptr, false);
-            break;
-        case kOpacityMask:
-            map(entry->m_opacity_mask, nullptr, false);
-            break;
-        case kBumpMask:
-            map(entry->m_bump_mask, nullptr, false);
-            break;
-        case kShininessMask:
-            map(entry->m_shininess_mask, nullptr, false);
-            break;
-        case kSpecularMask:
-            map(entry->m_specular_mask, nullptr, false);
-            break;
-        case kSelfIllumMask:
-            map(entry->m_self_illum_mask, nullptr, false);
-            break;
-        case kReflectionMask:
-            map(entry->m_reflection_mask, nullptr, false);
-            break;
-        case kReflectionMap:
-        {
-            // The strength, then the picture name straight after the next
-            // header, whatever it is.
-            m_in->enter();
-            m_in->next();
-            long strength = 0;
-            if (m_in->id() == kPercentWord)
-                strength = m_in->word();
-            else if (m_in->id() == kPercentFloat)
-            {
-                const float f = m_in->single();
-                strength = std::isfinite(f) ? long(std::clamp(f, -32768.0f, 65535.0f)) : 0;
-            }
-            m_in->skip();
-            if (m_in->id() != kNone)
-            {
-                entry->m_reflection_map.set_strength(strength);
-                entry->m_reflection_map.set_picture_filename(picture_name(m_in->string()).c_str());
-            }
-            m_in->leave();
-            break;
-        }
-        default:
-            if (Among(id,
-                      {kSelfIllumFlag, kAutoCubic, 0xA320, 0xA321, 0xA322, 0xA324, 0xA325, 0xA326,
-                       0xA328, 0xA32A, 0xA32C, 0xA32E, 0xA330, 0xA332, 0xA334, 0xA336, 0xA338}))
-                m_in->skip();
-            else
-                more = false;
-        }
-    }
+        more = read_material_field(*entry) || read_material_value(*entry, inward);
     if (inward && entry->m_xpfall > 0)
         entry->m_xpfall = int16_t(-entry->m_xpfall);
     if (entry->m_decal)
@@ -662,6 +498,90 @@ void Reader3DS::read_material()
             m->set_tiling(uint16_t(m->get_tiling() | kOldTilingDecal | kOldTilingNoTiling));
     m_in->leave();
     m_materials.push_back(entry.release());
+}
+
+bool Reader3DS::read_material_field(MatEntry& entry)
+{
+    const uint16_t id = m_in->id();
+    if (const auto flag = MaterialFlag(id))
+    {
+        entry.*flag = 1;
+        m_in->skip();
+    }
+    else if (const auto field = MaterialPercentage(id))
+        entry.*field = int16_t(percentage());
+    else if (const auto colour = MaterialColour(id))
+        entry.*colour = color();
+    else if (const MaterialMapField* m = MaterialMap(id))
+    {
+        if (m->tinted)
+            map(entry.*m->tinted, &(entry.*m->tinted), m->bump);
+        else
+            map(entry.*m->plain, nullptr, m->bump);
+    }
+    else
+        return false;
+    return true;
+}
+
+bool Reader3DS::read_material_value(MatEntry& entry, bool& inward)
+{
+    switch (m_in->id())
+    {
+    case kMaterialName:
+        entry.m_name = m_in->string();
+        entry.set_label(entry.m_name.c_str());
+        m_in->skip();
+        return true;
+    case kShininessStrength2:
+        percentage();
+        return true;
+    case kTransparencyFalloff:
+        entry.m_xpfall = int16_t(percentage());
+        return true;
+    case kFalloffInward:
+        inward = true;
+        m_in->skip();
+        return true;
+    case kWireSize:
+    {
+        const float w = m_in->single();
+        if (std::isfinite(w))
+            entry.m_wire_size = w;
+        m_in->skip();
+        return true;
+    }
+    case kShading:
+        entry.m_shading = m_in->word();
+        m_in->skip();
+        return true;
+    case kReflectionMap:
+        read_reflection_map(entry);
+        return true;
+    default:
+        if (!Among(m_in->id(),
+                   {kSelfIllumFlag, kAutoCubic, 0xA320, 0xA321, 0xA322, 0xA324, 0xA325, 0xA326,
+                    0xA328, 0xA32A, 0xA32C, 0xA32E, 0xA330, 0xA332, 0xA334, 0xA336, 0xA338}))
+            return false;
+        m_in->skip();
+        return true;
+    }
+}
+
+void Reader3DS::read_reflection_map(MatEntry& entry)
+{
+    // The strength, then the picture name straight after the next header,
+    // whatever it is.
+    m_in->enter();
+    m_in->next();
+    const long strength = percent_here();
+    m_in->skip();
+    if (m_in->id() != kNone)
+    {
+        entry.m_reflection_map.set_strength(strength);
+        entry.m_reflection_map.set_picture_filename(picture_name(m_in->string()).c_str());
+    }
+    m_in->leave();
 }
 
 void Reader3DS::map(MAT_MASK& m, MAT_MAP* tinted, bool bump)

@@ -143,6 +143,14 @@ private:
     void face_array(Emulated3DSMesh& mesh);
     void material_group(Emulated3DSMesh& mesh);
     void read_material();
+    /// The current chunk of a material read into the field it gives
+    /// (chunk3ds::MaterialFlag and its kin); false for another chunk.
+    bool read_material_field(MatEntry& entry);
+    /// The current chunk of the name, the falloff and its direction, the
+    /// wire size, the shading or the reflection map read, or a chunk of the
+    /// material passed over; false for a chunk that ends the material.
+    bool read_material_value(MatEntry& entry, bool& inward);
+    void read_reflection_map(MatEntry& entry);
     /// A map or mask chunk; tinted is the same map when it takes tints,
     /// bump when it is the bump map.
     void map(MAT_MASK& map, MAT_MAP* tinted, bool bump);
@@ -151,6 +159,9 @@ private:
     void read_camera(const GString& name);
     GFColor color();
     long percentage();
+    /// The percentage of the chunk the reader stands on (a word or a
+    /// number), 0 for a chunk of another kind.
+    long percent_here();
     GString picture_name(const GString& name) const;
     void bind_exclusions();
 

@@ -2,6 +2,7 @@
 // with a material each, beside assimp's 3DS import and export of the same
 // file and scene; the ratios (triangles per second, ours over assimp's)
 // are printed after the run.
+#include "base/Check.h"
 #include "base/GCollection.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "platform/program/TestSupport.h"
@@ -114,8 +115,7 @@ void ReadOurs(benchmark::State& state)
     for (auto _ : state)
     {
         Reader3DS reader(file.c_str(), Reader3DS::Meshes | Reader3DS::Materials);
-        if (reader.mesh_count() != kMeshes)
-            std::abort();
+        MRV_CHECK_EQ(reader.mesh_count(), kMeshes);
     }
     Rate(state);
 }
@@ -128,8 +128,8 @@ void ImportAssimp(benchmark::State& state)
     {
         Assimp::Importer importer;
         const aiScene* scene = importer.ReadFile(file, 0);
-        if (!scene || scene->mNumMeshes != kMeshes)
-            std::abort();
+        MRV_CHECK(scene);
+        MRV_CHECK_EQ(scene->mNumMeshes, unsigned(kMeshes));
     }
     Rate(state);
 }
@@ -152,13 +152,11 @@ void ExportAssimp(benchmark::State& state)
     const Scene& ours = TheScene();
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(ours.file, 0);
-    if (!scene)
-        std::abort();
+    MRV_CHECK(scene);
     const std::string out = ours.folder.file("assimp.3ds");
     Assimp::Exporter exporter;
     for (auto _ : state)
-        if (exporter.Export(scene, "3ds", out) != AI_SUCCESS)
-            std::abort();
+        MRV_CHECK_EQ(exporter.Export(scene, "3ds", out), AI_SUCCESS);
     Rate(state);
 }
 BENCHMARK(ExportAssimp)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "MeshBCObject.h"
 
 #include "math/GBox.h"
+#include "math/VectorAxis.h"
 #include "scene3d/meshes/GTriMesh.h"
 #include "scene3d/meshes/RenderableMesh.h"
 
@@ -41,11 +42,6 @@ Vector3D MeshMax(const Vector3D& a, const Vector3D& b)
     return Vector3D(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
 }
 
-double MeshAxis(const Vector3D& v, int axis)
-{
-    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
-}
-
 /// Whether the segment p + s (q - p), s in [0, until], meets the box.
 bool MeshSegmentMeetsBox(const Vector3D& p, const Vector3D& q, const Vector3D& lo,
                          const Vector3D& hi, double until)
@@ -53,8 +49,8 @@ bool MeshSegmentMeetsBox(const Vector3D& p, const Vector3D& q, const Vector3D& l
     double s0 = 0, s1 = until;
     for (int k = 0; k < 3; ++k)
     {
-        const double a = MeshAxis(p, k), d = MeshAxis(q, k) - a;
-        const double l = MeshAxis(lo, k), h = MeshAxis(hi, k);
+        const double a = AxisValue(p, k), d = AxisValue(q, k) - a;
+        const double l = AxisValue(lo, k), h = AxisValue(hi, k);
         if (d == 0)
         {
             if (a < l || a > h)
@@ -139,8 +135,8 @@ int32_t TriangleBCObject::build_node(int32_t begin, int32_t end, std::vector<Vec
     std::nth_element(m_order.begin() + begin, m_order.begin() + middle, m_order.begin() + end,
                      [&](int32_t a, int32_t b)
                      {
-                         const double ca = MeshAxis(centres[size_t(a)], axis),
-                                      cb = MeshAxis(centres[size_t(b)], axis);
+                         const double ca = AxisValue(centres[size_t(a)], axis),
+                                      cb = AxisValue(centres[size_t(b)], axis);
                          return ca < cb || (ca == cb && a < b);
                      });
     build_node(begin, middle, centres);

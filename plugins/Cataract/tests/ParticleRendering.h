@@ -11,6 +11,7 @@
 #include "scene3d/viewbase/GForkRendering.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/tests/PortRendering.h"
 
 #include <memory>
 #include <vector>
@@ -59,14 +60,7 @@ inline const PixelMap* RenderThroughPort(WorldViewPort& port,
     port.set_renderer_type(RendererType::SoftwarePixel);
     port.set_background_color(kNight);
     port.draw_background_color(true);
-    for (G3D_Object* object : objects)
-        port.rendering_list().insert(object);
-    GForkRendering::m_CPUNumber = threads;
-    port.background_rendering(true);
-    port.draw_list(port.rendering_list(), true);
-    port.wait_rendering();
-    port.rendering_list().remove_all();
-    return port.get_picture();
+    return porttest::RenderObjects(port, objects, threads);
 }
 
 /// A fresh view port's kPictureW x kPictureH picture of the objects (as

@@ -3,6 +3,7 @@
 // DXF writer on a mesh of 200,000 faces, beside a plain fprintf loop that
 // writes the same groups. The ratios (faces per second, ours over the
 // anchor's) are printed after the run.
+#include "base/Check.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "platform/program/TestSupport.h"
 #include "plugins/Dxfexchange/DXFReader.h"
@@ -49,8 +50,7 @@ struct Drawing
     Drawing()
     {
         FILE* out = std::fopen(path.c_str(), "w");
-        if (!out)
-            std::abort();
+        MRV_CHECK(out);
         std::fprintf(out, "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n%d\n", kLayers);
         for (int l = 0; l < kLayers; ++l)
             std::fprintf(out, "0\nLAYER\n2\nL%d\n70\n0\n62\n%d\n6\nCONTINUOUS\n", l, l + 1);
@@ -106,8 +106,7 @@ void ImportOurs(benchmark::State& state)
     {
         DXFReader reader;
         G3D_Object_List objects;
-        if (!reader.read_file(path.c_str()))
-            std::abort();
+        MRV_CHECK(reader.read_file(path.c_str()));
         reader.build_objects(objects);
         long faces = 0;
         for (long i = 0; i < objects.getCount(); ++i)
@@ -115,8 +114,7 @@ void ImportOurs(benchmark::State& state)
             faces += CountFaces(*objects.at(i));
             GStreamable::destroy(objects.at(i));
         }
-        if (faces != 2L * kFaces)
-            std::abort();
+        MRV_CHECK_EQ(faces, 2L * kFaces);
     }
     Rate(state);
 }
@@ -129,8 +127,8 @@ void ImportAssimp(benchmark::State& state)
     {
         Assimp::Importer importer;
         const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
-        if (!scene || scene->mNumMeshes == 0)
-            std::abort();
+        MRV_CHECK(scene);
+        MRV_CHECK_GT(scene->mNumMeshes, 0u);
     }
     Rate(state);
 }
@@ -172,8 +170,7 @@ void WriteOurs(benchmark::State& state)
     for (auto _ : state)
     {
         DXFWriter writer;
-        if (!writer.open(OutputPath().c_str()))
-            std::abort();
+        MRV_CHECK(writer.open(OutputPath().c_str()));
         WriteObjects(writer, objects);
         writer.close();
     }
@@ -188,8 +185,7 @@ void WritePlain(benchmark::State& state)
     for (auto _ : state)
     {
         FILE* out = std::fopen(OutputPath().c_str(), "wb");
-        if (!out)
-            std::abort();
+        MRV_CHECK(out);
         std::fprintf(out, "0\nSECTION\n2\nENTITIES\n");
         for (long first = 0; first < kFaces; first += share)
         {

@@ -461,6 +461,164 @@ void Limits(ipstream& in, PlantEngine& engine, double& seconds)
     in.check();
     engine.setLimits(seconds, size_t(bytes));
 }
+
+/// What the requests of one run are served with.
+struct Served
+{
+    PlantEngine& engine;
+    Requests& requests;
+    OwnWatch& watch;
+    ProgressFrames& frames;
+    double seconds = 0; // the time limit of the request at hand
+};
+
+/// Compiles the record's plant; on success answers with the plant and its bound parameters.
+void ServeCompile(impstream& is, ompstream& os, Served& s)
+{
+    const std::string fileName = GetString(is), path = GetString(is);
+    const std::string record = GetString(is);
+    bool ok = s.engine.loadFromMemory(record.data(), int(record.size()), kPlantDefaultKey);
+    s.engine.setSearchPath(path);
+    s.watch.arm(s.seconds);
+    ok = ok && s.engine.compile(fileName);
+    s.watch.disarm();
+    PutOutcome(os, ok, s.engine);
+    if (ok)
+    {
+        // The plant with its parts, and the whole of the bound
+        // parameters.
+        ompstream plant;
+        s.engine.save(plant, kPlantDefaultKey);
+        PutString(os, std::string(plant.buffer(), size_t(plant.length())));
+        writeWholePlantParam(os, s.engine.params());
+    }
+}
+
+/// Builds the plant; answers with what a failed check said and the geometry.
+void ServeBuild(impstream& is, ompstream& os, Served& s)
+{
+    const bool withSkeleton = is.readByte() != 0;
+    // Cancelled before it began, the build stops at its first look.
+    if (is.readByte() != 0)
+        s.requests.cancelled = true;
+    s.watch.arm(s.seconds);
+    bool ok = false, threw = false;
+    VerifyException failure("", "", 0);
+    try
+    {
+        ok = s.engine.build(&s.frames, withSkeleton);
+    }
+    catch (const VerifyException& e)
+    {
+        threw = true;
+        failure = e;
+    }
+    s.watch.disarm();
+    PutOutcome(os, ok, s.engine);
+    os << int(threw);
+    PutString(os, failure.message);
+    PutString(os, failure.file);
+    os << int(failure.line);
+    PlantGeom* geometry = ok ? s.engine.takeGeometry(false) : nullptr;
+    os.writeByte(geometry ? 1 : 0);
+    if (geometry)
+    {
+        os << double(geometry->size);
+        geometry->write(os, false);
+    }
+}
+
+/// Reads a changed parameter's value into its place; answers with the materials kept.
+void ServeParamChanged(impstream& is, ompstream& os, Served& s)
+{
+    const uint32_t depth = is.readDWord();
+    is.checkCount(depth, 4);
+    std::vector<int32_t> place(depth);
+    for (int32_t& i : place)
+        i = int32_t(is.readDWord());
+    const std::string bytes = GetString(is);
+    PlantParam* param = ParamAt(s.engine.params().get(), place);
+    bool ok = false;
+    if (param)
+    {
+        impstream value(bytes.data(), long(bytes.size()));
+        param->asInterface()->read(value);
+        value.check();
+        s.watch.arm(s.seconds);
+        ok = s.engine.paramChanged(param->asInterface());
+        s.watch.disarm();
+    }
+    PutOutcome(os, ok, s.engine);
+    PlantGeom* geometry = s.engine.takeGeometry(false);
+    const bool kept = ok && s.engine.state() >= PlantEngine::State_Built && geometry;
+    os.writeByte(kept ? 1 : 0);
+    if (kept)
+    {
+        os << int(geometry->materials.size());
+        for (const PlantMaterial& m : geometry->materials)
+            geometry->writeMaterial(os, m);
+    }
+}
+
+/// Sets the seeds that differ from the engine's.
+void ServeSeeds(impstream& is, ompstream& os, Served& s)
+{
+    int generation = 0, variation = 0;
+    float range = 0;
+    is >> generation >> variation >> range;
+    is.check();
+    s.watch.arm(s.seconds);
+    if (generation != s.engine.getGenerationSeed())
+        s.engine.setGenerationSeed(generation);
+    if (variation != s.engine.getVariationSeed())
+        s.engine.setVariationSeed(variation);
+    if (range != s.engine.getVariationRange())
+        s.engine.setVariationRange(range);
+    s.watch.disarm();
+    PutState(os, s.engine);
+}
+
+/// Invalidates, clears or takes the geometry, as the code asks.
+void ServeLifecycle(uint8_t code, impstream& is, ompstream& os, Served& s)
+{
+    const bool take = code == TakeGeometry && is.readByte() != 0;
+    s.watch.arm(s.seconds);
+    if (code == Invalidate)
+        s.engine.invalidate();
+    else if (code == Clear)
+        s.engine.clear();
+    else if (take)
+        delete s.engine.takeGeometry(true);
+    s.watch.disarm();
+    PutState(os, s.engine);
+}
+
+/// Answers one request into os; false for a request of no known kind.
+bool ServeRequest(uint8_t code, impstream& is, ompstream& os, Served& s)
+{
+    switch (code)
+    {
+    case Compile:
+        ServeCompile(is, os, s);
+        return true;
+    case Build:
+        ServeBuild(is, os, s);
+        return true;
+    case ParamChanged:
+        ServeParamChanged(is, os, s);
+        return true;
+    case Seeds:
+        ServeSeeds(is, os, s);
+        return true;
+    case Invalidate:
+    case Clear:
+    case TakeGeometry:
+        ServeLifecycle(code, is, os, s);
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 int Serve(std::FILE* in, std::FILE* out)
@@ -473,6 +631,7 @@ int Serve(std::FILE* in, std::FILE* out)
     Requests requests(in);
     OwnWatch watch;
     ProgressFrames frames(out, requests);
+    Served served{engine, requests, watch, frames};
     frames.send(Ready);
     std::string payload;
     while (requests.next(payload))
@@ -483,132 +642,9 @@ int Serve(std::FILE* in, std::FILE* out)
         try
         {
             const uint8_t code = is.readByte();
-            double seconds = 0;
-            Limits(is, engine, seconds);
-            switch (code)
-            {
-            case Compile:
-            {
-                const std::string fileName = GetString(is), path = GetString(is);
-                const std::string record = GetString(is);
-                bool ok =
-                    engine.loadFromMemory(record.data(), int(record.size()), kPlantDefaultKey);
-                engine.setSearchPath(path);
-                watch.arm(seconds);
-                ok = ok && engine.compile(fileName);
-                watch.disarm();
-                PutOutcome(os, ok, engine);
-                if (ok)
-                {
-                    // The plant with its parts, and the whole of the bound
-                    // parameters.
-                    ompstream plant;
-                    engine.save(plant, kPlantDefaultKey);
-                    PutString(os, std::string(plant.buffer(), size_t(plant.length())));
-                    writeWholePlantParam(os, engine.params());
-                }
-                break;
-            }
-            case Build:
-            {
-                const bool withSkeleton = is.readByte() != 0;
-                // Cancelled before it began, the build stops at its first look.
-                if (is.readByte() != 0)
-                    requests.cancelled = true;
-                watch.arm(seconds);
-                bool ok = false, threw = false;
-                VerifyException failure("", "", 0);
-                try
-                {
-                    ok = engine.build(&frames, withSkeleton);
-                }
-                catch (const VerifyException& e)
-                {
-                    threw = true;
-                    failure = e;
-                }
-                watch.disarm();
-                PutOutcome(os, ok, engine);
-                os << int(threw);
-                PutString(os, failure.message);
-                PutString(os, failure.file);
-                os << int(failure.line);
-                PlantGeom* geometry = ok ? engine.takeGeometry(false) : nullptr;
-                os.writeByte(geometry ? 1 : 0);
-                if (geometry)
-                {
-                    os << double(geometry->size);
-                    geometry->write(os, false);
-                }
-                break;
-            }
-            case ParamChanged:
-            {
-                const uint32_t depth = is.readDWord();
-                is.checkCount(depth, 4);
-                std::vector<int32_t> place(depth);
-                for (int32_t& i : place)
-                    i = int32_t(is.readDWord());
-                const std::string bytes = GetString(is);
-                PlantParam* param = ParamAt(engine.params().get(), place);
-                bool ok = false;
-                if (param)
-                {
-                    impstream value(bytes.data(), long(bytes.size()));
-                    param->asInterface()->read(value);
-                    value.check();
-                    watch.arm(seconds);
-                    ok = engine.paramChanged(param->asInterface());
-                    watch.disarm();
-                }
-                PutOutcome(os, ok, engine);
-                PlantGeom* geometry = engine.takeGeometry(false);
-                const bool kept = ok && engine.state() >= PlantEngine::State_Built && geometry;
-                os.writeByte(kept ? 1 : 0);
-                if (kept)
-                {
-                    os << int(geometry->materials.size());
-                    for (const PlantMaterial& m : geometry->materials)
-                        geometry->writeMaterial(os, m);
-                }
-                break;
-            }
-            case Seeds:
-            {
-                int generation = 0, variation = 0;
-                float range = 0;
-                is >> generation >> variation >> range;
-                is.check();
-                watch.arm(seconds);
-                if (generation != engine.getGenerationSeed())
-                    engine.setGenerationSeed(generation);
-                if (variation != engine.getVariationSeed())
-                    engine.setVariationSeed(variation);
-                if (range != engine.getVariationRange())
-                    engine.setVariationRange(range);
-                watch.disarm();
-                PutState(os, engine);
-                break;
-            }
-            case Invalidate:
-            case Clear:
-            case TakeGeometry:
-            {
-                const bool take = code == TakeGeometry && is.readByte() != 0;
-                watch.arm(seconds);
-                if (code == Invalidate)
-                    engine.invalidate();
-                else if (code == Clear)
-                    engine.clear();
-                else if (take)
-                    delete engine.takeGeometry(true);
-                watch.disarm();
-                PutState(os, engine);
-                break;
-            }
-            default:
+            Limits(is, engine, served.seconds);
+            if (!ServeRequest(code, is, os, served))
                 return 2;
-            }
         }
         catch (...)
         {

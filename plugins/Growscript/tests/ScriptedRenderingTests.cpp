@@ -17,6 +17,7 @@
 #include "scene3d/viewbase/GForkRendering.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/tests/PortRendering.h"
 
 #include <fstream>
 #include <memory>
@@ -104,14 +105,7 @@ protected:
         port.set_renderer_type(RendererType::SoftwarePixel);
         port.set_background_color(kDusk);
         port.draw_background_color(true);
-        for (G3D_Object* object : m_objects)
-            port.rendering_list().insert(object);
-        GForkRendering::m_CPUNumber = threads;
-        port.background_rendering(true);
-        port.draw_list(port.rendering_list(), true);
-        port.wait_rendering();
-        port.rendering_list().remove_all();
-        const PixelMap* picture = port.get_picture();
+        const PixelMap* picture = porttest::RenderObjects(port, m_objects, threads);
         if (!picture)
             return nullptr;
         auto copy = std::make_unique<PixelMap>(kShotW, kShotH, AbstractImage::RGB);

@@ -14,6 +14,7 @@
 #include "gui/RegistryManager.h"
 #include "gui/application/ScriptConsent.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Scene.h"
 
@@ -47,7 +48,7 @@ std::string OneLine(const char* text)
     return line;
 }
 
-int LsscriptBox(LPCSTR text, LPCSTR, UINT type)
+int LsscriptBox(const mrvtest::MessageBoxSeen& box)
 {
     const std::string answer = NextLsscriptAnswer();
     int button = IDNO;
@@ -57,9 +58,9 @@ int LsscriptBox(LPCSTR text, LPCSTR, UINT type)
         button = IDOK;
     else if (answer == "cancel")
         button = IDCANCEL;
-    else if (answer.empty() && (type & MB_YESNO) != MB_YESNO)
+    else if (answer.empty() && (box.type & MB_YESNO) != MB_YESNO)
         button = IDOK;
-    std::printf("box: %s -> %d\n", OneLine(text).c_str(), button);
+    std::printf("box: %s -> %d\n", OneLine(box.text.c_str()).c_str(), button);
     return button;
 }
 
@@ -136,7 +137,7 @@ int main(int argc, char** argv)
     // The program's own settings: its trusted scripts and their switch.
     RegistryManager::get().Initialize("Velmark", "Morvane 4");
     MrvSetHeadless(TRUE);
-    MrvSetMessageBoxHook(&LsscriptBox);
+    const mrvtest::MessageBoxAnswer boxes(&LsscriptBox, mrvtest::MessageBoxAnswer::Kept::Nothing);
     ScriptConsent::SetQuestion(&LsscriptConsent);
     CWinApp app;
     SuspendedDestruction::Enable(true);
@@ -160,6 +161,5 @@ int main(int argc, char** argv)
         PrintTree(&scene, 0);
     }
     SuspendedDestruction::Enable(false);
-    MrvSetMessageBoxHook(nullptr);
     return status;
 }

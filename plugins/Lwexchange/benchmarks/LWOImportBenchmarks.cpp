@@ -3,6 +3,7 @@
 // of the same file with triangulation; the ratio (quads per second, ours
 // over assimp's) is printed after the run. The file is an "LWO2" object:
 // Debian's assimp (5.2) builds no mesh of an "LWOB" file.
+#include "base/Check.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "platform/program/TestSupport.h"
 #include "plugins/Lwexchange/LWOConverter.h"
@@ -133,12 +134,11 @@ void ImportOurs(benchmark::State& state)
     for (auto _ : state)
     {
         LightWave::LWOConverter lwo;
-        if (!lwo.read_objects(path.c_str(), LightWave::LWOConverter::AllLayers))
-            std::abort();
+        MRV_CHECK(lwo.read_objects(path.c_str(), LightWave::LWOConverter::AllLayers));
         Emulated3DSMesh* mesh = lwo.take_object(0, false);
-        if (!mesh || mesh->get_faces_count() != long(2 * kQuads) ||
-            mesh->native_material()->entryCount() != kSurfaces)
-            std::abort();
+        MRV_CHECK(mesh);
+        MRV_CHECK_EQ(mesh->get_faces_count(), long(2 * kQuads));
+        MRV_CHECK_EQ(mesh->native_material()->entryCount(), kSurfaces);
     }
     Rate(state);
 }
@@ -151,8 +151,9 @@ void ImportAssimp(benchmark::State& state)
     {
         Assimp::Importer importer;
         const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
-        if (!scene || scene->mNumMeshes == 0 || scene->mNumMaterials < kSurfaces)
-            std::abort();
+        MRV_CHECK(scene);
+        MRV_CHECK_GT(scene->mNumMeshes, 0u);
+        MRV_CHECK_GE(scene->mNumMaterials, unsigned(kSurfaces));
     }
     Rate(state);
 }

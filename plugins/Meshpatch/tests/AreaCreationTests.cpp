@@ -13,6 +13,7 @@
 #include "gui/NamesMapper.h"
 #include "platform/menus.h"
 #include "platform/messages.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,6 @@ using namespace manipulationtest;
 
 namespace
 {
-std::vector<std::string> gBoxes;
-int KeepBox(LPCSTR text, LPCSTR, UINT)
-{
-    gBoxes.push_back(text ? text : "");
-    return IDOK;
-}
-
 /// Closes the right-button menu once it is open.
 void CALLBACK CloseOpenMenu(HWND, UINT, UINT_PTR id, DWORD)
 {
@@ -40,13 +34,8 @@ void CALLBACK CloseOpenMenu(HWND, UINT, UINT_PTR id, DWORD)
 
 struct Creation : Tool
 {
-    Creation()
-    {
-        UndoBuffer::SetUndoBufferSize(25);
-        gBoxes.clear();
-        MrvSetMessageBoxHook(&KeepBox);
-    }
-    ~Creation() override { MrvSetMessageBoxHook(nullptr); }
+    Creation() { UndoBuffer::SetUndoBufferSize(25); }
+    mrvtest::MessageBoxAnswer boxes;
     meshpatchtest::Mesh* Sheet(double sMax = 1)
     {
         auto* mesh = new meshpatchtest::Mesh;
@@ -118,8 +107,8 @@ TEST_F(Creation, KeysAndMeshesThatCannotCarryAreas)
     meshpatchtest::Mesh* wide = Sheet(1.2);
     Select({wide});
     UseTool("AreaCreationContext");
-    ASSERT_EQ(gBoxes.size(), 1u);
-    EXPECT_NE(gBoxes[0].find("improper parametric coordinates"), std::string::npos);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_NE(boxes.texts()[0].find("improper parametric coordinates"), std::string::npos);
     EXPECT_STREQ(ContextManager::GetCurrentContext()->getMetaClass()->getName(),
                  "SelectionContext");
     // No coordinates at all: message 7.
@@ -130,8 +119,8 @@ TEST_F(Creation, KeysAndMeshesThatCannotCarryAreas)
     doc->insert(bare);
     Select({bare});
     UseTool("AreaCreationContext");
-    ASSERT_EQ(gBoxes.size(), 2u);
-    EXPECT_NE(gBoxes[1].find("has not parametric coordinates"), std::string::npos);
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_NE(boxes.texts()[1].find("has not parametric coordinates"), std::string::npos);
     EXPECT_STREQ(ContextManager::GetCurrentContext()->getMetaClass()->getName(),
                  "SelectionContext");
 

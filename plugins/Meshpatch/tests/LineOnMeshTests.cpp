@@ -8,7 +8,9 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "math/Math.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
+#include "scene3d/lines/GPolyline.h"
 
 #include <gtest/gtest.h>
 
@@ -31,28 +33,6 @@ std::vector<Vector2D> Points(BrokenLineOnMesh& line)
 {
     return line.area_points();
 }
-
-/// Answers every message box with `answer`, keeping the texts and styles.
-struct MessageBoxes
-{
-    explicit MessageBoxes(int answer)
-    {
-        gAnswer = answer;
-        gTexts.clear();
-        gStyles.clear();
-        MrvSetMessageBoxHook(&Hook);
-    }
-    ~MessageBoxes() { MrvSetMessageBoxHook(nullptr); }
-    static int Hook(LPCSTR text, LPCSTR, UINT style)
-    {
-        gTexts.push_back(text ? text : "");
-        gStyles.push_back(style);
-        return gAnswer;
-    }
-    static inline int gAnswer = 0;
-    static inline std::vector<std::string> gTexts;
-    static inline std::vector<UINT> gStyles;
-};
 
 /// fractal written out: per edge from the last, the shorter way across a
 /// seam, one draw of the seeded generator, reflection on open meshes.
@@ -203,15 +183,15 @@ TEST(LinesOnMeshes, FractalAsksAbove128PointsAndUnfractalHalvesThem)
         return p;
     };
     {
-        MessageBoxes no(IDNO);
+        mrvtest::MessageBoxAnswer no(IDNO);
         BrokenLineOnMesh* asked = LineOn(sheet, circle(65));
         asked->fractal();
-        ASSERT_EQ(MessageBoxes::gTexts.size(), 1u);
-        EXPECT_NE(MessageBoxes::gTexts[0].find("130"), std::string::npos);
+        ASSERT_EQ(no.count(), 1u);
+        EXPECT_NE(no.texts()[0].find("130"), std::string::npos);
         EXPECT_EQ(asked->polygon()->count(), 65);
         BrokenLineOnMesh* quiet = LineOn(sheet, circle(64));
         quiet->fractal();
-        EXPECT_EQ(MessageBoxes::gTexts.size(), 1u);
+        EXPECT_EQ(no.count(), 1u);
         EXPECT_EQ(quiet->polygon()->count(), 128);
     }
     // From n points: the count left and the original indices that stay.
@@ -245,15 +225,15 @@ TEST(LinesOnMeshes, FractalPastTheLargestPolygonTellsTheLimitInAnOkBox)
     for (int i = 0; i < kHalf; ++i)
         points.emplace_back(0.5 + 0.3 * std::cos(2 * meshpatchtest::kPi * i / kHalf),
                             0.5 + 0.3 * std::sin(2 * meshpatchtest::kPi * i / kHalf));
-    MessageBoxes yes(IDYES);
+    mrvtest::MessageBoxAnswer yes(IDYES);
     BrokenLineOnMesh* line = LineOn(sheet, points);
     line->fractal();
-    ASSERT_EQ(MessageBoxes::gTexts.size(), 1u);
-    const std::string& text = MessageBoxes::gTexts[0];
+    ASSERT_EQ(yes.count(), 1u);
+    const std::string text = yes.texts()[0];
     EXPECT_NE(text.find("32767"), std::string::npos) << text;
     EXPECT_EQ(text.find('%'), std::string::npos) << text;
     EXPECT_EQ(text.find('?'), std::string::npos) << text;
-    EXPECT_EQ(MessageBoxes::gStyles[0] & MB_TYPEMASK, UINT(MB_OK));
+    EXPECT_EQ(yes.boxes()[0].type & MB_TYPEMASK, UINT(MB_OK));
     EXPECT_EQ(line->polygon()->count(), kHalf);
 }
 
@@ -287,22 +267,26 @@ TEST(LinesOnMeshes, LabelsRecordsAndTheInsertChecker)
     line->set_label("Meadow (fully)");
     EXPECT_STREQ(line->get_area()->get_own_name().c_str(), "Meadow (fully)");
 
-    // Versions 0 and 1 of the line: the line part, three pointers and, from
-    // version 1, the amplitude.
+    // Versions 0 and 1 of the line: the line part, the mesh, the area, the
+    // behaviour and, from version 1, the amplitude.
     for (int version : {0, 1})
     {
         ProjectableBrokenLine3D part;
+        Area area(new Polyangle(RGB_Color(255, 255, 255), 0));
         ompstream os;
         os.writeByte(uint8_t(version));
         part.write(os);
-        for (int k = 0; k < 3; ++k)
-            os.writePointer(nullptr);
+        os.writePointer(nullptr);
+        os.writeStreamablePointer(&area, true);
+        os.writePointer(nullptr);
         if (version == 1)
             os << 0.4;
         BrokenLineOnMesh read;
         impstream is(os.buffer(), os.length());
         read.read(is);
         EXPECT_DOUBLE_EQ(read.get_amplitude(), version == 0 ? 0.15 : 0.4);
+        ASSERT_NE(read.get_area(), nullptr);
+        EXPECT_EQ(read.get_area()->get_area_boundary(), &read);
     }
     // A stored amplitude outside the page's range is refused, the line kept.
     for (double amplitude : {std::nan(""), HUGE_VAL, -0.25, 1.5})
@@ -346,4 +330,84 @@ TEST(LinesOnMeshes, LabelsRecordsAndTheInsertChecker)
     stray->set_mesh(&sheet);
     EXPECT_FALSE(other.insert(stray));
     EXPECT_TRUE(sheet.insert(stray));
+}
+
+TEST(LinesOnMeshes, AnOldLineReadsOnlyWhereItsRecordReadsBack)
+{
+    // A version 1 line after the mesh the program writes: its mesh, its
+    // area (none, the mesh's or one of its own) and its behaviour (the
+    // mesh's or none). Read, the line is saved inside its mesh and read again.
+    enum AreaKind
+    {
+        NoArea,
+        MeshArea,
+        OwnArea,
+    };
+    struct Case
+    {
+        AreaKind area;
+        bool behaviour;
+        bool reads;
+    };
+    const Case cases[] = {
+        {NoArea, true, false},    {NoArea, false, false}, {MeshArea, true, true},
+        {MeshArea, false, false}, {OwnArea, true, true},  {OwnArea, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "area " << c.area << ", behaviour " << c.behaviour);
+        std::string bytes;
+        {
+            Mesh sheet;
+            meshpatchtest::FillSheet(sheet, 3);
+            MeshAreaBehaviour* behaviour = Meshpatch::AreaBehaviourOf(&sheet);
+            Area* meshArea = Meshpatch::MakeArea(false);
+            behaviour->get_areas()->insert_area(meshArea);
+            Area ownArea(new Polyangle(RGB_Color(255, 255, 255), 0));
+            ProjectableBrokenLine3D part;
+            scenetest::FixtureRecord old("BrokenLineOnMesh",
+                                         [&](opstream& os)
+                                         {
+                                             os.writeByte(1);
+                                             part.write(os);
+                                             os.writePointer(&sheet);
+                                             if (c.area == OwnArea)
+                                                 os.writeStreamablePointer(&ownArea, true);
+                                             else
+                                                 os.writePointer(c.area == MeshArea ? meshArea
+                                                                                    : nullptr);
+                                             os.writePointer(c.behaviour ? behaviour : nullptr);
+                                             os << 0.4;
+                                         });
+            ompstream os;
+            os.writeStreamablePointer(&sheet, true);
+            os.writeStreamablePointer(&old, true);
+            bytes.assign(os.buffer(), size_t(os.length()));
+        }
+        impstream is(bytes.data(), long(bytes.size()));
+        auto* mesh = g_cast<Emulated3DSMesh>(is.readPointer());
+        ASSERT_NE(mesh, nullptr);
+        if (!c.reads)
+        {
+            EXPECT_THROW(is.readPointer(), InvalidPStream_Exception);
+            GStreamable::destroy(mesh);
+            continue;
+        }
+        auto* line = g_cast<BrokenLineOnMesh>(is.readPointer());
+        ASSERT_NE(line, nullptr);
+        AreaCollection* areas = Meshpatch::AreaBehaviourOf(mesh)->get_areas();
+        // The line gives its area back to the collection that holds it.
+        EXPECT_EQ(areas->indexOf(line->get_area()) >= 0, c.behaviour);
+        EXPECT_EQ(line->get_behaviour(), c.behaviour ? Meshpatch::AreaBehaviourOf(mesh) : nullptr);
+        ASSERT_TRUE(mesh->insert(line));
+        auto* again = scenetest::ReadRecord<Emulated3DSMesh>(scenetest::WriteRecord(*mesh));
+        ASSERT_NE(again, nullptr);
+        bool found = false;
+        for (long i = 0; i < again->getCount(); ++i)
+            if (auto* l = g_cast<BrokenLineOnMesh>(again->at(i)))
+                found = l->get_area() && l->get_amplitude() == 0.4;
+        EXPECT_TRUE(found);
+        GStreamable::destroy(again);
+        GStreamable::destroy(mesh);
+    }
 }

@@ -2,6 +2,7 @@
 // material from an MTL library, into triangulated meshes with their
 // materials, beside assimp's import of the same file with triangulation;
 // the ratio (quads per second, ours over assimp's) is printed after the run.
+#include "base/Check.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "platform/program/TestSupport.h"
 #include "plugins/Objexchange/OBJImport.h"
@@ -40,8 +41,7 @@ struct File
                    "\nNs 20\n";
         mrvtest::WriteText(folder.file("scene.mtl"), mtl);
         FILE* out = std::fopen(path.c_str(), "w");
-        if (!out)
-            std::abort();
+        MRV_CHECK(out);
         std::fprintf(out, "mtllib scene.mtl\n");
         const int perGroup = (kColumns + 1) * (kRows + 1);
         for (int g = 0; g < kGroups; ++g)
@@ -95,11 +95,10 @@ void ImportOurs(benchmark::State& state)
     for (auto _ : state)
     {
         Unattended file;
-        if (!file.parse(path.c_str()))
-            std::abort();
+        MRV_CHECK(file.parse(path.c_str()));
         std::unique_ptr<Emulated3DSMesh> mesh(file.getMesh(0, true));
-        if (!mesh || mesh->get_faces_count() != long(2 * kQuads))
-            std::abort();
+        MRV_CHECK(mesh);
+        MRV_CHECK_EQ(mesh->get_faces_count(), long(2 * kQuads));
     }
     Rate(state);
 }
@@ -112,8 +111,9 @@ void ImportAssimp(benchmark::State& state)
     {
         Assimp::Importer importer;
         const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate);
-        if (!scene || scene->mNumMeshes == 0 || scene->mNumMaterials < kGroups)
-            std::abort();
+        MRV_CHECK(scene);
+        MRV_CHECK_GT(scene->mNumMeshes, 0u);
+        MRV_CHECK_GE(scene->mNumMaterials, unsigned(kGroups));
     }
     Rate(state);
 }

@@ -23,6 +23,7 @@
 #include "scene3d/viewbase/GForkRendering.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/tests/PortRendering.h"
 
 #include <gtest/gtest.h>
 
@@ -223,14 +224,7 @@ PixelMap Render(const std::vector<G3D_Object*>& objects, int cpus,
         port.setCameraInfo(*camera);
     port.UseABuffer(false);
     port.set_renderer_type(RendererType::SoftwarePixel);
-    for (G3D_Object* o : objects)
-        port.rendering_list().insert(o);
-    GForkRendering::m_CPUNumber = cpus;
-    port.background_rendering(true);
-    port.draw_list(port.rendering_list(), true);
-    port.wait_rendering();
-    port.rendering_list().remove_all();
-    return PixelMap(*port.get_picture());
+    return PixelMap(*porttest::RenderObjects(port, objects, cpus));
 }
 
 /// Where two pictures differ.

@@ -17,6 +17,7 @@
 #include "gui/RegistryManager.h"
 #include "platform/display.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/meshes/MaterialsTable.h"
@@ -45,9 +46,9 @@ std::string OneLineOf(const char* text)
     return line;
 }
 
-int BuildToolBox(LPCSTR text, LPCSTR, UINT)
+int BuildToolBox(const mrvtest::MessageBoxSeen& box)
 {
-    std::printf("box: %s\n", OneLineOf(text).c_str());
+    std::printf("box: %s\n", OneLineOf(box.text.c_str()).c_str());
     return IDOK;
 }
 
@@ -140,7 +141,7 @@ int main(int argc, char** argv)
     // The program's own settings: its trusted scripts and their switch.
     RegistryManager::get().Initialize("Velmark", "Morvane 4");
     MrvSetHeadless(TRUE);
-    MrvSetMessageBoxHook(&BuildToolBox);
+    const mrvtest::MessageBoxAnswer boxes(&BuildToolBox, mrvtest::MessageBoxAnswer::Kept::Nothing);
     CWinApp app;
     SuspendedDestruction::Enable(true);
     int status = 0;
@@ -171,6 +172,5 @@ int main(int argc, char** argv)
         SuspendedDestruction::DestroyAll();
     }
     SuspendedDestruction::Enable(false);
-    MrvSetMessageBoxHook(nullptr);
     return status;
 }

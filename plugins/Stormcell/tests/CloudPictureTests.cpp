@@ -20,6 +20,7 @@
 #include "scene3d/viewbase/GForkRendering.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/tests/PortRendering.h"
 
 #include <gtest/gtest.h>
 
@@ -100,14 +101,7 @@ PixelMap Render(const std::vector<G3D_Object*>& objects, int cpus)
                       GPoint(kPictureW, kPictureH)));
     port.UseABuffer(true);
     port.set_renderer_type(RendererType::SoftwarePixel);
-    for (G3D_Object* o : objects)
-        port.rendering_list().insert(o);
-    GForkRendering::m_CPUNumber = cpus;
-    port.background_rendering(true);
-    port.draw_list(port.rendering_list(), true);
-    port.wait_rendering();
-    port.rendering_list().remove_all();
-    return PixelMap(*port.get_picture());
+    return PixelMap(*porttest::RenderObjects(port, objects, cpus));
 }
 
 double Brightness(const PixelMap& p, int x0, int y0, int x1, int y1)

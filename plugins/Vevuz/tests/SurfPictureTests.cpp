@@ -16,6 +16,7 @@
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/viewports/tests/PortRendering.h"
 
 #include <gtest/gtest.h>
 
@@ -71,14 +72,7 @@ struct SurfStage
         port.set_renderer_type(RendererType::SoftwarePixel);
         port.set_background_color(particletest::kNight);
         port.draw_background_color(true);
-        for (G3D_Object* object : objects)
-            port.rendering_list().insert(object);
-        GForkRendering::m_CPUNumber = 1;
-        port.background_rendering(true);
-        port.draw_list(port.rendering_list(), true);
-        port.wait_rendering();
-        port.rendering_list().remove_all();
-        const PixelMap* picture = port.get_picture();
+        const PixelMap* picture = porttest::RenderObjects(port, objects, 1);
         if (!picture)
             return nullptr;
         auto copy = std::make_unique<PixelMap>(w, h, AbstractImage::RGB);

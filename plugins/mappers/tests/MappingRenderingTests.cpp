@@ -23,6 +23,7 @@
 #include "scene3d/viewbase/GForkRendering.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/tests/PortRendering.h"
 
 #include <gtest/gtest.h>
 
@@ -241,14 +242,7 @@ PixelMap RenderMapped(const std::vector<G3D_Object*>& objects)
     port.setProjectorInfo(rendertest::PixelAlignedView(kMapW, kMapH));
     port.UseABuffer(false);
     port.set_renderer_type(RendererType::SoftwarePixel);
-    for (G3D_Object* o : objects)
-        port.rendering_list().insert(o);
-    GForkRendering::m_CPUNumber = 3;
-    port.background_rendering(true);
-    port.draw_list(port.rendering_list(), true);
-    port.wait_rendering();
-    port.rendering_list().remove_all();
-    return PixelMap(*port.get_picture());
+    return PixelMap(*porttest::RenderObjects(port, objects, 3));
 }
 
 /// A red cell's pixel: red well above blue.

@@ -523,160 +523,107 @@ private:
         uint16_t id;
         Cursor in(nullptr, 0, 0);
         while (c.next(id, in))
-        {
-            switch (id)
-            {
-            case chunk3ds::kMaterialName:
-                entry->m_name = in.string();
-                break;
-            case chunk3ds::kAmbientColor:
-            case chunk3ds::kDiffuseColor:
-            case chunk3ds::kSpecularColor:
-            {
-                GFColor color;
-                if (!material_color(in, color))
-                    break;
-                (id == chunk3ds::kAmbientColor   ? entry->m_ambient
-                 : id == chunk3ds::kDiffuseColor ? entry->m_diffuse
-                                                 : entry->m_specular) = color;
-                break;
-            }
-            case chunk3ds::kShininess:
-            case chunk3ds::kShininessStrength:
-            case chunk3ds::kTransparency:
-            case chunk3ds::kReflectionBlur:
-            case chunk3ds::kSelfIllumPercent:
-            {
-                const int16_t p = percentage(in);
-                if (!in.ok())
-                    break;
-                (id == chunk3ds::kShininess           ? entry->m_shininess
-                 : id == chunk3ds::kShininessStrength ? entry->m_shin2pct
-                 : id == chunk3ds::kTransparency      ? entry->m_transparency
-                 : id == chunk3ds::kReflectionBlur    ? entry->m_refblur
-                                                      : entry->m_self_illum_pct) = p;
-                break;
-            }
-            case chunk3ds::kTransparencyFalloff:
-            {
-                const int16_t p = percentage(in);
-                if (in.ok())
-                    entry->m_xpfall = inward && p > 0 ? int16_t(-p) : p;
-                break;
-            }
-            case chunk3ds::kFalloffInward:
-                inward = true;
-                if (entry->m_xpfall > 0)
-                    entry->m_xpfall = int16_t(-entry->m_xpfall);
-                break;
-            case chunk3ds::kTwoSided:
-                entry->m_two_sided = 1;
-                break;
-            case chunk3ds::kDecal:
-                entry->m_decal = 1;
-                break;
-            case chunk3ds::kAdditive:
-                entry->m_additive = 1;
-                break;
-            case chunk3ds::kWire:
-                entry->m_wire = 1;
-                break;
-            case chunk3ds::kFaceMap:
-                entry->m_facemap = 1;
-                break;
-            case chunk3ds::kSoftPhong:
-                entry->m_phongsoft = 1;
-                break;
-            case chunk3ds::kWireInUnits:
-                entry->m_wireabs = 1;
-                break;
-            case chunk3ds::kUseFalloff:
-                entry->m_use_xpfall = 1;
-                break;
-            case chunk3ds::kUseReflectionBlur:
-                entry->m_use_refblur = 1;
-                break;
-            case chunk3ds::kWireSize:
-            {
-                const float w = in.single();
-                if (in.ok())
-                    entry->m_wire_size = w;
-                break;
-            }
-            case chunk3ds::kShading:
-            {
-                const uint16_t s = in.word();
-                if (in.ok())
-                    entry->m_shading = s;
-                break;
-            }
-            case chunk3ds::kTexture1Map:
-                map(in, entry->m_texture1_map, &entry->m_texture1_map);
-                break;
-            case chunk3ds::kSpecularMap:
-                map(in, entry->m_specular_map, &entry->m_specular_map);
-                break;
-            case chunk3ds::kTexture2Map:
-                map(in, entry->m_texture2_map, &entry->m_texture2_map);
-                break;
-            case chunk3ds::kOpacityMap:
-                map(in, entry->m_opacity_map, nullptr);
-                break;
-            case chunk3ds::kBumpMap:
-                map(in, entry->m_bump_map, nullptr);
-                break;
-            case chunk3ds::kShininessMap:
-                map(in, entry->m_shininess_map, nullptr);
-                break;
-            case chunk3ds::kSelfIllumMap:
-                map(in, entry->m_self_illum_map, nullptr);
-                break;
-            case chunk3ds::kTexture1Mask:
-                map(in, entry->m_texture1_mask, nullptr);
-                break;
-            case chunk3ds::kTexture2Mask:
-                map(in, entry->m_texture2_mask, nullptr);
-                break;
-            case chunk3ds::kSpecularMask:
-                map(in, entry->m_specular_mask, nullptr);
-                break;
-            case chunk3ds::kOpacityMask:
-                map(in, entry->m_opacity_mask, nullptr);
-                break;
-            case chunk3ds::kBumpMask:
-                map(in, entry->m_bump_mask, nullptr);
-                break;
-            case chunk3ds::kShininessMask:
-                map(in, entry->m_shininess_mask, nullptr);
-                break;
-            case chunk3ds::kSelfIllumMask:
-                map(in, entry->m_self_illum_mask, nullptr);
-                break;
-            case chunk3ds::kReflectionMask:
-                map(in, entry->m_reflection_mask, nullptr);
-                break;
-            case chunk3ds::kReflectionMap:
-            {
-                const int16_t strength = percentage(in);
-                in.word();
-                in.dword();
-                const GString picture = in.string();
-                if (!in.ok())
-                    break;
-                entry->m_reflection_map.set_strength(strength);
-                entry->m_reflection_map.set_picture_filename(picture);
-                break;
-            }
-            default:
-                if (!(id == chunk3ds::kSelfIllumFlag || id == chunk3ds::kShininessStrength2 ||
-                      id == chunk3ds::kAutoCubic ||
-                      (id >= 0xA320 && id <= 0xA338 && id != 0xA323 && id != 0xA327 &&
-                       id != 0xA329 && id != 0xA32B && id != 0xA32D && id != 0xA32F &&
-                       id != 0xA331 && id != 0xA333 && id != 0xA335 && id != 0xA337)))
-                    return entry.release();
-            }
-        }
+            if (!material_field(id, in, *entry) && !material_value(id, in, *entry, inward) &&
+                !IgnoredMaterialChunk(id))
+                return entry.release();
         return entry.release();
+    }
+
+    /// A chunk of one field (chunk3ds::MaterialFlag and its kin) read into
+    /// it; false for another chunk. A value the chunk does not hold whole is
+    /// left as it was.
+    bool material_field(uint16_t id, Cursor& in, MatEntry& entry)
+    {
+        if (const auto flag = chunk3ds::MaterialFlag(id))
+            entry.*flag = 1;
+        else if (const auto field = chunk3ds::MaterialPercentage(id))
+        {
+            const int16_t p = percentage(in);
+            if (in.ok())
+                entry.*field = p;
+        }
+        else if (const auto colour = chunk3ds::MaterialColour(id))
+        {
+            GFColor read;
+            if (material_color(in, read))
+                entry.*colour = read;
+        }
+        else if (const chunk3ds::MaterialMapField* m = chunk3ds::MaterialMap(id))
+        {
+            if (m->tinted)
+                map(in, entry.*m->tinted, &(entry.*m->tinted));
+            else
+                map(in, entry.*m->plain, nullptr);
+        }
+        else
+            return false;
+        return true;
+    }
+
+    /// A chunk of the name, the falloff and its direction, the wire size,
+    /// the shading or the reflection map read into its field; false for
+    /// another chunk.
+    bool material_value(uint16_t id, Cursor& in, MatEntry& entry, bool& inward)
+    {
+        switch (id)
+        {
+        case chunk3ds::kMaterialName:
+            entry.m_name = in.string();
+            return true;
+        case chunk3ds::kTransparencyFalloff:
+        {
+            const int16_t p = percentage(in);
+            if (in.ok())
+                entry.m_xpfall = inward && p > 0 ? int16_t(-p) : p;
+            return true;
+        }
+        case chunk3ds::kFalloffInward:
+            inward = true;
+            if (entry.m_xpfall > 0)
+                entry.m_xpfall = int16_t(-entry.m_xpfall);
+            return true;
+        case chunk3ds::kWireSize:
+        {
+            const float w = in.single();
+            if (in.ok())
+                entry.m_wire_size = w;
+            return true;
+        }
+        case chunk3ds::kShading:
+        {
+            const uint16_t s = in.word();
+            if (in.ok())
+                entry.m_shading = s;
+            return true;
+        }
+        case chunk3ds::kReflectionMap:
+        {
+            const int16_t strength = percentage(in);
+            in.word();
+            in.dword();
+            const GString picture = in.string();
+            if (in.ok())
+            {
+                entry.m_reflection_map.set_strength(strength);
+                entry.m_reflection_map.set_picture_filename(picture);
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    /// A material chunk that is read past: the self-illumination flag, the
+    /// second shininess strength, automatic cubic maps and the map chunks
+    /// of the range not read here.
+    static bool IgnoredMaterialChunk(uint16_t id)
+    {
+        return id == chunk3ds::kSelfIllumFlag || id == chunk3ds::kShininessStrength2 ||
+               id == chunk3ds::kAutoCubic ||
+               (id >= 0xA320 && id <= 0xA338 && id != 0xA323 && id != 0xA327 && id != 0xA329 &&
+                id != 0xA32B && id != 0xA32D && id != 0xA32F && id != 0xA331 && id != 0xA333 &&
+                id != 0xA335 && id != 0xA337);
     }
 
     /// A map or mask; tinted is the same map when it takes tint colours.

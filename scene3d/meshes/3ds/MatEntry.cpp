@@ -13,6 +13,7 @@
 #include "render/SurfaceParameters.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/meshes/3ds/ChunkIds3DS.h"
 #include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"
 #include "scene3d/module/Scene3DModule.h"
 #include "scene3d/shaders/AdvancedTextureShader.h"
@@ -744,3 +745,80 @@ void MatEntry::read(ipstream& is)
     is >> m_self_illum_clr_track >> m_self_illum_pct_track;
     is.check();
 }
+
+namespace chunk3ds
+{
+namespace
+{
+template <class Field> struct ChunkField
+{
+    uint16_t id;
+    Field MatEntry::*field;
+};
+
+template <class Field, size_t N>
+Field MatEntry::*FieldOf(const ChunkField<Field> (&table)[N], uint16_t id)
+{
+    for (const ChunkField<Field>& entry : table)
+        if (entry.id == id)
+            return entry.field;
+    return nullptr;
+}
+
+const ChunkField<int16_t> kFlags[] = {{kTwoSided, &MatEntry::m_two_sided},
+                                      {kDecal, &MatEntry::m_decal},
+                                      {kAdditive, &MatEntry::m_additive},
+                                      {kWire, &MatEntry::m_wire},
+                                      {kFaceMap, &MatEntry::m_facemap},
+                                      {kSoftPhong, &MatEntry::m_phongsoft},
+                                      {kWireInUnits, &MatEntry::m_wireabs},
+                                      {kUseFalloff, &MatEntry::m_use_xpfall},
+                                      {kUseReflectionBlur, &MatEntry::m_use_refblur}};
+const ChunkField<int16_t> kPercentages[] = {{kShininess, &MatEntry::m_shininess},
+                                            {kShininessStrength, &MatEntry::m_shin2pct},
+                                            {kTransparency, &MatEntry::m_transparency},
+                                            {kReflectionBlur, &MatEntry::m_refblur},
+                                            {kSelfIllumPercent, &MatEntry::m_self_illum_pct}};
+const ChunkField<GFColor> kColours[] = {{kAmbientColor, &MatEntry::m_ambient},
+                                        {kDiffuseColor, &MatEntry::m_diffuse},
+                                        {kSpecularColor, &MatEntry::m_specular}};
+const MaterialMapField kMaps[] = {{kTexture1Map, &MatEntry::m_texture1_map, nullptr, false},
+                                  {kSpecularMap, &MatEntry::m_specular_map, nullptr, false},
+                                  {kTexture2Map, &MatEntry::m_texture2_map, nullptr, false},
+                                  {kOpacityMap, nullptr, &MatEntry::m_opacity_map, false},
+                                  {kBumpMap, nullptr, &MatEntry::m_bump_map, true},
+                                  {kShininessMap, nullptr, &MatEntry::m_shininess_map, false},
+                                  {kSelfIllumMap, nullptr, &MatEntry::m_self_illum_map, false},
+                                  {kTexture1Mask, nullptr, &MatEntry::m_texture1_mask, false},
+                                  {kTexture2Mask, nullptr, &MatEntry::m_texture2_mask, false},
+                                  {kSpecularMask, nullptr, &MatEntry::m_specular_mask, false},
+                                  {kOpacityMask, nullptr, &MatEntry::m_opacity_mask, false},
+                                  {kBumpMask, nullptr, &MatEntry::m_bump_mask, false},
+                                  {kShininessMask, nullptr, &MatEntry::m_shininess_mask, false},
+                                  {kSelfIllumMask, nullptr, &MatEntry::m_self_illum_mask, false},
+                                  {kReflectionMask, nullptr, &MatEntry::m_reflection_mask, false}};
+} // namespace
+
+int16_t MatEntry::*MaterialFlag(uint16_t id)
+{
+    return FieldOf(kFlags, id);
+}
+
+int16_t MatEntry::*MaterialPercentage(uint16_t id)
+{
+    return FieldOf(kPercentages, id);
+}
+
+GFColor MatEntry::*MaterialColour(uint16_t id)
+{
+    return FieldOf(kColours, id);
+}
+
+const MaterialMapField* MaterialMap(uint16_t id)
+{
+    for (const MaterialMapField& map : kMaps)
+        if (map.id == id)
+            return &map;
+    return nullptr;
+}
+} // namespace chunk3ds

@@ -170,3 +170,27 @@ private:
         m_xpfall_track;
     GRenderer::LocalStorageIndex m_local_index;
 };
+
+/// How the 3DS readers fill a material entry from the chunks (ids in
+/// ChunkIds3DS.h) that each give one of its fields: a flag the chunk sets
+/// by being there, a percentage (the transparency's falloff, which an
+/// inward flag turns, is read apart), a colour, a map or a mask.
+namespace chunk3ds
+{
+/// The field the chunk gives; null for another chunk.
+int16_t MatEntry::*MaterialFlag(uint16_t id);
+int16_t MatEntry::*MaterialPercentage(uint16_t id);
+GFColor MatEntry::*MaterialColour(uint16_t id);
+/// The field of a map or mask chunk: the maps that take tint colours are
+/// read as maps (`tinted`), the others as masks (`plain`); `bump` for the
+/// bump map.
+struct MaterialMapField
+{
+    uint16_t id;
+    MAT_MAP MatEntry::*tinted;
+    MAT_MASK MatEntry::*plain;
+    bool bump;
+};
+/// The map or mask the chunk holds; null for another chunk.
+const MaterialMapField* MaterialMap(uint16_t id);
+} // namespace chunk3ds

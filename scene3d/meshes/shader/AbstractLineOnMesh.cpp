@@ -142,33 +142,45 @@ void AbstractLineOnMesh::write(opstream& os)
 
 void AbstractLineOnMesh::read(ipstream& is)
 {
+    take_record(is, read_record(is));
+}
+
+AbstractLineOnMesh::Record AbstractLineOnMesh::read_record(ipstream& is)
+{
     is.readByte();
     is.check();
     ProjectableBrokenLine3D::read(is);
     // Read whole before the line takes its area: a damaged record leaves
     // the area to the collection that holds it.
-    auto* mesh = is.readPointer<RenderableObject>();
-    auto* area = is.readPointer<Area>();
-    auto* behaviour = is.readPointer<AreaEditBehaviour>();
-    const bool drawingDisabled = is.readDWord() != 0;
+    Record record;
+    record.mesh = is.readPointer<RenderableObject>();
+    record.area = is.readPointer<Area>();
+    record.behaviour = is.readPointer<AreaEditBehaviour>();
+    record.drawingDisabled = is.readDWord() != 0;
     is.check();
+    return record;
+}
+
+void AbstractLineOnMesh::take_record(ipstream& is, const Record& record)
+{
+    Area* area = record.area;
     if (!area)
         throw InvalidPStream_Exception();
     // The line gives its area back to its behaviour's collection when it
     // goes. One that collection does not hold becomes the line's (and the
     // collection's), unless another owner has it.
-    AreaCollection* areas = behaviour ? behaviour->get_areas() : nullptr;
+    AreaCollection* areas = record.behaviour ? record.behaviour->get_areas() : nullptr;
     const bool held = areas && areas->indexOf(area) >= 0;
     if (!held && !PStreamTakeObject(is, area))
         throw InvalidPStream_Exception();
     if (areas && !held)
         areas->insert_area(area);
-    m_mesh = mesh;
-    m_behaviour = behaviour;
+    m_mesh = record.mesh;
+    m_behaviour = record.behaviour;
     set_area(area);
     if (is_shown() && area->get_hidden_state())
         area->set_hidden(false);
     else if (!is_shown() && !area->get_hidden_state())
         area->set_hidden(true);
-    m_drawingDisabled = drawingDisabled;
+    m_drawingDisabled = record.drawingDisabled;
 }

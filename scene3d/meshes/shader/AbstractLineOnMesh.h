@@ -49,6 +49,21 @@ public:
 
     G_DECLARE_META()
 
+protected:
+    /// What a record gives the line, read whole before the line takes any.
+    struct Record
+    {
+        RenderableObject* mesh = nullptr;
+        Area* area = nullptr;
+        AreaEditBehaviour* behaviour = nullptr;
+        bool drawingDisabled = true;
+    };
+    /// Reads the block `write` puts; the line keeps its line part only.
+    Record read_record(ipstream& is);
+    /// Takes what a record gave: refused without an area, or when another
+    /// owner holds the area and the behaviour's collection does not.
+    void take_record(ipstream& is, const Record& record);
+
 private:
     GPointer m_mesh;
     GPointer m_behaviour;

@@ -19,6 +19,7 @@
 #include "scene3d/viewbase/GForkRendering.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/tests/PortRendering.h"
 
 #include <gtest/gtest.h>
 
@@ -70,13 +71,7 @@ const PixelMap& RenderWith(WorldViewPort& port, G3D_Object& object, bool aBuffer
     port.UseABuffer(aBuffer);
     ViewPortSettings::UsePyramidalDepthBuffer(false);
     port.set_renderer_type(RendererType::SoftwarePixel);
-    port.rendering_list().insert(&object);
-    GForkRendering::m_CPUNumber = 3;
-    port.background_rendering(true);
-    port.draw_list(port.rendering_list(), true);
-    port.wait_rendering();
-    port.rendering_list().remove_all();
-    return *port.get_picture();
+    return *porttest::RenderObjects(port, {&object}, 3);
 }
 
 int Distance(const RGB_Color& p, const RGB_Color& q)

@@ -15,6 +15,7 @@
 #include "scene3d/viewbase/GForkRendering.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/tests/PortRendering.h"
 
 #include <filesystem>
 #include <string>
@@ -104,14 +105,7 @@ inline PixelMap Render(const std::vector<G3D_Object*>& objects, int width, int h
     port.UseABuffer(aBuffer);
     ViewPortSettings::UsePyramidalDepthBuffer(false);
     port.set_renderer_type(RendererType::SoftwarePixel);
-    for (G3D_Object* object : objects)
-        port.rendering_list().insert(object);
-    GForkRendering::m_CPUNumber = threads;
-    port.background_rendering(true);
-    port.draw_list(port.rendering_list(), true);
-    port.wait_rendering();
-    port.rendering_list().remove_all();
-    PixelMap picture(*port.get_picture());
+    PixelMap picture(*porttest::RenderObjects(port, objects, threads));
     GForkRendering::m_CPUNumber = savedThreads;
     G3D_Object::WhatAutomaticRedraw(savedAuto);
     ViewPortSettings::NeedSaveLastRenderedPicture(true);

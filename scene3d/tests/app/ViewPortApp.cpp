@@ -52,19 +52,12 @@ protected:
 unsigned ReadCommands(void* parameter)
 {
     HWND main = static_cast<HWND>(parameter);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-        if (std::strncmp(line, "close", 5) == 0)
-        {
-            ::PostMessageA(main, WM_CLOSE, 0, 0);
-            return 0;
-        }
-        else if (std::strncmp(line, "shot ", 5) == 0)
-        {
-            gCaptureFile.assign(line + 5, std::strcspn(line + 5, " \r\n"));
-            ::PostMessageA(main, kShot, 0, 0);
-        }
-    return 1;
+    return mrvtest::ReadCommands(main,
+                                 [main](const std::string& line)
+                                 {
+                                     if (mrvtest::CommandArgument(line, "shot", gCaptureFile))
+                                         ::PostMessageA(main, kShot, 0, 0);
+                                 });
 }
 
 GProjection* Open(int type, SIZE size, bool caption)
@@ -111,8 +104,4 @@ public:
 ViewPortApp theApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

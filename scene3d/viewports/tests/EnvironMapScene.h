@@ -13,6 +13,7 @@
 #include "scene3d/viewbase/GForkRendering.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/tests/PortRendering.h"
 
 #include <array>
 #include <cmath>
@@ -126,14 +127,7 @@ inline PixelMap RenderObjects(const std::vector<G3D_Object*>& objects, const Pro
     port.UseABuffer(false);
     ViewPortSettings::UsePyramidalDepthBuffer(false);
     port.set_renderer_type(RendererType::SoftwarePixel);
-    for (G3D_Object* o : objects)
-        port.rendering_list().insert(o);
-    GForkRendering::m_CPUNumber = threads;
-    port.background_rendering(true);
-    port.draw_list(port.rendering_list(), true);
-    port.wait_rendering();
-    port.rendering_list().remove_all();
-    PixelMap picture(*port.get_picture());
+    PixelMap picture(*porttest::RenderObjects(port, objects, threads));
     GForkRendering::m_CPUNumber = savedThreads;
     G3D_Object::WhatAutomaticRedraw(savedAuto);
     ViewPortSettings::NeedSaveLastRenderedPicture(true);

@@ -1,6 +1,7 @@
 #include "tools/skybowl/raster/CubeRasteriser.h"
 
 #include "image/PixelMap.h"
+#include "math/VectorAxis.h"
 #include "tools/skybowl/raster/CubeFrame.h"
 
 #include <cmath>
@@ -34,11 +35,6 @@ constexpr double kMaxFocal = 1 << 20;
 /// Below this the walk's whole numbers are held exactly in doubles.
 constexpr double kExactBound = double(int64_t(1) << 40);
 
-double Component(const Vector3D& v, int axis)
-{
-    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
-}
-
 /// The walk of one row: numerators of column and row, the denominator and
 /// their increments per column, on the current face. They are whole numbers,
 /// held in doubles while they stay below 2^40: sums are then exact, and a
@@ -60,7 +56,7 @@ template <class Acc> struct RowWalk
         const FaceAxes& axes = kFaceAxes[index];
         face = frame.faces[index];
         const auto scaled = [](const Vector3D& v, int axis, int sign)
-        { return Acc(sign) * Acc(std::trunc(Component(v, axis))); };
+        { return Acc(sign) * Acc(std::trunc(AxisValue(v, axis))); };
         wn = scaled(dk, axes.axis, axes.axisSign);
         dw = scaled(rk, axes.axis, axes.axisSign);
         un = s * scaled(dk, axes.column, axes.columnSign) + c * wn;

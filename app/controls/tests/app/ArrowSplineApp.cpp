@@ -110,8 +110,8 @@ public:
             ::ClientToScreen(port->m_hWnd, &to);
             CString field;
             page->m_azimuthEdit.GetWindowText(field);
-            std::printf("READY\nVIEW %ld %ld %ld %ld\n", long(from.x), long(from.y), long(to.x),
-                        long(to.y));
+            mrvtest::SayReady();
+            mrvtest::SayRect("VIEW", RECT{from.x, from.y, to.x, to.y});
             mrvtest::SayWindowRect("PAGE", m_pageWindow.GetSafeHwnd());
             std::printf("FIELD %s\n", (const char*)field);
             mrvtest::SayWindowRect("SPLINE", m_splineEditor.GetSafeHwnd());
@@ -145,8 +145,4 @@ private:
 ArrowSplineApp theApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

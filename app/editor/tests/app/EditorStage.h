@@ -81,11 +81,7 @@ struct EditorStage
     }
 
     /// Once the X screen shows everything, "READY".
-    void BeginAnswer()
-    {
-        PresentBeforeAnswering();
-        std::printf("READY\n");
-    }
+    void BeginAnswer() { SayReady(); }
 
     /// "NODE text" for each child of the root, as the tree shows it.
     void PrintRootNodes()

@@ -95,8 +95,7 @@ public:
         if (!m_ready && m_page)
         {
             m_ready = true;
-            mrvtest::PresentBeforeAnswering();
-            std::printf("READY\n");
+            mrvtest::SayReady();
             std::printf("NODE %s\n", (const char*)m_handler->get_node_text());
             if (GEditorHandlerCollection* children = m_handler->get_subnodes())
                 for (long i = 0; i < children->getCount(); ++i)
@@ -138,8 +137,4 @@ private:
 MaterialTitlePageApp theApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

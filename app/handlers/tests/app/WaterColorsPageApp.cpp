@@ -119,8 +119,8 @@ public:
         if (!m_ready && m_page)
         {
             m_ready = true;
-            mrvtest::PresentBeforeAnswering();
-            std::printf("READY\nNODE %s\n", (const char*)m_colours->get_node_text());
+            mrvtest::SayReady();
+            std::printf("NODE %s\n", (const char*)m_colours->get_node_text());
             CRect gradient, surface, deep, preview, window, frame;
             m_page->gradient().GetWindowRect(&gradient);
             m_page->surface_button().GetWindowRect(&surface);
@@ -209,8 +209,4 @@ private:
 WaterColorsPageApp theApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

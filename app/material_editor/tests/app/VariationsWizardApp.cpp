@@ -43,11 +43,9 @@ public:
             m_wizard->make_step_from(VariationsWizard::kCurrent);
             m_wizard->select_sample(3, false);
             m_wizard->RedrawWindow();
-            mrvtest::PresentBeforeAnswering();
-            CRect r;
-            m_wizard->GetWindowRect(&r);
-            std::printf("READY\nWIZARD %ld %ld %ld %ld\nSHOWN\n", long(r.left), long(r.top),
-                        long(r.right), long(r.bottom));
+            mrvtest::SayReady();
+            mrvtest::SayWindowRect("WIZARD", m_wizard->GetSafeHwnd());
+            std::printf("SHOWN\n");
             std::fflush(stdout);
         }
         return more;
@@ -62,8 +60,4 @@ private:
 VariationsWizardApp theApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

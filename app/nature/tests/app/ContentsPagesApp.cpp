@@ -307,8 +307,7 @@ public:
         if (m_ready || (!m_viewer && !m_node))
             return more;
         m_ready = true;
-        mrvtest::PresentBeforeAnswering();
-        std::printf("READY\n");
+        mrvtest::SayReady();
         CRect rect;
         if (m_viewer)
         {

@@ -92,8 +92,7 @@ public:
         if (!m_ready && m_viewer)
         {
             m_ready = true;
-            mrvtest::PresentBeforeAnswering();
-            std::printf("READY\n");
+            mrvtest::SayReady();
             CString text;
             m_viewer->get_area_list().combo().GetWindowText(text);
             std::printf("COMBO %s\n", static_cast<const char*>(text));
@@ -121,8 +120,4 @@ private:
 ContentsViewerApp theApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

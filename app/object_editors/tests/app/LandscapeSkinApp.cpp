@@ -93,8 +93,4 @@ private:
 LandscapeSkinApp theApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

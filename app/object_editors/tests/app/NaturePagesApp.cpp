@@ -66,8 +66,7 @@ public:
         if (!m_ready && m_pages[1])
         {
             m_ready = true;
-            mrvtest::PresentBeforeAnswering();
-            std::printf("READY\n");
+            mrvtest::SayReady();
             CRect rect;
             for (PEPage* page : m_pages)
             {
@@ -92,8 +91,4 @@ private:
 NaturePagesApp theApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

@@ -56,19 +56,6 @@ void CALLBACK AnnounceOpenMenu(HWND window, UINT, UINT_PTR id, DWORD)
     Announce();
 }
 
-unsigned ReadCommands(void* parameter)
-{
-    HWND main = static_cast<HWND>(parameter);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-        if (std::strncmp(line, "close", 5) == 0)
-        {
-            ::PostMessageA(main, WM_CLOSE, 0, 0);
-            return 0;
-        }
-    return 1;
-}
-
 class ArcRotateApp : public mrvtest::ScriptedWinApp
 {
 public:
@@ -110,7 +97,7 @@ public:
             }
         m_contexts.Init();
         m_contexts.activate_context(GString("ViewportRotateContext"), true);
-        new GWinThread(&ReadCommands, main->m_hWnd);
+        new GWinThread(&mrvtest::CloseOnCommand, main->m_hWnd);
         return TRUE;
     }
 

@@ -154,28 +154,17 @@ Commander gCommander;
 
 unsigned ReadCommands(void*)
 {
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-    {
-        if (std::strncmp(line, "float", 5) == 0)
-            ::PostMessageA(gCommander.m_hWnd, kFloat, 0, 0);
-        else if (std::strncmp(line, "dialog", 6) == 0)
-            ::PostMessageA(gCommander.m_hWnd, kDialog, 0, 0);
-        else if (std::strncmp(line, "closebox", 8) == 0)
-            ::PostMessageA(gCommander.m_hWnd, kCloseBox, 0, 0);
-        else if (std::strncmp(line, "menu", 4) == 0)
-            ::PostMessageA(gCommander.m_hWnd, kMenu, 0, 0);
-        else if (std::strncmp(line, "endmenu", 7) == 0)
-            ::PostMessageA(gCommander.m_hWnd, kEndMenu, 0, 0);
-        else if (std::strncmp(line, "rows", 4) == 0)
-            ::PostMessageA(gCommander.m_hWnd, kRows, 0, 0);
-        else if (std::strncmp(line, "close", 5) == 0)
-        {
-            ::PostMessageA(gCommander.frame->m_hWnd, WM_CLOSE, 0, 0);
-            return 0;
-        }
-    }
-    return 1;
+    // The commands and the messages they post to the commander.
+    static const std::pair<const char*, UINT> kCommands[] = {
+        {"float", kFloat}, {"dialog", kDialog},   {"closebox", kCloseBox},
+        {"menu", kMenu},   {"endmenu", kEndMenu}, {"rows", kRows}};
+    return mrvtest::ReadCommands(gCommander.frame->m_hWnd,
+                                 [](const std::string& line)
+                                 {
+                                     for (const auto& [word, message] : kCommands)
+                                         if (line == word)
+                                             ::PostMessageA(gCommander.m_hWnd, message, 0, 0);
+                                 });
 }
 
 class ToolBarsApp : public mrvtest::ScriptedWinApp
@@ -218,8 +207,4 @@ private:
 ToolBarsApp theApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

@@ -82,22 +82,14 @@ public:
 unsigned ReadCommands(void* parameter)
 {
     HWND main = static_cast<HWND>(parameter);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-    {
-        if (std::strncmp(line, "drag", 4) == 0)
-            gDrag = true;
-        if (std::strncmp(line, "menu", 4) == 0)
-            gMenu = true;
-        if (std::strncmp(line, "close", 5) == 0)
-        {
-            ::PostMessageA(main, kEndMenu, 0, 0);
-            ::PostMessageA(main, WM_CLOSE, 0, 0);
-            return 0;
-        }
-        ::PostMessageA(main, WM_NULL, 0, 0);
-    }
-    return 1;
+    return mrvtest::ReadCommands(main,
+                                 [main](const std::string& line)
+                                 {
+                                     gDrag = gDrag || line == "drag";
+                                     gMenu = gMenu || line == "menu";
+                                     ::PostMessageA(main, line == "close" ? kEndMenu : WM_NULL, 0,
+                                                    0);
+                                 });
 }
 
 class CreateCameraApp : public mrvtest::SceneProgramApp
@@ -213,8 +205,4 @@ private:
 CreateCameraApp theApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

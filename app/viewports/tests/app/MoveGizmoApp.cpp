@@ -40,21 +40,14 @@ std::atomic<bool> gBand{false};
 unsigned ReadCommands(void* parameter)
 {
     HWND main = static_cast<HWND>(parameter);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-    {
-        if (std::strncmp(line, "band", 4) == 0)
-        {
-            gBand = true;
-            ::PostMessageA(main, WM_NULL, 0, 0);
-        }
-        if (std::strncmp(line, "close", 5) == 0)
-        {
-            ::PostMessageA(main, WM_CLOSE, 0, 0);
-            return 0;
-        }
-    }
-    return 1;
+    return mrvtest::ReadCommands(main,
+                                 [main](const std::string& line)
+                                 {
+                                     if (line != "band")
+                                         return;
+                                     gBand = true;
+                                     ::PostMessageA(main, WM_NULL, 0, 0);
+                                 });
 }
 
 class MoveGizmoApp : public mrvtest::SceneProgramApp

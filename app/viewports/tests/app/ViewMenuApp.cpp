@@ -90,33 +90,22 @@ Commander gCommander;
 
 unsigned ReadCommands(void* parameter)
 {
-    HWND main = static_cast<HWND>(parameter);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-    {
-        std::string command(line);
-        while (!command.empty() && (command.back() == '\n' || command.back() == '\r'))
-            command.pop_back();
-        if (command.rfind("tool ", 0) == 0)
-        {
-            {
-                std::lock_guard<std::mutex> lock(gToolLock);
-                gTool = command.substr(5);
-            }
-            ::PostMessageA(gCommander.m_hWnd, kTool, 0, 0);
-        }
-        else if (command == "menu")
-            ::PostMessageA(gCommander.m_hWnd, kMenu, 0, 0);
-        else if (command == "endmenu")
-            ::PostMessageA(gCommander.m_hWnd, kEndMenu, 0, 0);
-        else if (command == "close")
-        {
-            ::PostMessageA(gCommander.m_hWnd, kEndMenu, 0, 0);
-            ::PostMessageA(main, WM_CLOSE, 0, 0);
-            return 0;
-        }
-    }
-    return 1;
+    return mrvtest::ReadCommands(static_cast<HWND>(parameter),
+                                 [](const std::string& command)
+                                 {
+                                     if (command.rfind("tool ", 0) == 0)
+                                     {
+                                         {
+                                             std::lock_guard<std::mutex> lock(gToolLock);
+                                             gTool = command.substr(5);
+                                         }
+                                         ::PostMessageA(gCommander.m_hWnd, kTool, 0, 0);
+                                     }
+                                     else if (command == "menu")
+                                         ::PostMessageA(gCommander.m_hWnd, kMenu, 0, 0);
+                                     else if (command == "endmenu" || command == "close")
+                                         ::PostMessageA(gCommander.m_hWnd, kEndMenu, 0, 0);
+                                 });
 }
 
 class ViewMenuApp : public mrvtest::SceneProgramApp

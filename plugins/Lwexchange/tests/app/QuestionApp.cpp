@@ -62,8 +62,8 @@ void CALLBACK Announce(HWND, UINT, UINT_PTR, DWORD)
     for (char& c : text)
         if (c == '\n')
             c = ' ';
-    mrvtest::PresentBeforeAnswering();
-    std::printf("READY\nTEXT %s\nFITS %d\n", text.c_str(), fits ? 1 : 0);
+    mrvtest::SayReady();
+    std::printf("TEXT %s\nFITS %d\n", text.c_str(), fits ? 1 : 0);
     mrvtest::SayWindowRect("YES", GetDlgItem(box, IDYES));
     mrvtest::SayWindowRect("NO", GetDlgItem(box, IDNO));
     std::printf("SHOWN\n");

@@ -261,8 +261,4 @@ private:
 MeshpatchAreaApp theApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

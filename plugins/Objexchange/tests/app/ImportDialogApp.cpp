@@ -44,8 +44,4 @@ public:
 ImportDialogApp theApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

@@ -111,8 +111,8 @@ public:
         {
             m_ready = true;
             mrvtest::PumpPendingMessages();
-            mrvtest::PresentBeforeAnswering();
-            std::printf("READY\nNODE %s\n", (const char*)m_node->get_node_text());
+            mrvtest::SayReady();
+            std::printf("NODE %s\n", (const char*)m_node->get_node_text());
             for (CWnd* child = m_page->GetWindow(GW_CHILD); child;
                  child = child->GetWindow(GW_HWNDNEXT))
             {

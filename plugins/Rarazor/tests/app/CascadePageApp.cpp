@@ -51,8 +51,4 @@ GObject* CascadeScene(G3D_Scene& scene)
 particlepageapp::ParticlePageApp theApp(&CascadeScene);
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

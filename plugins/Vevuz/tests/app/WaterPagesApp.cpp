@@ -68,25 +68,18 @@ std::atomic<int> gRequested{-1};
 unsigned ReadRequests(void* main_window)
 {
     HWND main = static_cast<HWND>(main_window);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-    {
-        int page = -1;
-        if (std::sscanf(line, "show %d", &page) == 1)
-        {
-            // The keys typed before the request are taken before the page
-            // it asks for replaces the one they went to.
-            MrvFlushPresenter(mrvtest::kPresentBoundMs);
-            gRequested = page;
-            ::PostMessageA(main, WM_NULL, 0, 0);
-        }
-        else if (std::strncmp(line, "close", 5) == 0)
-        {
-            ::PostMessageA(main, WM_CLOSE, 0, 0);
-            return 0;
-        }
-    }
-    return 1;
+    return mrvtest::ReadCommands(main,
+                                 [main](const std::string& line)
+                                 {
+                                     int page = -1;
+                                     if (std::sscanf(line.c_str(), "show %d", &page) != 1)
+                                         return;
+                                     // The keys typed before the request are taken before
+                                     // the page it asks for replaces the one they went to.
+                                     MrvFlushPresenter(mrvtest::kPresentBoundMs);
+                                     gRequested = page;
+                                     ::PostMessageA(main, WM_NULL, 0, 0);
+                                 });
 }
 
 class WaterPagesApp : public GWinApp
@@ -214,8 +207,4 @@ private:
 WaterPagesApp theApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

@@ -18,8 +18,4 @@ GObject* RainScene(G3D_Scene& scene)
 particlepageapp::ParticlePageApp theApp(&RainScene);
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

@@ -15,8 +15,4 @@ void PlaceRain(Ziva& rain)
 particlewire::ParticleWireApp<Ziva> theApp("Rain", &PlaceRain);
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

@@ -126,11 +126,9 @@ public:
             else
             {
                 // The dialog with its frame and caption.
-                mrvtest::PresentBeforeAnswering();
-                CRect r;
-                m_shown->GetWindowRect(&r);
-                std::printf("READY\nVIEW %ld %ld %ld %ld\nSHOWN\n", long(r.left), long(r.top),
-                            long(r.right), long(r.bottom));
+                mrvtest::SayReady();
+                mrvtest::SayWindowRect("VIEW", m_shown->m_hWnd);
+                std::printf("SHOWN\n");
                 std::fflush(stdout);
             }
         }

@@ -60,8 +60,7 @@ void CALLBACK SkyPickerShown(HWND window, UINT, UINT_PTR id, DWORD)
     if (!picker || !picker->IsWindowVisible())
         return;
     ::KillTimer(window, id);
-    mrvtest::PresentBeforeAnswering();
-    std::printf("READY\n");
+    mrvtest::SayReady();
     for (HTREEITEM i = picker->m_tree.GetRootItem(); i;
          i = picker->m_tree.GetNextItem(i, TVGN_NEXTVISIBLE))
         std::printf("ITEM %s\n", (const char*)picker->m_tree.GetItemText(i));

@@ -24,19 +24,14 @@ constexpr UINT_PTR kShownTimer = 1;
 unsigned ReadCommands(void* parameter)
 {
     HWND dialog = static_cast<HWND>(parameter);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-        if (std::strncmp(line, "close", 5) == 0)
+    return mrvtest::ReadCommands(
+        dialog,
+        [dialog](const std::string& line)
         {
-            ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-            return 0;
-        }
-        else if (std::strncmp(line, "shot ", 5) == 0)
-        {
-            gCaptureFile.assign(line + 5, std::strcspn(line + 5, " \r\n"));
-            ::PostMessageA(dialog, kShot, 0, 0);
-        }
-    return 1;
+            if (mrvtest::CommandArgument(line, "shot", gCaptureFile))
+                ::PostMessageA(dialog, kShot, 0, 0);
+        },
+        WM_COMMAND, IDCANCEL);
 }
 
 class ShownDialog : public AreasToSaveDlg
@@ -60,7 +55,7 @@ protected:
             if (IsWindowVisible())
             {
                 KillTimer(kShownTimer);
-                std::printf("READY\n");
+                mrvtest::SayReady();
                 std::fflush(stdout);
             }
             return 0;
@@ -126,8 +121,4 @@ public:
 AreasDialogApp theApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

@@ -73,19 +73,12 @@ protected:
 unsigned ReadVistaCommands(void* parameter)
 {
     HWND main = static_cast<HWND>(parameter);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-        if (std::strncmp(line, "close", 5) == 0)
-        {
-            ::PostMessageA(main, WM_CLOSE, 0, 0);
-            return 0;
-        }
-        else if (std::strncmp(line, "shot ", 5) == 0)
-        {
-            gVistaCapture.assign(line + 5, std::strcspn(line + 5, " \r\n"));
-            ::PostMessageA(main, kVistaShot, 0, 0);
-        }
-    return 1;
+    return mrvtest::ReadCommands(main,
+                                 [main](const std::string& line)
+                                 {
+                                     if (mrvtest::CommandArgument(line, "shot", gVistaCapture))
+                                         ::PostMessageA(main, kVistaShot, 0, 0);
+                                 });
 }
 
 class VistaSectorApp : public mrvtest::ScriptedWinApp
@@ -130,8 +123,4 @@ public:
 VistaSectorApp theVistaApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

@@ -117,34 +117,20 @@ protected:
     }
 };
 
-std::string LinesArgument(const char* line)
-{
-    return std::string(line, std::strcspn(line, " \r\n"));
-}
-
 unsigned ReadLinesCommands(void* parameter)
 {
     HWND main = static_cast<HWND>(parameter);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-        if (std::strncmp(line, "close", 5) == 0)
+    return mrvtest::ReadCommands(
+        main,
+        [main](const std::string& line)
         {
-            ::PostMessageA(main, WM_CLOSE, 0, 0);
-            return 0;
-        }
-        else if (std::strncmp(line, "shot ", 5) == 0)
-        {
-            gLinesCapture = LinesArgument(line + 5);
-            ::PostMessageA(main, kLinesShot, 0, 0);
-        }
-        else if (std::strncmp(line, "cut ", 4) == 0)
-        {
-            gLinesCutCapture = LinesArgument(line + 4);
-            ::PostMessageA(main, kLinesCut, 0, 0);
-        }
-        else if (std::strncmp(line, "accept", 6) == 0 && gLinesBox.load())
-            ::PostMessageA(gLinesBox.load(), WM_COMMAND, IDOK, 0);
-    return 1;
+            if (mrvtest::CommandArgument(line, "shot", gLinesCapture))
+                ::PostMessageA(main, kLinesShot, 0, 0);
+            else if (mrvtest::CommandArgument(line, "cut", gLinesCutCapture))
+                ::PostMessageA(main, kLinesCut, 0, 0);
+            else if (line == "accept" && gLinesBox.load())
+                ::PostMessageA(gLinesBox.load(), WM_COMMAND, IDOK, 0);
+        });
 }
 
 class LinesApp : public mrvtest::ScriptedWinApp
@@ -210,8 +196,4 @@ public:
 LinesApp theLinesApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()

@@ -1,6 +1,7 @@
 // The 3DS mesh builder welding a 160 x 160 grid of cells drawn as 51,200
 // triangles, beside an ordered map (a balanced tree keyed by position)
 // welding the same corners into the same index triples.
+#include "base/Check.h"
 #include "scene3d/meshes/3ds/GCreating3DSMeshRenderer.h"
 
 #include "render/SurfaceParameters.h"
@@ -88,8 +89,7 @@ void BM_Mesh3DSBuilderWelding(benchmark::State& state)
         auto b = std::chrono::steady_clock::now();
         const long mapped = OrderedMap(triangles);
         auto c = std::chrono::steady_clock::now();
-        if (built != mapped)
-            std::abort(); // not the same work
+        MRV_CHECK_EQ(built, mapped); // else not the same work
         tBuilder += Seconds(a, b);
         tMap += Seconds(b, c);
     }

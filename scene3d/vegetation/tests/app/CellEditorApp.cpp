@@ -103,21 +103,15 @@ public:
 unsigned ReadEditorCommands(void* parameter)
 {
     HWND main = static_cast<HWND>(parameter);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-        if (std::strncmp(line, "close", 5) == 0)
+    return mrvtest::ReadCommands(
+        main,
+        [main](const std::string& line)
         {
-            ::PostMessageA(main, WM_CLOSE, 0, 0);
-            return 0;
-        }
-        else if (std::strncmp(line, "pick", 4) == 0)
-            ::PostMessageA(main, kEditorPick, 0, 0);
-        else if (std::strncmp(line, "shot ", 5) == 0)
-        {
-            gEditorCapture = std::string(line + 5, std::strcspn(line + 5, " \r\n"));
-            ::PostMessageA(main, kEditorShot, 0, 0);
-        }
-    return 1;
+            if (line == "pick")
+                ::PostMessageA(main, kEditorPick, 0, 0);
+            else if (mrvtest::CommandArgument(line, "shot", gEditorCapture))
+                ::PostMessageA(main, kEditorShot, 0, 0);
+        });
 }
 
 Cell* EditedStump(const Vector3D& along, double radius, float length)
@@ -196,8 +190,4 @@ private:
 CellEditorApp theCellEditorApp;
 } // namespace
 
-int main(int argc, char** argv)
-{
-    MrvInitModules();
-    return AfxWinMain(argc, argv);
-}
+MRV_APPLICATION_MAIN()
