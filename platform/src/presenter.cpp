@@ -256,8 +256,10 @@ public:
         // in. SDL's capture would move the hold to the window with the
         // keyboard, which may hide or change before the release comes.
         SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-        // The click that gives a window the keyboard reaches it too, as on
-        // a desktop: the display's own rule drops it.
+        // A click that comes just after a window took the keyboard reaches
+        // the program, as it does on Windows. SDL would drop a press it reads
+        // within a few milliseconds of the window's focus, which a loaded
+        // machine may bring in one batch with the click that follows.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         PassOverDisplayErrors();
         bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;

@@ -198,6 +198,27 @@ TEST(Display, AMenuOpenedWithAltHeldTakesTheKeysTypedAfterIt)
     EXPECT_EQ(peer.close(), 0u) << peer.said();
 }
 
+// A click that comes at once after the window took the keyboard (a window
+// just shown is given it; on a loaded machine the program reads both
+// together) reaches the program: here it opens the "File" menu.
+TEST(Display, AClickRightAfterTheWindowTookTheKeyboardReachesIt)
+{
+    mrvtest::DisplayStage stage({.tools = {"xdotool"}, .prefix = "mrv_focus_click_"});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    mrvtest::ScriptedApp peer(stage.x(), {MRV_MENU_PEER}, stage.env());
+    ASSERT_TRUE(peer.started());
+    ASSERT_FALSE(peer.waitForLine("READY").empty()) << peer.said();
+    // The keyboard to the screen's root, back to the window, then the click
+    // on "File" in its menu bar, in one run of xdotool.
+    ASSERT_TRUE(
+        mrvtest::RunXdotool(stage.x(), {"mousemove", "60", "70", "search", "--maxdepth", "0",
+                                        "--all", "--name", ".*", "windowfocus", "%1", "search",
+                                        "--name", "^Menus$", "windowfocus", "%1", "click", "1"}));
+    EXPECT_FALSE(peer.waitForLine("IDLE").empty()) << peer.said();
+    EXPECT_EQ(peer.close(), 0u) << peer.said();
+}
+
 TEST(ReportLines, ReadsOnlyTheLinesBetweenTheReadyLineAndShown)
 {
     const mrvtest::ReportLines report("WINDOW 9 9 9 9\nNODE early\nREADY\nNODE one\nNODE two\n"
