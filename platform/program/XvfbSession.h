@@ -102,8 +102,12 @@ struct XServer
             skip = "no pipe";
             return;
         }
-        server = Spawn({xvfb, "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"},
-                       common, devnull, naming);
+        // -noreset: the server is not made anew whenever its last program
+        // leaves, so a program that connects right after another closed
+        // finds it listening.
+        server =
+            Spawn({xvfb, "-displayfd", "1", "-noreset", "-screen", "0", screen, "-nolisten", "tcp"},
+                  common, devnull, naming);
         CloseHandle(naming);
         std::string number;
         char c = 0;

@@ -48,6 +48,8 @@ void AtExit()
 {
     if (RequestOnNoWindow())
         Said();
+    else
+        std::printf("NO DISPLAY AT EXIT\n");
 }
 } // namespace
 
