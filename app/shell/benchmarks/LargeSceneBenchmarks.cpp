@@ -78,6 +78,18 @@ void SaveWithCamera(CMRVScene& scene, const Vector3D& eye, const Vector3D& targe
     scene.save_desktop(os);
 }
 
+/// `count` small green blocks on a grid of 1000 a row, 0.3 apart.
+void InsertBlocks(CMRVScene& scene, long count)
+{
+    for (long i = 0; i < count; ++i)
+    {
+        const Vector3D at(double(i % 1000) * 0.3 - 150, double(i / 1000 % 1000) * 0.3 - 150, 0);
+        scene.insert(
+            new Box3D(GBox(at, Vector3D(0.1, 0, 0), Vector3D(0, 0.1, 0), Vector3D(0, 0, 0.1)),
+                      RGB_Color(20, 120, 30)));
+    }
+}
+
 /// The project of `count` blocks on a grid and a camera marked for
 /// rendering whose 64 x 48 pictures go to BMP files; written once a size.
 const std::string& Project(long count)
@@ -88,13 +100,7 @@ const std::string& Project(long count)
         return path;
     path = Folder().file("blocks" + std::to_string(count) + ".mrv");
     CMRVScene scene;
-    for (long i = 0; i < count; ++i)
-    {
-        const Vector3D at(double(i % 1000) * 0.3 - 150, double(i / 1000 % 1000) * 0.3 - 150, 0);
-        scene.insert(
-            new Box3D(GBox(at, Vector3D(0.1, 0, 0), Vector3D(0, 0.1, 0), Vector3D(0, 0, 0.1)),
-                      RGB_Color(20, 120, 30)));
-    }
+    InsertBlocks(scene, count);
     SaveWithCamera(scene, Vector3D(-20, -20, 10), Vector3D(2, 2, 2), "shot.bmp", path);
     return path;
 }
@@ -297,13 +303,7 @@ const std::string& DemoProject(long count)
     CMRVScene scene;
     if (!scene.loadProject(MRV_STORED_DEMO))
         return path;
-    for (long i = 0; i < count; ++i)
-    {
-        const Vector3D at(double(i % 1000) * 0.3 - 150, double(i / 1000 % 1000) * 0.3 - 150, 0);
-        scene.insert(
-            new Box3D(GBox(at, Vector3D(0.1, 0, 0), Vector3D(0, 0.1, 0), Vector3D(0, 0, 0.1)),
-                      RGB_Color(20, 120, 30)));
-    }
+    InsertBlocks(scene, count);
     path = Folder().file("demo" + std::to_string(count) + ".mrv");
     ofpstream os(path.c_str(), IO_Write | IO_Create);
     scene.save_desktop(os);
