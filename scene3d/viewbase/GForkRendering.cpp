@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <typeinfo>
 #include <vector>
 
 int GForkRendering::m_CPUNumber = 0;
@@ -142,7 +143,17 @@ std::mutex gStripTimesLock;
 std::vector<double> gStripTimes;
 double gStripsSpan = 0;
 double gStripsSpans = 0;
+constexpr size_t kKeptRuns = 256;
+std::vector<GForkRendering::RunFigures> gRuns;
 } // namespace
+
+std::vector<GForkRendering::RunFigures> GForkRendering::TakeRuns()
+{
+    std::lock_guard<std::mutex> lock(gStripTimesLock);
+    std::vector<RunFigures> runs;
+    runs.swap(gRuns);
+    return runs;
+}
 
 std::vector<double> GForkRendering::LastStripSeconds()
 {
@@ -250,6 +261,19 @@ void GForkRendering::main_function()
         gStripsSpan =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - stripsStart).count();
         gStripsSpans += gStripsSpan;
+        RunFigures run;
+        run.kind = typeid(*this).name();
+        run.threads = 1 + int(threads.size());
+        run.strips = n;
+        run.span = gStripsSpan;
+        for (double s : m_stripSeconds)
+        {
+            run.sum += s;
+            run.longest = std::max(run.longest, s);
+        }
+        if (gRuns.size() >= kKeptRuns)
+            gRuns.erase(gRuns.begin());
+        gRuns.push_back(run);
     }
     relax_main_thread();
 }

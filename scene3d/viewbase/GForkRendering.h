@@ -16,6 +16,7 @@
 #include "scene3d/module/Forward.h"
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 class GRenderer;
@@ -87,6 +88,20 @@ public:
     /// start to the last one's end, added up since the program started:
     /// the part of a frame that its renderings spread over their threads.
     static double StripsSpans();
+
+    /// What one finished run spent: its class (`typeid` name), the threads
+    /// that drew its strips, its strips, the seconds from its first strip's
+    /// start to its last one's end, its strips' seconds added up and its
+    /// longest strip. Threads times span less the sum is the threads' idle.
+    struct RunFigures
+    {
+        std::string kind;
+        int threads = 0, strips = 0;
+        double span = 0, sum = 0, longest = 0;
+    };
+    /// The runs that ended since the last call (at most the last 256), in
+    /// the order they ended.
+    static std::vector<RunFigures> TakeRuns();
 
     /// The number of the rendering whose strip the calling thread draws
     /// (each run has its own), 0 outside a strip.
