@@ -79,6 +79,20 @@ void GForkRendering::StripOf(int columns, int n, int i, int& start, int& width)
     PictureRaster::StripColumns(columns, n, i, start, width);
 }
 
+std::vector<int> GForkRendering::HandOutOrder(int n, int workers)
+{
+    std::vector<int> order;
+    if (n <= 0)
+        return order;
+    const int w = std::clamp(workers, 1, n);
+    const int q = (n + w - 1) / w;
+    order.reserve(size_t(n));
+    for (int round = 0; round < q; ++round)
+        for (int i = round; i < n; i += q)
+            order.push_back(i);
+    return order;
+}
+
 ProjectorInfo GForkRendering::StripInfo(const ProjectorInfo& whole, int start, int width)
 {
     return PictureRaster::StripView(whole, start, width);
@@ -193,9 +207,9 @@ void GForkRendering::draw_strip(int i)
 unsigned GForkRendering::ThreadFunction(void* fork)
 {
     auto* f = static_cast<GForkRendering*>(fork);
-    const int n = int(f->m_stripSeconds.size());
-    for (int i = f->m_nextStrip++; i < n; i = f->m_nextStrip++)
-        f->draw_strip(i);
+    const int n = int(f->m_order.size());
+    for (int k = f->m_nextStrip++; k < n; k = f->m_nextStrip++)
+        f->draw_strip(f->m_order[size_t(k)]);
     return 0;
 }
 
@@ -236,7 +250,9 @@ void GForkRendering::main_function()
     m_nextStrip = 0;
     const auto stripsStart = std::chrono::steady_clock::now();
     const int workers = std::min(n, std::max(1, get_rendering_threads_count()));
-    if (separate_rendering_threads() && workers > 1)
+    const bool threaded = separate_rendering_threads() && workers > 1;
+    m_order = HandOutOrder(n, threaded ? workers : 1);
+    if (threaded)
     {
         // This thread is one of the workers.
         for (int i = 1; i < workers; ++i)

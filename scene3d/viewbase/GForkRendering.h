@@ -1,7 +1,8 @@
 // One rendering of one picture on several threads. The picture is cut into
 // vertical strips of columns, one renderer per strip whose projector sees
 // only that strip; the strips are drawn at once on threads of their own
-// (each thread takes the next strip not yet drawn until none is left), or
+// (each thread takes the next strip not yet drawn until none is left, the
+// strips handed out in rounds spread over the picture), or
 // one after another. A subclass decides how many strips there are, what
 // renderer a strip gets, what it draws and what happens before and after.
 //
@@ -74,6 +75,12 @@ public:
     /// thread of its own (returns at once) or on this thread.
     void run();
 
+    /// The order in which `workers` threads are handed `n` strips: in rounds
+    /// of one strip a thread, the strips of a round as far apart as the
+    /// picture allows (0, q, 2q, ... then 1, q + 1, ..., q = n / workers
+    /// rounded up), so that the strips drawn at once seldom meet on the
+    /// same object, which one of them at a time may draw.
+    static std::vector<int> HandOutOrder(int n, int workers);
     /// The first column and the width of strip i of n over `columns`.
     static void StripOf(int columns, int n, int i, int& start, int& width);
     /// The projector information of a strip of `whole`.
@@ -129,6 +136,7 @@ private:
     TGCollection<GRenderer> m_renderers;
     ProjectorInfo m_initialInfo;
     std::vector<double> m_stripSeconds;
+    std::vector<int> m_order;
     std::atomic<int> m_nextStrip{0};
     unsigned char m_flags = SeparateStrips;
     int m_count = 0;
