@@ -208,8 +208,12 @@ unsigned GForkRendering::ThreadFunction(void* fork)
 {
     auto* f = static_cast<GForkRendering*>(fork);
     const int n = int(f->m_order.size());
+    const double start = MrvThreadProcessorSeconds();
     for (int k = f->m_nextStrip++; k < n; k = f->m_nextStrip++)
         f->draw_strip(f->m_order[size_t(k)]);
+    const double used = MrvThreadProcessorSeconds() - start;
+    std::lock_guard<std::mutex> lock(f->m_processorLock);
+    f->m_processor += used;
     return 0;
 }
 
@@ -248,6 +252,7 @@ void GForkRendering::main_function()
     prepare_main_thread();
     m_stripSeconds.assign(size_t(n), 0.0);
     m_nextStrip = 0;
+    m_processor = 0;
     const auto stripsStart = std::chrono::steady_clock::now();
     const int workers = std::min(n, std::max(1, get_rendering_threads_count()));
     const bool threaded = separate_rendering_threads() && workers > 1;
@@ -282,6 +287,7 @@ void GForkRendering::main_function()
         run.threads = 1 + int(threads.size());
         run.strips = n;
         run.span = gStripsSpan;
+        run.processor = m_processor;
         for (double s : m_stripSeconds)
         {
             run.sum += s;

@@ -17,6 +17,7 @@
 #include "scene3d/module/Forward.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -98,13 +99,16 @@ public:
 
     /// What one finished run spent: its class (`typeid` name), the threads
     /// that drew its strips, its strips, the seconds from its first strip's
-    /// start to its last one's end, its strips' seconds added up and its
-    /// longest strip. Threads times span less the sum is the threads' idle.
+    /// start to its last one's end, its strips' seconds added up, its
+    /// longest strip, and the processor time of its threads while they drew.
+    /// Threads times span less the sum is the threads' idle between strips;
+    /// the sum less the processor time, their waits inside strips (for a
+    /// lock, or for a processor the machine's other work holds).
     struct RunFigures
     {
         std::string kind;
         int threads = 0, strips = 0;
-        double span = 0, sum = 0, longest = 0;
+        double span = 0, sum = 0, longest = 0, processor = 0;
     };
     /// The runs that ended since the last call (at most the last 256), in
     /// the order they ended.
@@ -138,6 +142,8 @@ private:
     std::vector<double> m_stripSeconds;
     std::vector<int> m_order;
     std::atomic<int> m_nextStrip{0};
+    std::mutex m_processorLock;
+    double m_processor = 0;
     unsigned char m_flags = SeparateStrips;
     int m_count = 0;
     unsigned m_number = 0;

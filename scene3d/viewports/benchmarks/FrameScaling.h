@@ -94,13 +94,13 @@ inline void PrintFrameScaling(const std::vector<int>& counts,
     struct Kind
     {
         int runs = 0, strips = 0;
-        double span = 0, sum = 0, longest = 0, idle = 0;
+        double span = 0, sum = 0, longest = 0, idle = 0, waits = 0;
     };
     for (const auto& [n, runs] : costs.runs)
     {
         std::vector<std::string> order;
         std::map<std::string, Kind> kinds;
-        double idle = 0;
+        double idle = 0, waits = 0;
         for (const GForkRendering::RunFigures& r : runs)
         {
             int status = 0;
@@ -117,15 +117,18 @@ inline void PrintFrameScaling(const std::vector<int>& counts,
             k.longest = std::max(k.longest, r.longest);
             k.idle += r.threads * r.span - r.sum;
             idle += r.threads * r.span - r.sum;
+            k.waits += r.sum - r.processor;
+            waits += r.sum - r.processor;
         }
         for (const std::string& name : order)
         {
             const Kind& k = kinds[name];
-            std::printf("%-8d %-36.36s %5d %7d %9.1f %9.1f %9.1f %9.1f\n", n, name.c_str(), k.runs,
-                        k.strips, 1e3 * k.span, 1e3 * k.sum, 1e3 * k.longest, 1e3 * k.idle);
+            std::printf("%-8d %-32.32s %4d %6d %8.1f %9.1f %8.1f %8.1f %8.1f\n", n, name.c_str(),
+                        k.runs, k.strips, 1e3 * k.span, 1e3 * k.sum, 1e3 * k.longest, 1e3 * k.idle,
+                        1e3 * k.waits);
         }
-        std::printf("%-8d %-36s %5zu %7s %9s %9s %9s %9.1f\n", n, "(every rendering)", runs.size(),
-                    "", "", "", "", 1e3 * idle);
+        std::printf("%-8d %-32s %4zu %6s %8s %9s %8s %8.1f %8.1f\n", n, "(every rendering)",
+                    runs.size(), "", "", "", "", 1e3 * idle, 1e3 * waits);
     }
 }
 
