@@ -87,10 +87,12 @@ inline void PrintFrameScaling(const std::vector<int>& counts,
     }
     std::printf("%s\n", goals);
     // Where the threads idle: each kind of rendering of the last frame, its
-    // runs' spans, their strips' time and longest strips, and the threads'
-    // time left idle in the spans (threads x span - strips).
-    std::printf("\n%-8s %-36s %5s %7s %9s %9s %9s %9s\n", "threads", "rendering", "runs", "strips",
-                "span ms", "strips ms", "longest", "idle ms");
+    // runs' spans, their strips' time and longest strips, the threads' time
+    // left idle in the spans (threads x span - strips) and their waits
+    // inside the strips (strips - processor time: for a lock, or for a
+    // processor the machine's other work holds).
+    std::printf("\n%-8s %-32s %4s %6s %8s %9s %8s %8s %8s\n", "threads", "rendering", "runs",
+                "strips", "span ms", "strips ms", "longest", "idle ms", "waits ms");
     struct Kind
     {
         int runs = 0, strips = 0;
