@@ -5,7 +5,10 @@
 #include "hostlink/comm/UnitSupport.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace comm
 {
@@ -238,10 +241,28 @@ std::int64_t CABufferFrame::WireSize() const
 
 // ---- depth frames ------------------------------------------------------------------
 
+namespace
+{
+/// Elements go on the wire as they lie in memory when their depths need no
+/// conversion on a little-endian machine: the colour's four bytes, then
+/// the depth's.
+bool ElementsAsInMemory(double factor)
+{
+    static_assert(sizeof(ZBufferElement) == kElementBytes && offsetof(ZBufferElement, depth) == 4 &&
+                  std::is_trivially_copyable_v<ZBufferElement>);
+    return factor == 1.0 && std::endian::native == std::endian::little;
+}
+} // namespace
+
 void CZBufferFrame::Write(CMessageArchive& archive) const
 {
     const std::vector<ZBufferElement>& elements = m_items;
     const double factor = LengthFactor();
+    if (ElementsAsInMemory(factor))
+    {
+        archive.WriteRaw(elements.data(), elements.size() * kElementBytes);
+        return;
+    }
     archive.WriteRecords(elements.size(), kElementBytes,
                          [&](std::uint8_t* at, std::size_t i)
                          {
@@ -254,6 +275,11 @@ void CZBufferFrame::Read(CMessageArchive& archive)
 {
     std::vector<ZBufferElement>& elements = StorageFor(archive, kLeastPixelBytes);
     const double factor = LengthFactor();
+    if (ElementsAsInMemory(factor) && elements.size() <= archive.Remaining() / kElementBytes)
+    {
+        archive.ReadRaw(elements.data(), elements.size() * kElementBytes);
+        return;
+    }
     archive.ReadRecords(elements.size(), kElementBytes,
                         [&](const std::uint8_t* at, std::size_t i)
                         {

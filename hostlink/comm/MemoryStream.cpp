@@ -32,6 +32,9 @@ namespace
 constexpr std::int32_t kLargestReceivedChunkSize = 16 * 1024 * 1024;
 
 constexpr std::size_t kStoredSize = std::size_t(kDefaultChunkSize);
+/// The least bytes of a write that complete a spilled chunk without being
+/// copied into it.
+constexpr std::size_t kLeastSpilledTail = 16384;
 /// 32 MiB: a depth buffer of two 1920 x 1080 frames on its way in and out.
 constexpr std::size_t kMostStored = 64;
 
@@ -272,6 +275,17 @@ std::size_t CMemoryStream::WriteAcross(const std::uint8_t* bytes, std::size_t n)
             NextWriteChunk();
             continue;
         }
+        if (m_spill && left > room && room >= kLeastSpilledTail)
+        {
+            // The writer's own bytes complete the chunk and go from where
+            // they are.
+            m_spill(c, bytes, room);
+            c.m_write = c.m_base;
+            bytes += room;
+            left -= room;
+            Advance(room);
+            continue;
+        }
         const std::size_t step = std::min(room, left);
         std::memcpy(c.m_write, bytes, step);
         c.m_write += step;
@@ -286,7 +300,7 @@ CMemoryChunk* CMemoryStream::NextWriteChunk()
 {
     if (m_spill)
     {
-        m_spill(*m_writeChunk);
+        m_spill(*m_writeChunk, nullptr, 0);
         m_writeChunk->m_write = m_writeChunk->m_base;
         return m_writeChunk;
     }

@@ -173,11 +173,12 @@ public:
     /// Reads from the start again.
     void Rewind();
     /// Each chunk that writing fills from now on goes to `spill` and is
-    /// reused from its start.
-    void SpillFullChunks(std::function<void(const CMemoryChunk&)> spill)
-    {
-        m_spill = std::move(spill);
-    }
+    /// reused from its start: its bytes, then `tailBytes` at `tail` that a
+    /// large write completed it with where they lie (none for a chunk
+    /// filled by copies).
+    using Spill = std::function<void(const CMemoryChunk& chunk, const std::uint8_t* tail,
+                                     std::size_t tailBytes)>;
+    void SpillFullChunks(Spill spill) { m_spill = std::move(spill); }
 
     /// The length of the message.
     std::size_t Size() const { return m_size; }
@@ -215,6 +216,6 @@ private:
     CMemoryChunk* m_writeChunk = nullptr;
     CMemoryChunk* m_readChunk = nullptr;
     bool m_awaitingChunks = false;
-    std::function<void(const CMemoryChunk&)> m_spill;
+    Spill m_spill;
 };
 } // namespace comm

@@ -329,7 +329,7 @@ public:
     /// From now on each chunk that writing fills goes to `spill` and is
     /// written again from its start: the message is never whole in memory,
     /// and cannot be read.
-    void SpillFullChunks(std::function<void(const CMemoryChunk&)> spill)
+    void SpillFullChunks(CMemoryStream::Spill spill)
     {
         m_stream->SpillFullChunks(std::move(spill));
     }

@@ -15,6 +15,26 @@ auto PayloadOf(V& payload, const char* message) -> decltype(std::get_if<T>(&payl
         return p;
     throw ESceneException(message);
 }
+
+constexpr std::size_t kMatrixBytes = 16 * 8;
+constexpr std::size_t kVectorBytes = 3 * 8;
+
+/// A matrix as it goes on the wire without unit support: its rows, with
+/// element (3, 3) as 1.
+void StoreMatrix(std::uint8_t* at, const uniMatrix3D& m)
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j, at += 8)
+            StoreDouble(at, i == 3 && j == 3 ? 1.0 : m[i][j]);
+}
+
+void LoadMatrix(const std::uint8_t* at, uniMatrix3D& m)
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j, at += 8)
+            m[i][j] = LoadDouble(at);
+    m[3][3] = 1.0;
+}
 } // namespace
 
 MultiValue::Payload MultiValue::EmptyPayload(std::int32_t kind)
@@ -133,11 +153,25 @@ void MultiValue::Write(CMessageArchive& archive) const
         archive.WriteDouble(std::get<double>(m_payload));
         break;
     case Matrix3D:
-        archive.WriteObject(ConvertMatrix(std::get<uniMatrix3D>(m_payload), false));
+    {
+        const uniMatrix3D& m = std::get<uniMatrix3D>(m_payload);
+        if (SUSSupport::Instance())
+            archive.WriteObject(ConvertMatrix(m, false));
+        else
+            archive.WriteInPlace(kMatrixBytes, [&](std::uint8_t* at) { StoreMatrix(at, m); });
         break;
+    }
     case Vector3D:
-        archive.WriteObject(std::get<uniVector3D>(m_payload));
+    {
+        const uniVector3D& v = std::get<uniVector3D>(m_payload);
+        archive.WriteInPlace(kVectorBytes,
+                             [&](std::uint8_t* at)
+                             {
+                                 for (int i = 0; i < 3; ++i)
+                                     StoreDouble(at + 8 * i, v[i]);
+                             });
         break;
+    }
     case PointArray:
     {
         const auto& points = std::get<std::vector<uniPoint3D>>(m_payload);
@@ -187,14 +221,30 @@ void MultiValue::Read(CMessageArchive& archive)
         break;
     case Matrix3D:
     {
-        uniMatrix3D m;
-        archive.ReadObject(m);
-        m_payload = ConvertMatrix(m, true);
+        if (SUSSupport::Instance())
+        {
+            uniMatrix3D m;
+            archive.ReadObject(m);
+            m_payload = ConvertMatrix(m, true);
+        }
+        else
+        {
+            uniMatrix3D& m = std::get<uniMatrix3D>(m_payload);
+            archive.ReadInPlace(kMatrixBytes, [&](const std::uint8_t* at) { LoadMatrix(at, m); });
+        }
         break;
     }
     case Vector3D:
-        archive.ReadObject(std::get<uniVector3D>(m_payload));
+    {
+        uniVector3D& v = std::get<uniVector3D>(m_payload);
+        archive.ReadInPlace(kVectorBytes,
+                            [&](const std::uint8_t* at)
+                            {
+                                for (int i = 0; i < 3; ++i)
+                                    v[i] = LoadDouble(at + 8 * i);
+                            });
         break;
+    }
     case PointArray:
     {
         const std::int32_t n = archive.ReadInt32();

@@ -165,6 +165,25 @@ const ParamDefinition* DefinitionOf(std::int32_t objectType)
 
 // ---- parameters --------------------------------------------------------------
 
+namespace
+{
+/// Reads the record of an entry just added to a map; the entry goes again
+/// when the record cannot be read.
+template <class Map>
+void ReadInPlace(CMessageArchive& archive, Map& map, typename Map::iterator entry)
+{
+    try
+    {
+        archive.ReadObject(entry->second);
+    }
+    catch (...)
+    {
+        map.erase(entry);
+        throw;
+    }
+}
+} // namespace
+
 const MultiValue& SceneObjectParam::ValueForFrame(std::int32_t frame) const
 {
     if (m_values.empty())
@@ -211,13 +230,17 @@ void SceneObjectParam::Read(CMessageArchive& archive)
     for (std::int32_t i = 0; i < n; ++i)
     {
         const std::int32_t frame = archive.ReadInt32();
-        MultiValue value;
-        archive.ReadObject(value);
-        // Frames come in order; one that comes twice keeps the last.
+        // Frames come in order, each read in its place; one that comes
+        // twice keeps the last.
         if (m_values.empty() || std::prev(m_values.end())->first < frame)
-            m_values.emplace_hint(m_values.end(), frame, std::move(value));
+            ReadInPlace(archive, m_values,
+                        m_values.emplace_hint(m_values.end(), frame, MultiValue()));
         else
+        {
+            MultiValue value;
+            archive.ReadObject(value);
             m_values[frame] = std::move(value);
+        }
     }
 }
 
@@ -272,13 +295,17 @@ void SceneObjectParamBlock::Read(CMessageArchive& archive)
     for (std::int32_t i = 0; i < n; ++i)
     {
         std::string name = archive.ReadString();
-        SceneObjectParam param;
-        archive.ReadObject(param);
-        // Names come in order; one that comes twice keeps the last.
+        // Names come in order, each read in its place; one that comes
+        // twice keeps the last.
         if (m_params.empty() || std::prev(m_params.end())->first < name)
-            m_params.emplace_hint(m_params.end(), std::move(name), std::move(param));
+            ReadInPlace(archive, m_params,
+                        m_params.emplace_hint(m_params.end(), std::move(name), SceneObjectParam()));
         else
+        {
+            SceneObjectParam param;
+            archive.ReadObject(param);
             m_params[name] = std::move(param);
+        }
     }
 }
 

@@ -47,13 +47,16 @@ bool ReadCodeWord(CByteTransport& transport, std::int32_t& code)
 
 namespace
 {
-bool WriteChunk(CByteTransport& transport, const CMemoryChunk& chunk)
+/// A chunk's head and bytes, and the bytes that complete it where they lie.
+bool WriteChunk(CByteTransport& transport, const CMemoryChunk& chunk,
+                const std::uint8_t* tail = nullptr, std::size_t tailBytes = 0)
 {
     std::uint8_t head[8];
     StoreInt32(head, chunk.Capacity());
-    StoreInt32(head + 4, std::int32_t(chunk.Used()));
+    StoreInt32(head + 4, std::int32_t(chunk.Used() + tailBytes));
     return transport.WriteAll(head, 8) &&
-           (!chunk.Used() || transport.WriteAll(chunk.Data(), chunk.Used()));
+           (!chunk.Used() || transport.WriteAll(chunk.Data(), chunk.Used())) &&
+           (!tailBytes || transport.WriteAll(tail, tailBytes));
 }
 } // namespace
 
@@ -88,9 +91,9 @@ bool WriteMessage(CByteTransport& transport, const CStreamable& record, std::int
     std::int64_t spilled = 0;
     CMessageArchive message(chunkSize);
     message.SpillFullChunks(
-        [&](const CMemoryChunk& full)
+        [&](const CMemoryChunk& full, const std::uint8_t* tail, std::size_t tailBytes)
         {
-            sent = sent && WriteChunk(transport, full);
+            sent = sent && WriteChunk(transport, full, tail, tailBytes);
             ++spilled;
         });
     message.WriteObject(record);

@@ -59,10 +59,15 @@ bool RouteGetObject(CCommClientItf& c, ReceivedMessages m, std::unique_ptr<CStre
     return ok;
 }
 
-bool RouteSetObject(CCommClientItf& c, ReceivedMessages m, std::unique_ptr<CStreamable>&)
+bool RouteSetObject(CCommClientItf& c, ReceivedMessages m, std::unique_ptr<CStreamable>& kept)
 {
-    const auto set = ReadRecord<CSetObjectNotification>(m[0]);
-    return c.OnSetObject(set.node, set.names, set.create);
+    // The objects are let go after the answer has gone: freeing a large
+    // group is no part of the answer's way back.
+    auto set = std::make_unique<CSetObjectNotification>();
+    m[0]->ReadObject(*set);
+    const bool ok = c.OnSetObject(set->node, set->names, set->create);
+    kept = std::move(set);
+    return ok;
 }
 
 bool RouteRemoveObject(CCommClientItf& c, ReceivedMessages m, std::unique_ptr<CStreamable>&)

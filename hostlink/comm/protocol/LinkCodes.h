@@ -101,7 +101,9 @@ struct LinkCodeRow
     LinkCodeSide command;      // client to server
     LinkCodeSide notification; // server to client
     /// Reads a notification's messages, calls its handler and leaves the
-    /// answer message to send, if any; the handler's truth value. Throws
+    /// answer message to send, if any (for a notification answered without
+    /// messages, what it read, let go once the answer has gone); the
+    /// handler's truth value. Throws
     /// ESceneException when a message cannot be read, and whatever the
     /// handler throws.
     bool (*route)(CCommClientItf& client, ReceivedMessages messages,

@@ -182,12 +182,18 @@ TEST(Buffers, ABufferGoesOutChunkByChunkAsTheWholeMessageWouldGo)
 {
     // Chunks of 64 bytes; sizes below, at and past a chunk's end, and a
     // whole number of chunks, each sent as the buffer is written and as the
-    // message written first.
-    constexpr std::int32_t kChunk = 64;
-    for (const auto& [width, height, frames] :
-         {std::tuple{1, 1, 1}, {2, 3, 2}, {3, 4, 1}, {4, 4, 1}, {13, 7, 3}})
+    // message written first. Chunks large enough that the depths complete
+    // them where they lie: past three chunks, and two chunks exactly.
+    for (const auto& [width, height, frames, chunk] : {std::tuple{1, 1, 1, 64},
+                                                       {2, 3, 2, 64},
+                                                       {3, 4, 1, 64},
+                                                       {4, 4, 1, 64},
+                                                       {13, 7, 3, 64},
+                                                       {64, 64, 2, 32768},
+                                                       {64, 64, 2, 32774}})
     {
-        SCOPED_TRACE(testing::Message() << width << " x " << height << " x " << frames);
+        SCOPED_TRACE(testing::Message()
+                     << width << " x " << height << " x " << frames << ", chunks of " << chunk);
         CZBuffer depth(width, height, frames);
         CABuffer coverage(width, height, frames);
         std::uint32_t n = 0;
@@ -202,12 +208,12 @@ TEST(Buffers, ABufferGoesOutChunkByChunkAsTheWholeMessageWouldGo)
         for (const CStreamable* buffer :
              {static_cast<const CStreamable*>(&depth), static_cast<const CStreamable*>(&coverage)})
         {
-            CMessageArchive whole(kChunk);
+            CMessageArchive whole(chunk);
             whole.WriteObject(*buffer);
             EXPECT_EQ(buffer->WireSize(), std::int64_t(whole.Size()));
             CMemoryTransport asMessage, asRecord;
             ASSERT_TRUE(WriteMessage(asMessage, whole));
-            ASSERT_TRUE(WriteMessage(asRecord, *buffer, kChunk));
+            ASSERT_TRUE(WriteMessage(asRecord, *buffer, chunk));
             EXPECT_EQ(asRecord.Written(), asMessage.Written());
         }
     }
