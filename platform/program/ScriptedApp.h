@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +23,8 @@ namespace mrvtest
 {
 /// How long a program may take to answer or to end (a broken one only).
 constexpr std::chrono::seconds kAnswerBound{120};
+/// How long the answers of a program that ended may take to be read out.
+constexpr std::chrono::seconds kDrainBound{10};
 
 class ScriptedApp
 {
@@ -45,7 +48,7 @@ public:
         HANDLE toAppRead = nullptr, fromAppWrite = nullptr;
         if (!CreatePipe(&toAppRead, &m_toApp, nullptr, 0))
             return;
-        if (!CreatePipe(&m_fromApp, &fromAppWrite, nullptr, 0))
+        if (!CreatePipe(&m_answers->from, &fromAppWrite, nullptr, 0))
         {
             CloseHandle(toAppRead);
             return;
@@ -54,7 +57,7 @@ public:
         CloseHandle(toAppRead);
         CloseHandle(fromAppWrite);
         if (m_process)
-            m_reader = std::thread([this] { readAnswers(); });
+            m_reader = std::thread([answers = m_answers] { ReadAnswers(*answers); });
     }
     ~ScriptedApp()
     {
@@ -67,10 +70,26 @@ public:
             WaitForSingleObject(m_process, INFINITE);
             CloseHandle(m_process);
         }
-        if (m_reader.joinable())
+        if (!m_reader.joinable())
+        {
+            if (m_answers->from)
+                CloseHandle(m_answers->from);
+            return;
+        }
+        // A program the ended one started (and left running) may still hold
+        // its output open: its answers are then left to the reader, which
+        // closes the pipe when that program lets it go.
+        std::unique_lock<std::mutex> lock(m_answers->lock);
+        if (m_answers->changed.wait_for(lock, kDrainBound, [&] { return m_answers->ended; }))
+        {
+            lock.unlock();
             m_reader.join();
-        if (m_fromApp)
-            CloseHandle(m_fromApp);
+            CloseHandle(m_answers->from);
+            return;
+        }
+        m_answers->abandoned = true;
+        lock.unlock();
+        m_reader.detach();
     }
     ScriptedApp(const ScriptedApp&) = delete;
     ScriptedApp& operator=(const ScriptedApp&) = delete;
@@ -82,10 +101,13 @@ public:
     /// bound has passed without it (false).
     bool waitFor(const std::string& word)
     {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(
-                   lock, kAnswerBound,
-                   [&] { return m_said.find(word, m_consumed) != std::string::npos || m_ended; }) &&
+        std::unique_lock<std::mutex> lock(m_answers->lock);
+        return m_answers->changed.wait_for(lock, kAnswerBound,
+                                           [&] {
+                                               return m_answers->said.find(word, m_consumed) !=
+                                                          std::string::npos ||
+                                                      m_answers->ended;
+                                           }) &&
                consume(word);
     }
     /// Sends a command and waits for the first whole line of the answer that
@@ -99,9 +121,10 @@ public:
     /// line, or empty when none came.
     std::string waitForLine(const std::string& prefix)
     {
-        std::unique_lock<std::mutex> lock(m_lock);
+        std::unique_lock<std::mutex> lock(m_answers->lock);
         std::string line;
-        m_changed.wait_for(lock, kAnswerBound, [&] { return takeLine(prefix, &line) || m_ended; });
+        m_answers->changed.wait_for(lock, kAnswerBound,
+                                    [&] { return takeLine(prefix, &line) || m_answers->ended; });
         return line;
     }
     /// Sends one line.
@@ -136,29 +159,42 @@ public:
     /// Everything the program said so far.
     std::string said()
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_said;
+        std::lock_guard<std::mutex> lock(m_answers->lock);
+        return m_answers->said;
     }
 
 private:
-    void readAnswers()
+    /// What the program says, kept by the reading thread, which may outlive
+    /// this driver (see the destructor).
+    struct Answers
+    {
+        HANDLE from = nullptr;
+        std::mutex lock;
+        std::condition_variable changed;
+        std::string said;
+        bool ended = false;     // the pipe's writers have all gone
+        bool abandoned = false; // the driver has gone first
+    };
+    static void ReadAnswers(Answers& a)
     {
         char buffer[4096];
         DWORD n = 0;
-        while (ReadFile(m_fromApp, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        while (ReadFile(a.from, buffer, sizeof buffer, &n, nullptr) && n > 0)
         {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_said.append(buffer, n);
-            m_changed.notify_all();
+            std::lock_guard<std::mutex> lock(a.lock);
+            a.said.append(buffer, n);
+            a.changed.notify_all();
         }
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_ended = true;
-        m_changed.notify_all();
+        std::lock_guard<std::mutex> lock(a.lock);
+        a.ended = true;
+        a.changed.notify_all();
+        if (a.abandoned)
+            CloseHandle(a.from);
     }
     /// Past `word` (under the lock); true when it was there.
     bool consume(const std::string& word)
     {
-        const size_t at = m_said.find(word, m_consumed);
+        const size_t at = m_answers->said.find(word, m_consumed);
         if (at == std::string::npos)
             return false;
         m_consumed = at + word.size();
@@ -167,14 +203,14 @@ private:
     /// The first whole unread line starting with `reply` (under the lock).
     bool takeLine(const std::string& reply, std::string* line)
     {
-        for (size_t start = m_consumed; start < m_said.size();)
+        for (size_t start = m_consumed; start < m_answers->said.size();)
         {
-            const size_t end = m_said.find('\n', start);
+            const size_t end = m_answers->said.find('\n', start);
             if (end == std::string::npos)
                 return false;
-            if (m_said.compare(start, reply.size(), reply) == 0)
+            if (m_answers->said.compare(start, reply.size(), reply) == 0)
             {
-                *line = m_said.substr(start, end - start);
+                *line = m_answers->said.substr(start, end - start);
                 m_consumed = end + 1;
                 return true;
             }
@@ -183,13 +219,10 @@ private:
         return false;
     }
 
-    HANDLE m_process = nullptr, m_toApp = nullptr, m_fromApp = nullptr;
+    HANDLE m_process = nullptr, m_toApp = nullptr;
+    std::shared_ptr<Answers> m_answers = std::make_shared<Answers>();
     std::thread m_reader;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::string m_said;
     size_t m_consumed = 0;
-    bool m_ended = false;
 };
 
 /// A copy of the program in `folder`'s "bin" with copies of the plug-ins

@@ -5,10 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/program/DisplayStage.h"
+#include "platform/program/ScriptedApp.h"
 #include "platform/program/TestSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -177,6 +185,33 @@ TEST(Display, AProtocolErrorIsPassedOverAndTheProgramRunsOn)
     EXPECT_EQ(peer.waitForLine("PASSED OVER"), "PASSED OVER 1") << peer.said();
     EXPECT_EQ(peer.finish(), 0u) << peer.said();
     EXPECT_NE(peer.said().find("PASSED OVER 2\n"), std::string::npos) << peer.said();
+}
+
+// A program that started a helper of its own and ended leaves that helper
+// holding its output open (the link's companion program does): the
+// driver still ends, and the helper's output is read until it goes.
+TEST(Display, ADriverEndsThoughAHelperOfItsEndedProgramHoldsTheOutput)
+{
+    mrvtest::DisplayStage stage({.prefix = "mrv_left_helper_"});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    const std::string fifo = stage.file("held");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The helper waits for a writer of the fifo with the output inherited.
+    auto app = std::make_unique<mrvtest::ScriptedApp>(
+        stage.x(), std::vector<std::string>{"/bin/sh", "-c", "cat \"$0\" & echo STARTED", fifo});
+    ASSERT_TRUE(app->started());
+    EXPECT_TRUE(app->waitFor("STARTED")) << app->said();
+    EXPECT_EQ(app->finish(), 0u);
+    auto ended = std::async(std::launch::async, [&] { app.reset(); });
+    const bool driverEnded = ended.wait_for(mrvtest::kDrainBound + std::chrono::seconds(30)) ==
+                             std::future_status::ready;
+    // The helper ends with what it is given.
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+        close(writer);
+    EXPECT_TRUE(driverEnded);
+    ended.wait();
 }
 
 // A person opens a menu with Alt and a letter and lets Alt go only once it
