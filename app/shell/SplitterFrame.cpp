@@ -1,9 +1,9 @@
 #include "app/shell/SplitterFrame.h"
 
 #include "animation/MovieController.h"
-#include "app/animation/editing/GKeyFrameBar.h"
 #include "app/browsers/ContainerDialog.h"
 #include "app/browsers/PropertiesDockBar.h"
+#include "app/keyframes/GKeyFrameBar.h"
 #include "app/shell/MainFrame.h"
 #include "app/viewports/MainSplitter.h"
 #include "app/viewports/SplitterViewPort.h"

@@ -2,7 +2,7 @@
 
 #include "animation/MovieController.h"
 #include "app/external/ImportReport.h"
-#include "app/handlers/SecureLogDlg.h"
+#include "app/shader_nodes/SecureLogDlg.h"
 #include "app/shell/UnitsPreference.h"
 #include "base/FileSystem.h"
 #include "base/GSUSInfo.h"

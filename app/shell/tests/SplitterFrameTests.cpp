@@ -7,10 +7,10 @@
 // properties and track cells' limits, and the library window fills a
 // library cell and goes back to its container after.
 #include "app/AppResource.h"
-#include "app/animation/editing/GKeyFrameBar.h"
 #include "app/browsers/ContainerDialog.h"
 #include "app/browsers/PropertiesDockBar.h"
 #include "app/commands/tests/CommandTestScene.h"
+#include "app/keyframes/GKeyFrameBar.h"
 #include "app/shell/LayoutCommands.h"
 #include "app/shell/LayoutStruct.h"
 #include "app/shell/MainFrame.h"
