@@ -7,7 +7,7 @@
 #include "app/controls/ControlCommands.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/object_editors/CameraCommands.h"
-#include "app/shell/UnitsPreference.h"
+#include "app/preferences/UnitsPreference.h"
 #include "app/viewports/SelectionCommands.h"
 #include "base/pstream.h"
 #include "gui/dialogs/MsgBox.h"

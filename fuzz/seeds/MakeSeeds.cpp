@@ -18,7 +18,7 @@
 #include "app/materials/MaterialEditorCommands.h"
 #include "app/materials/MaterialEditorModel.h"
 #include "app/object_editors/AreaListFile.h"
-#include "app/shell/CompatibilityPreferences.h"
+#include "app/preferences/CompatibilityPreferences.h"
 #include "app/viewports/SplitterLayout.h"
 #include "base/GCollection.h"
 #include "base/GFile.h"

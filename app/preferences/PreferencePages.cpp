@@ -1,4 +1,4 @@
-#include "app/shell/PreferencePages.h"
+#include "app/preferences/PreferencePages.h"
 
 #include "gui/RegistryManager.h"
 #include "gui/dialogs/GPreference.h"

@@ -1,9 +1,8 @@
-#include "app/shell/LibraryPreferences.h"
+#include "app/preferences/LibraryPreferences.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/browsers/GObjectLibraryViewer.h"
-#include "app/shell/CMrv20App.h"
 #include "base/GCollection.h"
 #include "base/GFile.h"
 #include "base/GInitializationFile.h"
@@ -69,12 +68,28 @@ void RebuildRedirection()
 
 // ---------------------------------------------------------------- libraries
 
+TGVector<GString> LibraryMenu::Entries(4);
+
+GString LibraryMenu::Path(const GString& entry)
+{
+    const std::string text = entry.c_str();
+    const size_t at = text.find(" = ");
+    return text.substr(0, at).c_str();
+}
+
+GString LibraryMenu::Name(const GString& entry)
+{
+    const std::string text = entry.c_str();
+    const size_t at = text.find(" = ");
+    return at == std::string::npos ? GString() : GString(text.substr(at + 3).c_str());
+}
+
 void LibraryPreference::data_to_page(CPropertyPage& base)
 {
     auto& page = static_cast<CEditLibraryOptionsPage&>(base);
     for (int bit = 0; bit < GObjectLibraryViewer::OptionCount; ++bit)
         page.m_options[bit] = (GObjectLibraryViewer::gOptions >> bit) & 1;
-    page.m_entries = CMrv20App::LibrariesMenuStrings;
+    page.m_entries = LibraryMenu::Entries;
 }
 
 void LibraryPreference::data_from_page(CPropertyPage& base)
@@ -85,15 +100,15 @@ void LibraryPreference::data_from_page(CPropertyPage& base)
         if (page.m_options[bit])
             options |= 1u << bit;
     GObjectLibraryViewer::gOptions = options;
-    CMrv20App::LibrariesMenuStrings.clear();
-    CMrv20App::LibrariesMenuStrings = page.m_entries;
+    LibraryMenu::Entries.clear();
+    LibraryMenu::Entries = page.m_entries;
 }
 
 void LibraryPreference::save()
 {
     RegistryManager& registry = RegistryManager::get();
     registry.WriteProfileInt(AdvancedUserTopic, kOptions, int(GObjectLibraryViewer::gOptions));
-    const TGVector<GString>& entries = CMrv20App::LibrariesMenuStrings;
+    const TGVector<GString>& entries = LibraryMenu::Entries;
     registry.WriteProfileInt(kMenuSection, kMenuCount, int(entries.getCount()));
     for (long i = 0; i < entries.getCount(); ++i)
         registry.WriteProfileString(kMenuSection, EntryKey(i).c_str(), entries[i].c_str());
@@ -105,7 +120,7 @@ void LibraryPreference::load()
     GObjectLibraryViewer::gOptions =
         registry.GetProfileInt(AdvancedUserTopic, kOptions, int(GObjectLibraryViewer::gOptions));
     const long count = long(int(registry.GetProfileInt(kMenuSection, kMenuCount, 0)));
-    TGVector<GString>& entries = CMrv20App::LibrariesMenuStrings;
+    TGVector<GString>& entries = LibraryMenu::Entries;
     entries.clear();
     for (long i = 0; i < count; ++i)
     {
@@ -133,7 +148,7 @@ CEditLibraryOptionsPage::CEditLibraryOptionsPage() : CPropertyPage(IDD_PREF_LIBR
 
 GString CEditLibraryOptionsPage::DisplayText(const GString& entry)
 {
-    const std::string path = CMrv20App::get_library_path(entry).c_str();
+    const std::string path = LibraryMenu::Path(entry).c_str();
     if (path.size() <= kLongPath)
         return entry;
     const char separator = '/';
@@ -143,7 +158,7 @@ GString CEditLibraryOptionsPage::DisplayText(const GString& entry)
     const size_t inTail = tail.find(separator);
     if (inTail != std::string::npos)
         tail = tail.substr(inTail);
-    return (head + "..." + tail + kSeparator + CMrv20App::get_library_name(entry).c_str()).c_str();
+    return (head + "..." + tail + kSeparator + LibraryMenu::Name(entry).c_str()).c_str();
 }
 
 void CEditLibraryOptionsPage::DoDataExchange(CDataExchange* dx)
@@ -244,7 +259,7 @@ void CEditLibraryOptionsPage::OnSelectionChanged()
 bool CEditLibraryOptionsPage::add_library(const GString& path)
 {
     for (const GString& entry : m_entries)
-        if (CMrv20App::get_library_path(entry) == path)
+        if (LibraryMenu::Path(entry) == path)
             return false;
     m_entries.append(GString(path.c_str()) + kSeparator + GFile(path.c_str()).get_name());
     refill(int(m_entries.getCount()) - 1);
@@ -298,7 +313,7 @@ void CEditLibraryOptionsPage::OnSelectName()
     const int row = selected_row();
     if (row < 0 || row >= int(m_entries.getCount()))
         return;
-    std::string name = CMrv20App::get_library_name(m_entries[row]).c_str();
+    std::string name = LibraryMenu::Name(m_entries[row]).c_str();
     if (name.size() > kMaxName)
         name.resize(kMaxName);
     GStringCollection names;
@@ -306,7 +321,7 @@ void CEditLibraryOptionsPage::OnSelectName()
     if (!GStandardDialog::RenameList(GString(g_hAppModule, IDS_SELECT_NAME).c_str(), names) ||
         names.getCount() < 1)
         return;
-    m_entries[row] = CMrv20App::get_library_path(m_entries[row]) + kSeparator + *names.at(0);
+    m_entries[row] = LibraryMenu::Path(m_entries[row]) + kSeparator + *names.at(0);
     refill(row);
 }
 

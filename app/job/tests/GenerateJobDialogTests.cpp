@@ -3,7 +3,7 @@
 #include "animation/MovieController.h"
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/shell/GenerateJobDialog.h"
+#include "app/job/GenerateJobDialog.h"
 #include "platform/controls.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"

@@ -1,6 +1,6 @@
-#include "app/shell/JobStatus.h"
+#include "app/job/JobStatus.h"
 
-#include "app/shell/CMrv20App.h"
+#include "app/job/Console.h"
 #include "base/GFile.h"
 #include "gui/RegistryManager.h"
 #include "platform/filelocks.h"
@@ -13,7 +13,7 @@
 
 namespace
 {
-const char* const kSection = "Job";
+const char* const kJobSection = "Job";
 const char* const kTimeoutEntry = "ClaimTimeoutMinutes";
 const char* const kLocksEntry = "FileLocks";
 const long kDefaultTimeoutMinutes = 30;
@@ -24,19 +24,19 @@ void ApplyJobSettings()
     RegistryManager& settings = RegistryManager::get();
     GString refusal;
     JobFile::SetClaimTimeout(
-        settings.GetProfileLimit(kSection, kTimeoutEntry, kDefaultTimeoutMinutes, 0, &refusal));
+        settings.GetProfileLimit(kJobSection, kTimeoutEntry, kDefaultTimeoutMinutes, 0, &refusal));
     if (refusal.length())
-        CMrv20App::Report("%s", refusal.c_str());
+        Console::Report("%s", refusal.c_str());
 
-    const CString locks = settings.GetProfileString(kSection, kLocksEntry, "flock");
+    const CString locks = settings.GetProfileString(kJobSection, kLocksEntry, "flock");
     if (std::strcmp(locks, "fcntl") == 0)
         MrvSetFileLockKind(MRV_FILE_LOCKS_FCNTL);
     else
     {
         if (std::strcmp(locks, "flock") != 0)
-            CMrv20App::Report("The setting %s in [%s] is \"%s\", but it can only be \"flock\" "
-                              "or \"fcntl\"; \"flock\" is used",
-                              kLocksEntry, kSection, LPCSTR(locks));
+            Console::Report("The setting %s in [%s] is \"%s\", but it can only be \"flock\" "
+                            "or \"fcntl\"; \"flock\" is used",
+                            kLocksEntry, kJobSection, LPCSTR(locks));
         MrvSetFileLockKind(MRV_FILE_LOCKS_FLOCK);
     }
 }
@@ -47,7 +47,7 @@ int PrintJobStatus(const char* name)
     MrvSetUnattended(TRUE);
     if (!name || !*name)
     {
-        CMrv20App::Report("usage: morvane -jobstatus FILE");
+        Console::Report("usage: morvane -jobstatus FILE");
         return 2;
     }
     GFile path(name);
@@ -56,10 +56,10 @@ int PrintJobStatus(const char* name)
     if (!job.read(path))
     {
         if (job.get_error_line() > 0)
-            CMrv20App::Report("Job %s has a syntax error in line %d", path.c_str(),
-                              job.get_error_line());
+            Console::Report("Job %s has a syntax error in line %d", path.c_str(),
+                            job.get_error_line());
         else
-            CMrv20App::Report("Job %s can't be read", path.c_str());
+            Console::Report("Job %s can't be read", path.c_str());
         return 2;
     }
     // A run inside a cluster task judges its cluster's claims as the

@@ -8,6 +8,16 @@
 #include "gui/dialogs/GPreference.h"
 #include "platform/mfc/afxdlgs.h"
 
+/// The libraries of the Library menu, as "path = name" texts: the
+/// "Libraries" preference edits them, the library windows and archives
+/// read them.
+struct LibraryMenu
+{
+    static TGVector<GString> Entries;
+    static GString Path(const GString& entry);
+    static GString Name(const GString& entry);
+};
+
 class CEditLibraryOptionsPage : public CPropertyPage
 {
     DECLARE_DYNCREATE(CEditLibraryOptionsPage)

@@ -1,11 +1,11 @@
-#include "app/shell/ViewportPreference.h"
+#include "app/preferences/ViewportPreference.h"
 
 #include "animation/MovieController.h"
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/controls/ControlCommands.h"
 #include "app/editor/PreviewViewPort.h"
-#include "app/shell/PreferencePages.h"
+#include "app/preferences/PreferencePages.h"
 #include "base/pstream.h"
 #include "gui/RegistryManager.h"
 #include "image/Colors.h"

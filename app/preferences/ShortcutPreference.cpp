@@ -1,4 +1,4 @@
-#include "app/shell/ShortcutPreference.h"
+#include "app/preferences/ShortcutPreference.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"

@@ -3,7 +3,7 @@
 // opened on, shows the page named by its argument (if any) and closes the
 // sheet with OK, or with Cancel when no page is named.
 #include "app/AppModule.h"
-#include "app/shell/tests/PreferenceSheetDriver.h"
+#include "app/preferences/tests/PreferenceSheetDriver.h"
 #include "gui/RegistryManager.h"
 #include "gui/dialogs/GPreference.h"
 #include "platform/module.h"

@@ -1,4 +1,4 @@
-#include "app/shell/UnitsPreference.h"
+#include "app/preferences/UnitsPreference.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"

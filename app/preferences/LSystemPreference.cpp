@@ -1,4 +1,4 @@
-#include "app/shell/LSystemPreference.h"
+#include "app/preferences/LSystemPreference.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"

@@ -1,4 +1,4 @@
-#include "app/shell/GenerateJobDialog.h"
+#include "app/job/GenerateJobDialog.h"
 
 #include "animation/MovieController.h"
 #include "app/AppModule.h"

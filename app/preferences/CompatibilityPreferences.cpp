@@ -1,8 +1,8 @@
-#include "app/shell/CompatibilityPreferences.h"
+#include "app/preferences/CompatibilityPreferences.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/shell/PreferencePages.h"
+#include "app/preferences/PreferencePages.h"
 #include "base/pstream.h"
 #include "gui/RegistryManager.h"
 #include "gui/dialogs/GTreeCtrl.h"

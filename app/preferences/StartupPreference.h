@@ -11,6 +11,17 @@
 
 #include <vector>
 
+/// What the application opens at start-up, as the start-up preference
+/// keeps it: a template project, the last project, or a new one.
+struct StartUpChoices
+{
+    static bool LoadTemplate();
+    static void LoadTemplate(bool on);
+    static bool LoadLastProject();
+    static void LoadLastProject(bool on);
+    static CString& TemplateName();
+};
+
 class CStartUpPage : public CPropertyPage
 {
     DECLARE_DYNCREATE(CStartUpPage)

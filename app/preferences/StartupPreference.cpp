@@ -1,10 +1,10 @@
-#include "app/shell/StartupPreference.h"
+#include "app/preferences/StartupPreference.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/shell/CMrv20App.h"
-#include "app/shell/PreferencePages.h"
+#include "app/preferences/PreferencePages.h"
 #include "base/FileSystem.h"
+#include "base/GFile.h"
 #include "gui/RegistryManager.h"
 #include "gui/dialogs/GBitmapStretcher.h"
 #include "gui/dialogs/MsgBox.h"
@@ -191,13 +191,45 @@ void StartupPreference::ApplyStylePaths()
 
 // ---------------------------------------------------------------- preference
 
+namespace
+{
+bool g_loadTemplate = false;
+bool g_loadLastProject = false;
+} // namespace
+
+bool StartUpChoices::LoadTemplate()
+{
+    return g_loadTemplate;
+}
+
+void StartUpChoices::LoadTemplate(bool on)
+{
+    g_loadTemplate = on;
+}
+
+bool StartUpChoices::LoadLastProject()
+{
+    return g_loadLastProject;
+}
+
+void StartUpChoices::LoadLastProject(bool on)
+{
+    g_loadLastProject = on;
+}
+
+CString& StartUpChoices::TemplateName()
+{
+    static CString name;
+    return name;
+}
+
 void StartupPreference::data_to_page(CPropertyPage& base)
 {
     auto& page = static_cast<CStartUpPage&>(base);
-    page.m_templateName = CMrv20App::StartUpTemplateName();
-    page.m_startUp = CMrv20App::StartUpLoadTemplate()      ? CStartUpPage::TemplateProject
-                     : CMrv20App::StartUpLoadLastProject() ? CStartUpPage::LastProject
-                                                           : CStartUpPage::NewProject;
+    page.m_templateName = StartUpChoices::TemplateName();
+    page.m_startUp = StartUpChoices::LoadTemplate()      ? CStartUpPage::TemplateProject
+                     : StartUpChoices::LoadLastProject() ? CStartUpPage::LastProject
+                                                         : CStartUpPage::NewProject;
     page.m_saving =
         CScene::m_IncrementalSave ? CStartUpPage::IncrementalSave : CStartUpPage::BackupFiles;
     page.m_backups = CScene::m_BackupNumber;
@@ -207,9 +239,9 @@ void StartupPreference::data_to_page(CPropertyPage& base)
 void StartupPreference::data_from_page(CPropertyPage& base)
 {
     const auto& page = static_cast<CStartUpPage&>(base);
-    CMrv20App::StartUpTemplateName() = page.m_templateName;
-    CMrv20App::StartUpLoadTemplate(page.m_startUp == CStartUpPage::TemplateProject);
-    CMrv20App::StartUpLoadLastProject(page.m_startUp == CStartUpPage::LastProject);
+    StartUpChoices::TemplateName() = page.m_templateName;
+    StartUpChoices::LoadTemplate(page.m_startUp == CStartUpPage::TemplateProject);
+    StartUpChoices::LoadLastProject(page.m_startUp == CStartUpPage::LastProject);
     CScene::m_IncrementalSave = page.m_saving == CStartUpPage::IncrementalSave;
     CScene::m_BackupNumber =
         std::clamp(page.m_backups, PreferenceRanges::MinBackups, PreferenceRanges::MaxBackups);
@@ -223,9 +255,9 @@ void StartupPreference::data_from_page(CPropertyPage& base)
 void StartupPreference::save()
 {
     RegistryManager& registry = RegistryManager::get();
-    WritePrefBool(kStartUp, kLoadLast, CMrv20App::StartUpLoadLastProject());
-    WritePrefBool(kStartUp, kLoadTemplate, CMrv20App::StartUpLoadTemplate());
-    registry.WriteProfileString(kStartUp, kTemplateName, CMrv20App::StartUpTemplateName());
+    WritePrefBool(kStartUp, kLoadLast, StartUpChoices::LoadLastProject());
+    WritePrefBool(kStartUp, kLoadTemplate, StartUpChoices::LoadTemplate());
+    registry.WriteProfileString(kStartUp, kTemplateName, StartUpChoices::TemplateName());
     registry.WriteProfileString(kStartUp, kStyle, StyleName().c_str());
     registry.WriteProfileInt(kStartUp, kStyleChanged, g_styleChangedNow ? 1 : 0);
     WritePrefBool(kProject, kIncrementalSave, CScene::m_IncrementalSave);
@@ -235,14 +267,14 @@ void StartupPreference::save()
 void StartupPreference::load()
 {
     RegistryManager& registry = RegistryManager::get();
-    unsigned char last = CMrv20App::StartUpLoadLastProject();
+    unsigned char last = StartUpChoices::LoadLastProject();
     ReadPrefBool(kStartUp, kLoadLast, last);
-    CMrv20App::StartUpLoadLastProject(last != 0);
-    unsigned char loadTemplate = CMrv20App::StartUpLoadTemplate();
+    StartUpChoices::LoadLastProject(last != 0);
+    unsigned char loadTemplate = StartUpChoices::LoadTemplate();
     ReadPrefBool(kStartUp, kLoadTemplate, loadTemplate);
-    CMrv20App::StartUpLoadTemplate(loadTemplate != 0);
-    CMrv20App::StartUpTemplateName() =
-        registry.GetProfileString(kStartUp, kTemplateName, CMrv20App::StartUpTemplateName());
+    StartUpChoices::LoadTemplate(loadTemplate != 0);
+    StartUpChoices::TemplateName() =
+        registry.GetProfileString(kStartUp, kTemplateName, StartUpChoices::TemplateName());
     StyleName() = LPCSTR(registry.GetProfileString(kStartUp, kStyle, DefaultStyle));
     unsigned char incremental = CScene::m_IncrementalSave;
     ReadPrefBool(kProject, kIncrementalSave, incremental);

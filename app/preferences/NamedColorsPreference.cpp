@@ -1,8 +1,8 @@
-#include "app/shell/NamedColorsPreference.h"
+#include "app/preferences/NamedColorsPreference.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/shell/StartupPreference.h"
+#include "app/preferences/StartupPreference.h"
 #include "base/pstream.h"
 #include "gui/RegistryManager.h"
 #include "gui/pickers/GStandardDialog.h"

@@ -5,9 +5,9 @@
 // to one, and a filter of no row stays until a row is chosen.
 #include "app/AppResource.h"
 #include "app/commands/tests/CommandTestScene.h"
-#include "app/shell/OpenGLPreference.h"
-#include "app/shell/tests/PreferenceRegistry.h"
-#include "app/shell/tests/PreferenceSheetDriver.h"
+#include "app/preferences/OpenGLPreference.h"
+#include "app/preferences/tests/PreferenceRegistry.h"
+#include "app/preferences/tests/PreferenceSheetDriver.h"
 #include "gui/RegistryManager.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"

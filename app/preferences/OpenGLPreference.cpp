@@ -1,4 +1,4 @@
-#include "app/shell/OpenGLPreference.h"
+#include "app/preferences/OpenGLPreference.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"

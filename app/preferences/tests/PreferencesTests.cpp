@@ -5,14 +5,14 @@
 #include "app/AppResource.h"
 #include "app/browsers/GObjectLibraryViewer.h"
 #include "app/editor/PreviewViewPort.h"
+#include "app/preferences/CompatibilityPreferences.h"
+#include "app/preferences/LSystemPreference.h"
+#include "app/preferences/LibraryPreferences.h"
+#include "app/preferences/StartupPreference.h"
+#include "app/preferences/ViewportPreference.h"
+#include "app/preferences/tests/PreferenceSheetDriver.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/CMrv20App.h"
-#include "app/shell/CompatibilityPreferences.h"
-#include "app/shell/LSystemPreference.h"
-#include "app/shell/LibraryPreferences.h"
-#include "app/shell/StartupPreference.h"
-#include "app/shell/ViewportPreference.h"
-#include "app/shell/tests/PreferenceSheetDriver.h"
 #include "base/GException.h"
 #include "base/GFile.h"
 #include "base/GInitializationFile.h"
@@ -549,20 +549,20 @@ TEST(StartupPreference, ThePagesChoicesBecomeTheStartUpSettings)
         page.m_templateName = "/projects/start.mrv";
         preference.data_from_page(page);
         preference.save();
-        CMrv20App::StartUpLoadTemplate(false);
-        CMrv20App::StartUpLoadLastProject(false);
+        StartUpChoices::LoadTemplate(false);
+        StartUpChoices::LoadLastProject(false);
         preference.load();
-        EXPECT_EQ(CMrv20App::StartUpLoadTemplate(), c.loadTemplate) << c.choice;
-        EXPECT_EQ(CMrv20App::StartUpLoadLastProject(), c.loadLast) << c.choice;
+        EXPECT_EQ(StartUpChoices::LoadTemplate(), c.loadTemplate) << c.choice;
+        EXPECT_EQ(StartUpChoices::LoadLastProject(), c.loadLast) << c.choice;
         // The name is kept whatever the choice.
-        EXPECT_EQ(std::string(LPCSTR(CMrv20App::StartUpTemplateName())), "/projects/start.mrv");
+        EXPECT_EQ(std::string(LPCSTR(StartUpChoices::TemplateName())), "/projects/start.mrv");
         CStartUpPage again;
         preference.data_to_page(again);
         EXPECT_EQ(again.m_startUp, c.choice);
     }
-    CMrv20App::StartUpLoadTemplate(false);
-    CMrv20App::StartUpLoadLastProject(false);
-    CMrv20App::StartUpTemplateName() = "";
+    StartUpChoices::LoadTemplate(false);
+    StartUpChoices::LoadLastProject(false);
+    StartUpChoices::TemplateName() = "";
 }
 
 TEST(LibraryPreference, EmptyEntriesAreDroppedAndLongPathsShortenedButWholeInTheirTips)
@@ -573,11 +573,11 @@ TEST(LibraryPreference, EmptyEntriesAreDroppedAndLongPathsShortenedButWholeInThe
     registry.WriteProfileString("LibrariesInMenu", "MenuLibrary0", "/a.odb = A");
     registry.WriteProfileString("LibrariesInMenu", "MenuLibrary1", "");
     registry.WriteProfileString("LibrariesInMenu", "MenuLibrary2", "/c.odb = C");
-    const TGVector<GString> before = CMrv20App::LibrariesMenuStrings;
+    const TGVector<GString> before = LibraryMenu::Entries;
     LibraryPreference().load();
-    ASSERT_EQ(CMrv20App::LibrariesMenuStrings.getCount(), 2);
-    EXPECT_STREQ(CMrv20App::LibrariesMenuStrings[1].c_str(), "/c.odb = C");
-    CMrv20App::LibrariesMenuStrings = before;
+    ASSERT_EQ(LibraryMenu::Entries.getCount(), 2);
+    EXPECT_STREQ(LibraryMenu::Entries[1].c_str(), "/c.odb = C");
+    LibraryMenu::Entries = before;
 
     struct Case
     {

@@ -4,9 +4,9 @@
 // restores only the kinds of settings that changed; the conversion dialog
 // is asked only with automatic conversion and offers the last choice again.
 #include "app/AppResource.h"
-#include "app/shell/UnitsPreference.h"
-#include "app/shell/tests/PreferenceRegistry.h"
-#include "app/shell/tests/PreferenceSheetDriver.h"
+#include "app/preferences/UnitsPreference.h"
+#include "app/preferences/tests/PreferenceRegistry.h"
+#include "app/preferences/tests/PreferenceSheetDriver.h"
 #include "gui/RegistryManager.h"
 #include "platform/program/DialogUser.h"
 #include "platform/program/ScreenComparison.h"

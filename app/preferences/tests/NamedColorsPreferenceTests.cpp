@@ -4,10 +4,10 @@
 // "__" labels, resets the selected rows to the style on Cancel and keeps
 // every other change, and Reset All brings back exactly the style's file.
 #include "app/AppResource.h"
-#include "app/shell/NamedColorsPreference.h"
-#include "app/shell/StartupPreference.h"
-#include "app/shell/tests/PreferenceRegistry.h"
-#include "app/shell/tests/PreferenceSheetDriver.h"
+#include "app/preferences/NamedColorsPreference.h"
+#include "app/preferences/StartupPreference.h"
+#include "app/preferences/tests/PreferenceRegistry.h"
+#include "app/preferences/tests/PreferenceSheetDriver.h"
 #include "base/pstream.h"
 #include "gui/RegistryManager.h"
 #include "gui/dialogs/GBitmapStretcher.h"
