@@ -7,6 +7,9 @@
 #include "app/commands/EnhancedMenu.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/external/MenuBasedClasses.h"
+#include "app/frame/CreationToolBar.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/SplitterFrame.h"
 #include "app/job/Console.h"
 #include "app/job/JobStatus.h"
 #include "app/preferences/LibraryPreferences.h"
@@ -14,8 +17,6 @@
 #include "app/shell/AboutBox.h"
 #include "app/shell/AppCommands.h"
 #include "app/shell/CMRVScene.h"
-#include "app/shell/MainFrame.h"
-#include "app/shell/SplitterFrame.h"
 #include "base/CLog.h"
 #include "base/FileSystem.h"
 #include "base/GInitializationFile.h"
@@ -704,6 +705,26 @@ CMRVScene* CMrv20App::Scene()
 {
     return dynamic_cast<CMRVScene*>(G3D_Object::Scene());
 }
+
+namespace
+{
+CDocument* FindProject()
+{
+    return CMrv20App::Scene();
+}
+
+const std::vector<G3D_Creator*>* FindCreators()
+{
+    auto* app = dynamic_cast<CMrv20App*>(AfxGetApp());
+    return app ? &app->creators() : nullptr;
+}
+
+/// The main frame acts on the application's scene document, and the
+/// creation bar shows the application's creators.
+[[maybe_unused]] const bool gFrameHooksSet =
+    (CMainFrame::SetProjectFinder(&FindProject),
+     GCreationToolBarLoader::SetCreatorsFinder(&FindCreators), true);
+} // namespace
 
 void CMrv20App::SetExitStatus(int status)
 {

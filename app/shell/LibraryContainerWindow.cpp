@@ -3,9 +3,9 @@
 // object.
 #include "app/browsers/GLibraryWindows.h"
 #include "app/browsers/GObjectLibraryViewer.h"
+#include "app/frame/MainFrame.h"
 #include "app/preferences/LibraryPreferences.h"
 #include "app/shell/GFlashPlayer.h"
-#include "app/shell/MainFrame.h"
 #include "base/GFile.h"
 
 #include <memory>

@@ -2,14 +2,14 @@
 // deleted, duplicated and selected with undo in the editor's own buffer;
 // documents reset, loaded and saved; the window's first showing, closing,
 // default file, label edits, drops, sizing and list; the settings node.
+#include "app/frame/MainFrame.h"
+#include "app/frame/WindowState.h"
 #include "app/material_editor/MaterialEditor.h"
 #include "app/material_editor/MaterialEditorHandlers.h"
 #include "app/materials/MaterialEditorModel.h"
 #include "app/materials/tests/MaterialEditorStage.h"
 #include "app/pages/MaterialTitlePages.h"
 #include "app/shader_nodes/MaterialHandlers.h"
-#include "app/shell/MainFrame.h"
-#include "app/shell/WindowState.h"
 
 #include "app/AppResource.h"
 #include "base/Geometry.h"

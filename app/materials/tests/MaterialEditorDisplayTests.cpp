@@ -7,11 +7,11 @@
 // materials rendered here on the sphere, the cube and the sphere over the
 // checkerboard; the window shows them with its three tool bars, kept as
 // build/screenshots/material-editor.png.
+#include "app/frame/MainFrame.h"
 #include "app/material_editor/MaterialEditor.h"
 #include "app/materials/MaterialEditorCommands.h"
 #include "app/materials/MaterialEditorModel.h"
 #include "app/materials/tests/MaterialEditorStage.h"
-#include "app/shell/MainFrame.h"
 #include "image/PixelMap.h"
 #include "platform/program/DisplayStage.h"
 #include "platform/program/ScreenComparison.h"

@@ -3,12 +3,12 @@
 // window's selection-filter and render-type boxes; the editor's document
 // as an object of the scene and its creation.
 #include "app/editor/PreviewViewPort.h"
+#include "app/frame/ActionToolBar.h"
 #include "app/material_editor/MaterialEditor.h"
 #include "app/material_editor/MaterialEditorControls.h"
 #include "app/material_editor/MaterialEditorSceneObject.h"
 #include "app/materials/MaterialEditorModel.h"
 #include "app/materials/tests/MaterialEditorStage.h"
-#include "app/shell/ActionToolBar.h"
 #include "app/viewports/Creators.h"
 
 #include "gui/pickers/GColorPicker.h"
