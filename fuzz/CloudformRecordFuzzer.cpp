@@ -4,6 +4,7 @@
 // back, and from then on its record stays the same; a cloud read also grows
 // its puffs, which stay within the levels and counts a cloud allows; cloud
 // arrays and clusters are read with their prototype.
+#include "base/Check.h"
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "fuzz/FuzzSupport.h"
@@ -23,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CloudPuffs puffs;
         cloud->build_ellipsoids(nullptr, puffs);
         for (const CloudPuff& p : puffs)
-            if (p.level > G3DCloud::kDeepestLevel)
-                __builtin_trap();
+            MRV_CHECK_LE(p.level, G3DCloud::kDeepestLevel);
     }
     if (g_cast<G3DCloud>(object) || g_cast<CloudsShader>(object))
         fuzz::CheckRecordSettles(*object);

@@ -1,4 +1,5 @@
 #include "fuzz/FuzzSupport.h"
+#include "base/Check.h"
 
 #include "base/GException.h"
 #include "base/GObject.h"
@@ -142,8 +143,8 @@ void CheckObjectRewrite(const uint8_t* data, size_t size, TakesObject takes, Ali
         os.writeStreamablePointer(object, true);
         impstream again(os.buffer(), os.length());
         GStreamable* back = again.readPointer();
-        if (!back || !alike(*object, *back))
-            __builtin_trap();
+        MRV_CHECK(back);
+        MRV_CHECK(alike(*object, *back));
         GStreamable::destroy(back);
     }
     GStreamable::destroy(object);
@@ -164,8 +165,8 @@ GStreamable* ReadBackLike(const std::string& bytes, const GStreamable& like)
     GSUSInfo::InputScale(GSUSInfo::Scale());
     impstream again(bytes.data(), long(bytes.size()));
     GStreamable* back = again.readPointer();
-    if (!back || back->getMetaClass() != like.getMetaClass())
-        __builtin_trap();
+    MRV_CHECK(back);
+    MRV_CHECK_EQ(back->getMetaClass(), like.getMetaClass());
     return back;
 }
 } // namespace
@@ -175,8 +176,7 @@ void CheckRecordSettles(GStreamable& object)
     GStreamable* back = ReadBackLike(RecordOf(&object), object);
     const std::string second = RecordOf(back);
     GStreamable* again = ReadBackLike(second, object);
-    if (RecordOf(again) != second)
-        __builtin_trap();
+    MRV_CHECK(RecordOf(again) == second);
     GStreamable::destroy(again);
     GStreamable::destroy(back);
 }

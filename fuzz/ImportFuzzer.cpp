@@ -19,6 +19,7 @@
 #include "animation/MovieController.h"
 #include "app/external/MenuBasedClasses.h"
 #include "app/shell/CMRVScene.h"
+#include "base/Check.h"
 #include "base/GObject.h"
 #include "base/GRTTIObject.h"
 #include "base/GSUSInfo.h"
@@ -150,8 +151,7 @@ struct Program
                   { return std::strcmp(a->getName(), b->getName()) < 0; });
         for (const GMetaClass* meta : found.classes)
             importers.push_back(static_cast<G3D_Importer*>(meta->buildObject()));
-        if (importers.empty())
-            __builtin_trap();
+        MRV_CHECK(!importers.empty());
     }
 };
 
@@ -268,8 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Program* program = gProgram;
     if (size < 1)
         return 0;
-    if (G3D_Object::Scene())
-        __builtin_trap(); // the last input's scene is still there
+    MRV_CHECK(!G3D_Object::Scene()); // the last input's scene is gone
     G3D_Importer& importer = *program->importers[data[0] % program->importers.size()];
     gChoice = data[0] / unsigned(program->importers.size());
     gAsked = 0;

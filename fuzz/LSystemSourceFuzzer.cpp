@@ -5,6 +5,7 @@
 // expansion cap and budgets of commands and steps, through the compiled
 // rules and again walking its items, which must give the same trace. An
 // L-object read is written again and must read back with the same source.
+#include "base/Check.h"
 #include "base/GObject.h"
 #include "fuzz/FuzzSupport.h"
 #include "math/Math.h"
@@ -46,16 +47,15 @@ void RunSource(const std::string& text)
     options.steps = kFuzzStepBudget;
     Math::SetRand(kFuzzSeed);
     const TraceRun run = RunTraceSource(GString(text), options);
-    if (!run.parsed && run.message.empty())
-        __builtin_trap();
+    MRV_CHECK(run.parsed || !run.message.empty());
     if (!run.parsed)
         return;
     options.interpret = true;
     Math::SetRand(kFuzzSeed);
     const TraceRun walked = RunTraceSource(GString(text), options);
-    if (walked.lines != run.lines || walked.stopped != run.stopped ||
-        walked.budget_spent != run.budget_spent)
-        __builtin_trap();
+    MRV_CHECK(walked.lines == run.lines);
+    MRV_CHECK_EQ(walked.stopped, run.stopped);
+    MRV_CHECK_EQ(walked.budget_spent, run.budget_spent);
 }
 
 bool IsSource(const GStreamable& read)

@@ -2,6 +2,7 @@
 // engine as a plant file (its own tag, and as the content of every tag) and
 // by the geometry chunk reader. Whatever loads is written again and must
 // read back to the same plant.
+#include "base/Check.h"
 #include "base/pstream.h"
 #include "plugins/Greenfetch/PlantEngine/PlantFile.h"
 
@@ -15,8 +16,7 @@ std::string saved(PlantEngine& engine)
 {
     char* block = nullptr;
     unsigned length = 0;
-    if (!engine.saveToMemory(block, length, kPlantDefaultKey))
-        __builtin_trap();
+    MRV_CHECK(engine.saveToMemory(block, length, kPlantDefaultKey));
     std::string out(block, length);
     delete[] block;
     return out;
@@ -29,14 +29,12 @@ void checkRoundTrip(PlantEngine& engine)
     const int state = engine.state();
     const bool plain = engine.getScript().find('\r') == std::string::npos;
     const std::string first = saved(engine);
-    if (!engine.loadFromMemory(first.data(), int(first.size()), kPlantDefaultKey))
-        __builtin_trap();
+    MRV_CHECK(engine.loadFromMemory(first.data(), int(first.size()), kPlantDefaultKey));
     const std::string second = saved(engine);
-    if (!engine.loadFromMemory(second.data(), int(second.size()), kPlantDefaultKey) ||
-        saved(engine) != second)
-        __builtin_trap();
-    if (plain && state != PlantEngine::State_GeometryRead && first != second)
-        __builtin_trap();
+    MRV_CHECK(engine.loadFromMemory(second.data(), int(second.size()), kPlantDefaultKey));
+    MRV_CHECK(saved(engine) == second);
+    if (plain && state != PlantEngine::State_GeometryRead)
+        MRV_CHECK(first == second);
 }
 
 void readGeometry(const uint8_t* data, size_t size)
@@ -55,9 +53,10 @@ void readGeometry(const uint8_t* data, size_t size)
     g.write(out, true);
     impstream back(out.buffer(), out.length());
     PlantGeom again;
-    if (!again.read(back, true) || again.getVertexCount() != g.getVertexCount() ||
-        again.getMeshCount() != g.getMeshCount() || again.getJointCount() != g.getJointCount())
-        __builtin_trap();
+    MRV_CHECK(again.read(back, true));
+    MRV_CHECK_EQ(again.getVertexCount(), g.getVertexCount());
+    MRV_CHECK_EQ(again.getMeshCount(), g.getMeshCount());
+    MRV_CHECK_EQ(again.getJointCount(), g.getJointCount());
     Vec3f min, max;
     std::vector<Vec3f> rest(size_t(again.getVertexCount()));
     again.deform(rest, min, max);

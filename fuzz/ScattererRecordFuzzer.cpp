@@ -5,6 +5,7 @@
 // stays the same; 1 and 2, the bare record of a line array or of a
 // clusters part, which is refused or read whole, and then written and read
 // back the same at a unit scale of 1.
+#include "base/Check.h"
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
@@ -48,9 +49,9 @@ template <class Part> void ScattererPartRoundTrip(const uint8_t* data, size_t si
     back.load(again);
     ompstream second;
     back.save(second);
-    if (second.length() != os.length() || std::string(second.buffer(), size_t(second.length())) !=
-                                              std::string(os.buffer(), size_t(os.length())))
-        __builtin_trap();
+    MRV_CHECK_EQ(second.length(), os.length());
+    MRV_CHECK(std::string(second.buffer(), size_t(second.length())) ==
+              std::string(os.buffer(), size_t(os.length())));
 }
 } // namespace
 

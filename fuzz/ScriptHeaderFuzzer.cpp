@@ -4,6 +4,7 @@
 // and ";" are written through every page, and the script must parse after
 // the writes as it did before them.
 #include "app/materials/Variator.h"
+#include "base/Check.h"
 #include "plugins/Grammarcore/tools/TraceGrammar.h"
 #include "plugins/Growscript/ParameterKinds.h"
 #include "plugins/Growscript/ScriptEditorHandler.h"
@@ -74,7 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     editor->set_object(static_cast<G3D_Object*>(script.get()));
     Variator::build_subnodes_tree(editor.get());
     WriteThroughPages(*editor);
-    if (!HeaderScriptParses(script->get_string()))
-        __builtin_trap();
+    MRV_CHECK(HeaderScriptParses(script->get_string()));
     return 0;
 }

@@ -1,6 +1,7 @@
 // Fuzz target of packed sky geometries: the bytes are global records of the
 // A-buffer's background block; every geometry read is packed again and
 // sampled at a few pixels of a small view.
+#include "base/Check.h"
 #include "plugins/Skysample/SkyGeometry.h"
 
 #include "math/Projector.h"
@@ -35,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (auto* g = dynamic_cast<ABG_SkyLayer*>(e))
         {
             out.resize(size_t(g->SizeOf()) + 1);
-            if (g->Pack(out.data()) != int(g->SizeOf()))
-                __builtin_trap();
+            MRV_CHECK_EQ(g->Pack(out.data()), int(g->SizeOf()));
             for (long y = 0; y < 6; y += 5)
                 for (long x = 0; x < 8; x += 7)
                     if (ABV_C* s = g->getABV(x, y, view, nullptr))

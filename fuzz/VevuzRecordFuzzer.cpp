@@ -4,6 +4,7 @@
 // record. A spline read is evaluated along its length, written again, and
 // must read back to the same bytes; an object read is written again and
 // must read back.
+#include "base/Check.h"
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "fuzz/FuzzSupport.h"
@@ -54,84 +55,99 @@ int ReadRiver(const uint8_t* data, size_t size)
     {
         GStreamable* back = ReadBack(set);
         auto* copy = g_cast<RiverPerturbations>(back);
-        if (!copy || copy->get_what_from() != set->get_what_from() ||
-            copy->get_enable_reflections() != 0 ||
-            copy->get_objects().getCount() != set->get_objects().getCount())
-            __builtin_trap();
+        MRV_CHECK(copy);
+        MRV_CHECK_EQ(copy->get_what_from(), set->get_what_from());
+        MRV_CHECK_EQ(copy->get_enable_reflections(), 0);
+        MRV_CHECK_EQ(copy->get_objects().getCount(), set->get_objects().getCount());
         GStreamable::destroy(back);
     }
     if (auto* modifier = g_cast<RiverSurfaceModifier>(object))
     {
         GStreamable* back = ReadBack(modifier);
         auto* copy = g_cast<RiverSurfaceModifier>(back);
-        if (!copy || copy->get_mesh_factor() != modifier->get_mesh_factor())
-            __builtin_trap();
+        MRV_CHECK(copy);
+        MRV_CHECK_EQ(copy->get_mesh_factor(), modifier->get_mesh_factor());
         auto* surf = g_cast<SurfOnRiverSurface>(modifier);
         auto* surfCopy = g_cast<SurfOnRiverSurface>(back);
         auto* wake = g_cast<WakeTraceOnRiver>(modifier);
         auto* wakeCopy = g_cast<WakeTraceOnRiver>(back);
-        if (wake && (!wakeCopy || wakeCopy->get_every_nth() != wake->get_every_nth() ||
-                     wakeCopy->get_every_nth() < 1 || wakeCopy->get_generation_period() < 1 ||
-                     wakeCopy->get_wave_speed() != wake->get_wave_speed()))
-            __builtin_trap();
-        if (surf && (!surfCopy || surfCopy->get_garm_number() != surf->get_garm_number() ||
-                     surfCopy->get_wave_length() != surf->get_wave_length()))
-            __builtin_trap();
+        if (wake)
+        {
+            MRV_CHECK(wakeCopy);
+            MRV_CHECK_EQ(wakeCopy->get_every_nth(), wake->get_every_nth());
+            MRV_CHECK_GE(wakeCopy->get_every_nth(), 1);
+            MRV_CHECK_GE(wakeCopy->get_generation_period(), 1);
+            MRV_CHECK_EQ(wakeCopy->get_wave_speed(), wake->get_wave_speed());
+        }
+        if (surf)
+        {
+            MRV_CHECK(surfCopy);
+            MRV_CHECK_EQ(surfCopy->get_garm_number(), surf->get_garm_number());
+            MRV_CHECK_EQ(surfCopy->get_wave_length(), surf->get_wave_length());
+        }
         auto* sea = g_cast<SurfOnSea>(modifier);
         auto* seaCopy = g_cast<SurfOnSea>(back);
-        if (sea &&
-            (!seaCopy || seaCopy->harmonics != sea->harmonics || seaCopy->harmonics < 0 ||
-             seaCopy->manager().droplets_per_emission != sea->manager().droplets_per_emission ||
-             !seaCopy->manager().droplets().empty()))
-            __builtin_trap();
+        if (sea)
+        {
+            MRV_CHECK(seaCopy);
+            MRV_CHECK_EQ(seaCopy->harmonics, sea->harmonics);
+            MRV_CHECK_GE(seaCopy->harmonics, 0);
+            MRV_CHECK_EQ(seaCopy->manager().droplets_per_emission,
+                         sea->manager().droplets_per_emission);
+            MRV_CHECK(seaCopy->manager().droplets().empty());
+        }
         GStreamable::destroy(back);
     }
     if (auto* wave = g_cast<GeneralWaveShader>(object))
     {
         GStreamable* back = ReadBack(wave);
         auto* copy = g_cast<GeneralWaveShader>(back);
-        if (!copy || copy->getMetaClass() != wave->getMetaClass() ||
-            copy->getType() != wave->getType() || copy->getCount() != wave->getCount())
-            __builtin_trap();
+        MRV_CHECK(copy);
+        MRV_CHECK_EQ(copy->getMetaClass(), wave->getMetaClass());
+        MRV_CHECK_EQ(copy->getType(), wave->getType());
+        MRV_CHECK_EQ(copy->getCount(), wave->getCount());
         GStreamable::destroy(back);
     }
     if (auto* foam = g_cast<RiverFoamShader>(object))
     {
         GStreamable* back = ReadBack(foam);
         auto* copy = g_cast<RiverFoamShader>(back);
-        if (!copy || copy->getMixingDepth() != foam->getMixingDepth() ||
-            copy->get_ignore_all() != foam->get_ignore_all() || copy->getType() != foam->getType())
-            __builtin_trap();
+        MRV_CHECK(copy);
+        MRV_CHECK_EQ(copy->getMixingDepth(), foam->getMixingDepth());
+        MRV_CHECK_EQ(copy->get_ignore_all(), foam->get_ignore_all());
+        MRV_CHECK_EQ(copy->getType(), foam->getType());
         GStreamable::destroy(back);
     }
     if (auto* foam = g_cast<FoamShader>(object))
     {
         GStreamable* back = ReadBack(foam);
         auto* copy = g_cast<FoamShader>(back);
-        if (!copy || copy->get_foam_style() != foam->get_foam_style() ||
-            copy->get_additional_foam() != foam->get_additional_foam() || !copy->get_phong() ||
-            !copy->get_texture_shader() || !copy->get_const_color_shader())
-            __builtin_trap();
+        MRV_CHECK(copy);
+        MRV_CHECK_EQ(copy->get_foam_style(), foam->get_foam_style());
+        MRV_CHECK_EQ(copy->get_additional_foam(), foam->get_additional_foam());
+        MRV_CHECK(copy->get_phong());
+        MRV_CHECK(copy->get_texture_shader());
+        MRV_CHECK(copy->get_const_color_shader());
         GStreamable::destroy(back);
     }
     if (auto* swimming = g_cast<SwimmingObject>(object))
     {
         GStreamable* back = ReadBack(swimming);
         auto* copy = g_cast<SwimmingObject>(back);
-        if (!copy || copy->sway_period != swimming->sway_period ||
-            copy->sway_period < SwimmingObject::kMinSwayPeriod ||
-            copy->animation_type != swimming->animation_type ||
-            copy->final_frame != swimming->final_frame)
-            __builtin_trap();
+        MRV_CHECK(copy);
+        MRV_CHECK_EQ(copy->sway_period, swimming->sway_period);
+        MRV_CHECK_GE(copy->sway_period, SwimmingObject::kMinSwayPeriod);
+        MRV_CHECK_EQ(copy->animation_type, swimming->animation_type);
+        MRV_CHECK_EQ(copy->final_frame, swimming->final_frame);
         GStreamable::destroy(back);
     }
     if (RiverSurface* river = g_cast<RiverSurface>(object))
     {
         GStreamable* back = ReadBack(river);
         RiverSurface* copy = g_cast<RiverSurface>(back);
-        if (!copy || copy->get_max_speed() != river->get_max_speed() ||
-            copy->get_river_mesh_step() != river->get_river_mesh_step())
-            __builtin_trap();
+        MRV_CHECK(copy);
+        MRV_CHECK_EQ(copy->get_max_speed(), river->get_max_speed());
+        MRV_CHECK_EQ(copy->get_river_mesh_step(), river->get_river_mesh_step());
         GStreamable::destroy(back);
     }
     GStreamable::destroy(object);
@@ -176,7 +192,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<LinearSpline> back = Make(cubic);
     impstream again(first.data(), long(first.size()));
     back->read(again);
-    if (Written(*back) != first)
-        __builtin_trap();
+    MRV_CHECK(Written(*back) == first);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Fuzz target of VRML 1.0 text through the node library's reader: a
 // refused text is reported and releases what it made; an accepted graph is
 // written, read again and written again to the same bytes.
+#include "base/Check.h"
 #include "plugins/Vrmlwriter/vrml/QvLibrary.h"
 
 #include <cstddef>
@@ -26,8 +27,7 @@ bool ReadGraph(const std::string& text, QvNode*& root)
 std::string Written(QvNode* root)
 {
     std::ostringstream out;
-    if (!writeVrml(out, root))
-        __builtin_trap();
+    MRV_CHECK(writeVrml(out, root));
     return out.str();
 }
 } // namespace
@@ -42,16 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         const std::string first = Written(root);
         QvNode* back = nullptr;
-        if (!ReadGraph(first, back) || Written(back) != first)
-            __builtin_trap();
+        MRV_CHECK(ReadGraph(first, back));
+        MRV_CHECK(Written(back) == first);
         if (back)
             back->unref();
         if (root)
             root->unref();
     }
     // Every node is gone, whatever was refused on the way.
-    if (!QvLibrary::finish())
-        __builtin_trap();
+    MRV_CHECK(QvLibrary::finish());
     QvLibrary::setErrorStream(nullptr);
     return 0;
 }
