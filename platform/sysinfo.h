@@ -53,6 +53,9 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status);
 /// The bytes the process's heap has handed out and not had back.
 SIZE_T MrvHeapBytesInUse();
 
+/// The processor time the calling thread has used, in seconds.
+double MrvThreadProcessorSeconds();
+
 /// Accepted for two different, non-zero thread ids; FALSE otherwise
 /// (ERROR_INVALID_PARAMETER). Input queues stay per thread: keyboard state
 /// and focus are never shared, so attaching and detaching change nothing.

@@ -18,6 +18,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <pwd.h>
 #include <sched.h>
 #include <sys/sysinfo.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,6 +131,14 @@ SIZE_T MrvHeapBytesInUse()
     const struct mallinfo2 heap = mallinfo2();
     return SIZE_T(heap.uordblks + heap.hblkhd);
 #endif
+}
+
+double MrvThreadProcessorSeconds()
+{
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0)
+        return 0;
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 BOOL AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL)

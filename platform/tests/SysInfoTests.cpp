@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -68,6 +69,32 @@ TEST(SystemInfo, TheHeapInUseGrowsWithWhatIsAllocatedAndShrinksWhenItIsFreed)
     EXPECT_GE(MrvHeapBytesInUse(), heap + kBytes);
     held = std::vector<char>();
     EXPECT_LT(MrvHeapBytesInUse(), heap + kBytes);
+}
+
+// A thread's processor time counts its own work only: a thread that waits
+// for another's work gains less than that work took.
+TEST(SystemInfo, AThreadsProcessorTimeCountsItsOwnWork)
+{
+    constexpr double kWork = 0.03;
+    // Spins until the calling thread has used `seconds` (or 20 s went by).
+    const auto spin = [](double seconds)
+    {
+        const double start = MrvThreadProcessorSeconds();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        volatile unsigned long sink = 0;
+        while (MrvThreadProcessorSeconds() - start < seconds &&
+               std::chrono::steady_clock::now() < deadline)
+            for (int i = 0; i < 10000; ++i)
+                sink = sink + unsigned(i);
+        return MrvThreadProcessorSeconds() - start;
+    };
+    EXPECT_GE(spin(kWork), kWork);
+    const double before = MrvThreadProcessorSeconds();
+    double other = 0;
+    std::thread worker([&] { other = spin(kWork); });
+    worker.join();
+    EXPECT_GE(other, kWork);
+    EXPECT_LT(MrvThreadProcessorSeconds() - before, kWork / 2);
 }
 
 TEST(SystemInfo, NamesOfTheComputerAndUserAndRunningProcesses)

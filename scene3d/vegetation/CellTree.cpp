@@ -13,6 +13,7 @@
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/vegetation/CellLocalManipulator.h"
 #include "scene3d/vegetation/CellSuite.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <string>
 
@@ -560,9 +561,11 @@ void CellTree::draw(GRenderer& renderer, RendererType type)
             draw_in_low_mode(renderer, type);
         return;
     }
-    GSingleLock guard(lock);
+    // A strip that does not see the tree passes it without waiting for one
+    // that draws it.
     if (!visibleThrough(renderer))
         return;
+    GSingleLock guard(lock);
     // The joints' boxes that the culling asks for (before paging in: an
     // overlayed tree pages out after measuring).
     bounding_box();
@@ -647,11 +650,25 @@ void CellTree::make_undisturbed_box()
 
 GBox CellTree::bounding_box()
 {
+    // One box a rendering: its strips ask for it while one of them draws.
+    const unsigned rendering = GForkRendering::CurrentRendering();
+    if (rendering)
+    {
+        std::lock_guard<std::mutex> kept(m_renderingBoxLock);
+        if (m_renderingBoxOf == rendering)
+            return m_renderingBox;
+    }
     GSingleLock guard(lock);
     if (m_need_rebuild_box)
     {
         make_undisturbed_box();
         m_need_rebuild_box = false;
+    }
+    if (rendering)
+    {
+        std::lock_guard<std::mutex> kept(m_renderingBoxLock);
+        m_renderingBoxOf = rendering;
+        m_renderingBox = box;
     }
     return box;
 }

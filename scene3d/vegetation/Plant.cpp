@@ -16,6 +16,7 @@
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/shaders/TextureShader.h"
 #include "scene3d/vegetation/CellSuite.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 G3D_IMPLEMENT_ANIMATABLE_META(Plant, CellTree, &::GDefaultBuilder<Plant>)
 
@@ -293,13 +294,30 @@ void Plant::prepare_cell_materials()
 void Plant::collect_objects_for_draw(RenderingQueue& queue, GRenderer&, RendererType type,
                                      unsigned flags)
 {
-    prepare_cell_materials();
-    bool translucent = get_shaders() && get_shaders()->isTranslucent();
-    // A strip that draws the plant may add materials to its table meanwhile.
-    GSingleLock guard(&lock, true);
-    if (materials)
-        for (long i = materials->getCount() - 1; i >= 0 && !translucent; --i)
-            translucent = materials->at(i) && materials->at(i)->isTranslucent();
+    const unsigned rendering = GForkRendering::CurrentRendering();
+    bool translucent = false, found = false;
+    if (rendering)
+    {
+        std::lock_guard<std::mutex> kept(m_collectedLock);
+        found = m_collectedFor == rendering;
+        translucent = m_collectedTranslucent;
+    }
+    if (!found)
+    {
+        prepare_cell_materials();
+        translucent = get_shaders() && get_shaders()->isTranslucent();
+        // A strip that draws the plant may add materials to its table meanwhile.
+        GSingleLock guard(&lock, true);
+        if (materials)
+            for (long i = materials->getCount() - 1; i >= 0 && !translucent; --i)
+                translucent = materials->at(i) && materials->at(i)->isTranslucent();
+        if (rendering)
+        {
+            std::lock_guard<std::mutex> kept(m_collectedLock);
+            m_collectedFor = rendering;
+            m_collectedTranslucent = translucent;
+        }
+    }
     queue.insert_element(
         new G3D_RQElement(this, type, flags, translucent ? kTranslucentKind : kOpaqueKind));
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <typeinfo>
 #include <vector>
 
 int GForkRendering::m_CPUNumber = 0;
@@ -76,6 +77,20 @@ void GForkRendering::set_initial_projector_info(const ProjectorInfo& info)
 void GForkRendering::StripOf(int columns, int n, int i, int& start, int& width)
 {
     PictureRaster::StripColumns(columns, n, i, start, width);
+}
+
+std::vector<int> GForkRendering::HandOutOrder(int n, int workers)
+{
+    std::vector<int> order;
+    if (n <= 0)
+        return order;
+    const int w = std::clamp(workers, 1, n);
+    const int q = (n + w - 1) / w;
+    order.reserve(size_t(n));
+    for (int round = 0; round < q; ++round)
+        for (int i = round; i < n; i += q)
+            order.push_back(i);
+    return order;
 }
 
 ProjectorInfo GForkRendering::StripInfo(const ProjectorInfo& whole, int start, int width)
@@ -142,7 +157,17 @@ std::mutex gStripTimesLock;
 std::vector<double> gStripTimes;
 double gStripsSpan = 0;
 double gStripsSpans = 0;
+constexpr size_t kKeptRuns = 256;
+std::vector<GForkRendering::RunFigures> gRuns;
 } // namespace
+
+std::vector<GForkRendering::RunFigures> GForkRendering::TakeRuns()
+{
+    std::lock_guard<std::mutex> lock(gStripTimesLock);
+    std::vector<RunFigures> runs;
+    runs.swap(gRuns);
+    return runs;
+}
 
 std::vector<double> GForkRendering::LastStripSeconds()
 {
@@ -182,9 +207,13 @@ void GForkRendering::draw_strip(int i)
 unsigned GForkRendering::ThreadFunction(void* fork)
 {
     auto* f = static_cast<GForkRendering*>(fork);
-    const int n = int(f->m_stripSeconds.size());
-    for (int i = f->m_nextStrip++; i < n; i = f->m_nextStrip++)
-        f->draw_strip(i);
+    const int n = int(f->m_order.size());
+    const double start = MrvThreadProcessorSeconds();
+    for (int k = f->m_nextStrip++; k < n; k = f->m_nextStrip++)
+        f->draw_strip(f->m_order[size_t(k)]);
+    const double used = MrvThreadProcessorSeconds() - start;
+    std::lock_guard<std::mutex> lock(f->m_processorLock);
+    f->m_processor += used;
     return 0;
 }
 
@@ -223,9 +252,12 @@ void GForkRendering::main_function()
     prepare_main_thread();
     m_stripSeconds.assign(size_t(n), 0.0);
     m_nextStrip = 0;
+    m_processor = 0;
     const auto stripsStart = std::chrono::steady_clock::now();
     const int workers = std::min(n, std::max(1, get_rendering_threads_count()));
-    if (separate_rendering_threads() && workers > 1)
+    const bool threaded = separate_rendering_threads() && workers > 1;
+    m_order = HandOutOrder(n, threaded ? workers : 1);
+    if (threaded)
     {
         // This thread is one of the workers.
         for (int i = 1; i < workers; ++i)
@@ -250,6 +282,20 @@ void GForkRendering::main_function()
         gStripsSpan =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - stripsStart).count();
         gStripsSpans += gStripsSpan;
+        RunFigures run;
+        run.kind = typeid(*this).name();
+        run.threads = 1 + int(threads.size());
+        run.strips = n;
+        run.span = gStripsSpan;
+        run.processor = m_processor;
+        for (double s : m_stripSeconds)
+        {
+            run.sum += s;
+            run.longest = std::max(run.longest, s);
+        }
+        if (gRuns.size() >= kKeptRuns)
+            gRuns.erase(gRuns.begin());
+        gRuns.push_back(run);
     }
     relax_main_thread();
 }

@@ -1,7 +1,8 @@
 // One rendering of one picture on several threads. The picture is cut into
 // vertical strips of columns, one renderer per strip whose projector sees
 // only that strip; the strips are drawn at once on threads of their own
-// (each thread takes the next strip not yet drawn until none is left), or
+// (each thread takes the next strip not yet drawn until none is left, the
+// strips handed out in rounds spread over the picture), or
 // one after another. A subclass decides how many strips there are, what
 // renderer a strip gets, what it draws and what happens before and after.
 //
@@ -16,6 +17,8 @@
 #include "scene3d/module/Forward.h"
 
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <vector>
 
 class GRenderer;
@@ -73,6 +76,12 @@ public:
     /// thread of its own (returns at once) or on this thread.
     void run();
 
+    /// The order in which `workers` threads are handed `n` strips: in rounds
+    /// of one strip a thread, the strips of a round as far apart as the
+    /// picture allows (0, q, 2q, ... then 1, q + 1, ..., q = n / workers
+    /// rounded up), so that the strips drawn at once seldom meet on the
+    /// same object, which one of them at a time may draw.
+    static std::vector<int> HandOutOrder(int n, int workers);
     /// The first column and the width of strip i of n over `columns`.
     static void StripOf(int columns, int n, int i, int& start, int& width);
     /// The projector information of a strip of `whole`.
@@ -87,6 +96,23 @@ public:
     /// start to the last one's end, added up since the program started:
     /// the part of a frame that its renderings spread over their threads.
     static double StripsSpans();
+
+    /// What one finished run spent: its class (`typeid` name), the threads
+    /// that drew its strips, its strips, the seconds from its first strip's
+    /// start to its last one's end, its strips' seconds added up, its
+    /// longest strip, and the processor time of its threads while they drew.
+    /// Threads times span less the sum is the threads' idle between strips;
+    /// the sum less the processor time, their waits inside strips (for a
+    /// lock, or for a processor the machine's other work holds).
+    struct RunFigures
+    {
+        std::string kind;
+        int threads = 0, strips = 0;
+        double span = 0, sum = 0, longest = 0, processor = 0;
+    };
+    /// The runs that ended since the last call (at most the last 256), in
+    /// the order they ended.
+    static std::vector<RunFigures> TakeRuns();
 
     /// The number of the rendering whose strip the calling thread draws
     /// (each run has its own), 0 outside a strip.
@@ -114,7 +140,10 @@ private:
     TGCollection<GRenderer> m_renderers;
     ProjectorInfo m_initialInfo;
     std::vector<double> m_stripSeconds;
+    std::vector<int> m_order;
     std::atomic<int> m_nextStrip{0};
+    std::mutex m_processorLock;
+    double m_processor = 0;
     unsigned char m_flags = SeparateStrips;
     int m_count = 0;
     unsigned m_number = 0;

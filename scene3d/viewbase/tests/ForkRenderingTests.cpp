@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 using namespace scenetest;
 
@@ -114,6 +115,36 @@ TEST(ForkRendering, StripsAreAsEqualAsIntegerDivisionAllows)
             EXPECT_EQ(start, c.starts[size_t(i)]) << c.columns << " on " << c.threads;
             EXPECT_EQ(width, c.widths[size_t(i)]) << c.columns << " on " << c.threads;
         }
+}
+
+// The threads are handed the strips in rounds whose strips lie apart, so
+// that the strips drawn at once seldom wait for each other on one object;
+// every strip is handed once.
+TEST(ForkRendering, StripsAreHandedOutInRoundsSpreadOverThePicture)
+{
+    struct Case
+    {
+        int strips, workers;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {1, 1, {0}},
+        {5, 1, {0, 1, 2, 3, 4}},
+        {8, 2, {0, 4, 1, 5, 2, 6, 3, 7}},
+        {7, 3, {0, 3, 6, 1, 4, 2, 5}},
+        {3, 7, {0, 1, 2}},
+        {0, 4, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GForkRendering::HandOutOrder(c.strips, c.workers), c.order)
+            << c.strips << " strips, " << c.workers << " workers";
+    // The demo's 28 strips on 7 threads: each round's strips 4 apart.
+    const std::vector<int> order = GForkRendering::HandOutOrder(28, 7);
+    ASSERT_EQ(order.size(), 28u);
+    EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), 28u);
+    for (size_t k = 0; k < order.size(); k += 7)
+        for (size_t j = k + 1; j < k + 7; ++j)
+            EXPECT_EQ(order[j] - order[j - 1], 4) << "round " << k / 7;
 }
 
 TEST(ForkRendering, StripRenderersSeeTheirColumnsOnly)

@@ -11,6 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cxxabi.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +34,8 @@ namespace mrvbench
 struct FrameCosts
 {
     std::map<int, double> cpu, serial, alone;
+    /// The renderings of the last frame of each count, in the order they ended.
+    std::map<int, std::vector<GForkRendering::RunFigures>> runs;
 };
 
 /// Times the benchmark's frames on `threads` threads; `frame()` renders
@@ -43,11 +48,13 @@ void TimeFrames(benchmark::State& state, int threads, FrameCosts& costs, Frame f
     for (auto _ : state)
     {
         const double spansBefore = GForkRendering::StripsSpans();
+        GForkRendering::TakeRuns();
         const auto start = std::chrono::steady_clock::now();
         if (!frame())
             state.SkipWithError("the frame was not rendered");
         last = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         spread = GForkRendering::StripsSpans() - spansBefore;
+        costs.runs[threads] = GForkRendering::TakeRuns();
     }
     if (state.iterations() > 0)
         costs.cpu[threads] =
@@ -79,6 +86,52 @@ inline void PrintFrameScaling(const std::vector<int>& counts,
                     at(costs.serial, n), at(costs.alone, n), at(costs.cpu, n));
     }
     std::printf("%s\n", goals);
+    // Where the threads idle: each kind of rendering of the last frame, its
+    // runs' spans, their strips' time and longest strips, the threads' time
+    // left idle in the spans (threads x span - strips) and their waits
+    // inside the strips (strips - processor time: for a lock, or for a
+    // processor the machine's other work holds).
+    std::printf("\n%-8s %-32s %4s %6s %8s %9s %8s %8s %8s\n", "threads", "rendering", "runs",
+                "strips", "span ms", "strips ms", "longest", "idle ms", "waits ms");
+    struct Kind
+    {
+        int runs = 0, strips = 0;
+        double span = 0, sum = 0, longest = 0, idle = 0, waits = 0;
+    };
+    for (const auto& [n, runs] : costs.runs)
+    {
+        std::vector<std::string> order;
+        std::map<std::string, Kind> kinds;
+        double idle = 0, waits = 0;
+        for (const GForkRendering::RunFigures& r : runs)
+        {
+            int status = 0;
+            char* plain = abi::__cxa_demangle(r.kind.c_str(), nullptr, nullptr, &status);
+            const std::string name = plain ? plain : r.kind;
+            std::free(plain);
+            if (!kinds.count(name))
+                order.push_back(name);
+            Kind& k = kinds[name];
+            ++k.runs;
+            k.strips += r.strips;
+            k.span += r.span;
+            k.sum += r.sum;
+            k.longest = std::max(k.longest, r.longest);
+            k.idle += r.threads * r.span - r.sum;
+            idle += r.threads * r.span - r.sum;
+            k.waits += r.sum - r.processor;
+            waits += r.sum - r.processor;
+        }
+        for (const std::string& name : order)
+        {
+            const Kind& k = kinds[name];
+            std::printf("%-8d %-32.32s %4d %6d %8.1f %9.1f %8.1f %8.1f %8.1f\n", n, name.c_str(),
+                        k.runs, k.strips, 1e3 * k.span, 1e3 * k.sum, 1e3 * k.longest, 1e3 * k.idle,
+                        1e3 * k.waits);
+        }
+        std::printf("%-8d %-32s %4zu %6s %8s %9s %8s %8.1f %8.1f\n", n, "(every rendering)",
+                    runs.size(), "", "", "", "", 1e3 * idle, 1e3 * waits);
+    }
 }
 
 /// The goals of the stored demo's final frames, whose scene the thread
