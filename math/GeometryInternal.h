@@ -2,18 +2,19 @@
 // Not part of the public interface.
 #pragma once
 
+#include "math/Vector3D.h"
+
 #include <cmath>
 #include <cstdint>
 
 class ipstream;
 class opstream;
-class Vector3D;
 class Vector2D;
 
 namespace mrv_geometry
 {
 /// Lengths of this size or less count as zero.
-constexpr double kZeroLength = 1e-12;
+constexpr double kZeroLength = Vector3D::ZeroLength;
 /// The smallest normal float: the guard against a vanishing product.
 constexpr double kFloatMin = 1.1754943508222875e-38;
 /// The largest float, as a double.

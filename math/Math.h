@@ -11,6 +11,9 @@ template <class T> class TGVector;
 class Math
 {
 public:
+    /// Every double of at least this size is an integer.
+    static constexpr double kIntegral = 4503599627370496.0; // 2^52
+
     /// The generator's recurrence: (843314861 x + 453816693) mod 2^31,
     /// in wrapping 32-bit arithmetic; any 32-bit state is accepted.
     static long RandomStep(long x);
@@ -26,6 +29,24 @@ public:
     static double Rand(double x);
     /// One Box-Muller value from two draws (the first feeds the radius).
     static double Gauss();
+
+    /// std::floor and std::ceil, the same value bit for bit (the sign of a
+    /// zero, infinities and not-a-number included), worked out in line
+    /// without the library's call.
+    static double Floor(double v)
+    {
+        if (!(v > -kIntegral && v < kIntegral))
+            return v + 0.0; // integral already, infinite or not a number
+        const double t = double(static_cast<long long>(v));
+        return __builtin_copysign(t > v ? t - 1.0 : t, v);
+    }
+    static double Ceil(double v)
+    {
+        if (!(v > -kIntegral && v < kIntegral))
+            return v + 0.0;
+        const double t = double(static_cast<long long>(v));
+        return __builtin_copysign(t < v ? t + 1.0 : t, v);
+    }
 
     /// The arc cosine clamped: pi for x <= -1 or not a number, 0 for x >= 1.
     static double acos(double x);

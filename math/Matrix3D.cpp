@@ -169,44 +169,6 @@ Matrix3D Matrix3D::operator*(const Matrix3D& b) const
     return r;
 }
 
-Vector3D Matrix3D::operator*(const Vector3D& p) const
-{
-    if (flags == Identity)
-        return p;
-    Vector3D q(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3],
-               m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
-               m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]);
-    if (flags == Isometry)
-        return q;
-    double w = m[12] * p.x + m[13] * p.y + m[14] * p.z + m[15];
-    if (w == 0.0)
-        throwInFocus(p);
-    return q / w;
-}
-
-Vector3D Matrix3D::operator&(const Vector3D& d) const
-{
-    if (flags == Identity)
-        return d;
-    Vector3D q(m[0] * d.x + m[1] * d.y + m[2] * d.z, m[4] * d.x + m[5] * d.y + m[6] * d.z,
-               m[8] * d.x + m[9] * d.y + m[10] * d.z);
-    if (flags == Isometry)
-        return q;
-    double w = m[12] * d.x + m[13] * d.y + m[14] * d.z + m[15];
-    if (w == 0.0)
-        throwInFocus(d);
-    Vector3D t(m[3], m[7], m[11]);
-    return (q + t) / w - t / m[15];
-}
-
-Vector3D Matrix3D::dir_product(const Vector3D& d) const
-{
-    if (flags == Identity)
-        return d;
-    return Vector3D(m[0] * d.x + m[4] * d.y + m[8] * d.z, m[1] * d.x + m[5] * d.y + m[9] * d.z,
-                    m[2] * d.x + m[6] * d.y + m[10] * d.z);
-}
-
 void Vector3D::operator*=(const Matrix3D& mat)
 {
     *this = mat * *this;

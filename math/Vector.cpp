@@ -128,28 +128,6 @@ bool Vector3D::is_finite() const
     return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
 }
 
-double Vector3D::length() const
-{
-    double l = std::sqrt(sqlength());
-    return l <= kZeroLength ? 0.0 : l;
-}
-
-void Vector3D::normalize()
-{
-    double l = length();
-    if (l == 0.0)
-        *this = Vector3D();
-    else
-        *this /= l;
-}
-
-Vector3D Vector3D::normalized() const
-{
-    Vector3D v(*this);
-    v.normalize();
-    return v;
-}
-
 void Vector3D::grow(double d)
 {
     double l = length();

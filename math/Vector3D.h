@@ -71,17 +71,36 @@ public:
     bool operator==(const Vector3D& v) const { return x == v.x && y == v.y && z == v.z; }
     bool operator!=(const Vector3D& v) const { return !(*this == v); }
 
-    /// The Euclidean length, reported as 0 when it is 1e-12 or less.
-    double length() const;
+    /// Lengths of this size or less count as zero.
+    static constexpr double ZeroLength = 1e-12;
+
+    /// The Euclidean length, reported as 0 when it is ZeroLength or less.
+    double length() const
+    {
+        const double l = __builtin_sqrt(sqlength());
+        return l <= ZeroLength ? 0.0 : l;
+    }
     double sqlength() const { return x * x + y * y + z * z; }
     static double normsq(const Vector3D& v) { return v.sqlength(); }
     /// No component is infinite or not a number.
     bool is_finite() const;
     static double norm(const Vector3D& v) { return v.length(); }
 
-    /// Scales to length 1; a vector of length 1e-12 or less becomes zero.
-    void normalize();
-    Vector3D normalized() const;
+    /// Scales to length 1; a vector of length ZeroLength or less becomes zero.
+    void normalize()
+    {
+        const double l = length();
+        if (l == 0.0)
+            *this = Vector3D();
+        else
+            *this /= l;
+    }
+    Vector3D normalized() const
+    {
+        Vector3D v(*this);
+        v.normalize();
+        return v;
+    }
     static Vector3D uni(const Vector3D& v) { return v.normalized(); }
 
     /// Lengthens the vector by d along its own direction; a zero vector stays.

@@ -24,15 +24,8 @@ constexpr double kTwoOverSqrtPi = 1.12837916709551257390;
 // Densities beyond this are all the same: nothing shows through.
 constexpr double kMaxDensity = 1e150;
 
-double smoothstep(double x)
-{
-    return x * x * (3.0 - 2.0 * x);
-}
-
-GFColor mixColor(const GFColor& c, const GFColor& f, double s)
-{
-    return c * float(1.0 - s) + f * float(s);
-}
+using mrv_fog::mixColor;
+using mrv_fog::smoothstep;
 
 void checkRead(ipstream& is)
 {
@@ -65,20 +58,6 @@ const ::type_info& FogHolder::getTypeInfo_() const
 void* FogHolder::cast_to_(const ::type_info& type) const
 {
     return type == gTypeInfo_ ? const_cast<FogHolder*>(this) : nullptr;
-}
-
-bool FogHolder::modify_color(double d, GFColor& c) const
-{
-    if (d > maxdistance)
-        return false;
-    const double k = d / distance;
-    if (!(k > 0.0))
-        return false;
-    if (k > 1.0)
-        c = color;
-    else
-        c = mixColor(c, color, smoothstep(k));
-    return true;
 }
 
 void FogHolder::write(opstream& os) const

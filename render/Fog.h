@@ -22,6 +22,20 @@ class FilterLocalParameters;
 class ipstream;
 class opstream;
 
+namespace mrv_fog
+{
+/// 3x^2 - 2x^3: the fog's weight at x of its distance.
+inline double smoothstep(double x)
+{
+    return x * x * (3.0 - 2.0 * x);
+}
+/// c and the fog colour f mixed at weight s.
+inline GFColor mixColor(const GFColor& c, const GFColor& f, double s)
+{
+    return c * float(1.0 - s) + f * float(s);
+}
+} // namespace mrv_fog
+
 class FogHolder
 {
 public:
@@ -39,8 +53,21 @@ public:
     TGSNumber<double, 1> get_maxdistance() const { return maxdistance; }
     const GFColor& get_color() const { return color; }
 
-    /// Fogs a colour seen at `distance`; false when nothing changed.
-    bool modify_color(double distance, GFColor& color) const;
+    /// Fogs a colour seen at `distance`; false when nothing changed. In
+    /// line: the fog filter asks it of every pixel.
+    bool modify_color(double d, GFColor& c) const
+    {
+        if (d > maxdistance)
+            return false;
+        const double k = d / distance;
+        if (!(k > 0.0))
+            return false;
+        if (k > 1.0)
+            c = color;
+        else
+            c = mrv_fog::mixColor(c, color, mrv_fog::smoothstep(k));
+        return true;
+    }
 
 protected:
     /// Version 1: distance, colour, maximum distance.

@@ -6,6 +6,7 @@
 
 #include "math/GBox.h"
 #include "math/GeometryExceptions.h"
+#include "math/Math.h"
 #include "math/PolygonClipping.h"
 
 #if defined(__SSE2__)
@@ -175,7 +176,7 @@ bool GFilledPolygonRenderer::isBoxVisible(const GBox& box) const
         }
     if (minX > maxX)
         return true;
-    const auto clampInt = [](double v) { return int32_t(std::clamp(std::floor(v), -1e9, 1e9)); };
+    const auto clampInt = [](double v) { return int32_t(std::clamp(Math::Floor(v), -1e9, 1e9)); };
     GRect rect;
     rect.set(clampInt(minX), clampInt(minY), clampInt(maxX), clampInt(maxY));
     return !io->is_clip_by_z_buffer(rect, float(nearest));
@@ -353,10 +354,10 @@ void GFilledPolygonRenderer::findDirectBuffer()
     // The depth lines of a narrow polygon's columns (its top and bottom
     // ones) and the colours of its first rows are fetched while its set-up
     // runs; a small polygon's colours all are, and it needs no row fetches.
-    const long x0 = PixelIndex(std::floor(m_minX)) + m_zShiftX;
-    const long x1 = PixelIndex(std::ceil(m_maxX)) - 1 + m_zShiftX;
-    const long y0 = PixelIndex(std::floor(m_minY)) + m_zShiftY;
-    const long y1 = PixelIndex(std::ceil(m_maxY)) - 1 + m_zShiftY;
+    const long x0 = PixelIndex(Math::Floor(m_minX)) + m_zShiftX;
+    const long x1 = PixelIndex(Math::Ceil(m_maxX)) - 1 + m_zShiftX;
+    const long y0 = PixelIndex(Math::Floor(m_minY)) + m_zShiftY;
+    const long y1 = PixelIndex(Math::Ceil(m_maxY)) - 1 + m_zShiftY;
     constexpr long kSmall = 4, kNarrow = 24;
     if (x1 < x0 || y1 < y0 || x1 - x0 >= kNarrow)
         return;
@@ -555,17 +556,7 @@ void GFilledPolygonRenderer::compute_color(SurfaceLocalParameters& s, bool depth
 namespace
 {
 /// Vectors this long or shorter are made zero, not unit.
-constexpr double kZeroLength = 1e-12;
-
-/// Vector3D::normalize, inline.
-inline void Normalize(Vector3D& v)
-{
-    const double l = std::sqrt(v.sqlength());
-    if (l <= kZeroLength)
-        v = Vector3D();
-    else
-        v /= l;
-}
+constexpr double kZeroLength = Vector3D::ZeroLength;
 
 /// Normalize on one vector given by its components: divided in any case,
 /// then chosen, so that a loop of them has no branch.
@@ -632,7 +623,7 @@ GRendererEvaluator* GFilledPolygonRenderer::readyForEvaluator(SurfaceLocalParame
     {
         // fromLocalPointToEye with the polygon's eye point.
         Vector3D e = m_eyeLocal - s.position;
-        Normalize(e);
+        e.normalize();
         s.eye_direction = e;
     }
     else
@@ -743,7 +734,7 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
         if (m_constNormal)
         {
             m_unitNormal = n;
-            Normalize(m_unitNormal);
+            m_unitNormal.normalize();
         }
         // Other sets the same at every corner, finite and without -0: a
         // sample with finite weights takes v0's as they are.
@@ -1421,7 +1412,7 @@ GRendererEvaluator* GFilledPolygonRenderer::readyForShading(SurfaceLocalParamete
     if (m_constNormal && std::isfinite(f1) && std::isfinite(f2))
         s.normal = m_unitNormal;
     else
-        Normalize(s.normal);
+        s.normal.normalize();
     s.geometric_normal = m_planeNormal;
     return readyForEvaluator(s);
 }
@@ -1824,8 +1815,8 @@ void GFilledPolygonRenderer::setUpCoverageScan(CoverageScan& scan)
 {
     scan.colStart = m_ox;
     scan.colEnd = m_ox + m_rasterWidth;
-    scan.rowFirst = std::max(m_oy, PixelIndex(std::floor(m_minY)));
-    scan.rowLast = std::min(m_oy + long(m_rasterHeight) - 1, PixelIndex(std::ceil(m_maxY)) - 1);
+    scan.rowFirst = std::max(m_oy, PixelIndex(Math::Floor(m_minY)));
+    scan.rowLast = std::min(m_oy + long(m_rasterHeight) - 1, PixelIndex(Math::Ceil(m_maxY)) - 1);
     scan.field = &get_field_info();
     m_fastSamples = m_plainSamples && !(m_shading && m_type == PerPixel && getEvaluator());
     if (m_shading && m_type == PerPixel && getEvaluator())
@@ -1877,8 +1868,8 @@ bool GFilledPolygonRenderer::setUpCoverageRow(const CoverageScan& scan, Coverage
         }
     if (!(xmin < xmax))
         return false;
-    row.colFirst = PixelIndex(std::floor(std::max(xmin, double(scan.colStart) - 1.0)));
-    row.colLast = PixelIndex(std::ceil(std::min(xmax, double(scan.colEnd) + 1.0))) - 1;
+    row.colFirst = PixelIndex(Math::Floor(std::max(xmin, double(scan.colStart) - 1.0)));
+    row.colLast = PixelIndex(Math::Ceil(std::min(xmax, double(scan.colEnd) + 1.0))) - 1;
     row.colFirst = std::max(scan.colStart, row.colFirst);
     row.colLast = std::min(scan.colEnd - 1, row.colLast);
     fetchRowAhead(row, scan.rowLast);
@@ -1893,9 +1884,9 @@ bool GFilledPolygonRenderer::setUpCoverageRow(const CoverageScan& scan, Coverage
         if (l < r)
         {
             row.inFirst =
-                std::max(row.colFirst, long(std::ceil(std::max(l, double(scan.colStart) - 1.0))));
-            row.inLast =
-                std::min(row.colLast, long(std::floor(std::min(r, double(scan.colEnd) + 1.0))) - 1);
+                std::max(row.colFirst, long(Math::Ceil(std::max(l, double(scan.colStart) - 1.0))));
+            row.inLast = std::min(row.colLast,
+                                  long(Math::Floor(std::min(r, double(scan.colEnd) + 1.0))) - 1);
         }
     }
     row.bare = scan.spanBuffer && m_scheme != 0;
@@ -1903,9 +1894,9 @@ bool GFilledPolygonRenderer::setUpCoverageRow(const CoverageScan& scan, Coverage
     {
         const double rows = double(m_yAA);
         const int kTop =
-            int(std::clamp(std::floor((m_minY - double(y)) * rows + 0.5), -1.0, rows + 1));
+            int(std::clamp(Math::Floor((m_minY - double(y)) * rows + 0.5), -1.0, rows + 1));
         const int kBottom =
-            int(std::clamp(std::floor((m_maxY - double(y)) * rows + 0.5), -1.0, rows + 1));
+            int(std::clamp(Math::Floor((m_maxY - double(y)) * rows + 0.5), -1.0, rows + 1));
         for (int k = 0; k < m_yAA; ++k)
         {
             row.subOn[k] = k >= kTop && k < kBottom;
@@ -2415,9 +2406,9 @@ void GFilledPolygonRenderer::scanPoints(GRenderablePolygon& poly)
         long from, to;
     };
     const long n = long(m_proj.size());
-    const long rowFirst = std::max(m_oy, PixelIndex(std::ceil(m_minY - 0.5)));
+    const long rowFirst = std::max(m_oy, PixelIndex(Math::Ceil(m_minY - 0.5)));
     const long rowLast =
-        std::min(m_oy + long(m_rasterHeight) - 1, PixelIndex(std::floor(m_maxY - 0.5)));
+        std::min(m_oy + long(m_rasterHeight) - 1, PixelIndex(Math::Floor(m_maxY - 0.5)));
     if (rowFirst > rowLast)
         return;
     const GFieldRenderingInfo& field = get_field_info();
@@ -2437,7 +2428,7 @@ void GFilledPolygonRenderer::scanPoints(GRenderablePolygon& poly)
             if (b.y == a.y || yc < lo || yc > hi)
                 continue;
             const double s = (yc - a.y) / (b.y - a.y);
-            const long x = PixelIndex(std::floor(a.x + s * (b.x - a.x) + 0.5));
+            const long x = PixelIndex(Math::Floor(a.x + s * (b.x - a.x) + 0.5));
             const double r = F != 0.0 ? (b.z + F) / (F + a.z) : 1.0;
             const double t = s / (s + r * (1.0 - s));
             if (x < left.x)

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -114,4 +118,54 @@ TEST(MathHelpers, ClampedArcCosineAndHermite)
     for (double t : {0.2, 0.5, 0.9})
         EXPECT_NEAR(Math::HermitSpline(1.0, 0.5, 0.5, -0.5, t), t * t * t - 2 * t * t + 0.5 * t + 1,
                     1e-14);
+}
+
+TEST(MathHelpers, FloorAndCeilAreTheLibrarysBitForBit)
+{
+    // Known values and their signs, the ends of the integers' range, and
+    // a sweep of every scale the rasteriser's coordinates take.
+    const auto bits = [](double v)
+    {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double edge = 4503599627370496.0; // 2^52
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  -0.5,
+                                  1.0,
+                                  -1.0,
+                                  1.5,
+                                  -1.5,
+                                  2.0 - 1e-16,
+                                  -2.0 + 1e-16,
+                                  std::nextafter(0.0, 1.0),
+                                  std::nextafter(0.0, -1.0),
+                                  std::nextafter(1.0, 0.0),
+                                  std::nextafter(-1.0, 0.0),
+                                  edge,
+                                  -edge,
+                                  std::nextafter(edge, 0.0),
+                                  -std::nextafter(edge, 0.0),
+                                  edge + 1.0,
+                                  1e300,
+                                  -1e300,
+                                  9.3e18,
+                                  -9.3e18,
+                                  inf,
+                                  -inf};
+    Math::SetRand(77);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(std::ldexp(Math::Rand(1.0), int(Math::LRand() % 120) - 60));
+    for (double v : values)
+    {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(bits(Math::Floor(v)), bits(std::floor(v)));
+        EXPECT_EQ(bits(Math::Ceil(v)), bits(std::ceil(v)));
+    }
+    EXPECT_TRUE(std::isnan(Math::Floor(std::nan(""))));
+    EXPECT_TRUE(std::isnan(Math::Ceil(-std::nan(""))));
 }
