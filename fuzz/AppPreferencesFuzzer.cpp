@@ -2,7 +2,7 @@
 // records a project carries. Whatever they hold, the settings they reach
 // stay within the ranges the Preferences pages allow, and a part that is
 // accepted is written out and read back to the same settings.
-#include "app/shell/CompatibilityPreferences.h"
+#include "app/preferences/CompatibilityPreferences.h"
 #include "base/Check.h"
 #include "base/pstream.h"
 #include "gui/dialogs/GPreference.h"

@@ -2,7 +2,7 @@
 // editor reads a chosen or default file. A refused file leaves the live
 // document as it was; an accepted one is written out, read back and written
 // again, and both writings must agree.
-#include "app/material_editor/MaterialEditorModel.h"
+#include "app/materials/MaterialEditorModel.h"
 #include "base/Check.h"
 #include "base/GException.h"
 #include "base/pstream.h"

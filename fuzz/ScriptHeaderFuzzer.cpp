@@ -3,7 +3,7 @@
 // built as the property editor builds them, a number and a text holding ","
 // and ";" are written through every page, and the script must parse after
 // the writes as it did before them.
-#include "app/material_editor/Variator.h"
+#include "app/materials/Variator.h"
 #include "base/Check.h"
 #include "plugins/Grammarcore/tools/TraceGrammar.h"
 #include "plugins/Growscript/ParameterKinds.h"

@@ -19,9 +19,11 @@ to the library table only (a test may build its fixture from a higher room
 of its own library).
 
 With --folder-order it checks instead that the folders of each library's
-code include each other in no circle, and prints each library's folders
-from the bottom up: a folder's level is the length of the longest chain of
-folders it includes.
+code include each other in no circle, counted both ways: each folder as a
+room of its own, and each top-level folder of the library with all the
+folders inside it as one floor. It prints each library's folders and then
+its floors from the bottom up: a folder's level is the length of the
+longest chain of folders it includes.
 
 Usage: check_includes.py [--root DIR] [--folder-order]
 Exits 1 and prints each include that runs against the map, or a fault of
@@ -194,18 +196,32 @@ def check(root):
     return faults
 
 
-def folder_graphs(root, libraries):
-    """Per library, each folder of its code with the folders it includes, each
-    edge with one include that makes it: {library: {folder: {folder: where}}}."""
+def top_folder(library, path):
+    """The top-level folder of the library that holds a path (the library's
+    own folder for its files at the top)."""
+    rest = path[len(library):].split("/")
+    return library + (rest[0] + "/" if len(rest) > 1 else "")
+
+
+def folder_graphs(root, libraries, floors=False):
+    """Per library, each folder of its code (each top-level folder, with
+    floors) with the folders it includes, each edge with one include that
+    makes it: {library: {folder: {folder: where}}}."""
+    def folder(library, path):
+        return top_folder(library, path) if floors else folder_of(path)
+
     graphs = {}
     for library, path, full in library_files(root, libraries):
         if not is_library_code(path):
             continue
         graph = graphs.setdefault(library, {})
-        edges = graph.setdefault(folder_of(path), {})
+        here = folder(library, path)
+        edges = graph.setdefault(here, {})
         for number, target in includes(full):
-            there = folder_of(target)
-            if owner(target, libraries) != library or there == folder_of(path):
+            if owner(target, libraries) != library:
+                continue
+            there = folder(library, target)
+            if there == here:
                 continue
             if os.path.isfile(os.path.join(root, target)):
                 edges.setdefault(there, f"{path}:{number} includes {target}")
@@ -239,20 +255,28 @@ def folder_levels(graph):
 
 
 def folder_order(root):
-    """The lines that show each library's folders by level, and the circles."""
+    """The lines that show each library's folders and floors by level, and
+    the circles."""
     libraries, _ = read_map(root)
     lines, faults = [], []
-    for library, graph in sorted(folder_graphs(root, libraries).items()):
-        levels = folder_levels(graph)
-        if isinstance(levels, list):
-            steps = [f"{a} -> {b} ({graph[a][b]})" for a, b in zip(levels, levels[1:])]
-            faults.append(f"{library}: folders in a circle: " + "; ".join(steps))
-            continue
-        lines.append(library)
-        for level in range(max(levels.values()) + 1):
-            names = sorted(f[len(library):] or "./" for f, n in levels.items() if n == level)
-            lines.append(f"  {level:2d}: {' '.join(names)}")
+    for floors, what in ((False, "folders"), (True, "floors")):
+        for library, graph in sorted(folder_graphs(root, libraries, floors).items()):
+            lines_of_graph(library, graph, what, lines, faults)
     return lines, faults
+
+
+def lines_of_graph(library, graph, what, lines, faults):
+    """Adds the levels of one library's graph to the lines, or its circle to
+    the faults."""
+    levels = folder_levels(graph)
+    if isinstance(levels, list):
+        steps = [f"{a} -> {b} ({graph[a][b]})" for a, b in zip(levels, levels[1:])]
+        faults.append(f"{library}: {what} in a circle: " + "; ".join(steps))
+        return
+    lines.append(f"{library} ({what})")
+    for level in range(max(levels.values()) + 1):
+        names = sorted(f[len(library):] or "./" for f, n in levels.items() if n == level)
+        lines.append(f"  {level:2d}: {' '.join(names)}")
 
 
 def main():

@@ -125,7 +125,7 @@ public:
     void set_frozen(bool on) { frozen = on; }
 
     /// The preference's value, the update mask of every new command;
-    /// defined beside the preference (shell/ViewportPreference.cpp).
+    /// defined beside the preference (preferences/ViewportPreference.cpp).
     static unsigned long ViewportUpdateMode();
 
     bool execute_command() override;

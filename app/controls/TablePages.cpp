@@ -4,7 +4,7 @@
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
 #include "app/controls/ArrowEdit.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "platform/mfc/afxdlg.h"
 

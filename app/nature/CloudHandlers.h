@@ -18,8 +18,8 @@
 #include "app/controls/TablePages.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/editor/GEditorHandler.h"
-#include "app/handlers/TableObjectHandler.h"
 #include "app/nature/CCloudsBlowingDialog.h"
+#include "app/shader_nodes/TableObjectHandler.h"
 #include "scene3d/module/Forward.h"
 
 MRV_DECLARE_TABLE_PAGE(CCloudsCommonDialog)

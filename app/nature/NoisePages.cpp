@@ -5,7 +5,7 @@
 #include "app/animation/GCurveEditor.h"
 #include "app/animation/TrackService.h"
 #include "app/controls/TablePages.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "base/GString.h"
 #include "platform/mfc/afxdlg.h"
 #include "scene3d/shaders/NewNoiseData.h"

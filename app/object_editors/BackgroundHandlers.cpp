@@ -3,7 +3,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/GCurveEditor.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "app/pages/ImageLocationPage.h"
 #include "gui/responders/GMover.h"
 #include "scene3d/filters/SceneFilters.h"

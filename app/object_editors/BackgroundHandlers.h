@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/controls/TablePages.h"
-#include "app/handlers/FogHandlers.h"
+#include "app/shader_nodes/FogHandlers.h"
 #include "scene3d/module/Forward.h"
 
 /// Dialog 14125: the depth 0 to 1e38, the transparency 0 to 1, the

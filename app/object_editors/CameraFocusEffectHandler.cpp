@@ -3,7 +3,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/GCurveEditor.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "scene3d/cameras/CameraFocusEffectFilter.h"
 
 namespace

@@ -5,8 +5,8 @@
 // is. Unlike the camera pages it applies also while a view port renders.
 #pragma once
 
-#include "app/handlers/FogHandlers.h"
-#include "app/handlers/TableObjectHandler.h"
+#include "app/shader_nodes/FogHandlers.h"
+#include "app/shader_nodes/TableObjectHandler.h"
 #include "scene3d/module/Forward.h"
 
 /// Dialog 14109: blur power 0 to 25 pixels, the borders and the maximum

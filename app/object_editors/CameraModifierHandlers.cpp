@@ -10,7 +10,7 @@
 #include "app/animation/TrackService.h"
 #include "app/commands/GeneralCommand.h"
 #include "app/editor/CreatedPage.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "app/object_editors/LandingHandlerDlg.h"
 #include "base/GString.h"
 #include "gui/dialogs/MsgBox.h"

@@ -17,10 +17,10 @@
 #include "app/controls/TablePages.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
-#include "app/handlers/MaterialHandlers.h"
-#include "app/handlers/TableObjectHandler.h"
-#include "app/handlers/TextureHandlers.h"
 #include "app/module/Forward.h"
+#include "app/shader_nodes/MaterialHandlers.h"
+#include "app/shader_nodes/TableObjectHandler.h"
+#include "app/shader_nodes/TextureHandlers.h"
 #include "scene3d/module/Forward.h"
 
 class EmulatedMaterial3DSHandler : public GEditorHandler

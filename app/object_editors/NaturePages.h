@@ -5,7 +5,7 @@
 // items and read them back.
 #pragma once
 
-#include "app/handlers/SizeDensityPages.h"
+#include "app/shader_nodes/SizeDensityPages.h"
 
 /// Dialog 14106: amplitude, time scale, coherences, bias, azimuth (0 to
 /// 360), chaos (0 to 10000) and seed; the element-type and material lists.

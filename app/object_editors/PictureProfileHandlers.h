@@ -12,8 +12,8 @@
 #pragma once
 
 #include "app/editor/PEPage.h"
-#include "app/handlers/TextureHandlers.h"
 #include "app/object_editors/MeshModifierHandlers.h"
+#include "app/shader_nodes/TextureHandlers.h"
 #include "scene3d/module/Forward.h"
 
 class LandscapePictureProfileHandler : public MeshModifierHandler

@@ -69,9 +69,9 @@
 // the splash never shows.
 #include "animation/MovieController.h"
 #include "app/animation/CAnimatorBar.h"
-#include "app/shell/ActionToolBar.h"
+#include "app/frame/ActionToolBar.h"
+#include "app/frame/MainFrame.h"
 #include "app/shell/CMrv20App.h"
-#include "app/shell/MainFrame.h"
 #include "gui/dialogs/MsgBox.h"
 #include "platform/program/MenuItems.h"
 #include "platform/program/ScriptedAppSide.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/commands/GeneralCommand.h"
-#include "app/shell/MainFrame.h"
+#include "app/frame/MainFrame.h"
 
 /// The base of the project and help commands: undo off.
 class AppCommand : public GeneralCommand

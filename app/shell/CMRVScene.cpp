@@ -6,10 +6,11 @@
 #include "animation/MovieController.h"
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/SplitterFrame.h"
+#include "app/job/Console.h"
+#include "app/job/GenerateJobDialog.h"
 #include "app/shell/CMrv20App.h"
-#include "app/shell/GenerateJobDialog.h"
-#include "app/shell/MainFrame.h"
-#include "app/shell/SplitterFrame.h"
 #include "app/viewports/SplitterViewPort.h"
 #include "base/CLog.h"
 #include "base/GException.h"
@@ -420,7 +421,7 @@ void CMRVScene::generateJobFile(const char* name, long first, long last)
     job.set_desktop_file(GetPathName());
     job.set_frame_range(first, last, JobFileFrame::Free);
     if (!job.save())
-        CMrv20App::Report("Job %s can't be written", name);
+        Console::Report("Job %s can't be written", name);
     job.close();
 }
 
@@ -432,7 +433,7 @@ bool CMRVScene::executeJobFile(const char* name, bool closeAtEnd)
     path.expand();
     auto fail = [&](const GString& text)
     {
-        CMrv20App::Report("%s", text.c_str());
+        Console::Report("%s", text.c_str());
         if (closeAtEnd)
         {
             CMrv20App::SetExitStatus(2);
@@ -458,7 +459,7 @@ bool CMRVScene::executeJobFile(const char* name, bool closeAtEnd)
             job.close();
             const GString done = GString::Format(AppString(IDS_JOB_FINISHED).c_str(), path.c_str());
             MsgBox::PutInfo("%s", done.c_str());
-            CMrv20App::Note("%s", done.c_str());
+            Console::Note("%s", done.c_str());
             if (closeAtEnd)
                 closeProgram();
             return true;
@@ -486,7 +487,7 @@ bool CMRVScene::executeJobFile(const char* name, bool closeAtEnd)
     if (!scriptsAllowed)
         return fail(GString::Format("Job %s: %s", path.c_str(), scripts.c_str()));
     if (scripts.length())
-        CMrv20App::Report("Job %s: %s", path.c_str(), scripts.c_str());
+        Console::Report("Job %s: %s", path.c_str(), scripts.c_str());
 
     // A camera whose pictures go nowhere renders nothing.
     if (!Camera::AnyCameraToRender())
@@ -530,7 +531,7 @@ void CMRVScene::OnJobNextFrame()
     }
     catch (const std::exception& e)
     {
-        CMrv20App::Report("Job %s: %s", m_job->file.c_str(), e.what());
+        Console::Report("Job %s: %s", m_job->file.c_str(), e.what());
         finishJob(1);
     }
 }
@@ -542,7 +543,7 @@ void CMRVScene::nextFrame()
     JobFile job;
     if (!job.open(m_job->file, false) || !job.load())
     {
-        CMrv20App::Report("Job %s can't be read any more", m_job->file.c_str());
+        Console::Report("Job %s can't be read any more", m_job->file.c_str());
         finishJob(1);
         return;
     }
@@ -553,7 +554,7 @@ void CMRVScene::nextFrame()
         const GString done =
             GString::Format(AppString(IDS_JOB_FINISHED).c_str(), m_job->file.c_str());
         MsgBox::PutInfo("%s", done.c_str());
-        CMrv20App::Note("%s", done.c_str());
+        Console::Note("%s", done.c_str());
         finishJob(0);
         return;
     }
@@ -562,7 +563,7 @@ void CMRVScene::nextFrame()
     job.close();
     if (!saved)
     {
-        CMrv20App::Report("Job %s can't be written", m_job->file.c_str());
+        Console::Report("Job %s can't be written", m_job->file.c_str());
         finishJob(1);
         return;
     }
@@ -627,7 +628,7 @@ void CMRVScene::recordFrame()
         GString files;
         for (const GString& file : m_job->recorder->written_files())
             files += (files.isEmpty() ? " to " : ", ") + file;
-        CMrv20App::Note("Job %s: frame %ld rendered%s", m_job->file.c_str(), frame, files.c_str());
+        Console::Note("Job %s: frame %ld rendered%s", m_job->file.c_str(), frame, files.c_str());
     }
     PostToMainWindow(WM_COMMAND, m_job->recorded ? ID_JOB_NEXT_FRAME : ID_JOB_FINISH, 0);
 }
@@ -638,8 +639,8 @@ void CMRVScene::OnJobFinish()
         return;
     endWorker();
     const GString& why = m_job->failure;
-    CMrv20App::Report("Job %s: frame %ld was not rendered; it is free again.%s%s",
-                      m_job->file.c_str(), m_job->frame, why.isEmpty() ? "" : " ", why.c_str());
+    Console::Report("Job %s: frame %ld was not rendered; it is free again.%s%s",
+                    m_job->file.c_str(), m_job->frame, why.isEmpty() ? "" : " ", why.c_str());
     finishJob(1);
 }
 

@@ -7,14 +7,16 @@
 #include "app/commands/EnhancedMenu.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/external/MenuBasedClasses.h"
+#include "app/frame/CreationToolBar.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/SplitterFrame.h"
+#include "app/job/Console.h"
+#include "app/job/JobStatus.h"
+#include "app/preferences/LibraryPreferences.h"
+#include "app/preferences/StartupPreference.h"
 #include "app/shell/AboutBox.h"
 #include "app/shell/AppCommands.h"
 #include "app/shell/CMRVScene.h"
-#include "app/shell/JobStatus.h"
-#include "app/shell/LibraryPreferences.h"
-#include "app/shell/MainFrame.h"
-#include "app/shell/SplitterFrame.h"
-#include "app/shell/StartupPreference.h"
 #include "base/CLog.h"
 #include "base/FileSystem.h"
 #include "base/GInitializationFile.h"
@@ -51,8 +53,6 @@
 #include <cstring>
 #include <set>
 #include <string>
-
-TGVector<GString> CMrv20App::LibrariesMenuStrings(4);
 
 namespace
 {
@@ -266,7 +266,7 @@ void ApplyPixelBudget()
                                                  AbstractImageReaderWriter::kBudgetEntry, 0)),
         &budgetRefused));
     if (budgetRefused.length())
-        CMrv20App::Report("%s", budgetRefused.c_str());
+        Console::Report("%s", budgetRefused.c_str());
 }
 
 /// The initialisation file and the scene's defaults.
@@ -327,7 +327,7 @@ BOOL CMrv20App::InitInstance()
     MrvSetUnattendedLog(&LogUnattendedAnswer);
     if (!display && !jobFile)
     {
-        Report("usage: morvane -job FILE   (without a display only a job can run)");
+        Console::Report("usage: morvane -job FILE   (without a display only a job can run)");
         SetExitStatus(2);
         return FALSE;
     }
@@ -386,7 +386,7 @@ BOOL CMrv20App::InitInstance()
     if (!frame->LoadFrameAndMenu(IDR_MAINFRAME, IDR_MRVTYPE))
     {
         // The frame has deleted itself.
-        Report("The main window can't be made");
+        Console::Report("The main window can't be made");
         SetExitStatus(2);
         return FALSE;
     }
@@ -463,7 +463,7 @@ template <class T> std::vector<T*> BuildAll(const GMetaClass& base, bool (*keep)
         }
         catch (const std::exception& e)
         {
-            CMrv20App::Report("Class %s can't be built: %s", meta->getName(), e.what());
+            Console::Report("Class %s can't be built: %s", meta->getName(), e.what());
             continue;
         }
         T* typed = g_cast<T>(object);
@@ -641,42 +641,10 @@ BOOL CMrv20App::ProcessShellCommand(CCommandLineInfo& info)
         m_nCmdShow = SW_SHOWNORMAL;
         return FALSE;
     }
-    if (!StartUpLoadLastProject())
+    if (!StartUpChoices::LoadLastProject())
         m_pMainWnd->PostMessage(WM_MRV_APPLY_LAYOUT, 0, 0);
     m_nCmdShow = SW_SHOWNORMAL;
     return TRUE;
-}
-
-namespace
-{
-bool g_loadTemplate = false;
-bool g_loadLastProject = false;
-} // namespace
-
-bool CMrv20App::StartUpLoadTemplate()
-{
-    return g_loadTemplate;
-}
-
-void CMrv20App::StartUpLoadTemplate(bool on)
-{
-    g_loadTemplate = on;
-}
-
-bool CMrv20App::StartUpLoadLastProject()
-{
-    return g_loadLastProject;
-}
-
-void CMrv20App::StartUpLoadLastProject(bool on)
-{
-    g_loadLastProject = on;
-}
-
-CString& CMrv20App::StartUpTemplateName()
-{
-    static CString name;
-    return name;
 }
 
 void CMrv20App::OnPreferences()
@@ -686,13 +654,14 @@ void CMrv20App::OnPreferences()
 
 void CMrv20App::ToDoInStartUp()
 {
-    if (StartUpLoadTemplate() && !StartUpTemplateName().IsEmpty())
+    if (StartUpChoices::LoadTemplate() && !StartUpChoices::TemplateName().IsEmpty())
     {
-        GFile name{LPCSTR(StartUpTemplateName())};
+        GFile name{LPCSTR(StartUpChoices::TemplateName())};
         name.redirect();
         OpenDocumentFile(name.c_str());
     }
-    else if (StartUpLoadLastProject() && m_pRecentFileList && m_pRecentFileList->GetSize() > 0)
+    else if (StartUpChoices::LoadLastProject() && m_pRecentFileList &&
+             m_pRecentFileList->GetSize() > 0)
         OnOpenRecentFile(ID_FILE_MRU_FILE1);
 }
 
@@ -737,6 +706,26 @@ CMRVScene* CMrv20App::Scene()
     return dynamic_cast<CMRVScene*>(G3D_Object::Scene());
 }
 
+namespace
+{
+CDocument* FindProject()
+{
+    return CMrv20App::Scene();
+}
+
+const std::vector<G3D_Creator*>* FindCreators()
+{
+    auto* app = dynamic_cast<CMrv20App*>(AfxGetApp());
+    return app ? &app->creators() : nullptr;
+}
+
+/// The main frame acts on the application's scene document, and the
+/// creation bar shows the application's creators.
+[[maybe_unused]] const bool gFrameHooksSet =
+    (CMainFrame::SetProjectFinder(&FindProject),
+     GCreationToolBarLoader::SetCreatorsFinder(&FindCreators), true);
+} // namespace
+
 void CMrv20App::SetExitStatus(int status)
 {
     gExitStatus = status;
@@ -747,48 +736,4 @@ int CMrv20App::GetExitStatus()
     return gExitStatus;
 }
 
-namespace
-{
-/// "morvane: " and the line on `to`, and the line in the log.
-void Say(FILE* to, const char* format, va_list args)
-{
-    char text[1024];
-    std::vsnprintf(text, sizeof text, format, args);
-    std::fprintf(to, "morvane: %s\n", text);
-    std::fflush(to);
-    if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
-        CLog::output("%s", text);
-}
-} // namespace
-
-void CMrv20App::Report(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    Say(stderr, format, args);
-    va_end(args);
-}
-
-void CMrv20App::Note(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    Say(stdout, format, args);
-    va_end(args);
-}
-
 G_IMPLEMENT_CLASS_CALLBACKS(CMrv20App)
-
-GString CMrv20App::get_library_path(const GString& entry)
-{
-    const std::string text = entry.c_str();
-    const size_t at = text.find(" = ");
-    return text.substr(0, at).c_str();
-}
-
-GString CMrv20App::get_library_name(const GString& entry)
-{
-    const std::string text = entry.c_str();
-    const size_t at = text.find(" = ");
-    return at == std::string::npos ? GString() : GString(text.substr(at + 3).c_str());
-}

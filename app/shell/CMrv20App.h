@@ -46,12 +46,6 @@ public:
     void OnProcessShellCommand();
     /// Opens the start-up project the start-up preference names.
     void ToDoInStartUp();
-    /// The start-up choices the start-up preference keeps.
-    static bool StartUpLoadTemplate();
-    static void StartUpLoadTemplate(bool on);
-    static bool StartUpLoadLastProject();
-    static void StartUpLoadLastProject(bool on);
-    static CString& StartUpTemplateName();
     /// Command 37054: the Preferences dialog.
     void OnPreferences();
     /// Command 57664: the About box.
@@ -213,22 +207,11 @@ public:
     /// that failed or was cancelled, 2 for one that could not start.
     static void SetExitStatus(int status);
     static int GetExitStatus();
-    /// One line on the standard error and in the log.
-    static void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
-    /// One line of progress (a frame rendered, a job finished) on the
-    /// standard output and in the log: the standard error keeps one line
-    /// a failure.
-    static void Note(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     /// Shows a file: a movie in the system's player, anything else in the
     /// image viewer program, started with "1" and the file, in the file's
     /// folder; nothing for a missing file or in an unattended run.
     static void doViewPicture(const char* path);
-
-    /// The library menu's "path = name" texts.
-    static TGVector<GString> LibrariesMenuStrings;
-    static GString get_library_path(const GString& entry);
-    static GString get_library_name(const GString& entry);
 
     /// The initialisation file the start-up chose ("mrv.ini" in the current
     /// folder, else beside the program, else the bare name).

@@ -1,7 +1,7 @@
 #include "app/shell/LayoutCommands.h"
 
-#include "app/shell/MainFrame.h"
-#include "app/shell/SplitterFrame.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/SplitterFrame.h"
 
 APP_ACTION_IMPLEMENT(ToggleSingleModeSplitterCommand, GeneralCommand)
 APP_ACTION_IMPLEMENT_HELP(ToggleSingleModeSplitterCommand, 37036)

@@ -3,9 +3,9 @@
 // object.
 #include "app/browsers/GLibraryWindows.h"
 #include "app/browsers/GObjectLibraryViewer.h"
-#include "app/shell/CMrv20App.h"
+#include "app/frame/MainFrame.h"
+#include "app/preferences/LibraryPreferences.h"
 #include "app/shell/GFlashPlayer.h"
-#include "app/shell/MainFrame.h"
 #include "base/GFile.h"
 
 #include <memory>
@@ -16,12 +16,12 @@ namespace
 GString LibraryMenuName(const GFile& file)
 {
     GString name;
-    for (const GString& entry : CMrv20App::LibrariesMenuStrings)
+    for (const GString& entry : LibraryMenu::Entries)
     {
-        GFile path(CMrv20App::get_library_path(entry));
+        GFile path(LibraryMenu::Path(entry));
         path.redirect();
         if (path.equals_to(file.c_str()))
-            name = CMrv20App::get_library_name(entry);
+            name = LibraryMenu::Name(entry);
     }
     return name;
 }

@@ -4,7 +4,7 @@
 #include "app/AppResource.h"
 #include "app/animation/GCurveEditor.h"
 #include "app/editor/PropertiesEditor.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "app/viewports/ManipulatorContext.h"
 #include "app/viewports/MatrixTrackDivider.h"
 #include "app/viewports/PivotPages.h"

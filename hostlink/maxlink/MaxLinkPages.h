@@ -7,7 +7,7 @@
 
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
-#include "app/object_handlers/ObjectHandlers.h"
+#include "app/object_nodes/ObjectHandlers.h"
 #include "base/CallBack.h"
 #include "gui/GIdler.h"
 

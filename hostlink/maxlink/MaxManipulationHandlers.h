@@ -5,8 +5,8 @@
 // cannot reach it is put back with the message.
 #pragma once
 
-#include "app/object_handlers/LandingHandler.h"
-#include "app/object_handlers/ObjectHandlers.h"
+#include "app/object_nodes/LandingHandler.h"
+#include "app/object_nodes/ObjectHandlers.h"
 #include "app/viewports/ManipulatorHandlers.h"
 
 /// A manipulation page of a mirrored mesh or gizmo: `Base` the page's

@@ -6,7 +6,7 @@
 #include "app/AppResource.h"
 #include "app/animation/GCurveEditor.h"
 #include "app/animation/TrackService.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "base/GString.h"
 
 #include <functional>

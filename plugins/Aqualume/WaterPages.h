@@ -6,8 +6,8 @@
 
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
-#include "app/handlers/WaterShaderPages.h"
-#include "app/object_handlers/EnvironmentMapHandlers.h"
+#include "app/object_nodes/EnvironmentMapHandlers.h"
+#include "app/shader_nodes/WaterShaderPages.h"
 #include "gui/dialogs/GNumEdit.h"
 
 class WaterPhotometryShader;

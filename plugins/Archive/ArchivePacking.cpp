@@ -1,6 +1,6 @@
 #include "plugins/Archive/ArchivePacking.h"
 
-#include "app/shell/CMrv20App.h"
+#include "app/preferences/LibraryPreferences.h"
 #include "base/TGVector.h"
 #include "gui/dialogs/MsgBox.h"
 #include "gui/objectdb/ODBAttributes.h"
@@ -22,10 +22,10 @@ namespace
 {
 bool IsStandardLibrary(const GFile& file)
 {
-    const TGVector<GString>& libraries = CMrv20App::LibrariesMenuStrings;
+    const TGVector<GString>& libraries = LibraryMenu::Entries;
     for (long i = libraries.getCount(); i-- > 0;)
     {
-        GFile library(CMrv20App::get_library_path(libraries[i]).c_str());
+        GFile library(LibraryMenu::Path(libraries[i]).c_str());
         library.redirect();
         if (library.equals_to(file.c_str()))
             return true;

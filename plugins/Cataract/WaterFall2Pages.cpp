@@ -13,7 +13,7 @@
 #include "app/animation/GCurveEditor.h"
 #include "app/animation/TrackService.h"
 #include "app/commands/ViewCommands.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "app/viewports/SelectionCommands.h"
 #include "base/GSUSInfo.h"
 #include "platform/mfc/afxwin.h"

@@ -3,7 +3,7 @@
 #include "CellOperations.h"
 #include "PlantEditorContext.h"
 
-#include "app/nature/editors/CellsSelectionFilter.h"
+#include "app/object_nodes/nature/CellsSelectionFilter.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/Plant.h"

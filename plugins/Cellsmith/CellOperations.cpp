@@ -1,6 +1,6 @@
 #include "CellOperations.h"
 
-#include "app/nature/editors/CellsSelectionFilter.h"
+#include "app/object_nodes/nature/CellsSelectionFilter.h"
 #include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "math/GClippingVolume.h"

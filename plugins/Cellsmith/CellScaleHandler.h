@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/controls/TablePages.h"
-#include "app/nature/editors/OscillationHandlers.h"
+#include "app/object_nodes/nature/OscillationHandlers.h"
 
 class CellScaleDeformer;
 

@@ -6,7 +6,7 @@
 #include "CellsmithResource.h"
 
 #include "app/commands/EnhancedMenu.h"
-#include "app/nature/editors/CellsSelectionFilter.h"
+#include "app/object_nodes/nature/CellsSelectionFilter.h"
 #include "app/viewports/CreationCommands.h"
 #include "image/Colors.h"
 #include "math/Matrix3D.h"

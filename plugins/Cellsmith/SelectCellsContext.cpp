@@ -8,7 +8,7 @@
 
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PropertiesEditor.h"
-#include "app/nature/editors/CellsSelectionFilter.h"
+#include "app/object_nodes/nature/CellsSelectionFilter.h"
 #include "image/Colors.h"
 #include "platform/windows_ui.h"
 #include "render/OpenGLRenderer.h"

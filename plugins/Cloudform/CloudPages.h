@@ -6,9 +6,9 @@
 #pragma once
 
 #include "app/controls/TablePages.h"
-#include "app/handlers/ShaderHandlers.h"
-#include "app/nature/editors/ContentsEditorHandlers.h"
-#include "app/object_handlers/ObjectHandlers.h"
+#include "app/object_nodes/ObjectHandlers.h"
+#include "app/object_nodes/nature/ContentsEditorHandlers.h"
+#include "app/shader_nodes/ShaderHandlers.h"
 
 #include <vector>
 

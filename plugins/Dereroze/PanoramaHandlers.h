@@ -13,8 +13,8 @@
 // pages show disabled: the panorama sets them.
 #pragma once
 
-#include "app/object_handlers/CameraHandlers.h"
-#include "app/object_handlers/ObjectHandlers.h"
+#include "app/object_nodes/CameraHandlers.h"
+#include "app/object_nodes/ObjectHandlers.h"
 
 class Dereroze;
 

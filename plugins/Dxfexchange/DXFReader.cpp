@@ -1,7 +1,7 @@
 #include "plugins/Dxfexchange/DXFReader.h"
 
 #include "app/external/ImportReport.h"
-#include "app/shell/UnitsPreference.h"
+#include "app/preferences/UnitsPreference.h"
 #include "base/FileSystem.h"
 #include "base/GSUSInfo.h"
 #include "gui/GLongTask.h"

@@ -1,6 +1,6 @@
 #include "plugins/Dxfexchange/DXFWriter.h"
 
-#include "app/shell/UnitsPreference.h"
+#include "app/preferences/UnitsPreference.h"
 #include "base/GSUSInfo.h"
 #include "gui/GLongTask.h"
 #include "plugins/Dxfexchange/DXFPalette.h"

@@ -4,7 +4,7 @@
 #include "FocusblurModule.h"
 
 #include "app/animation/TrackService.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "base/GString.h"
 
 namespace

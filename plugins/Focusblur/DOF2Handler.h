@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/controls/TablePages.h"
-#include "app/handlers/FogHandlers.h"
-#include "app/handlers/TableObjectHandler.h"
+#include "app/shader_nodes/FogHandlers.h"
+#include "app/shader_nodes/TableObjectHandler.h"
 
 class DOF2Filter;
 

@@ -4,7 +4,7 @@
 #include "app/AppResource.h"
 #include "app/browsers/GLibraryWindows.h"
 #include "app/browsers/GObjectLibraryViewer.h"
-#include "app/shell/MainFrame.h"
+#include "app/frame/MainFrame.h"
 #include "base/GFile.h"
 #include "base/ResourceFile.h"
 #include "base/pstream.h"

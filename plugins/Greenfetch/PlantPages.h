@@ -10,9 +10,9 @@
 #include "app/controls/ArrowEdit.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
-#include "app/nature/editors/ContentsEditorHandlers.h"
 #include "app/object_editors/ExternalModifierHandlers.h"
-#include "app/object_handlers/ObjectHandlers.h"
+#include "app/object_nodes/ObjectHandlers.h"
+#include "app/object_nodes/nature/ContentsEditorHandlers.h"
 #include "gui/dialogs/GDialog.h"
 #include "gui/dialogs/GNumEdit.h"
 

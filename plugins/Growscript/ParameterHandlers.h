@@ -9,7 +9,7 @@
 
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
-#include "app/material_editor/Variator.h"
+#include "app/materials/Variator.h"
 #include "base/GString.h"
 
 #include <vector>

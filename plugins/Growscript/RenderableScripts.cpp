@@ -6,8 +6,8 @@
 #include "ScriptTranslator.h"
 
 #include "app/editor/GEditorHandler.h"
-#include "app/handlers/MaterialHandlers.h"
-#include "app/object_handlers/ObjectHandlers.h"
+#include "app/object_nodes/ObjectHandlers.h"
+#include "app/shader_nodes/MaterialHandlers.h"
 #include "base/CLog.h"
 #include "base/pstream.h"
 #include "math/GBox.h"

@@ -8,7 +8,7 @@
 #include "ParameterHandlers.h"
 #include "ScriptObjects.h"
 
-#include "app/material_editor/Variator.h"
+#include "app/materials/Variator.h"
 #include "base/GObject.h"
 #include "base/TGVector.h"
 #include "gui/dialogs/GDialog.h"

@@ -8,7 +8,7 @@
 #include "ScriptObjects.h"
 #include "ScriptVariator.h"
 
-#include "app/material_editor/VariationsWizard.h"
+#include "app/materials/VariationsWizard.h"
 #include "app/pages/ImageLocationPage.h"
 #include "gui/dialogs/MsgBox.h"
 #include "platform/module.h"

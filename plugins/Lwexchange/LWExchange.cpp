@@ -3,7 +3,7 @@
 
 #include "animation/MovieController.h"
 #include "app/external/ImportReport.h"
-#include "app/shell/UnitsPreference.h"
+#include "app/preferences/UnitsPreference.h"
 #include "base/GFile.h"
 #include "base/GSUSInfo.h"
 #include "gui/GLongTask.h"

@@ -6,7 +6,7 @@
 
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
-#include "app/object_handlers/SkeletonLineHandlers.h"
+#include "app/object_nodes/SkeletonLineHandlers.h"
 #include "gui/dialogs/GNumEdit.h"
 
 class AbstractLineOnMesh;

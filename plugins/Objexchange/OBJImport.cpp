@@ -1,7 +1,7 @@
 #include "plugins/Objexchange/OBJImport.h"
 
 #include "app/external/ImportReport.h"
-#include "app/shell/UnitsPreference.h"
+#include "app/preferences/UnitsPreference.h"
 #include "base/FileSystem.h"
 #include "base/GFile.h"
 #include "base/GObjectPlace.h"

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "app/controls/TablePages.h"
-#include "app/handlers/FogHandlers.h"
-#include "app/handlers/ShaderHandlers.h"
-#include "app/handlers/TableObjectHandler.h"
+#include "app/shader_nodes/FogHandlers.h"
+#include "app/shader_nodes/ShaderHandlers.h"
+#include "app/shader_nodes/TableObjectHandler.h"
 
 class CompoundMaterial;
 class ExposureIndicator;

@@ -8,7 +8,7 @@
 #include "app/AppResource.h"
 #include "app/animation/GCurveEditor.h"
 #include "app/animation/TrackService.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "base/GString.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/lights/LightSource.h"

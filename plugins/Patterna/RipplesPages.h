@@ -7,7 +7,7 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/editor/PEPage.h"
-#include "app/handlers/WaterShaderPages.h"
+#include "app/shader_nodes/WaterShaderPages.h"
 #include "gui/dialogs/GNumEdit.h"
 
 class CausticsShader;

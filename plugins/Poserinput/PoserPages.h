@@ -8,7 +8,7 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
-#include "app/object_handlers/MeshHandlers.h"
+#include "app/object_nodes/MeshHandlers.h"
 
 class GAnimationInterpolator;
 class GIOInterpolator;

@@ -11,9 +11,9 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
-#include "app/handlers/ColorPages.h"
-#include "app/material_editor/TrackDividers.h"
-#include "app/object_handlers/CameraPages.h"
+#include "app/materials/TrackDividers.h"
+#include "app/object_nodes/CameraPages.h"
+#include "app/shader_nodes/ColorPages.h"
 #include "base/GString.h"
 
 #include <algorithm>

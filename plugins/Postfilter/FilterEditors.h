@@ -15,8 +15,8 @@
 #pragma once
 
 #include "app/controls/TablePages.h"
-#include "app/handlers/FogHandlers.h"
-#include "app/handlers/TableObjectHandler.h"
+#include "app/shader_nodes/FogHandlers.h"
+#include "app/shader_nodes/TableObjectHandler.h"
 
 class CameraMotionBlurFilter;
 class GammaCorrectionFilter;

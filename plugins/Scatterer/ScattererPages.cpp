@@ -5,7 +5,7 @@
 #include "ScattererModule.h"
 #include "ScattererResource.h"
 #include "app/animation/TrackService.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "gui/NamesMapper.h"
 #include "platform/mfc/afxdlg.h"
 #include "scene3d/G3D_Group.h"

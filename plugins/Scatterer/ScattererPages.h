@@ -8,7 +8,7 @@
 #include "app/browsers/SceneTreeCtrl.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
-#include "app/nature/editors/ContentsEditorHandlers.h"
+#include "app/object_nodes/nature/ContentsEditorHandlers.h"
 #include "gui/dialogs/GNumEdit.h"
 
 /// The skeleton page: the scene's tree with check marks and two options.

@@ -7,7 +7,7 @@
 #include "animation/GVector3DAnimation.h"
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/shell/ActionToolBar.h"
+#include "app/frame/ActionToolBar.h"
 #include "gui/toolbars/GToolBarLoader.h"
 #include "platform/mfc/afxdlg.h"
 #include "scene3d/editing/VectorTrackEditor.h"

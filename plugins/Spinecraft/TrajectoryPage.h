@@ -9,7 +9,7 @@
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "app/module/Forward.h"
-#include "app/object_handlers/VTEHandler.h"
+#include "app/object_nodes/VTEHandler.h"
 #include "gui/dialogs/GNumEdit.h"
 
 class TrackSkeleton;

@@ -15,7 +15,7 @@
 // was stored with.
 #pragma once
 
-#include "app/object_handlers/PlantHandlers.h"
+#include "app/object_nodes/PlantHandlers.h"
 #include "base/GObjectPlace.h"
 #include "base/GString.h"
 #include "gui/application/ScriptConsent.h"

@@ -6,8 +6,8 @@
 
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
-#include "app/handlers/OpacityPage.h"
-#include "app/handlers/ShaderHandlers.h"
+#include "app/shader_nodes/OpacityPage.h"
+#include "app/shader_nodes/ShaderHandlers.h"
 #include "base/GObject.h"
 #include "gui/dialogs/GNumEdit.h"
 

@@ -6,7 +6,7 @@
 
 #include "RiverPages.h"
 
-#include "app/handlers/ShaderHandlers.h"
+#include "app/shader_nodes/ShaderHandlers.h"
 
 /// Dialog 14373: the shore bands and the colour mixing of the old foam.
 class FoamOnRiverPage : public PEPage

@@ -9,7 +9,7 @@
 
 #include "app/AppResource.h"
 #include "app/object_editors/ExternalModifierHandlers.h"
-#include "app/object_handlers/MeshShaderHandlers.h"
+#include "app/object_nodes/MeshShaderHandlers.h"
 #include "app/viewports/EditColorHandler.h"
 #include "gui/toolbars/GToolBarLoader.h"
 #include "math/SimpleSpline.h"

@@ -11,7 +11,7 @@
 #include "app/controls/SplineEditor.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
-#include "app/object_handlers/ObjectHandlers.h"
+#include "app/object_nodes/ObjectHandlers.h"
 #include "gui/dialogs/GNumEdit.h"
 
 class ProjectableBrokenLine3D;

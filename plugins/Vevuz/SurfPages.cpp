@@ -11,7 +11,7 @@
 #include "WetSandBesideRiver.h"
 
 #include "app/editor/PropertiesEditor.h"
-#include "app/handlers/MaterialHandlers.h"
+#include "app/shader_nodes/MaterialHandlers.h"
 #include "platform/mfc/afxcmn.h"
 
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "plugins/Vevuz/RiverSurface.h"
 
 #include "app/AppResource.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "base/GRTTIObject.h"
 #include "gui/toolbars/GToolBarLoader.h"
 #include "platform/mfc/afxwin.h"

@@ -13,7 +13,7 @@
 
 #include "app/browsers/SelectObjectPage.h"
 #include "app/controls/TablePages.h"
-#include "app/object_handlers/ObjectHandlers.h"
+#include "app/object_nodes/ObjectHandlers.h"
 
 class Ziva;
 

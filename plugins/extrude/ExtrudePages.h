@@ -8,8 +8,8 @@
 
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
-#include "app/handlers/ShaderHandlers.h"
-#include "app/handlers/TextureHandlers.h"
+#include "app/shader_nodes/ShaderHandlers.h"
+#include "app/shader_nodes/TextureHandlers.h"
 
 class ExtrudeShaderPage : public PEPage
 {

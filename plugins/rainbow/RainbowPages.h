@@ -14,7 +14,7 @@
 #include "app/editor/PEPage.h"
 #include "app/nature/CGradientEditor.h"
 #include "app/nature/GradientHandler.h"
-#include "app/object_handlers/ObjectHandlers.h"
+#include "app/object_nodes/ObjectHandlers.h"
 #include "gui/dialogs/GBitmapStretcher.h"
 #include "gui/dialogs/GNumEdit.h"
 

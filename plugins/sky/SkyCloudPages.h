@@ -18,7 +18,7 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/editor/GEditorHandler.h"
-#include "app/material_editor/Variator.h"
+#include "app/materials/Variator.h"
 #include "image/Colors.h"
 
 class CloudsVNoise;

@@ -18,7 +18,7 @@
 #include "app/AppResource.h"
 #include "app/animation/GCurveEditor.h"
 #include "app/animation/TrackService.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "app/pages/ImageLocationPage.h"
 #include "image/ColorCollections.h"
 #include "platform/mfc/afxdlg.h"

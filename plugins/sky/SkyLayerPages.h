@@ -32,7 +32,7 @@
 
 #include "app/controls/ArrowEdit.h"
 #include "app/nature/GradientHandler.h"
-#include "app/object_handlers/SkyGradientEditor.h"
+#include "app/object_nodes/SkyGradientEditor.h"
 
 class PixelMapLocation;
 class PixelMapLocationAnimationTrack;

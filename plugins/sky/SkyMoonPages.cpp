@@ -8,7 +8,7 @@
 
 #include "app/animation/GCurveEditor.h"
 #include "app/animation/TrackService.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "app/pages/ImageLocationPage.h"
 #include "platform/mfc/afxdlg.h"
 

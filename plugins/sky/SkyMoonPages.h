@@ -12,7 +12,7 @@
 
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
-#include "app/material_editor/Variator.h"
+#include "app/materials/Variator.h"
 
 class MoonDiskHaloHandler : public SkyTableHandler<CopyPasteHandler>, public VariatorNode
 {

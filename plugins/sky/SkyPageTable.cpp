@@ -11,7 +11,7 @@
 #include "app/animation/TrackService.h"
 #include "app/controls/ArrowEdit.h"
 #include "app/controls/PageControls.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "image/Colors.h"
 #include "platform/mfc/afxdlg.h"
 

@@ -6,7 +6,7 @@
 // clone of the varied sky in the preview window.
 #pragma once
 
-#include "app/material_editor/Variator.h"
+#include "app/materials/Variator.h"
 
 #include <algorithm>
 #include <cstdint>

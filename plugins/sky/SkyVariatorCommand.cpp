@@ -7,7 +7,7 @@
 
 #include "app/editor/GEditorHandler.h"
 #include "app/external/MenuBasedClasses.h"
-#include "app/material_editor/VariationsWizard.h"
+#include "app/materials/VariationsWizard.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 

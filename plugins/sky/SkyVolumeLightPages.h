@@ -11,7 +11,7 @@
 #include "plugins/sky/SkyEditorHandlers.h"
 #include "plugins/sky/SkyPageTable.h"
 
-#include "app/handlers/FogHandlers.h"
+#include "app/shader_nodes/FogHandlers.h"
 
 class VolumeHazeHandler : public SkyTableHandler<GRenderingFilterEditorHandler>
 {

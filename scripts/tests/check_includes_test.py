@@ -144,8 +144,10 @@ class FolderOrder(unittest.TestCase):
         })
         lines, faults = check_includes.folder_order(root)
         self.assertEqual(faults, [])
-        self.assertEqual(lines, ["high/", "   0: settings/", "   1: ./", "   2: shapes/",
-                                 "   3: views/", "low/", "   0: ./"])
+        self.assertEqual(lines, ["high/ (folders)", "   0: settings/", "   1: ./", "   2: shapes/",
+                                 "   3: views/", "low/ (folders)", "   0: ./",
+                                 "high/ (floors)", "   0: settings/", "   1: ./", "   2: shapes/",
+                                 "   3: views/", "low/ (floors)", "   0: ./"])
 
     def test_folders_in_a_circle_are_named_with_the_includes(self):
         root = self.tree({
@@ -154,11 +156,26 @@ class FolderOrder(unittest.TestCase):
             "high/views/View.h": ["high/Model.h"],
         })
         lines, faults = check_includes.folder_order(root)
+        circle = ("in a circle: "
+                  "high/ -> high/shapes/ (high/Model.h:1 includes high/shapes/Box.h); "
+                  "high/shapes/ -> high/views/ (high/shapes/Box.h:1 includes high/views/View.h); "
+                  "high/views/ -> high/ (high/views/View.h:1 includes high/Model.h)")
+        self.assertEqual(faults, ["high/: folders " + circle, "high/: floors " + circle])
+
+    def test_a_circle_through_nested_folders_is_a_circle_of_floors(self):
+        # as rooms shapes/round/ -> views/ -> shapes/ is a chain; as floors
+        # shapes/ and views/ include each other
+        root = self.tree({
+            "high/shapes/Box.h": [],
+            "high/shapes/round/Ball.h": ["high/views/View.h"],
+            "high/views/View.h": ["high/shapes/Box.h"],
+        })
+        lines, faults = check_includes.folder_order(root)
+        self.assertIn("high/ (folders)", lines)
         self.assertEqual(faults, [
-            "high/: folders in a circle: "
-            "high/ -> high/shapes/ (high/Model.h:1 includes high/shapes/Box.h); "
-            "high/shapes/ -> high/views/ (high/shapes/Box.h:1 includes high/views/View.h); "
-            "high/views/ -> high/ (high/views/View.h:1 includes high/Model.h)"])
+            "high/: floors in a circle: "
+            "high/shapes/ -> high/views/ (high/shapes/round/Ball.h:1 includes high/views/View.h); "
+            "high/views/ -> high/shapes/ (high/views/View.h:1 includes high/shapes/Box.h)"])
 
 
 if __name__ == "__main__":

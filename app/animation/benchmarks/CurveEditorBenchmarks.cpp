@@ -9,7 +9,7 @@
 #include "app/animation/GCurveEditor.h"
 #include "app/animation/GCurveEditorCurvesArea.h"
 #include "app/animation/TrackService.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "platform/windows_ui.h"

@@ -4,14 +4,14 @@
 // renamed channels get new nodes, and the items of deleted objects leave
 // the editor's list and selection; marked channels are the editor's listed
 // items; the commands' tree refresh reaches a shown editor only.
-#include "app/animation/editing/GCurveEditorTree.h"
+#include "app/keyframes/GCurveEditorTree.h"
 
 #include "animation/GVector3DAnimation.h"
 #include "app/animation/GCurveEditor.h"
 #include "app/animation/TrackService.h"
 #include "app/commands/GeneralCommand.h"
 #include "app/editor/GEditorHandler.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "gui/NamesMapper.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"

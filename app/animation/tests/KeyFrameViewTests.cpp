@@ -3,15 +3,15 @@
 // (keys that move together never displace each other), the commands'
 // states, and a view without a track or during a rendering that only
 // shows hints.
-#include "app/animation/editing/CKeyFrameView.h"
+#include "app/keyframes/CKeyFrameView.h"
 
 #include "animation/GVector3DAnimation.h"
 #include "animation/MovieController.h"
 #include "app/AppResource.h"
 #include "app/animation/CKeyParametersDialog.h"
 #include "app/animation/GKeySelection.h"
-#include "app/animation/editing/GKeyFrameBar.h"
 #include "app/editor/PEPage.h"
+#include "app/keyframes/GKeyFrameBar.h"
 #include "platform/commctrl.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/windows_ui.h"

@@ -16,7 +16,7 @@
 #include "app/AppResource.h"
 #include "app/animation/GCurveEditor.h"
 #include "app/animation/TrackService.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "platform/controls.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"

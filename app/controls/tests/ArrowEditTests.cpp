@@ -10,7 +10,7 @@
 #include "app/controls/ArrowEdit.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PropertiesEditor.h"
-#include "app/nature/editors/ConditionPages.h"
+#include "app/object_nodes/nature/ConditionPages.h"
 #include "app/viewports/ArrowEditContext.h"
 #include "app/viewports/tests/ManipulationFixture.h"
 

@@ -5,14 +5,14 @@
 // refused with the block unchanged. The preview plays the wind on one
 // clump of its own copy of the grass: one preview meadow at a time, the
 // same blades on every frame, the contents' grass and wind untouched.
-#include "app/nature/editors/BlowingGrassHandlers.h"
+#include "app/object_nodes/nature/BlowingGrassHandlers.h"
 
 #include "app/AppResource.h"
 #include "app/animation/CAnimationPlayer.h"
 #include "app/animation/TrackService.h"
-#include "app/handlers/WaterShaderPages.h"
-#include "app/nature/editors/ContentsEditorHandlers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/nature/ContentsEditorHandlers.h"
+#include "app/shader_nodes/WaterShaderPages.h"
 #include "base/pstream.h"
 #include "image/PixelMap.h"
 #include "platform/program/MessagePump.h"

@@ -5,7 +5,7 @@
 // and without an area, a mover or the permission for new contents nothing
 // is offered or added.
 #include "app/nature/ContentsDragDrop.h"
-#include "app/nature/editors/ContentsEditorHandlers.h"
+#include "app/object_nodes/nature/ContentsEditorHandlers.h"
 
 #include "app/commands/ActionFrame.h"
 #include "app/commands/PropertyCommands.h"

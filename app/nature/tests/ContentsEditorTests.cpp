@@ -2,11 +2,11 @@
 // 14176 with an editable caption, the wire-frame switch of seeded contents
 // and the preview background shared with the material pages, rendered
 // again only when the background that is used changed.
-#include "app/nature/editors/ContentsEditorHandlers.h"
+#include "app/object_nodes/nature/ContentsEditorHandlers.h"
 
 #include "app/AppResource.h"
-#include "app/handlers/MaterialHandlers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/shader_nodes/MaterialHandlers.h"
 #include "scene3d/areas/Contents.h"
 #include "scene3d/viewports/GProjection.h"
 

@@ -5,15 +5,15 @@
 // where the conditions hold), and the pages of an
 // object set, whose values seed the contents again only when they change;
 // values outside a page's ranges never reach the object.
-#include "app/nature/editors/ContentsEditorHandlers.h"
-#include "app/nature/editors/ContentsPageHandlers.h"
+#include "app/object_nodes/nature/ContentsEditorHandlers.h"
+#include "app/object_nodes/nature/ContentsPageHandlers.h"
 
 #include "app/AppResource.h"
 #include "app/browsers/SceneTreeControl.h"
-#include "app/nature/editors/ConditionPages.h"
-#include "app/nature/editors/ObjectListHandlers.h"
 #include "app/object_editors/MeshModifierHandlers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/nature/ConditionPages.h"
+#include "app/object_nodes/nature/ObjectListHandlers.h"
 #include "base/GObjectPlace.h"
 #include "gui/responders/GMover.h"
 #include "scene3d/G3D_Group.h"

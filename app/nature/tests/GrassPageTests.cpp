@@ -5,10 +5,10 @@
 // clumps, patches and colours pages typed into, whose values convert into
 // the grass block and back; zero divisors and counts out of range are
 // refused with the block unchanged.
-#include "app/nature/editors/BlowingGrassHandlers.h"
-#include "app/nature/editors/ContentsEditorHandlers.h"
-#include "app/nature/editors/ContentsPageHandlers.h"
-#include "app/nature/editors/GrassPages.h"
+#include "app/object_nodes/nature/BlowingGrassHandlers.h"
+#include "app/object_nodes/nature/ContentsEditorHandlers.h"
+#include "app/object_nodes/nature/ContentsPageHandlers.h"
+#include "app/object_nodes/nature/GrassPages.h"
 
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"

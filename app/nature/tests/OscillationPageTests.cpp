@@ -2,12 +2,12 @@
 // deformers' units and shown in the pages' (also by the curves), a time
 // coherence of 0 refused, the cell kinds and the materials of the plant
 // above offered, "Disable", and the edited plant rebuilt only on a change.
-#include "app/nature/editors/OscillationHandlers.h"
+#include "app/object_nodes/nature/OscillationHandlers.h"
 
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
-#include "app/object_handlers/PlantHandlers.h"
+#include "app/object_nodes/PlantHandlers.h"
 #include "gui/NamesMapper.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/meshes/MaterialsTable.h"

@@ -5,13 +5,13 @@
 // sways a copy (the plant deleted mid-preview stops the player first), and
 // the wizard, one undo step that keeps the old wind disabled and builds
 // the new one.
-#include "app/nature/editors/WindHandlers.h"
+#include "app/object_nodes/nature/WindHandlers.h"
 
 #include "app/AppResource.h"
 #include "app/animation/CAnimationPlayer.h"
-#include "app/nature/editors/ContentsEditorHandlers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
-#include "app/object_handlers/PlantHandlers.h"
+#include "app/object_nodes/PlantHandlers.h"
+#include "app/object_nodes/nature/ContentsEditorHandlers.h"
 #include "base/GObjectPlace.h"
 #include "base/pstream.h"
 #include "gui/NamesMapper.h"

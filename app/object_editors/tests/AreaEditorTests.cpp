@@ -6,7 +6,7 @@
 // contents are added, replaced and dragged as the node allows.
 #include "app/object_editors/AreaListFile.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
-#include "app/object_handlers/AreaHandlers.h"
+#include "app/object_nodes/AreaHandlers.h"
 
 #include "app/AppResource.h"
 #include "base/CRC.h"

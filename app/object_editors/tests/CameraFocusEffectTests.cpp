@@ -8,7 +8,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "scene3d/cameras/CameraFocusEffectFilter.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 

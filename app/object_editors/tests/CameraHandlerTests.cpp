@@ -2,8 +2,8 @@
 // camera loads the camera bar, a spot or volume light the spot-light bar,
 // other lights none; each bar finds pictures for every one of its tools,
 // and every tool has a label.
-#include "app/object_handlers/CameraHandlers.h"
-#include "app/object_handlers/LightHandlers.h"
+#include "app/object_nodes/CameraHandlers.h"
+#include "app/object_nodes/LightHandlers.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"

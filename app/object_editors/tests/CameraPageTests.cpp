@@ -10,8 +10,8 @@
 #include "app/editor/PropertiesEditor.h"
 #include "app/object_editors/CameraEditGuard.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
-#include "app/object_handlers/CameraHandlers.h"
-#include "app/object_handlers/CameraPages.h"
+#include "app/object_nodes/CameraHandlers.h"
+#include "app/object_nodes/CameraPages.h"
 
 #include "base/GDynamicLinkLibrary.h"
 #include "base/pstream.h"

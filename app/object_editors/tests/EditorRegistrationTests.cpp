@@ -6,8 +6,8 @@
 #include "app/nature/ContentsDragDrop.h"
 #include "app/object_editors/ContentsDraggedObject.h"
 #include "app/object_editors/MeshModifierHandlers.h"
-#include "app/object_handlers/AreaHandlers.h"
-#include "app/object_handlers/MeshShaderHandlers.h"
+#include "app/object_nodes/AreaHandlers.h"
+#include "app/object_nodes/MeshShaderHandlers.h"
 #include "app/pages/ImageLocationPage.h"
 
 #include "image/PixelMapLocation.h"

@@ -3,8 +3,8 @@
 #include "app/object_editors/tests/EditorPageFixture.h"
 
 #include "app/AppResource.h"
-#include "app/handlers/OpacityPage.h"
-#include "app/object_handlers/MeshHandlers.h"
+#include "app/object_nodes/MeshHandlers.h"
+#include "app/shader_nodes/OpacityPage.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 #include "scene3d/meshes/shader/MeshShader.h"
 #include "scene3d/shaders/StockShaders.h"

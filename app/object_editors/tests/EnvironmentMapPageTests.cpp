@@ -2,12 +2,12 @@
 // percent and kept as a fraction, "Save Map" only with a map), its two
 // children, and the photometry page, whose range is wider than its curves'.
 #include "app/object_editors/tests/EditorPageFixture.h"
-#include "app/object_handlers/EnvironmentMapHandlers.h"
-#include "app/object_handlers/ExcludeObjectsHandlers.h"
+#include "app/object_nodes/EnvironmentMapHandlers.h"
+#include "app/object_nodes/ExcludeObjectsHandlers.h"
 
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "image/PixelMap.h"
 #include "scene3d/shaders/EnvironMapShader.h"
 

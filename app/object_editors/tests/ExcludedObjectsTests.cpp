@@ -4,9 +4,9 @@
 // list and switch, and the switch as the negation of drawing hidden
 // objects.
 #include "app/object_editors/tests/EditorPageFixture.h"
-#include "app/object_handlers/ExcludeObjectsHandlers.h"
-#include "app/object_handlers/LightHandlers.h"
-#include "app/object_handlers/ShadowHandlers.h"
+#include "app/object_nodes/ExcludeObjectsHandlers.h"
+#include "app/object_nodes/LightHandlers.h"
+#include "app/object_nodes/ShadowHandlers.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"

@@ -3,7 +3,7 @@
 // class picker's additions as undo steps, and a deletion undone.
 #include "app/editor/PropertiesEditor.h"
 #include "app/object_editors/ExternalModifierHandlers.h"
-#include "app/object_handlers/ObjectHandlers.h"
+#include "app/object_nodes/ObjectHandlers.h"
 
 #include "app/AppResource.h"
 #include "gui/NamesMapper.h"

@@ -4,7 +4,7 @@
 // the picture page refuses; the conversions, the size and a board gone.
 #include "app/object_editors/FlipBoardCommands.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
-#include "app/object_handlers/FlipBoardHandlers.h"
+#include "app/object_nodes/FlipBoardHandlers.h"
 
 #include "app/AppResource.h"
 #include "app/viewports/PivotPages.h"

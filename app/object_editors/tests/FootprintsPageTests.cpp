@@ -5,7 +5,7 @@
 // listed.
 #include "app/object_editors/TerrainPages.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
-#include "app/object_handlers/TerrainHandlers.h"
+#include "app/object_nodes/TerrainHandlers.h"
 
 #include "app/AppResource.h"
 #include "base/BitSet.h"

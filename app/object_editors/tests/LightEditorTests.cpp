@@ -5,15 +5,15 @@
 // light's rotation and scale and keying both tracks of the light's place,
 // and refused entries.
 #include "app/object_editors/tests/EditorPageFixture.h"
-#include "app/object_handlers/LightHandlers.h"
-#include "app/object_handlers/ShadowHandlers.h"
+#include "app/object_nodes/LightHandlers.h"
+#include "app/object_nodes/ShadowHandlers.h"
 
 #include "animation/GVector3DAnimation.h"
 #include "animation/MovieController.h"
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
-#include "app/object_handlers/ExcludeObjectsHandlers.h"
+#include "app/object_nodes/ExcludeObjectsHandlers.h"
 #include "app/viewports/SelectionCommands.h"
 #include "math/Matrix3D.h"
 #include "scene3d/G3D_Group.h"

@@ -4,12 +4,12 @@
 // shown and for another one replaced in its place, and the areas of a
 // terrain in the scene are no child nodes.
 #include "app/object_editors/tests/EditorPageFixture.h"
-#include "app/object_handlers/MeshShaderHandlers.h"
+#include "app/object_nodes/MeshShaderHandlers.h"
 
 #include "app/AppResource.h"
 #include "app/object_editors/AreaListFile.h"
-#include "app/object_handlers/AreaEditorWindow.h"
-#include "app/object_handlers/AreaHandlers.h"
+#include "app/object_nodes/AreaEditorWindow.h"
+#include "app/object_nodes/AreaHandlers.h"
 #include "base/GFile.h"
 #include "gui/pickers/GStandardDialog.h"
 #include "platform/program/TestSupport.h"

@@ -3,14 +3,14 @@
 // grass and the air-brush foliage of plants and tree contents. Refused
 // entries show the framework's prompt and leave the object and the undo
 // buffer as they were.
-#include "app/handlers/SizeDensityPages.h"
 #include "app/object_editors/AirBrushShadowHandlers.h"
 #include "app/object_editors/NaturePages.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/shader_nodes/SizeDensityPages.h"
 
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
-#include "app/nature/editors/ContentsEditorHandlers.h"
+#include "app/object_nodes/nature/ContentsEditorHandlers.h"
 #include "scene3d/vegetation/Plant.h"
 #include "scene3d/vegetation/SamplePlants.h"
 #include "scene3d/vegetation/TreeContents.h"

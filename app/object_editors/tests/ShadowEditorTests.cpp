@@ -4,8 +4,8 @@
 // the point light's switch of every map, the name of a map added from a map
 // node, and "Disable all " as one undo step.
 #include "app/object_editors/tests/EditorPageFixture.h"
-#include "app/object_handlers/LightHandlers.h"
-#include "app/object_handlers/ShadowHandlers.h"
+#include "app/object_nodes/LightHandlers.h"
+#include "app/object_nodes/ShadowHandlers.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"

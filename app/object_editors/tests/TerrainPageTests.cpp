@@ -7,7 +7,7 @@
 #include "app/object_editors/MeshModifierHandlers.h"
 #include "app/object_editors/TerrainPages.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
-#include "app/object_handlers/TerrainHandlers.h"
+#include "app/object_nodes/TerrainHandlers.h"
 
 #include "app/AppResource.h"
 #include "app/painter/LandPriorities.h"

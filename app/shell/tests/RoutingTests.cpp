@@ -3,7 +3,7 @@
 // application), then the frame's own map, then the application once more;
 // action identifiers stop at the frame's map.
 #include "app/AppResource.h"
-#include "app/shell/MainFrame.h"
+#include "app/frame/MainFrame.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxdoc.h"
 #include "platform/mfc/afxframe.h"

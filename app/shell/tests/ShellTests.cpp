@@ -2,11 +2,11 @@
 // flags, the generated menu ranges, shortened paths, the main window's
 // stream in the registry and the project document's layout block.
 #include "app/AppResource.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/WindowState.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/CMrv20App.h"
-#include "app/shell/MainFrame.h"
 #include "app/shell/ShellCommand.h"
-#include "app/shell/WindowState.h"
 #include "base/CLog.h"
 #include "base/CRC.h"
 #include "base/GCollection.h"

@@ -8,9 +8,9 @@
 
 #include "app/animation/TrackService.h"
 #include "app/editor/GEditorHandler.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
-#include "app/object_handlers/ExcludeObjectsHandlers.h"
+#include "app/object_nodes/ExcludeObjectsHandlers.h"
 #include "gui/NamesMapper.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // refers to goes into the archive's folder "Files", the list of places is
 // stored, the live place refers to the archive until it is bound back, and
 // a second export purges the entries the first left.
-#include "app/shell/CMrv20App.h"
+#include "app/preferences/LibraryPreferences.h"
 #include "base/GObjectPlace.h"
 #include "base/ResourceFile.h"
 #include "gui/objectdb/ODBPlacement.h"
@@ -75,7 +75,7 @@ TEST(ArchivePacking, LibraryObjectsStayInTheStandardLibrariesWhenTheyAreLeftOut)
         ObjectDatabase made(library.c_str(), IO_ReadWrite);
         ASSERT_TRUE(made.is_writable());
     }
-    TGVector<GString>& libraries = CMrv20App::LibrariesMenuStrings;
+    TGVector<GString>& libraries = LibraryMenu::Entries;
     const TGVector<GString> before = libraries;
     libraries.append((library + " = Stones").c_str());
     GObjectPlace live(new ODB_ObjectPlacement(library.c_str(), GResourcePath("Rocks/"), "boulder"));

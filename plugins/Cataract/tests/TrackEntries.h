@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/animation/TrackService.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "plugins/Cellsmith/SelectCellsContext.h"
 #include "plugins/Cellsmith/tests/TestPlant.h"
 
-#include "app/nature/editors/CellsSelectionFilter.h"
+#include "app/object_nodes/nature/CellsSelectionFilter.h"
 #include "app/viewports/tests/ManipulationFixture.h"
 
 #include <gtest/gtest.h>

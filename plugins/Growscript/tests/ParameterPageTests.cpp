@@ -13,8 +13,8 @@
 #include "plugins/Growscript/TextParameterKinds.h"
 
 #include "app/AppResource.h"
-#include "app/material_editor/VariationsWizard.h"
-#include "app/material_editor/Variator.h"
+#include "app/materials/VariationsWizard.h"
+#include "app/materials/Variator.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "app/pages/ImageLocationPage.h"
 #include "gui/GuiResource.h"

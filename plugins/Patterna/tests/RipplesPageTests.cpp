@@ -8,7 +8,7 @@
 
 #include "app/animation/CAnimationPlayer.h"
 #include "app/animation/TrackService.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "app/viewports/ObjectCreationCommands.h"
 #include "gui/NamesMapper.h"

@@ -15,7 +15,7 @@
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
-#include "app/object_handlers/CameraPages.h"
+#include "app/object_nodes/CameraPages.h"
 #include "gui/NamesMapper.h"
 #include "gui/responders/GMover.h"
 #include "image/BMPReaderWriter.h"

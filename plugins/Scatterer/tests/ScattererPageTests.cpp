@@ -11,7 +11,7 @@
 
 #include "app/animation/TrackService.h"
 #include "app/commands/tests/CommandTestScene.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/ScreenComparison.h"
 #include "scene3d/areas/Area.h"

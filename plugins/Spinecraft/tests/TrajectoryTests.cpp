@@ -17,7 +17,7 @@
 #include "app/animation/AnimationCommands.h"
 #include "app/commands/EnhancedMenu.h"
 #include "app/editor/GEditorHandler.h"
-#include "app/shell/ActionToolBar.h"
+#include "app/frame/ActionToolBar.h"
 #include "app/viewports/SceneCommands.h"
 #include "app/viewports/tests/ManipulationFixture.h"
 #include "base/pstream.h"

@@ -12,7 +12,7 @@
 
 #include "animation/MovieController.h"
 #include "app/editor/PropertiesEditor.h"
-#include "app/object_handlers/PlantHandlers.h"
+#include "app/object_nodes/PlantHandlers.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/tests/JobRun.h"
 #include "app/viewports/EditColorHandler.h"

@@ -26,7 +26,7 @@
 #include "animation/MovieController.h"
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
 #include "platform/program/MessagePump.h"

@@ -8,7 +8,7 @@
 
 #include "app/animation/TrackService.h"
 #include "app/commands/tests/CommandTestScene.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "math/Matrix3D.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "scene3d/viewports/GProjection.h"

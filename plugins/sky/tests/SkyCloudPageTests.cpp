@@ -14,7 +14,7 @@
 #include "app/animation/CAnimationPlayer.h"
 #include "app/animation/TrackService.h"
 #include "app/controls/PageControls.h"
-#include "app/material_editor/TrackDividers.h"
+#include "app/materials/TrackDividers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
 #include "platform/program/MessagePump.h"

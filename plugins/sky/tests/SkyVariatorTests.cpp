@@ -16,7 +16,7 @@
 #include "plugins/sky/SunDiskWithHalo.h"
 
 #include "app/commands/tests/CommandTestScene.h"
-#include "app/material_editor/VariationsWizard.h"
+#include "app/materials/VariationsWizard.h"
 #include "image/PixelMap.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"

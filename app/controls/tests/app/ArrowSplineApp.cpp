@@ -8,7 +8,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/controls/SplineEditor.h"
-#include "app/nature/editors/ConditionPages.h"
+#include "app/object_nodes/nature/ConditionPages.h"
 #include "app/shell/CMRVScene.h"
 
 #include "gui/application/GWinApp.h"

@@ -7,7 +7,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/editor/tests/app/EditorStage.h"
-#include "app/nature/editors/GrassPages.h"
+#include "app/object_nodes/nature/GrassPages.h"
 
 #include "base/GString.h"
 #include "gui/NamesMapper.h"

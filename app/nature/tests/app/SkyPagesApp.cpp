@@ -15,7 +15,7 @@
 #include "app/nature/CGradientEditor.h"
 #include "app/nature/CloudHandlers.h"
 #include "app/nature/GradientHandler.h"
-#include "app/object_handlers/SkyHandlers.h"
+#include "app/object_nodes/SkyHandlers.h"
 
 #include "app/AppModule.h"
 #include "base/GString.h"

@@ -9,7 +9,7 @@
 #include "app/animation/CAnimationPlayer.h"
 #include "app/editor/tests/app/EditorStage.h"
 #include "app/editor/tests/app/PreviewDocument.h"
-#include "app/nature/editors/WindHandlers.h"
+#include "app/object_nodes/nature/WindHandlers.h"
 
 #include "base/GString.h"
 #include "gui/NamesMapper.h"

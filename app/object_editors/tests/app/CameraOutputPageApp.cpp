@@ -7,7 +7,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/editor/tests/app/EditorStage.h"
-#include "app/object_handlers/CameraHandlers.h"
+#include "app/object_nodes/CameraHandlers.h"
 
 #include "base/GDynamicLinkLibrary.h"
 #include "gui/NamesMapper.h"

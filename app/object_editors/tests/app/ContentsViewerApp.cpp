@@ -6,8 +6,8 @@
 // program.
 #include "app/AppModule.h"
 #include "app/nature/ContentsList.h"
-#include "app/object_handlers/AreaEditorWindow.h"
-#include "app/object_handlers/MeshShaderHandlers.h"
+#include "app/object_nodes/AreaEditorWindow.h"
+#include "app/object_nodes/MeshShaderHandlers.h"
 
 #include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"

@@ -8,7 +8,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/editor/tests/app/EditorStage.h"
-#include "app/object_handlers/TerrainHandlers.h"
+#include "app/object_nodes/TerrainHandlers.h"
 
 #include "gui/NamesMapper.h"
 #include "gui/application/GWinApp.h"

@@ -7,7 +7,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/editor/tests/app/EditorStage.h"
-#include "app/object_handlers/LightHandlers.h"
+#include "app/object_nodes/LightHandlers.h"
 
 #include "gui/NamesMapper.h"
 #include "gui/application/GWinApp.h"

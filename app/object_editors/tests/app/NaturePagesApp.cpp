@@ -3,8 +3,8 @@
 // "PAGE l t r b" for each page's window, "WINDOW l t r b" and "SHOWN";
 // "close" ends the program.
 #include "app/AppResource.h"
-#include "app/handlers/SizeDensityPages.h"
 #include "app/object_editors/NaturePages.h"
+#include "app/shader_nodes/SizeDensityPages.h"
 
 #include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"

@@ -7,10 +7,10 @@
 // ends the program.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/frame/LayoutStruct.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/SplitterFrame.h"
 #include "app/shell/CMRVScene.h"
-#include "app/shell/LayoutStruct.h"
-#include "app/shell/MainFrame.h"
-#include "app/shell/SplitterFrame.h"
 #include "app/viewports/SplitterViewPort.h"
 #include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"

@@ -15,10 +15,10 @@
 
 #include "animation/MovieController.h"
 #include "app/animation/TrackService.h"
-#include "app/handlers/MaterialHandlers.h"
-#include "app/nature/editors/ContentsPageHandlers.h"
-#include "app/nature/editors/ObjectListHandlers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/nature/ContentsPageHandlers.h"
+#include "app/object_nodes/nature/ObjectListHandlers.h"
+#include "app/shader_nodes/MaterialHandlers.h"
 #include "base/pstream.h"
 #include "gui/NamesMapper.h"
 #include "gui/RegistryManager.h"

@@ -12,7 +12,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/editor/PropertiesEditor.h"
-#include "app/shell/ActionToolBar.h"
+#include "app/frame/ActionToolBar.h"
 #include "app/shell/tests/app/SceneProgram.h"
 #include "gui/NamesMapper.h"
 #include "gui/application/GWinApp.h"

@@ -12,7 +12,7 @@
 
 #include "animation/GVector3DAnimation.h"
 #include "animation/MovieController.h"
-#include "app/shell/ActionToolBar.h"
+#include "app/frame/ActionToolBar.h"
 #include "platform/windows_ui.h"
 #include "scene3d/SimpleObjects.h"
 

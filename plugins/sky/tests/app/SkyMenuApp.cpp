@@ -8,7 +8,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/shell/MainFrame.h"
+#include "app/frame/MainFrame.h"
 #include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/menus.h"
