@@ -652,24 +652,16 @@ GBox CellTree::bounding_box()
 {
     // One box a rendering: its strips ask for it while one of them draws.
     const unsigned rendering = GForkRendering::CurrentRendering();
-    if (rendering)
-    {
-        std::lock_guard<std::mutex> kept(m_renderingBoxLock);
-        if (m_renderingBoxOf == rendering)
-            return m_renderingBox;
-    }
+    GBox kept;
+    if (m_renderingBox.take(rendering, kept))
+        return kept;
     GSingleLock guard(lock);
     if (m_need_rebuild_box)
     {
         make_undisturbed_box();
         m_need_rebuild_box = false;
     }
-    if (rendering)
-    {
-        std::lock_guard<std::mutex> kept(m_renderingBoxLock);
-        m_renderingBoxOf = rendering;
-        m_renderingBox = box;
-    }
+    m_renderingBox.keep(rendering, box);
     return box;
 }
 

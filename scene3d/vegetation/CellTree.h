@@ -12,11 +12,11 @@
 #include "scene3d/vegetation/CellData.h"
 #include "scene3d/vegetation/CellDeformer.h"
 #include "scene3d/vegetation/Overlayable.h"
+#include "scene3d/viewbase/PerRendering.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 class GMetaClass;
 class Projector;
@@ -178,11 +178,9 @@ private:
 
     /// Set by the GUI thread's call-backs while rendering threads draw.
     std::atomic<bool> m_need_rebuild_box{true};
-    /// The box as the first strip of a rendering (its number) found it:
-    /// the other strips take it without waiting for the one that draws.
-    std::mutex m_renderingBoxLock;
-    unsigned m_renderingBoxOf = 0;
-    GBox m_renderingBox;
+    /// The box as the first strip of a rendering found it: the other strips
+    /// take it without waiting for the one that draws.
+    PerRendering<GBox> m_renderingBox;
     /// The widened view of the current software drawing (culling).
     const Projector* m_cull = nullptr;
     std::unique_ptr<CellLocalManipulator> m_localManipulator;

@@ -295,14 +295,8 @@ void Plant::collect_objects_for_draw(RenderingQueue& queue, GRenderer&, Renderer
                                      unsigned flags)
 {
     const unsigned rendering = GForkRendering::CurrentRendering();
-    bool translucent = false, found = false;
-    if (rendering)
-    {
-        std::lock_guard<std::mutex> kept(m_collectedLock);
-        found = m_collectedFor == rendering;
-        translucent = m_collectedTranslucent;
-    }
-    if (!found)
+    bool translucent = false;
+    if (!m_collectedTranslucent.take(rendering, translucent))
     {
         prepare_cell_materials();
         translucent = get_shaders() && get_shaders()->isTranslucent();
@@ -311,12 +305,7 @@ void Plant::collect_objects_for_draw(RenderingQueue& queue, GRenderer&, Renderer
         if (materials)
             for (long i = materials->getCount() - 1; i >= 0 && !translucent; --i)
                 translucent = materials->at(i) && materials->at(i)->isTranslucent();
-        if (rendering)
-        {
-            std::lock_guard<std::mutex> kept(m_collectedLock);
-            m_collectedFor = rendering;
-            m_collectedTranslucent = translucent;
-        }
+        m_collectedTranslucent.keep(rendering, translucent);
     }
     queue.insert_element(
         new G3D_RQElement(this, type, flags, translucent ? kTranslucentKind : kOpaqueKind));

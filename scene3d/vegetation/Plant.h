@@ -129,10 +129,8 @@ private:
     /// system.
     std::unique_ptr<FlipBoard, BoardRelease> m_flipBoard;
     Matrix3D m_flipBoardPlace;
-    /// The rendering (its number) whose first strip prepared the materials
-    /// and found the plant's kind, and that kind: the other strips take it
+    /// Whether the plant is translucent, as the first strip of a rendering
+    /// found it once it prepared the materials: the other strips take it
     /// without waiting for the one that draws.
-    std::mutex m_collectedLock;
-    unsigned m_collectedFor = 0;
-    bool m_collectedTranslucent = false;
+    PerRendering<bool> m_collectedTranslucent;
 };
