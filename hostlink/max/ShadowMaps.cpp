@@ -6,6 +6,7 @@
 #include "hostsdk/max/include/MaxPlugin.h"
 
 #include "base/pstream.h"
+#include "math/GeometryExceptions.h"
 
 #include "platform/commdlg.h"
 
@@ -154,16 +155,24 @@ float LightShadowMap::Lookup(const Vector3D& p) const
     // An empty clip volume holds every point.
     if (!m_projects || (m_clip.getCount() > 0 && !m_clip.contains(p)))
         return 1.0f;
-    switch (m_filterMode)
+    try
     {
-    case kDepthTests:
-        return float(SampleBilinear(p));
-    case kSurface:
-        return float(SampleSurface(p));
-    case kBoth:
-        return float((SampleSurface(p) + SampleBilinear(p)) * 0.5);
-    default:
-        return 0.0f;
+        switch (m_filterMode)
+        {
+        case kDepthTests:
+            return float(SampleBilinear(p));
+        case kSurface:
+            return float(SampleSurface(p));
+        case kBoth:
+            return float((SampleSurface(p) + SampleBilinear(p)) * 0.5);
+        default:
+            return 0.0f;
+        }
+    }
+    catch (const VectorInFocus3D_Exception&)
+    {
+        // A point in the light's focus plane has no place in its map.
+        return 1.0f;
     }
 }
 
