@@ -1567,6 +1567,9 @@ void ObjFiles(Seeds& seeds)
               "d -halo 0.25\nNs 30\nsharpness 60\nNi 1.5\n"
               "map_Kd -clamp on -o 1 2 -s 2 2 2 -mm 0 1 -blendu on a b.tga\n"
               "bump -bm 0.5 b.tga\nmap_d -t 1\nnewmtl red\ndecal d.tga\n");
+    // A square with a square hole joined to its rim by a bridge.
+    seeds.add("v 0 0 0\nv 10 0 0\nv 10 10 0\nv 0 10 0\nv 0 5 0\nv 3 5 0\nv 3 7 0\nv 7 7 0\n"
+              "v 7 3 0\nv 3 3 0\nf 1 2 3 4 5 6 7 8 9 10 6 5\n");
 }
 
 /// DXF drawings as the DXF tests write them: layers with colours, faces of

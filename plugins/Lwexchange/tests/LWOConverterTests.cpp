@@ -211,25 +211,35 @@ TEST(LWObjectConversion, PolygonsThatEarCuttingCannotCutWholeBecomeFansAndAreCou
 {
     // A square with a square hole, the hole joined to the rim by a cut
     // whose two sides share their corners (as letters with holes are
-    // written), a bow tie, and a quad bent out of its plane.
-    const std::vector<std::vector<LWVector>> outlines = {
-        {{0, 0, 0},
-         {10, 0, 0},
-         {10, 10, 0},
-         {0, 10, 0},
-         {0, 5, 0},
-         {3, 5, 0},
-         {3, 7, 0},
-         {7, 7, 0},
-         {7, 3, 0},
-         {3, 3, 0},
-         {3, 5, 0},
-         {0, 5, 0}},
-        {{0, 0, 0}, {4, 4, 0}, {4, 0, 0}, {0, 4, 0}, {2, 6, 0}},
-        {{0, 0, 0}, {4, 0, 0}, {4, 4, 3}, {0, 4, -3}, {-1, 2, 5}},
-    };
-    for (const auto& outline : outlines)
+    // written), cut into triangles that cover it; a bow tie, and a quad
+    // bent out of its plane, cut as fans.
+    const struct
     {
+        std::vector<LWVector> outline;
+        long fans;
+        /// The area the triangles cover (0: not looked at).
+        double area;
+    } cases[] = {
+        {{{0, 0, 0},
+          {10, 0, 0},
+          {10, 10, 0},
+          {0, 10, 0},
+          {0, 5, 0},
+          {3, 5, 0},
+          {3, 7, 0},
+          {7, 7, 0},
+          {7, 3, 0},
+          {3, 3, 0},
+          {3, 5, 0},
+          {0, 5, 0}},
+         0,
+         84},
+        {{{0, 0, 0}, {4, 4, 0}, {4, 0, 0}, {0, 4, 0}, {2, 6, 0}}, 1, 0},
+        {{{0, 0, 0}, {4, 0, 0}, {4, 4, 3}, {0, 4, -3}, {-1, 2, 5}}, 1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const auto& outline = c.outline;
         Layer layer;
         layer.points = outline;
         layer.polygons.clear();
@@ -242,11 +252,19 @@ TEST(LWObjectConversion, PolygonsThatEarCuttingCannotCutWholeBecomeFansAndAreCou
         // Every corner ends in a triangle: none of the polygon is lost.
         EXPECT_EQ(mesh->get_faces_count(), long(outline.size()) - 2) << outline.size();
         std::set<long> corners;
+        double area = 0;
         for (long f = 0; f < mesh->get_faces_count(); ++f)
+        {
             for (short k = 0; k < 3; ++k)
                 corners.insert(mesh->ivertex(f, k));
+            const Vector3D a = mesh->ivector(f, 0), b = mesh->ivector(f, 1),
+                           d = mesh->ivector(f, 2);
+            area += ((b - a) * (d - a)).length() / 2;
+        }
         EXPECT_EQ(corners.size(), outline.size()) << outline.size();
-        EXPECT_EQ(layer.fanned_polygons, 1) << outline.size();
+        EXPECT_EQ(layer.fanned_polygons, c.fans) << outline.size();
+        if (c.area > 0)
+            EXPECT_NEAR(area, c.area, 1e-9) << outline.size();
     }
     // A polygon ear cutting cuts is no fan.
     Layer plain;

@@ -122,6 +122,38 @@ TEST_F(OBJImport, PolygonsAreCutByEarsOrAsFansAndAnUncuttableOneAsAFan)
     EXPECT_EQ(file.fanned(), 1);
 }
 
+TEST_F(OBJImport, APolygonWithAHoleJoinedByABridgeIsCutWholeUnlessFansAreAskedFor)
+{
+    // A square of side 10 with a hole of side 4 (area 84), the hole joined
+    // to the rim by a bridge of two repeated corners.
+    const std::string text = "v 0 0 0\nv 10 0 0\nv 10 10 0\nv 0 10 0\nv 0 5 0\nv 3 5 0\n"
+                             "v 3 7 0\nv 7 7 0\nv 7 3 0\nv 3 3 0\nf 1 2 3 4 5 6 7 8 9 10 6 5\n";
+    AnsweredFile file;
+    ASSERT_TRUE(file.parse(Write("holed.obj", text).c_str()));
+    GOwned<Emulated3DSMesh> cut(file.getMesh(0, true));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(file.fanned(), 0);
+    double area = 0;
+    for (long f = 0; f < cut->get_faces_count(); ++f)
+    {
+        const Vector3D a = cut->ivector(f, 0), b = cut->ivector(f, 1), c = cut->ivector(f, 2);
+        const double signed_area = ((b - a) * (c - a)).z / 2;
+        EXPECT_GT(signed_area, 0) << f;
+        area += signed_area;
+    }
+    EXPECT_NEAR(area, 84, 1e-9);
+    // "Fan out triangulation" keeps its fan.
+    Meshes fans = Import(text, [](GOBJImportDlg& o) { o.m_fanOut = 1; });
+    ASSERT_EQ(fans.size(), 1u);
+    std::vector<long> fan;
+    for (long i = 2; i < 12; ++i)
+        fan.insert(fan.end(), {0, i - 1, i});
+    std::vector<long> indices = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 5, 4};
+    for (long& k : fan)
+        k = indices[size_t(k)];
+    EXPECT_EQ(Corners(*fans[0]), fan);
+}
+
 TEST_F(OBJImport, NamesOfMaterialsAndTheirLibraryKeepTheirBlanks)
 {
     // Two materials whose names share their first word stay two.
