@@ -1,12 +1,14 @@
 // LightWave objects to meshes and back: the axes and the faces' order,
 // layers and their filter, surfaces read after the layers on every layer,
-// polygons that ear cutting cannot cut whole as fans, counted, surfaces to
-// material entries with their maps (pictures found beside the object file)
-// and projections, and meshes written as "LWOB" again.
+// polygons with bridged holes cut whole and those ear cutting cannot cut
+// as fans, counted, surfaces to material entries with their maps (pictures
+// found beside the object file) and projections, and meshes written as
+// "LWOB" again, every polygon on a surface the file lists.
 #include "LWMeshTestSupport.h"
 #include "LWTestSupport.h"
 
 #include "plugins/Lwexchange/LWOConverter.h"
+#include "plugins/testsupport/OutsideReaders.h"
 
 #include "plugins/mappers/UVModifierShader.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
@@ -482,11 +484,21 @@ TEST(LWObjectConversion, MeshesAreWrittenBackWithTheirSurfaces)
     EXPECT_EQ(FileName(colour.front()->image.c_str()), "leaf.png");
     EXPECT_EQ(colour.front()->mapping, LWTexture::Planar);
 
-    // Without a material: one surface "Default" for every polygon.
-    OwnedMesh bare = Triangle();
-    ASSERT_TRUE(LWOConverter().write_object(path.c_str(), *bare));
-    RecordingFile plain;
-    ASSERT_TRUE(plain.read_file(path.c_str()));
-    EXPECT_EQ(plain.seen_layers.back().surface_names, std::vector<std::string>{"Default"});
-    EXPECT_EQ(plain.seen_layers.back().polygons.front().surface, 1);
+    EXPECT_EQ(exchangetest::LWOBProblems(path), "");
+
+    // Without a material, or with one of no entries: one surface "Default"
+    // for every polygon.
+    for (bool entries : {false, true})
+    {
+        SCOPED_TRACE(entries ? "a material without entries" : "no material");
+        OwnedMesh bare = Triangle();
+        if (entries)
+            bare->attach_shader(new EmulatedMaterial3DS());
+        ASSERT_TRUE(LWOConverter().write_object(path.c_str(), *bare));
+        RecordingFile plain;
+        ASSERT_TRUE(plain.read_file(path.c_str()));
+        EXPECT_EQ(plain.seen_layers.back().surface_names, std::vector<std::string>{"Default"});
+        EXPECT_EQ(plain.seen_layers.back().polygons.front().surface, 1);
+        EXPECT_EQ(exchangetest::LWOBProblems(path), "");
+    }
 }
