@@ -1419,11 +1419,12 @@ void Files3DS(Seeds& seeds)
 }
 
 /// The 3DS exchange plug-in's reader: the library reader's files and
-/// corpus, and an animated scene.
+/// corpus, an animated scene and meshes placed by a dummy node.
 void Exchange3DS(Seeds& seeds)
 {
     Files3DS(seeds);
     seeds.add(chunks3ds::AnimatedSceneFile());
+    seeds.add(chunks3ds::DummyPlacedFile());
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(MRV_CORPUS_3DS, ec))
         seeds.add(FileBytes(entry.path()));

@@ -295,14 +295,20 @@ void _3DSImporter::import_objects(const char* file, G3D_Object_List& out)
                 out.insert(camera->target());
         }
 
-    // Linked children reach the scene inside their parents; a parent that
-    // is the child or lies below it is refused, so no cycle is made.
+    // Linked children reach the scene inside their parents (for a mesh the
+    // nearest node above that binds an object: those between place it); a
+    // parent that is the child or lies below it is refused, so no cycle is
+    // made.
     const G3D_Object_List imported(out);
     for (int i = 0; i < reader.node_count(); ++i)
     {
         const KeyframerNode* node = reader.node(i);
         G3D_Object* child = node->m_object;
-        G3D_Object* parent = node->m_parent ? node->m_parent->m_object : nullptr;
+        G3D_Object* parent = nullptr;
+        int steps = 0;
+        for (const KeyframerNode* p = node->m_parent; p && !parent && steps <= reader.node_count();
+             p = node->m_kind == KeyframerNode::Object ? p->m_parent : nullptr, ++steps)
+            parent = p->m_object;
         if (!child || !parent || child == parent || !imported.contains(child) ||
             !imported.contains(parent) || IsWithin(parent, child))
             continue;

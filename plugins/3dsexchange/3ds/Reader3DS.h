@@ -170,6 +170,11 @@ private:
     void read_node(int kind, uint16_t counter, bool keep);
     void read_track(NodeTracks& tracks, uint16_t id);
     void bind_nodes();
+    /// The object of the node's name and kind (a copy for an instance),
+    /// or null.
+    G3D_Object* bound_object(KeyframerNode& node);
+    /// The node's placement tracks onto the mesh, composed with those of
+    /// the parents above it that bind nothing.
     void apply_tracks(KeyframerNode& node, G3D_Object& object);
     long static_frame() const;
     /// The current time within the keyframer segment (or 0 to the
