@@ -318,6 +318,12 @@ void _3DSImporter::import_objects(const char* file, G3D_Object_List& out)
 
     if (out.getCount() == 0)
         ImportReport::Current().nothing_imported(NothingRead(reader.walk()));
+    // Points no face used are said only when they would have stretched a
+    // mesh's box.
+    if (options.meshes && reader.m_far_unused_points)
+        ImportReport::Current().counted(
+            reader.m_unused_points, GString(g_h3DSExchangeModule, IDS_3DS_UNUSED_POINT).c_str(),
+            GString(g_h3DSExchangeModule, IDS_3DS_UNUSED_POINTS).c_str());
 
     if (MovieController* controller = MovieController::Get())
     {

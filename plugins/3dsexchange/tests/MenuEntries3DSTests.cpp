@@ -2,16 +2,17 @@
 // answers them: the import's options start as the first run's and then as
 // the last OK left them, cancelling imports nothing, linked children reach
 // the scene inside their parents, meshes placed by a dummy node where the
-// file shows them, the meshes without mapping are listed sorted; an
-// export that is cancelled leaves the target as it was, one leaves a file
-// of the name it writes into first alone, the materials question decides
-// the material chunks, cameras alone give camera records, the writer's
-// warnings show in the log dialog; every operation gives the input scale
-// back as it found it.
+// file shows them, points no face uses counted when one lay far away, the
+// meshes without mapping are listed sorted; an export that is cancelled
+// leaves the target as it was, one leaves a file of the name it writes
+// into first alone, the materials question decides the material chunks,
+// cameras alone give camera records, the writer's warnings show in the
+// log dialog; every operation gives the input scale back as it found it.
 #include "Scenes3DS.h"
 
 #include "animation/MovieController.h"
 #include "app/AppResource.h"
+#include "app/external/ImportReport.h"
 #include "base/GSUSInfo.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/DialogUser.h"
@@ -292,6 +293,35 @@ TEST_F(MenuEntries3DS, MeshesUnderADummyComeInWhereTheFileShowsThem)
         }
         EXPECT_NEAR((low - e.low).length(), 0, 1e-5);
         EXPECT_NEAR((high - e.high).length(), 0, 1e-5);
+    }
+}
+
+TEST_F(MenuEntries3DS, PointsNoFaceUsesAreCountedWhenOneLayFarFromTheRest)
+{
+    using namespace chunks3ds;
+    const struct
+    {
+        float away;
+        const char* said;
+    } cases[] = {
+        {6.2e35f, "2 points of meshes that no face used were left out."},
+        {3, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.away);
+        const std::string file = folder.file("sparse.3ds");
+        mrvtest::WriteText(
+            file,
+            File({Material("Red"),
+                  MeshObject("Sparse", {{0, 0, 0}, {c.away, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 2, 2}},
+                             {{0, 2, 3}}, "Red", {0})}));
+        ImportReport report(file);
+        Shown unmapped;
+        const auto objects = Import(file, {Choose("", IDOK, nullptr), ReadList(&unmapped)});
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(g_cast<Emulated3DSMesh>(objects[0])->get_vertices_count(), 3);
+        EXPECT_EQ(report.text(), c.said);
     }
 }
 
