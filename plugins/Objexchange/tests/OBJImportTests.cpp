@@ -1,11 +1,12 @@
 // The OBJ import on small files written here, its options set as a user
 // sets them in "OBJ Import": polygons cut by ear cutting or as fans (the
 // face count against assimp's), a polygon the ear cutting cannot cut,
-// counted, names of materials and libraries with blanks,
-// flipped faces, the rotation of the model and the normals' options, the
-// materials in order of use from the library named last or as grey
-// defaults, the labels of one object and of one object per group, shared
-// faces, and a file without normals.
+// counted, one whose hole a bridge joins to its rim cut whole, names of
+// materials and libraries with blanks, flipped faces, the rotation of the
+// model and the normals' options, the materials in order of use from the
+// library named last or as grey defaults, the labels of one object and of
+// one object per group, shared faces, a file without normals, and
+// pictures looked for as the library is.
 #include "base/GFile.h"
 #include "base/GSUSInfo.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -21,12 +22,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 using namespace OBJExportImport;
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -170,6 +173,43 @@ TEST_F(OBJImport, NamesOfMaterialsAndTheirLibraryKeepTheirBlanks)
     EXPECT_STREQ(material->get_mat_entry(1)->get_name().c_str(), "Hard Shiny Plastic Black");
     EXPECT_FLOAT_EQ(material->get_mat_entry(0)->m_diffuse.red, 1.0f);
     EXPECT_FLOAT_EQ(material->get_mat_entry(1)->m_diffuse.red, 0.0f);
+}
+
+TEST_F(OBJImport, PicturesAreLookedForAsTheLibraryIsWithBackslashesAsFolders)
+{
+    // The model in obj/, its library in lib/ named by its whole path.
+    fs::create_directories(fs::path(folder.path()) / "obj");
+    fs::create_directories(fs::path(folder.path()) / "lib" / "textures");
+    const std::string written = folder.file("written.tga");
+    for (const std::string& picture :
+         {written, folder.file("obj/SpiderTex.jpg"), folder.file("lib/textures/bark.tga"),
+          folder.file("lib/spec.tga")})
+        Write(picture.substr(folder.path().size() + 1), "picture");
+    Write("lib/pack.mtl", "newmtl skin\nmap_Kd .\\SpiderTex.jpg\nmap_Ks textures\\bark.tga\n"
+                          "map_Ns spec.tga\nbump gone.tga\nnewmtl other\nmap_Kd " +
+                              written + "\n");
+    Meshes meshes = Import(kSquare + "mtllib " + folder.file("lib/pack.mtl") +
+                               "\nusemtl skin\nf 1 2 3\nusemtl other\nf 1 3 4\n",
+                           {}, "obj/spider.obj");
+    ASSERT_EQ(meshes.size(), 1u);
+    EmulatedMaterial3DS* material = meshes[0]->native_material();
+    ASSERT_NE(material, nullptr);
+    ASSERT_EQ(material->entryCount(), 2);
+    const MatEntry& skin = *material->get_mat_entry(0);
+    const auto same = [](const MAT_MASK& map, const std::string& file)
+    {
+        const std::string found = map.get_picture_filename().c_str();
+        std::error_code ec;
+        return fs::equivalent(found, file, ec) ? std::string() : found;
+    };
+    // Beside the model, by the library's path from its own folder and by
+    // name beside it; one found nowhere stays as written, one where it is
+    // written stays there.
+    EXPECT_EQ(same(skin.m_texture1_map, folder.file("obj/SpiderTex.jpg")), "");
+    EXPECT_EQ(same(skin.m_specular_map, folder.file("lib/textures/bark.tga")), "");
+    EXPECT_EQ(same(skin.m_shininess_map, folder.file("lib/spec.tga")), "");
+    EXPECT_STREQ(GFile(skin.m_bump_map.get_picture_filename()).get_name().c_str(), "gone.tga");
+    EXPECT_EQ(same(material->get_mat_entry(1)->m_texture1_map, written), "");
 }
 
 TEST_F(OBJImport, FlippedFacesTurnTheirTextureAndNormalIndicesWithThem)
