@@ -587,9 +587,20 @@ TEST_F(ExchangeRoundTrip, AnImportThatBringsNothingSaysWhy)
         {"DXFExportImportModule::DXFImporter", "damaged.dxf",
          "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\nF\n10\nnot a number\n",
          "the file is damaged at byte 34"},
+        {"DXFExportImportModule::DXFImporter", "nothing.dxf",
+         "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", "the drawing holds no 3D faces"},
         {"DXFExportImportModule::DXFImporter", "circle.dxf",
          "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n40\n1\n0\nENDSEC\n0\nEOF\n",
-         "the drawing holds no 3D faces"},
+         "the drawing holds only circles (CIRCLE), which are not read"},
+        {"DXFExportImportModule::DXFImporter", "plan.dxf",
+         "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n2\n70\n1\n10\n0\n20\n0\n10\n1\n"
+         "20\n1\n0\nCIRCLE\n8\n0\n40\n1\n0\nLWPOLYLINE\n8\n0\n0\nHELIX\n8\n0\n0\nENDSEC\n0\nEOF\n",
+         "the drawing holds only 2-D polylines (LWPOLYLINE), circles (CIRCLE) and entities "
+         "(HELIX), which are not read"},
+        {"DXFExportImportModule::DXFImporter", "flat.dxf",
+         "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\nF\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n1\n"
+         "12\n2\n22\n2\n32\n2\n0\nENDSEC\n0\nEOF\n",
+         "every 3D face of the drawing has no area"},
         {"LightWave::LWOImporter", "points.lwo", std::string("FORM\0\0\0\x10LWO2PNTS\0\0\0\0", 20),
          "the file holds no layer"},
     };
