@@ -19,3 +19,5 @@
 // The 3D faces of no area left out.
 #define IDS_DXF_FLAT_FACE 12
 #define IDS_DXF_FLAT_FACES 13
+// The labels an export changed into layer names.
+#define IDS_DXF_LAYERS_RENAMED 14

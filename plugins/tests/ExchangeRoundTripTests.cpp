@@ -250,6 +250,10 @@ const std::map<std::string, std::string> kWhole = {
     {kGroup, kGroup}, {kCamera, kCamera}, {kLight, kLight}};
 const std::map<std::string, std::string> kMeshesOnly = {
     {kFirst, kFirst}, {kSecond, kSecond}, {kBelowCamera, kBelowCamera}};
+/// A layer name of the DXF version written holds no blanks.
+const std::map<std::string, std::string> kMeshesAsLayers = {{kFirst, "Spruce_Tree_Number_1"},
+                                                            {kSecond, "Spruce_Tree_Number_2"},
+                                                            {kBelowCamera, "Box_Under_The_Camera"}};
 
 const Format kFormats[] = {
     {"3DS",
@@ -287,7 +291,7 @@ const Format kFormats[] = {
      "DXFExportImportModule::DXFExporter",
      "DXFExportImportModule::DXFImporter",
      "scene.dxf",
-     kMeshesOnly,
+     kMeshesAsLayers,
      {"ACI_1", "ACI_3"},
      false,
      Format::Meshes},
@@ -315,8 +319,8 @@ const Format kFormats[] = {
 struct ExchangeRoundTrip : exchangetest::ExchangeProgram
 {
     /// Answers Yes to every question and presses OK in every dialog that
-    /// the run opens.
-    void Answered(const std::function<void()>& run)
+    /// the run opens; the texts of the message boxes answered.
+    std::vector<std::string> Answered(const std::function<void()>& run)
     {
         mrvtest::MessageBoxAnswer yes(IDYES);
         const auto ok = [](HWND dialog)
@@ -327,6 +331,7 @@ struct ExchangeRoundTrip : exchangetest::ExchangeProgram
                                   run();
                                   return true;
                               });
+        return yes.texts();
     }
     /// The scene's objects (a group of two meshes and a light, a camera
     /// holding a mesh), in the scene.
@@ -385,7 +390,16 @@ TEST_F(ExchangeRoundTrip, EachFormatGivesBackEveryMeshAtItsPlaceWithWhatItKeeps)
             G3D_Object_List listed;
             for (long i = 0; i < scene.getCount(); ++i)
                 listed.insert(g_cast<G3D_Object>(scene.at(i)));
-            Answered([&] { exporter->export_objects_list(file.c_str(), listed); });
+            const std::vector<std::string> told =
+                Answered([&] { exporter->export_objects_list(file.c_str(), listed); });
+            // The DXF export lists the labels it made layer names of.
+            if (std::string(format.name) == "DXF")
+            {
+                ASSERT_FALSE(told.empty());
+                for (const auto& [name, layer] : format.names)
+                    EXPECT_NE(told.back().find(name + " -> " + layer), std::string::npos)
+                        << told.back();
+            }
         }
         Clear();
 
@@ -536,8 +550,9 @@ TEST_F(ExchangeRoundTrip, EachFormatGivesBackEveryMeshAtItsPlaceWithWhatItKeeps)
                                        &seen))
                 << seen;
             // The faces, the meshes' names and the colours of their materials.
-            EXPECT_EQ(seen, "0 " + std::to_string(faces) + "\n" + kBelowCamera + "|" + kFirst +
-                                "|" + kSecond + "\n[1, 3]\n");
+            EXPECT_EQ(seen, "0 " + std::to_string(faces) + "\n" + format.names.at(kBelowCamera) +
+                                "|" + format.names.at(kFirst) + "|" + format.names.at(kSecond) +
+                                "\n[1, 3]\n");
         }
     };
     for (const Format& format : kFormats)
