@@ -330,18 +330,30 @@ TEST(StoredFilesWriter, ProjectsJobFilesAndDepthBuffers)
 
     storedfiles::Keep("job-by-hand.job", JobText());
     {
+        // A job as the renderers of a farm leave it: frames free, claimed
+        // (one claim renewed), done, failed once and given up.
         mrvtest::ScratchFolder folder("mrv-stored-");
-        const std::string path = folder.file("frames.job");
+        const std::string path = folder.file("farm.job");
         JobFile job;
         ASSERT_TRUE(job.open(path.c_str(), true));
         job.set_desktop_file("demo.mrv");
-        job.set_frame_range(1, 3, JobFileFrame::Free);
-        job.add_frame_range(4, 5, JobFileFrame::InWork);
-        job.add_frame_range(6, 8, JobFileFrame::Done);
+        job.set_frame_range(1, 8, JobFileFrame::Free);
+        for (long frame = 1; frame <= 5; ++frame)
+            ASSERT_EQ(job.get_frame(), frame);
+        job.delete_frame(1);
+        job.delete_frame(2);
+        ASSERT_TRUE(job.renew(3));
+        for (int failure = 1; failure <= JobFile::MaxFailures; ++failure)
+        {
+            job.fail_frame(5, "a plant script ran out of time");
+            if (failure < JobFile::MaxFailures)
+                ASSERT_EQ(job.get_frame(), 5);
+        }
+        job.fail_frame(4, "the picture could not be written: No space left on device");
         ASSERT_TRUE(job.save());
         job.close();
         const std::vector<unsigned char> bytes = mrvtest::ReadBytes(path);
-        storedfiles::Keep("job-frames.job", std::string(bytes.begin(), bytes.end()));
+        storedfiles::Keep("job-farm.job", std::string(bytes.begin(), bytes.end()));
     }
 
     std::unique_ptr<Z_Buffer> z = DepthBuffer();
