@@ -1,7 +1,7 @@
 #include "app/job/Console.h"
 
 #include "base/CLog.h"
-#include "platform/sysinfo.h"
+#include "scene3d/document/JobClaim.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,12 +13,7 @@ namespace
 /// log say where each was said.
 const char* Computer()
 {
-    static const std::string name = []
-    {
-        char buffer[256];
-        DWORD size = sizeof buffer;
-        return GetComputerNameA(buffer, &size) ? std::string(buffer) : std::string("?");
-    }();
+    static const std::string name = JobClaim::ThisComputer();
     return name.c_str();
 }
 

@@ -70,8 +70,6 @@ public:
     GString failure;
 };
 
-class SchedulerTasks;
-
 class JobFile
 {
 public:
@@ -181,7 +179,8 @@ public:
     /// process runs; a cluster task is judged by `tasks` (null, or a
     /// scheduler that did not answer for its cluster: not asked); any other
     /// claim by the time it was last renewed.
-    static ClaimVerdict JudgeClaim(const char* stamp, const SchedulerTasks* tasks, long long now);
+    static ClaimVerdict JudgeClaim(const char* stamp, const class SchedulerTasks* tasks,
+                                   long long now);
     /// How old a claim that nobody can judge may grow, in minutes (30 at
     /// first; 0: such claims never go stale). Returns the previous value.
     static long SetClaimTimeout(long minutes);
@@ -192,7 +191,7 @@ public:
     static unsigned long RenewIntervalMs();
     /// Whether claims of the frames need the scheduler, and, when they do,
     /// asks it (`tasks.answered()` then says whether it answered).
-    bool ask_scheduler(SchedulerTasks& tasks) const;
+    bool ask_scheduler(class SchedulerTasks& tasks) const;
 
     /// Reads the job as it stands, without taking it: what a monitor may do
     /// while computers render. False when the file cannot be read or holds
@@ -201,11 +200,11 @@ public:
     /// Frames free, claimed (by whom, since when), failed and done, and how
     /// claims were judged, in lines a person reads, judged at `now` with
     /// `tasks` as `get_frame` judges them.
-    GString status_text(const SchedulerTasks* tasks, long long now) const;
+    GString status_text(const class SchedulerTasks* tasks, long long now) const;
     /// The frames a run that found nothing to take leaves unfinished: those
     /// given up, and, for a task of a job array, those claimed by anybody
     /// but a live task of the same array; one line, empty when none.
-    GString left_unfinished(const SchedulerTasks* tasks, long long now) const;
+    GString left_unfinished(const class SchedulerTasks* tasks, long long now) const;
     /// A frame's state in words: "done", "free", "claimed by ann on hall
     /// (process 42) since ...", "not in the job".
     GString frame_text(long frame) const;
@@ -234,7 +233,8 @@ private:
     bool parse(const std::string& text);
     bool refuse(int line, const char* why);
     void release();
-    bool claim_takeable(const JobFileFrame& f, const SchedulerTasks* tasks, long long now) const;
+    bool claim_takeable(const JobFileFrame& f, const class SchedulerTasks* tasks,
+                        long long now) const;
 
     GFile m_path;
     GFile m_desktop;

@@ -278,6 +278,13 @@ void Meshes(CScene& doc)
     doc.insert(ridge);
 }
 
+/// Frames free, in work and done, as the versions before the frame count
+/// and the failure lines wrote them.
+std::string EarlierJobText()
+{
+    return "\"demo.mrv\"\n1\t\n2\t\n3\t\nw4\t\nw5\t\nd6\t\nd7\t\nd8\t\n";
+}
+
 /// Frames free, in work (by another computer) and done, with a camera file.
 std::string JobText()
 {
@@ -329,6 +336,7 @@ TEST(StoredFilesWriter, ProjectsJobFilesAndDepthBuffers)
     }
 
     storedfiles::Keep("job-by-hand.job", JobText());
+    storedfiles::Keep("job-frames.job", EarlierJobText());
     {
         // A job as the renderers of a farm leave it: frames free, claimed
         // (one claim renewed), done, failed once and given up.

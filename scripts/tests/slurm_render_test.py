@@ -90,11 +90,22 @@ def namespace_of(pid):
         return None
 
 
-def processes_in(namespace):
-    """The processes whose namespace of host names is `namespace`."""
+def environment_of(pid):
+    try:
+        with open(f"/proc/{pid}/environ", "rb") as f:
+            return f.read().split(b"\0")
+    except OSError:
+        return []
+
+
+def processes_in(namespace, marker):
+    """The running processes whose namespace of host names is `namespace`
+    and whose environment holds `marker` (a namespace's number is given
+    again once it is gone: the marker keeps another's processes out)."""
     pids = []
     for name in os.listdir("/proc"):
-        if name.isdigit() and namespace_of(name) == namespace and running(name):
+        if name.isdigit() and namespace_of(name) == namespace and running(name) and \
+                marker in environment_of(name):
             pids.append(int(name))
     return pids
 
@@ -190,8 +201,10 @@ MinJobAge=600
         if not namespace:
             return
 
+        marker = ("SLURM_CONF=" + self.env["SLURM_CONF"]).encode()
+
         def gone():
-            pids = processes_in(namespace)
+            pids = processes_in(namespace, marker)
             for pid in pids:
                 try:
                     os.kill(pid, signal.SIGKILL)
