@@ -579,8 +579,14 @@ class Skewed(Farm):
             self.assertEqual(outside.wait(RUN_BOUND), 0)
         with open(out, errors="replace") as f:
             said = f.read()
-        self.assertEqual(set(self.cluster.states(array).values()), {"COMPLETED"})
         self.check_done(job, out)
+        # A task that ended while the computer outside still rendered a frame
+        # says the job was not finished then, and ends non-zero.
+        for task, state in self.cluster.states(array).items():
+            if state != "COMPLETED":
+                self.assertEqual(state, "FAILED")
+                self.assertRegex(self.task_output(job, task),
+                                 r"is not finished: frame \d+ is claimed by \S+ on mrv-outside ")
         # The computer outside rendered its share, none of it taken away.
         self.assertIn("morvane: mrv-outside: Job ", said)
         self.assertRegex(said, r"frame \d+ rendered")

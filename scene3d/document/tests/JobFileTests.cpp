@@ -883,26 +883,43 @@ TEST_F(JobFileTest, AFrameRenderingLongerThanTheTimeoutElsewhereIsNotTakenAgain)
         MRV_SKIP_UNLESS_CI("no namespace of host names can be made here (unshare)");
     std::string command = line;
     PROCESS_INFORMATION child{};
-    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, nullptr, &child));
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE,
+                               MRV_ENDS_WITH_PARENT, nullptr, nullptr, nullptr, &child));
+    struct Ended
+    {
+        HANDLE process;
+        ~Ended()
+        {
+            TerminateProcess(process, 9);
+            WaitForSingleObject(process, INFINITE);
+            CloseHandle(process);
+        }
+    } ended{child.hProcess};
     ASSERT_TRUE(mrvtest::WaitUntil([&] { return !ReadText(out).empty(); }));
     EXPECT_NE(ReadText(path()).find("computer : 'mrv-other'"), std::string::npos)
         << ReadText(path());
-    const long long timeoutWas = JobFile::SetClaimTimeoutSeconds(2);
-    // Three timeouts long, looked at all the while: never free.
-    const DWORD began = GetTickCount();
-    while (GetTickCount() - began < 6000)
-    {
-        JobFile job;
-        ASSERT_TRUE(job.open(path().c_str(), false));
-        ASSERT_TRUE(job.load());
-        ASSERT_EQ(job.takeable_frame(), JobFile::NoFrame) << ReadText(path());
-        job.close();
-        Sleep(100);
-    }
+    const long long timeout = 2;
+    const long long timeoutWas = JobFile::SetClaimTimeoutSeconds(timeout);
+    // Looked at until the claim has lived three timeouts: never free.
+    bool takeable = false;
+    EXPECT_TRUE(mrvtest::WaitUntil(
+        [&]
+        {
+            JobFile job;
+            if (!job.open(path().c_str(), false) || !job.load() || !job.find_frame(1))
+                return false;
+            takeable |= job.takeable_frame() != JobFile::NoFrame;
+            const JobClaim c = JobClaim::Parse(job.find_frame(1)->stamp.c_str());
+            long long claimedAt = 0, renewedAt = 0;
+            return JobClaim::ParseIsoTime(c.claimed, claimedAt) &&
+                   JobClaim::ParseIsoTime(c.renewed, renewedAt) &&
+                   renewedAt - claimedAt >= 3 * timeout;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_FALSE(takeable) << ReadText(path());
+    // Once its process is gone, the claim goes stale after the timeout.
     ASSERT_TRUE(TerminateProcess(child.hProcess, 9));
     ASSERT_EQ(WaitForSingleObject(child.hProcess, INFINITE), WAIT_OBJECT_0);
-    CloseHandle(child.hProcess);
     EXPECT_TRUE(mrvtest::WaitUntil(
         [&]
         {
@@ -995,18 +1012,19 @@ TEST_F(JobFileTest, ClaimTimesFollowTheFoldersClockNotTheComputers)
     env.push_back("MRV_TEST_CLOCK_SKEW=-600");
     std::string block = mrvtest::EnvironmentBlock(env);
     PROCESS_INFORMATION child{};
-    ASSERT_TRUE(CreateProcessA(nullptr, std::string(line).data(), nullptr, nullptr, FALSE, 0,
-                               block.data(), nullptr, nullptr, &child));
-    ASSERT_TRUE(mrvtest::WaitUntil([&] { return !ReadText(out).empty(); }));
-    ASSERT_TRUE(TerminateProcess(child.hProcess, 9));
+    ASSERT_TRUE(CreateProcessA(nullptr, std::string(line).data(), nullptr, nullptr, FALSE,
+                               MRV_ENDS_WITH_PARENT, block.data(), nullptr, nullptr, &child));
+    const bool claimed = mrvtest::WaitUntil([&] { return !ReadText(out).empty(); });
+    TerminateProcess(child.hProcess, 9);
     WaitForSingleObject(child.hProcess, INFINITE);
     CloseHandle(child.hProcess);
+    ASSERT_TRUE(claimed);
     JobFile job;
     ASSERT_TRUE(Load(job, ReadText(path())));
-    long long claimed = 0;
+    long long at = 0;
     ASSERT_TRUE(
-        JobClaim::ParseIsoTime(JobClaim::Parse(job.find_frame(1)->stamp.c_str()).claimed, claimed));
-    EXPECT_LT(std::llabs(claimed - JobFile::Now()), 60) << job.find_frame(1)->stamp.c_str();
+        JobClaim::ParseIsoTime(JobClaim::Parse(job.find_frame(1)->stamp.c_str()).claimed, at));
+    EXPECT_LT(std::llabs(at - JobFile::Now()), 60) << job.find_frame(1)->stamp.c_str();
 }
 
 // What `morvane -jobstatus` prints, read without taking the job.
