@@ -2,6 +2,7 @@
 
 #include "scene3d/document/JobFile.h"
 
+#include <algorithm>
 #include <chrono>
 
 JobClaimKeeper::JobClaimKeeper(const GFile& path, long frame) : m_path(path), m_frame(frame)
@@ -39,8 +40,12 @@ void JobClaimKeeper::run()
 
 bool JobClaimKeeper::Renew(const GFile& path, long frame)
 {
+    // A job held longer than this is renewed at the next time, so that the
+    // keeper never keeps the rendering that ends it waiting long.
+    const unsigned long kLongestWaitMs = 10000;
     JobFile job;
-    if (!job.open_quietly(path, JobFile::RenewIntervalMs()) || !job.load())
+    if (!job.open_quietly(path, std::min(JobFile::RenewIntervalMs(), kLongestWaitMs)) ||
+        !job.load())
         return true;
     if (!job.renew(frame))
         return false;
