@@ -728,7 +728,7 @@ TEST(Morvane, AReadOnlyJobSaysSoAndKeepsTheClaimItCannotUndo)
 {
     ScratchFolder folder;
     ASSERT_FALSE(folder.path().empty());
-    const std::string job = MakeDemo(folder.path(), 3);
+    const std::string job = MakeDemo(folder.path(), 6);
     const std::string before = ReadText(job);
     const RunResult start = RunScript(
         folder.path(), job, std::string(kMakeReadOnly) + " && exec \"$MORVANE\" -job \"$JOB\"");
@@ -741,8 +741,9 @@ TEST(Morvane, AReadOnlyJobSaysSoAndKeepsTheClaimItCannotUndo)
     std::filesystem::permissions(job, std::filesystem::perms::owner_read |
                                           std::filesystem::perms::owner_write);
 
-    // Mid-job: the run is held while a frame is claimed and not yet written,
-    // and the job becomes read-only meanwhile.
+    // Mid-job: the run is held while a frame is claimed and not yet written
+    // (a frame caught too late is let go, and the next one is tried), and
+    // the job becomes read-only meanwhile.
     const std::string midJob = std::string(R"SH(
 "$MORVANE" -job "$JOB" & run=$!
 tries=0
