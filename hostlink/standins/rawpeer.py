@@ -35,6 +35,11 @@ Modes:
   crowd       <count> pairs attached to a session of its own ("attached
               <n>": how many the server took), then "ready"; they stay
               until its standard input ends
+  liar        attaches as a client (session, password and UID from standard
+              input), then answers every Get Object List with a list that
+              claims 100,000 objects and holds one, and every other
+              notification with 0 and a few bytes of nothing, until the
+              server ends it or its standard input ends
   listening   listens on the port itself (as the user "nobody" when run as
               root): "listening", then, once its standard input ends, how
               many bytes its connections brought ("got <n>")
@@ -146,6 +151,25 @@ def codes(s, count, wait=WAIT):
     except (socket.timeout, OSError):
         pass
     return found
+
+
+def exactly(s, n):
+    """n bytes, or OSError when the connection ends first."""
+    data = b""
+    while len(data) < n:
+        more = s.recv(n - len(data))
+        if not more:
+            raise OSError("ended")
+        data += more
+    return data
+
+
+def skip_message(s):
+    """Reads one message of chunks and forgets it."""
+    chunks = struct.unpack("<i", exactly(s, 4))[0]
+    for _ in range(chunks):
+        _, used = struct.unpack("<ii", exactly(s, 8))
+        exactly(s, used)
 
 
 def say(line):
@@ -312,6 +336,36 @@ def main():
         say("attached %d" % attached)
         say("ready")
         sys.stdin.read()
+    elif mode == "liar":
+        session = sys.stdin.readline().strip()
+        password = sys.stdin.readline().strip()
+        uid = sys.stdin.readline().strip()
+        request, reply = pair(port)
+        request.sendall(attach(session, password, uid))
+        say("attached %d" % codes(reply, 1)[0])
+        request.settimeout(None)
+        messages = {108: 1, 109: 1, 110: 1, 112: 2, 113: 2, 116: 2, 208: 1, 209: 1}
+        try:
+            while True:
+                # Until its standard input ends.
+                ready = select.select([request, sys.stdin], [], [])[0]
+                if sys.stdin in ready and not sys.stdin.readline():
+                    break
+                if request not in ready:
+                    continue
+                code = struct.unpack("<i", exactly(request, 4))[0]
+                for _ in range(messages.get(code, 0)):
+                    skip_message(request)
+                # The answer lies whatever was asked.
+                if code == 107:
+                    items = int32(0) + text("root") + int32(100000) + int32(1) + int32(100)
+                    reply.sendall(int32(0) + message(items))
+                elif code in (108, 115, 116):
+                    reply.sendall(int32(0) + message(b"\x01\x02\x03"))
+                elif code in (109, 110, 112, 113, 208):
+                    reply.sendall(int32(0) + message(b"\x01"))
+        except OSError:
+            pass
     elif mode == "listening":
         if os.geteuid() == 0:
             os.setgid(65534)

@@ -141,7 +141,8 @@ protected:
                Click(scenario->stage().x(),
                      POINT{found->second.left + 8, (found->second.top + found->second.bottom) / 2});
     }
-    /// Picks the object of the client and copies it to the other client.
+    /// Picks the object of the client (by its UID) and copies it to the
+    /// other client, which the status line names as a person knows it.
     void CopyTo(const std::string& from, const std::string& object, const std::string& to)
     {
         linkuitest::State s;
@@ -241,7 +242,7 @@ TEST_F(LinkUIEndToEnd, LinkUIFromTheLinkPageMovesObjectsAndRendersBetweenMayaAnd
     // 4. Maya's wall into the program: in its tree and its views.
     ASSERT_TRUE(s.take());
     const XwdImage beforeCopy = s.screen;
-    ASSERT_NO_FATAL_FAILURE(CopyTo("Maya", "Wall", "mv4"));
+    ASSERT_NO_FATAL_FAILURE(CopyTo("Maya", "Wall", "Morvane"));
     EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == before + 2; }))
         << s.lastSaid();
     EXPECT_TRUE(WaitUntil([&] { return s.item("[Maya] Wall").has_value(); }));
@@ -279,7 +280,7 @@ TEST_F(LinkUIEndToEnd, LinkUIFromTheLinkPageMovesObjectsAndRendersBetweenMayaAnd
     // program renders its terrain over Maya's wall.
     ASSERT_TRUE(Click(s.stage().x(), ui.centre(kRender)));
     ASSERT_TRUE(Await([](const linkuitest::State& n) { return n.active == "Render"; }, ui));
-    EXPECT_EQ(ui.texts[1040], "mv4: Demo camera");
+    EXPECT_EQ(ui.texts[1040], "Morvane: Demo camera");
     for (const auto& [field, value] :
          {std::pair{kWidthField, "160"}, std::pair{kHeightField, "120"}})
     {
@@ -377,8 +378,8 @@ TEST_F(LinkUIEndToEnd, LinkUIsScriptMovesObjectsAndRendersBetweenXsiAndTheProgra
                                            std::to_string(middle.y), "key", "Return"}));
     ASSERT_TRUE(linkui.waitFor("status ")) << linkui.said();
     const std::string said = linkui.said();
-    EXPECT_NE(said.find("ok Copied to mv4 as \"[xsi1] Cube\"\n"), std::string::npos) << said;
-    EXPECT_NE(said.find("ok Copied to xsi1 as \"[mv4] Lake\"\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("ok Copied to Morvane as \"[xsi1] Cube\"\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("ok Copied to XSI as \"[mv4] Lake\"\n"), std::string::npos) << said;
     EXPECT_NE(said.find("\"[mv4] Lake\" (Mesh)"), std::string::npos) << said;
     EXPECT_NE(said.find("status 0\n"), std::string::npos) << said;
     EXPECT_EQ(linkui.finish(), 0u);
