@@ -13,6 +13,7 @@
 #include "app/shell/CMrv20App.h"
 #include "gui/dialogs/MsgBox.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "platform/settings.h"
 #include "scene3d/selection/ObjectSelector.h"
@@ -327,6 +328,40 @@ TEST_F(LinkPageScene, ThePageShowsTheSessionAndItsPasswordWhichTheUserChangesWhi
     Click(IDC_COMM_DISCONNECT);
     EXPECT_TRUE(page->GetDlgItem(IDC_COMM_CHANGE_PASSWORD)->IsWindowEnabled());
     EXPECT_EQ(boxes.texts().size(), 1u);
+}
+
+TEST_F(LinkPageScene, ThePasswordFieldDrawsTheWholePasswordBehindDotsAndInTheClear)
+{
+    auto* link = new CommObject;
+    doc->insert(link);
+    ShowPage(link);
+    main->ShowWindow(SW_SHOW);
+    page->ShowWindow(SW_SHOW);
+    CWnd* field = page->GetDlgItem(IDC_COMM_PASSWORD);
+    // What the field draws of a text.
+    auto drawn = [&](const std::string& text)
+    {
+        field->SetWindowText(text.c_str());
+        mrvtest::XwdImage shot;
+        EXPECT_TRUE(mrvtest::CaptureWindowPixels(field->GetSafeHwnd(), &shot));
+        return shot.pixels;
+    };
+    // Something is drawn at all.
+    EXPECT_NE(drawn("W"), drawn(""));
+    // The widest of the passwords the page makes: its alphabet's widest
+    // letter, as many times as a password has characters.
+    const std::string widest(16, 'W');
+    for (UINT check : {BST_UNCHECKED, BST_CHECKED})
+    {
+        page->CheckDlgButton(IDC_COMM_SHOW_PASSWORD, check);
+        Click(IDC_COMM_SHOW_PASSWORD);
+        const std::vector<std::uint32_t> whole = drawn(widest);
+        // The last character shows: the text without it is drawn otherwise.
+        EXPECT_TRUE(whole != drawn(widest.substr(0, widest.size() - 1))) << check;
+        // And the first: the field does not scroll it away.
+        if (check == BST_CHECKED)
+            EXPECT_TRUE(whole != drawn("I" + widest.substr(1)));
+    }
 }
 
 TEST_F(LinkPageScene, StartServerUIGivesLinkUIThePasswordOnItsInputOnly)
