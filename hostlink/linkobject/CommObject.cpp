@@ -106,6 +106,7 @@ LRESULT CommObject::on_dispatch_message(HWND window, UINT message, WPARAM argume
     auto* camera = reinterpret_cast<Camera*>(argument);
     if (!camera)
         return 0;
+    m_hostPort = nullptr;
     if (camera->GetViewportFrame())
         camera->CloseViewportFrame();
     if (message == kCloseFrameMessage || !camera->OpenViewportFrame())
@@ -114,6 +115,7 @@ LRESULT CommObject::on_dispatch_message(HWND window, UINT message, WPARAM argume
     WorldViewPort* port = frame ? frame->get_viewport() : nullptr;
     if (!port)
         return 0;
+    m_hostPort = port;
     const bool coverage = m_coverage != nullptr;
     port->UseABuffer(coverage);
     port->UseAntiAliasing(coverage);

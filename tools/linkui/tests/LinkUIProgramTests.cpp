@@ -4,8 +4,8 @@
 // page's "Start Server UI", all driven by xdotool on one X screen. LinkUI
 // lists both clients, copies a Maya mesh into the program's scene (its
 // tree and views show it) and a mesh of the program to Maya, and has the
-// program render a frame through its camera in which Maya's depth buffer
-// hides part of the terrain. The screens are kept as
+// program render a frame through its camera with Maya's wall and without
+// it: the two pictures differ where the wall stands, red, and nowhere else. The screens are kept as
 // build/screenshots/linkui-*.png. The same with the stand-in XSI and
 // LinkUI's script: the frame rendered before and after XSI came differs
 // where XSI's cube stands.
@@ -26,7 +26,8 @@ namespace
 {
 constexpr const char* kSettings = "HKEY_CURRENT_USER\\software\\Velmark\\Morvane 4\\Host link";
 constexpr const char* kPassword = "Tamarind7";
-constexpr int kClients = 1010, kObjects = 1011, kCopy = 1013, kRender = 1016, kPicture = 1018;
+constexpr int kClients = 1010, kObjects = 1011, kCopy = 1013, kRemove = 1014, kRender = 1016,
+              kPicture = 1018;
 constexpr int kWidthField = 1042, kHeightField = 1043, kOk = 1;
 
 /// The program's link settings as its registry file keeps them: its
@@ -53,28 +54,6 @@ std::string Row(const std::map<std::string, MorvaneScenario::Control>& controls)
         row += found == controls.end() ? '?' : found->second.enabled ? '1' : '0';
     }
     return row;
-}
-
-/// Strongly red pixels, and pixels of the terrain's greens and browns, in
-/// a rectangle of the screen.
-struct Colours
-{
-    int red = 0, ground = 0;
-};
-Colours CountColours(const XwdImage& screen, const RECT& r)
-{
-    Colours c;
-    for (LONG y = r.top; y < r.bottom; ++y)
-        for (LONG x = r.left; x < r.right; ++x)
-        {
-            const unsigned p = screen.At(int(x), int(y));
-            const int red = int(p >> 16 & 0xFF), green = int(p >> 8 & 0xFF), blue = int(p & 0xFF);
-            if (red > 120 && green < 60 && blue < 60)
-                ++c.red;
-            else if (green > blue + 10 && red < 200 && green > 40)
-                ++c.ground;
-        }
-    return c;
 }
 
 /// The host's cube of half side 6 about (-35, -30, 24), which Maya and XSI
@@ -167,6 +146,65 @@ protected:
                           { return n.busy == 0 && n.status.find("Copied to " + to) == 0; },
                           s))
             << ReadText(stateFile);
+    }
+
+    /// Picks the object of the client and removes it there.
+    void RemoveFrom(const std::string& from, const std::string& object, const std::string& named)
+    {
+        linkuitest::State s;
+        ASSERT_TRUE(Await([](const linkuitest::State& n) { return n.busy == 0; }, s));
+        ASSERT_TRUE(ClickRow(s, kClients, s.client(from))) << s.clients;
+        ASSERT_TRUE(Await([&](const linkuitest::State& n)
+                          { return n.shown == from && n.busy == 0 && n.object(object) >= 0; },
+                          s))
+            << s.shown << " " << s.names;
+        ASSERT_TRUE(ClickRow(s, kObjects, s.object(object)));
+        ASSERT_TRUE(Await([&](const linkuitest::State& n)
+                          { return n.selected == std::to_string(n.object(object)); },
+                          s));
+        ASSERT_TRUE(Click(scenario->stage().x(), s.centre(kRemove)));
+        ASSERT_TRUE(Await([&](const linkuitest::State& n)
+                          { return n.busy == 0 && n.status == "Removed 1 object from " + named; },
+                          s))
+            << s.status;
+    }
+    /// "Render...": the program's camera, 160 x 120, a depth buffer; the
+    /// picture as the window shows it.
+    XwdImage RenderThroughTheProgramsCamera(int renders)
+    {
+        linkuitest::State ui;
+        XwdImage picture;
+        if (!Await([](const linkuitest::State& n) { return n.busy == 0; }, ui))
+            return picture;
+        EXPECT_TRUE(Click(scenario->stage().x(), ui.centre(kRender)));
+        EXPECT_TRUE(Await([](const linkuitest::State& n) { return n.active == "Render"; }, ui));
+        EXPECT_EQ(ui.texts[1040], "Morvane: Demo camera");
+        for (const auto& [field, value] :
+             {std::pair{kWidthField, "160"}, std::pair{kHeightField, "120"}})
+        {
+            EXPECT_TRUE(Click(scenario->stage().x(), ui.centre(field)));
+            std::vector<std::string> keys = TypedName(value);
+            keys.pop_back();
+            EXPECT_TRUE(PressKeys(scenario->stage().x(), keys));
+        }
+        EXPECT_TRUE(PressKeys(scenario->stage().x(), {"Return"}));
+        EXPECT_TRUE(Await(
+            [&](const linkuitest::State& n) { return n.renders == renders && n.busy == 0; }, ui))
+            << ui.status;
+        EXPECT_EQ(ui.status, "Rendered Depth buffer of 160 x 120 at frame 1 by 2 clients");
+        EXPECT_EQ(ui.pictureWidth, 160);
+        XwdImage screen;
+        const std::string dump = folder.file("screen.xwd");
+        EXPECT_TRUE(TakeXScreen(scenario->stage().x(), dump, &screen));
+        EXPECT_TRUE(KeepScreenshot(dump, "linkui-rendering-" + std::to_string(renders) + ".png",
+                                   CropOf(ui.frame)));
+        const RECT r = ui.rects.at(kPicture);
+        picture.width = int(r.right - r.left);
+        picture.height = int(r.bottom - r.top);
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                picture.pixels.push_back(screen.At(int(x), int(y)));
+        return picture;
     }
 
     /// The program on the demo project, its server on the port, its link
@@ -276,31 +314,45 @@ TEST_F(LinkUIEndToEnd, LinkUIFromTheLinkPageMovesObjectsAndRendersBetweenMayaAnd
                       ui))
         << ui.names;
 
-    // 6. "Render...": the program's camera, 160 x 120, a depth buffer; the
-    // program renders its terrain over Maya's wall.
-    ASSERT_TRUE(Click(s.stage().x(), ui.centre(kRender)));
-    ASSERT_TRUE(Await([](const linkuitest::State& n) { return n.active == "Render"; }, ui));
-    EXPECT_EQ(ui.texts[1040], "Morvane: Demo camera");
-    for (const auto& [field, value] :
-         {std::pair{kWidthField, "160"}, std::pair{kHeightField, "120"}})
+    // 6. "Render...": the program's camera, 160 x 120, a depth buffer, with
+    // Maya's wall alone (the program's copy of it removed), then without
+    // it: the wall hides the terrain where it stands, and only there.
+    ASSERT_NO_FATAL_FAILURE(RemoveFrom("mv4", "[Maya] Wall", "Morvane"));
+    const XwdImage withWall = RenderThroughTheProgramsCamera(1);
+    ASSERT_NO_FATAL_FAILURE(RemoveFrom("Maya", "Wall", "Maya"));
+    const XwdImage withoutWall = RenderThroughTheProgramsCamera(2);
+    ASSERT_EQ(withWall.pixels.size(), withoutWall.pixels.size());
+    ASSERT_FALSE(withWall.pixels.empty());
+    auto red = [](uint32_t p)
+    { return int(p >> 16 & 0xFF) > 120 && int(p >> 8 & 0xFF) < 60 && int(p & 0xFF) < 60; };
+    long changed = 0, redWhereChanged = 0, redWithout = 0;
+    for (size_t i = 0; i < withWall.pixels.size(); ++i)
     {
-        ASSERT_TRUE(Click(s.stage().x(), ui.centre(field)));
-        std::vector<std::string> keys = TypedName(value);
-        keys.pop_back();
-        ASSERT_TRUE(PressKeys(s.stage().x(), keys));
+        if (withWall.pixels[i] == withoutWall.pixels[i])
+            continue;
+        ++changed;
+        redWhereChanged += red(withWall.pixels[i]);
+        redWithout += red(withoutWall.pixels[i]);
     }
-    ASSERT_TRUE(PressKeys(s.stage().x(), {"Return"}));
-    ASSERT_TRUE(Await([](const linkuitest::State& n) { return n.renders == 1 && n.busy == 0; }, ui))
-        << ui.status;
-    EXPECT_EQ(ui.status, "Rendered Depth buffer of 160 x 120 at frame 1 by 2 clients");
-    EXPECT_EQ(ui.pictureWidth, 160);
-    ASSERT_TRUE(TakeXScreen(s.stage().x(), dump, &screen));
-    EXPECT_TRUE(KeepScreenshot(dump, "linkui-rendering.png", CropOf(ui.frame)));
-    const Colours seen = CountColours(screen, ui.rects.at(kPicture));
-    const LONG area = (ui.rects.at(kPicture).right - ui.rects.at(kPicture).left) *
-                      (ui.rects.at(kPicture).bottom - ui.rects.at(kPicture).top);
-    EXPECT_GT(seen.red, area / 50) << "Maya's wall";
-    EXPECT_GT(seen.ground, area / 10) << "the program's terrain";
+    const long area = long(withWall.pixels.size());
+    EXPECT_GT(changed, area / 50) << "Maya's wall";
+    EXPECT_LT(changed, area / 2);
+    // Where the pictures differ the wall stands, red, and without it the
+    // program's terrain or sky shows.
+    EXPECT_GT(redWhereChanged, changed * 9 / 10);
+    EXPECT_EQ(redWithout, 0);
+    // Above the hill the sky shows, bright, as in the program's own
+    // rendering: no map the lake's mirror rendered for the frame.
+    long darkSky = 0;
+    for (int y = 0; y < withoutWall.height / 8; ++y)
+        for (int x = 0; x < withoutWall.width; ++x)
+        {
+            const uint32_t p =
+                withoutWall.pixels[size_t(y) * size_t(withoutWall.width) + size_t(x)];
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            darkSky += r + g + b < 150 || g > b + 10;
+        }
+    EXPECT_EQ(darkSky, 0) << "the sky of the picture";
 
     // 7. Tab walks the window's controls and comes back to the clients.
     ASSERT_TRUE(Click(s.stage().x(), ui.centre(kClients)));
