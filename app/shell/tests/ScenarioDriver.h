@@ -571,4 +571,30 @@ private:
             GTEST_SKIP() << (scenario).skip();                                                     \
         }                                                                                          \
     } while (false)
+/// A small window manager on the stage's screen, up once it has made its
+/// own window; it ends with the test.
+class Openbox
+{
+public:
+    explicit Openbox(const DisplayStage& stage)
+    {
+        const std::string tool = FindTool("openbox");
+        if (tool.empty())
+            return;
+        m_process = Spawn({tool, "--sm-disable"}, stage.x().env, stage.x().devnull,
+                          stage.x().devnull, stage.x().devnull);
+        up = m_process && WaitUntil(
+                              [&] {
+                                  return RunXdotool(stage.x(), {"search", "--class", "Openbox"});
+                              });
+    }
+    ~Openbox() { Stop(m_process); }
+    Openbox(const Openbox&) = delete;
+    Openbox& operator=(const Openbox&) = delete;
+    bool up = false;
+
+private:
+    HANDLE m_process = nullptr;
+};
+
 } // namespace mrvtest

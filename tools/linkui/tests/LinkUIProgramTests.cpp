@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 
 using namespace mrvtest;
 
@@ -454,4 +456,133 @@ TEST_F(LinkUIEndToEnd, LinkUIsScriptMovesObjectsAndRendersBetweenXsiAndTheProgra
     std::ofstream(done).put('\n');
     xsi.Finish();
     EXPECT_EQ(xsi.ExitCode(), 0u);
+}
+
+// On a desktop with a window manager (openbox), as a person meets the link:
+// another user's program holds the link's port, so the program's server
+// cannot listen and Connect finds that program; then the port is free, a
+// Connect is refused and the next one logs in; LinkUI started by hand
+// opens its window after its log-in, "Start Server UI" brings that window
+// up, and the window manager's switcher finds both windows.
+TEST_F(LinkUIEndToEnd, OnADesktopThePageSaysWhoHoldsThePortAndLinkUIIsFoundAgain)
+{
+    std::string user;
+    if (!RunCommand("id -u", &user) || user != "0\n")
+        GTEST_SKIP() << "only root can make a process of another user";
+    const int port = linktest::FreePort();
+    const std::string portText = std::to_string(port);
+    auto stranger = linktest::StartRawPeer(port, "listening");
+    ASSERT_EQ(stranger->ReadLine(), "listening");
+    setenv("MRV_LINK_PORT", portText.c_str(), 1);
+    std::optional<Openbox> wm;
+    scenario =
+        std::make_unique<MorvaneScenario>(kDisplayScreen,
+                                          [&](const DisplayStage& stage)
+                                          {
+                                              WriteLinkSettings(stage.file("registry"), port);
+                                              wm.emplace(stage);
+                                          });
+    MorvaneScenario& s = *scenario;
+    MRV_SCENARIO_OR_SKIP(s);
+    if (!wm || !wm->up)
+    {
+        if (InContinuousIntegration())
+            FAIL() << "openbox did not come up";
+        GTEST_SKIP() << "openbox did not come up";
+    }
+    ASSERT_TRUE(s.started) << s.app().said();
+    const int before = s.objects;
+    ASSERT_TRUE(s.press("CreateCommObjectCommand"));
+    ASSERT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == before + 1; }));
+    std::map<std::string, MorvaneScenario::Control> page;
+    ASSERT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "10010"; })) << Row(page);
+
+    // A box that says a thing, closed with Return as a person does.
+    auto box = [&](const std::string& words)
+    {
+        const std::optional<RECT> shown = s.dialog();
+        ASSERT_TRUE(shown.has_value()) << s.lastSaid();
+        EXPECT_NE(s.texts().find(words), std::string::npos) << words << "\n" << s.texts();
+        const POINT middle = MorvaneScenario::Middle(*shown);
+        ASSERT_TRUE(RunXdotool(s.stage().x(), {"mousemove", std::to_string(middle.x),
+                                               std::to_string(middle.y), "key", "Return"}));
+    };
+    // The server cannot listen: "Start Server" stays, and says why.
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(page["Start Server"].rect)));
+    ASSERT_NO_FATAL_FAILURE(
+        box("The link server could not listen on port " + portText + ": another program uses it"));
+    EXPECT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "10010"; })) << Row(page);
+    // Connect finds the other program: nothing goes to it, the box says
+    // the connection failed and the status line why, and the window takes
+    // the next click at once.
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(page["Connect to Server"].rect)));
+    ASSERT_NO_FATAL_FAILURE(box("Connection failed"));
+    EXPECT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "10010"; })) << Row(page);
+    ASSERT_TRUE(s.readViews());
+    EXPECT_EQ(s.info, "Another program of user nobody holds port " + portText +
+                          "; the password was not sent.");
+    EXPECT_EQ(stranger->Finish(), "listening\ngot 0\n");
+
+    // The port free, the server listens.
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(page["Start Server"].rect)));
+    ASSERT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "10001"; })) << Row(page);
+    // Another program made the session with another password: refused.
+    linktest::Peer other(port);
+    ASSERT_TRUE(other.link.CreateSession("session", "Other99"));
+    ASSERT_TRUE(other.link.AttachClient("session", "Other99", "lw"));
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(page["Connect to Server"].rect)));
+    ASSERT_NO_FATAL_FAILURE(box("Connection failed"));
+    EXPECT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "10001"; })) << Row(page);
+    ASSERT_TRUE(s.readViews());
+    EXPECT_EQ(s.info, "The session \"session\" refused the application: Invalid password.");
+    // That session gone with its client, the next Connect logs in.
+    ASSERT_TRUE(other.link.DetachClient());
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(page["Connect to Server"].rect)));
+    ASSERT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "01100"; })) << Row(page);
+
+    // LinkUI by hand: its log-in, typed into, opens its window.
+    ScriptedApp byHand(s.stage().x(), {InProgramFolder("LinkUI")},
+                       s.stage().env({"MRV_SCRIPTED=1"}));
+    auto ask = [&]
+    {
+        const std::string line = byHand.ask("state", "STATE ");
+        byHand.waitFor("SHOWN\n");
+        const std::string said = byHand.said();
+        return linkuitest::ParseState(said.substr(said.rfind(line)));
+    };
+    ASSERT_TRUE(byHand.waitFor("SHOWN\n")) << byHand.said();
+    linkuitest::State ui = ask();
+    for (const auto& [id, text] :
+         {std::pair{1001, "127.0.0.1:" + portText}, std::pair{1003, std::string(kPassword)}})
+    {
+        ASSERT_TRUE(ui.has(id));
+        ASSERT_TRUE(Click(s.stage().x(), ui.centre(id)));
+        std::vector<std::string> keys{"End"};
+        keys.insert(keys.end(), 24, "BackSpace");
+        for (char c : text)
+            keys.push_back(c == ':' ? "colon" : c == '.' ? "period" : std::string(1, c));
+        ASSERT_TRUE(PressKeys(s.stage().x(), keys));
+    }
+    ASSERT_TRUE(PressKeys(s.stage().x(), {"Return"}));
+    ASSERT_TRUE(WaitUntil([&] { return (ui = ask()).window && ui.clients == "mv4"; }))
+        << byHand.said();
+    const std::string title = "LinkUI - session on 127.0.0.1:" + portText;
+
+    // "Start Server UI" starts LinkUI, which brings this window up and
+    // ends, idle for the page (which then says nothing).
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(page["Start Server UI"].rect)));
+    EXPECT_TRUE(WaitUntil([&] { return (ui = ask()).raised == 1; })) << ui.raised;
+
+    // The switcher of the window manager goes between the two windows.
+    std::set<std::string> seen;
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE(RunXdotool(s.stage().x(), {"key", "alt+Tab"}));
+        std::string now;
+        EXPECT_TRUE(WaitUntil([&] { return !(now = s.focusedName()).empty(); }));
+        seen.insert(now);
+    }
+    EXPECT_TRUE(seen.count("Morvane")) << *seen.begin();
+    EXPECT_TRUE(seen.count(title)) << *seen.begin();
+    EXPECT_EQ(byHand.close(), 0u) << byHand.said();
 }
