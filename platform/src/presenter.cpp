@@ -106,7 +106,6 @@ struct Shown
     std::string title;
 };
 
-
 /// The kind of top-level window a window manager must leave alone: tool
 /// tips, menus and a combo box's dropped list, which stand over their
 /// program's windows and never take the keyboard.
