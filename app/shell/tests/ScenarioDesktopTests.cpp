@@ -670,12 +670,7 @@ TEST(MorvaneScenario, OnADesktopTheFocusFollowsTheClicks)
     std::optional<Openbox> wm;
     MorvaneScenario s(kScreen, [&](const DisplayStage& stage) { wm.emplace(stage); });
     MRV_SCENARIO_OR_SKIP(s);
-    if (!wm || !wm->up)
-    {
-        if (InContinuousIntegration())
-            FAIL() << "openbox did not come up";
-        GTEST_SKIP() << "openbox did not come up";
-    }
+    MRV_OPENBOX_OR_SKIP(wm);
     ASSERT_TRUE(s.started) << s.app().said();
     // A window manager holds the program's window in a frame of its own:
     // the keyboard is with the window of the program's name.

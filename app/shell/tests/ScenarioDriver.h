@@ -597,4 +597,17 @@ private:
     HANDLE m_process = nullptr;
 };
 
+/// Ends the test when the window manager (an optional Openbox) did not
+/// come up: a failure in continuous integration, else a skip.
+#define MRV_OPENBOX_OR_SKIP(wm)                                                                    \
+    do                                                                                             \
+    {                                                                                              \
+        if (!(wm) || !(wm)->up)                                                                    \
+        {                                                                                          \
+            if (::mrvtest::InContinuousIntegration())                                              \
+                FAIL() << "openbox did not come up";                                               \
+            GTEST_SKIP() << "openbox did not come up";                                             \
+        }                                                                                          \
+    } while (false)
+
 } // namespace mrvtest

@@ -55,6 +55,16 @@ struct LinkPageScene : commandtest::SceneFixture
         ASSERT_NE(page, nullptr);
         handler->set_data(*page);
     }
+    /// The page of a new link object whose server is to listen on the port.
+    void ShowPageServingOn(int port)
+    {
+        hostlink::CServerSettings settings = linktest::TestSettings();
+        settings.port = port;
+        CommServerModule::SetSettings(settings);
+        auto* link = new CommObject;
+        doc->insert(link);
+        ShowPage(link);
+    }
     /// A link object whose page logged into the session.
     void LogIn()
     {
@@ -171,12 +181,7 @@ TEST_F(LinkPageScene, APortHeldByAnotherUsersProgramIsSaidAndGetsNoPassword)
     const int port = linktest::FreePort();
     auto stranger = linktest::StartRawPeer(port, "listening");
     ASSERT_EQ(stranger->ReadLine(), "listening");
-    hostlink::CServerSettings settings = linktest::TestSettings();
-    settings.port = port;
-    CommServerModule::SetSettings(settings);
-    auto* link = new CommObject;
-    doc->insert(link);
-    ShowPage(link);
+    ShowPageServingOn(port);
     EXPECT_EQ(Row(), "10010");
 
     // The server cannot listen: Start Server stays, and says why.
@@ -217,12 +222,7 @@ TEST_F(LinkPageScene, ASilentProgramOnThePortHoldsTheWindowNoLongerThanItsDeadli
     mrvtest::MessageBoxAnswer boxes;
     int port = 0;
     const SOCKET silent = hostlink::ListenOnLoopback(port, 4);
-    hostlink::CServerSettings settings = linktest::TestSettings();
-    settings.port = port;
-    CommServerModule::SetSettings(settings);
-    auto* link = new CommObject;
-    doc->insert(link);
-    ShowPage(link);
+    ShowPageServingOn(port);
     const auto start = std::chrono::steady_clock::now();
     Click(IDC_COMM_CONNECT);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));

@@ -267,46 +267,38 @@ Outcome ReadObjectNode(const comm::CReceivedMessages& reply, const std::string& 
     return ReadAnswer(reply, node, HostText(host));
 }
 
-Outcome ReadRendering(const comm::CReceivedMessages& reply, bool coverage, std::int32_t width,
-                      std::int32_t height, RenderedPicture& picture)
+namespace
 {
-    const char* from = "A client of the rendering";
+/// The first frame of a buffer the rendering came back in, of the size
+/// asked for, as a picture.
+template <class Buffer>
+Outcome ReadPicture(const comm::CReceivedMessages& reply, std::int32_t width, std::int32_t height,
+                    RenderedPicture& picture)
+{
+    Buffer buffer;
+    if (Outcome o = ReadAnswer(reply, buffer, "A client of the rendering"); !o.ok)
+        return o;
+    if (buffer.FrameCount() < 1)
+        return {false, "The rendering came back without a frame"};
     // The picture shows as asked, or not at all.
-    auto sized = [&](std::int32_t w, std::int32_t h) -> Outcome
-    {
-        if (w == width && h == height)
-            return {true, std::string()};
+    const std::int32_t w = buffer[0].Width(), h = buffer[0].Height();
+    if (w != width || h != height)
         return {false, "The rendering came back " + std::to_string(w) + " x " + std::to_string(h) +
                            " instead of " + std::to_string(width) + " x " + std::to_string(height)};
-    };
-    RenderedPicture read;
-    if (coverage)
-    {
-        comm::CABuffer buffer;
-        if (Outcome o = ReadAnswer(reply, buffer, from); !o.ok)
-            return o;
-        if (buffer.FrameCount() < 1)
-            return {false, "The rendering came back without a frame"};
-        if (Outcome o = sized(buffer[0].Width(), buffer[0].Height()); !o.ok)
-            return o;
-        read = PictureOf(buffer[0]);
-    }
-    else
-    {
-        comm::CZBuffer buffer;
-        if (Outcome o = ReadAnswer(reply, buffer, from); !o.ok)
-            return o;
-        if (buffer.FrameCount() < 1)
-            return {false, "The rendering came back without a frame"};
-        if (Outcome o = sized(buffer[0].Width(), buffer[0].Height()); !o.ok)
-            return o;
-        read = PictureOf(buffer[0]);
-    }
+    RenderedPicture read = PictureOf(buffer[0]);
     if (read.pixels.size() != std::size_t(width) * std::size_t(height))
         return {false, "The rendering came back with " + std::to_string(read.pixels.size()) +
                            " pixels instead of " + std::to_string(width * height)};
     picture = std::move(read);
     return {true, std::string()};
+}
+} // namespace
+
+Outcome ReadRendering(const comm::CReceivedMessages& reply, bool coverage, std::int32_t width,
+                      std::int32_t height, RenderedPicture& picture)
+{
+    return coverage ? ReadPicture<comm::CABuffer>(reply, width, height, picture)
+                    : ReadPicture<comm::CZBuffer>(reply, width, height, picture);
 }
 
 // ---- the session's handlers -----------------------------------------------------------------

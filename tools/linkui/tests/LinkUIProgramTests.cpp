@@ -122,11 +122,10 @@ protected:
                Click(scenario->stage().x(),
                      POINT{found->second.left + 8, (found->second.top + found->second.bottom) / 2});
     }
-    /// Picks the object of the client (by its UID) and copies it to the
-    /// other client, which the status line names as a person knows it.
-    void CopyTo(const std::string& from, const std::string& object, const std::string& to)
+    /// Picks the object of the client (by its UID): its line in the
+    /// client's object list is selected.
+    void Pick(const std::string& from, const std::string& object, linkuitest::State& s)
     {
-        linkuitest::State s;
         ASSERT_TRUE(Await([](const linkuitest::State& n) { return n.busy == 0; }, s));
         ASSERT_TRUE(ClickRow(s, kClients, s.client(from))) << s.clients;
         ASSERT_TRUE(Await([&](const linkuitest::State& n)
@@ -138,6 +137,13 @@ protected:
                           { return n.selected == std::to_string(n.object(object)); },
                           s))
             << s.selected;
+    }
+    /// Picks the object of the client (by its UID) and copies it to the
+    /// other client, which the status line names as a person knows it.
+    void CopyTo(const std::string& from, const std::string& object, const std::string& to)
+    {
+        linkuitest::State s;
+        ASSERT_NO_FATAL_FAILURE(Pick(from, object, s));
         ASSERT_TRUE(Click(scenario->stage().x(), s.centre(kCopy)));
         ASSERT_TRUE(Await([](const linkuitest::State& n) { return n.active == "Copy to"; }, s))
             << s.active;
@@ -154,16 +160,7 @@ protected:
     void RemoveFrom(const std::string& from, const std::string& object, const std::string& named)
     {
         linkuitest::State s;
-        ASSERT_TRUE(Await([](const linkuitest::State& n) { return n.busy == 0; }, s));
-        ASSERT_TRUE(ClickRow(s, kClients, s.client(from))) << s.clients;
-        ASSERT_TRUE(Await([&](const linkuitest::State& n)
-                          { return n.shown == from && n.busy == 0 && n.object(object) >= 0; },
-                          s))
-            << s.shown << " " << s.names;
-        ASSERT_TRUE(ClickRow(s, kObjects, s.object(object)));
-        ASSERT_TRUE(Await([&](const linkuitest::State& n)
-                          { return n.selected == std::to_string(n.object(object)); },
-                          s));
+        ASSERT_NO_FATAL_FAILURE(Pick(from, object, s));
         ASSERT_TRUE(Click(scenario->stage().x(), s.centre(kRemove)));
         ASSERT_TRUE(Await([&](const linkuitest::State& n)
                           { return n.busy == 0 && n.status == "Removed 1 object from " + named; },
@@ -484,12 +481,7 @@ TEST_F(LinkUIEndToEnd, OnADesktopThePageSaysWhoHoldsThePortAndLinkUIIsFoundAgain
                                           });
     MorvaneScenario& s = *scenario;
     MRV_SCENARIO_OR_SKIP(s);
-    if (!wm || !wm->up)
-    {
-        if (InContinuousIntegration())
-            FAIL() << "openbox did not come up";
-        GTEST_SKIP() << "openbox did not come up";
-    }
+    MRV_OPENBOX_OR_SKIP(wm);
     ASSERT_TRUE(s.started) << s.app().said();
     const int before = s.objects;
     ASSERT_TRUE(s.press("CreateCommObjectCommand"));
