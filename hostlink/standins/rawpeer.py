@@ -31,7 +31,9 @@ Modes:
               standard input) on another ("then <code> <code>")
   deaf        a pair that asks <count> Get Session List at once and never
               reads a reply; "ready" once the first bytes of one came
-  sipping     the same, reading its replies a few bytes at a time
+  sipping     the same, attached as a client first (the session and
+              password read from standard input), reading its replies a
+              few bytes at a time
   crowd       <count> pairs attached to a session of its own ("attached
               <n>": how many the server took), then "ready"; they stay
               until its standard input ends
@@ -297,6 +299,14 @@ def main():
         reply.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         reply.connect(("127.0.0.1", port))
         count = int(sys.argv[3])
+        if mode == "sipping":
+            # Attached, so that only its reading holds it.
+            session = sys.stdin.readline().strip()
+            password = sys.stdin.readline().strip()
+            request.sendall(attach(session, password, "sipping"))
+            if codes(reply, 1) != [0]:
+                say("refused")
+                return
 
         def ask():
             try:

@@ -140,6 +140,7 @@ TEST_F(LinkSlowPeers, ADeafASippingAndACrowdingClientLeaveAFreshClientServedAtOn
     auto deaf = linktest::StartRawPeer(server.Port(), "deaf", "1000");
     // Too few to fill its queue: its writer's bound closes it.
     auto sipping = linktest::StartRawPeer(server.Port(), "sipping", "3");
+    sipping->Write("session\npw\n");
     auto crowd = linktest::StartRawPeer(server.Port(), "crowd", "30");
     for (auto* peer : {deaf.get(), sipping.get()})
         ASSERT_EQ(peer->ReadLine(), "ready");
