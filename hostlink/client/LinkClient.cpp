@@ -227,6 +227,18 @@ bool CLinkClient::Reading() const
     return m_reading;
 }
 
+SOCKET CLinkClient::CallSocket() const
+{
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    return m_request.Socket();
+}
+
+SOCKET CLinkClient::AnswerSocket() const
+{
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    return m_reply.Socket();
+}
+
 CClientState CLinkClient::State() const
 {
     std::lock_guard<std::mutex> lock(m_stateLock);

@@ -168,8 +168,9 @@ public:
     void WithLinkLock(const std::function<void()>& work);
 
     CClientState State() const;
-    SOCKET CallSocket() const { return m_request.Socket(); }
-    SOCKET AnswerSocket() const { return m_reply.Socket(); }
+    /// The sockets of the pair, from any thread (a cancel shuts them down).
+    SOCKET CallSocket() const;
+    SOCKET AnswerSocket() const;
     void SetDeadlines(const Deadlines& deadlines) { m_deadlines = deadlines; }
     /// Whether the reader still reads notifications.
     bool Reading() const;
