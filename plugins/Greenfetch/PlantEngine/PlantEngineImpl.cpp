@@ -63,6 +63,8 @@ bool g_printToErrors = false;
 // The names in sys.modules right after the start; every run begins with
 // only these, so no module passes from one plant to the next.
 PyObject* g_baselineModules = nullptr;
+// The interpreter's module path at its start: its installation.
+std::vector<std::string> g_installation;
 
 // The script that runs now under its limits (one at a time, under the
 // engine's lock): when it must end, the most it may hold above what was
@@ -206,15 +208,12 @@ public:
 /// The failure of a script that passed a limit, else the failure itself.
 VerifyException LimitOr(const VerifyException& e, double seconds, size_t bytes)
 {
-    char text[128];
     switch (g_running.passed.load())
     {
     case RunningScript::Time:
         return PlantEngine::TimeLimitPassed(seconds);
     case RunningScript::Memory:
-        std::snprintf(text, sizeof text, "The plant script passed its memory limit of %g MiB",
-                      double(bytes) / kBytesPerMebibyte);
-        return VerifyException(text, kSource, kLineMemoryLimit);
+        return PlantEngine::MemoryLimitPassed(bytes);
     default:
         return e;
     }
@@ -370,6 +369,19 @@ VerifyException PlantEngine::TimeLimitPassed(double seconds)
     return VerifyException(text, kSource, kLineTimeLimit);
 }
 
+VerifyException PlantEngine::MemoryLimitPassed(std::size_t bytes)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "The plant script passed its memory limit of %g MiB",
+                  double(bytes) / kBytesPerMebibyte);
+    return VerifyException(text, kSource, kLineMemoryLimit);
+}
+
+std::vector<std::string> PlantEngine::InterpreterFolders()
+{
+    return g_installation;
+}
+
 PlantEngine::PlantEngine()
 {
     m_primitives = {
@@ -432,6 +444,12 @@ void PlantEngine::startInterpreter()
         PyErr_Clear();
     CountPythonMemory();
     g_started = true;
+    if (PyObject* path = PySys_GetObject("path"); path && PyList_Check(path))
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(path); ++i)
+            if (PyObject* entry = PyList_GET_ITEM(path, i); PyUnicode_Check(entry))
+                if (const char* folder = PyUnicode_AsUTF8(entry))
+                    g_installation.push_back(folder);
+    PyErr_Clear();
     setSysPath(std::string()); // nothing until a plant names its folder
     if (PyObject* hook = PyCFunction_New(&g_dropUnraisable, nullptr))
     {
