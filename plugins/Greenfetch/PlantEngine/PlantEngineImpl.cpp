@@ -12,6 +12,7 @@
 #include "plugins/Greenfetch/PlantEngine/ScriptProcess.h"
 #include "plugins/Greenfetch/PlantEngine/SimplePrims.h"
 
+#include "base/AddressPoison.h"
 #include "platform/heap.h"
 
 #include <algorithm>
@@ -87,7 +88,10 @@ struct RunningScript
     std::atomic<int> passed{None};
 };
 RunningScript g_running;
+// The allocators the counting ones pass on to, by domain.
 PyMemAllocatorEx g_rawBefore;
+PyMemAllocatorEx g_memBefore;
+PyMemAllocatorEx g_objectBefore;
 PyObjectArenaAllocator g_arenaBefore;
 
 /// False, noting the memory limit, when `more` bytes would pass it.
@@ -101,41 +105,46 @@ bool MayTake(size_t more)
     return false;
 }
 
-void* LimitedMalloc(void*, size_t size)
+// Each counting allocator's context is the allocator it passes on to.
+void* LimitedMalloc(void* context, size_t size)
 {
     if (!MayTake(size))
         return nullptr;
-    void* block = g_rawBefore.malloc(g_rawBefore.ctx, size);
+    const auto* next = static_cast<const PyMemAllocatorEx*>(context);
+    void* block = next->malloc(next->ctx, size);
     g_running.held += (long long)_msize(block);
     return block;
 }
 
-void* LimitedCalloc(void*, size_t count, size_t size)
+void* LimitedCalloc(void* context, size_t count, size_t size)
 {
     if (size && count > SIZE_MAX / size)
         return nullptr;
     if (!MayTake(count * size))
         return nullptr;
-    void* block = g_rawBefore.calloc(g_rawBefore.ctx, count, size);
+    const auto* next = static_cast<const PyMemAllocatorEx*>(context);
+    void* block = next->calloc(next->ctx, count, size);
     g_running.held += (long long)_msize(block);
     return block;
 }
 
-void* LimitedRealloc(void*, void* block, size_t size)
+void* LimitedRealloc(void* context, void* block, size_t size)
 {
     const size_t before = _msize(block);
     if (size > before && !MayTake(size - before))
         return nullptr;
-    void* moved = g_rawBefore.realloc(g_rawBefore.ctx, block, size);
+    const auto* next = static_cast<const PyMemAllocatorEx*>(context);
+    void* moved = next->realloc(next->ctx, block, size);
     if (moved || size == 0)
         g_running.held += (long long)_msize(moved) - (long long)before;
     return moved;
 }
 
-void LimitedFree(void*, void* block)
+void LimitedFree(void* context, void* block)
 {
     g_running.held -= (long long)_msize(block);
-    g_rawBefore.free(g_rawBefore.ctx, block);
+    const auto* next = static_cast<const PyMemAllocatorEx*>(context);
+    next->free(next->ctx, block);
 }
 
 void* LimitedArena(void*, size_t size)
@@ -155,13 +164,25 @@ void FreeLimitedArena(void*, void* arena, size_t size)
     g_arenaBefore.free(g_arenaBefore.ctx, arena, size);
 }
 
+/// Counts a domain's blocks from here on.
+void CountDomain(PyMemAllocatorDomain domain, PyMemAllocatorEx& before)
+{
+    PyMem_GetAllocator(domain, &before);
+    PyMemAllocatorEx counting{&before, &LimitedMalloc, &LimitedCalloc, &LimitedRealloc,
+                              &LimitedFree};
+    PyMem_SetAllocator(domain, &counting);
+}
+
 /// Every block of Python's heap is counted from here on: large blocks
-/// come from the raw domain, small ones from arenas.
+/// come from the raw domain, small ones from arenas, or in a build with
+/// the address sanitiser every block from the C library's heap.
 void CountPythonMemory()
 {
-    PyMem_GetAllocator(PYMEM_DOMAIN_RAW, &g_rawBefore);
-    PyMemAllocatorEx raw{nullptr, &LimitedMalloc, &LimitedCalloc, &LimitedRealloc, &LimitedFree};
-    PyMem_SetAllocator(PYMEM_DOMAIN_RAW, &raw);
+    CountDomain(PYMEM_DOMAIN_RAW, g_rawBefore);
+#ifdef MRV_ADDRESS_POISON
+    CountDomain(PYMEM_DOMAIN_MEM, g_memBefore);
+    CountDomain(PYMEM_DOMAIN_OBJ, g_objectBefore);
+#endif
     PyObject_GetArenaAllocator(&g_arenaBefore);
     PyObjectArenaAllocator arenas{nullptr, &LimitedArena, &FreeLimitedArena};
     PyObject_SetArenaAllocator(&arenas);
@@ -421,6 +442,17 @@ void PlantEngine::startInterpreter()
         fail("The Python interpreter has been shut down", kLineStartInterpreter);
     if (Py_IsInitialized())
         fail("The Python interpreter was started by someone else", kLineStartInterpreter);
+#ifdef MRV_ADDRESS_POISON
+    // The leak checker looks into blocks of the C library's heap, not into
+    // Python's arenas: with them, no object a script or the engine's module
+    // lost would be seen, and objects held only from there would seem lost.
+    // The address checker then sees every object's bounds as well.
+    PyPreConfig pre;
+    PyPreConfig_InitIsolatedConfig(&pre);
+    pre.allocator = PYMEM_ALLOCATOR_MALLOC;
+    if (PyStatus_Exception(Py_PreInitialize(&pre)))
+        fail("Failed to start Python", kLineStartInterpreter);
+#endif
     if (PyImport_AppendInittab(kModuleName, PyInit_PyPlantEngineCPP) != 0)
         fail("Failed to register the engine module", kLineStartInterpreter);
 
