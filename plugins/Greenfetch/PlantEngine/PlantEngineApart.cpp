@@ -235,7 +235,11 @@ bool PlantEngine::compileApart(const std::string& fileName)
     try
     {
         impstream is(answer.data(), long(answer.size()));
-        if (!takeOutcome(GetOutcome(is)))
+        // A compile leaves the plant compiled, or nothing compiled.
+        Outcome outcome = GetOutcome(is);
+        outcome.state = outcome.ok ? State_Compiled : State_None;
+        outcome.model = outcome.model && outcome.ok;
+        if (!takeOutcome(outcome))
         {
             reset(false);
             return false;

@@ -96,6 +96,9 @@ Outcome GetOutcome(ipstream& in)
     Outcome o;
     int ok = 0, state = 0, model = 0;
     in >> ok >> state >> model;
+    // A state of no engine: what follows is no answer either.
+    if (state < PlantEngine::State_None || state > PlantEngine::State_GeometryRead)
+        in.setstate(pstream::failbit);
     o.ok = ok != 0;
     o.state = state;
     o.model = model != 0;
