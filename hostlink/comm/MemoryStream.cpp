@@ -1,27 +1,11 @@
 // The chunked byte stream of link messages.
 #include "hostlink/comm/MemoryStream.h"
 
+#include "hostlink/comm/Poisoning.h"
 #include "hostlink/comm/SceneException.h"
 
 #include <algorithm>
 #include <atomic>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define MRV_COMM_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MRV_COMM_ASAN 1
-#endif
-#endif
-#ifdef MRV_COMM_ASAN
-#include <sanitizer/asan_interface.h>
-// Stored storage is not to be touched: an access reads as one to freed memory.
-#define MRV_COMM_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define MRV_COMM_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define MRV_COMM_POISON(p, n) ((void)(p), (void)(n))
-#define MRV_COMM_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace comm
 {

@@ -5,6 +5,7 @@
 #include "hostlink/comm/protocol/Exchange.h"
 #include "hostlink/comm/protocol/Payloads.h"
 #include "hostlink/comm/protocol/RenderRequest.h"
+#include "hostlink/comm/tests/RecordChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -621,6 +622,18 @@ TEST(LinkProtocol, ACopiedNodeHasTheBytesOfTheNodeReadTaggedAndWritten)
                  n.Head("Deep", 0).Children(1);
              n.Head("Deep", 0).Children(0);
          }},
+        {"names at the edges of the tag, children under a tagged parent",
+         [&](NodeBytes& n)
+         {
+             every(n.Head("[mv4] Group", 9)).Children(6);
+             n.Head("[mv4]", 0).Children(0);
+             n.Head("[mv4]x", 0).Children(0);
+             n.Head("[mv4]  Two blanks", 0).Children(0);
+             n.Head("[mv", 0).Children(0);
+             n.Head("", 0).Children(0);
+             n.Head("[xsi] Light", 1).Keys("K", {2}).Children(1);
+             n.Head("Leaf under a tagged parent", 0).Children(0);
+         }},
     };
     for (const Case& c : cases)
         for (const bool remove : {false, true})
@@ -628,23 +641,33 @@ TEST(LinkProtocol, ACopiedNodeHasTheBytesOfTheNodeReadTaggedAndWritten)
             SCOPED_TRACE(testing::Message() << c.what << (remove ? ", untagged" : ", tagged"));
             NodeBytes node;
             c.make(node);
-            std::vector<std::uint8_t> expected, got;
+            std::vector<std::uint8_t> expected;
             const std::string refusal = ReadTaggedAndWritten(node.items, "mv4", remove, expected);
             node.items.Rewind();
-            try
+            std::vector<std::uint8_t> bytes(node.items.Size());
+            node.items.ReadRaw(bytes.data(), bytes.size());
+            // In one chunk the descriptions are copied in place, in small
+            // ones item by item.
+            for (const std::size_t piece : {bytes.size() + 1, std::size_t(5)})
             {
-                const std::unique_ptr<CMessageArchive> copied =
-                    CopiedSetObject(node.items, "mv4", remove, {"Scene", "Here"}, true);
-                got.resize(copied->Size());
-                copied->ReadRaw(got.data(), got.size());
+                SCOPED_TRACE(testing::Message() << "chunks of " << piece);
+                const std::unique_ptr<CMessageArchive> answer = commtest::InPieces(bytes, piece);
+                std::vector<std::uint8_t> got;
+                try
+                {
+                    const std::unique_ptr<CMessageArchive> copied =
+                        CopiedSetObject(*answer, "mv4", remove, {"Scene", "Here"}, true);
+                    got.resize(copied->Size());
+                    copied->ReadRaw(got.data(), got.size());
+                }
+                catch (const ESceneException& e)
+                {
+                    EXPECT_EQ(e.what(), refusal);
+                    continue;
+                }
+                EXPECT_EQ(refusal, "");
+                EXPECT_EQ(got, expected);
             }
-            catch (const ESceneException& e)
-            {
-                EXPECT_EQ(e.what(), refusal);
-                continue;
-            }
-            EXPECT_EQ(refusal, "");
-            EXPECT_EQ(got, expected);
         }
 }
 
