@@ -1,6 +1,8 @@
 // Descriptions' blocks read, written and copied in place.
 #include "hostlink/comm/DescriptionWire.h"
 
+#include "hostlink/comm/UnitSupport.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -80,7 +82,16 @@ Entry* MakeEntry(ValueArena& arena, const char* name, std::size_t length)
 {
     void* at = arena.Allocate(sizeof(Entry) + length);
     char* text = static_cast<char*>(at) + sizeof(Entry);
-    if (length)
+    if (length >= 8 && length <= 16)
+    {
+        // Names are short: two words over each other, no call.
+        std::uint64_t first, last;
+        std::memcpy(&first, name, 8);
+        std::memcpy(&last, name + length - 8, 8);
+        std::memcpy(text, &first, 8);
+        std::memcpy(text + length - 8, &last, 8);
+    }
+    else if (length)
         std::memcpy(text, name, length);
     Entry* entry = new (at) Entry(std::piecewise_construct, std::forward_as_tuple(text, length),
                                   std::forward_as_tuple());
@@ -152,6 +163,106 @@ std::size_t BlockAsWritten(const std::uint8_t* at, std::size_t n)
     return asWritten ? std::size_t(p - at) : 0;
 }
 
+inline const std::uint8_t* DescriptionStorage::DecodeValue(MultiValue& value,
+                                                           const std::uint8_t* at,
+                                                           const std::uint8_t* end,
+                                                           ValueArena* arena, bool converted)
+{
+    if (std::size_t(end - at) >= 4 + kMatrixBytes)
+    {
+        const std::int32_t type = LoadInt32(at);
+        switch (type)
+        {
+        case MultiValue::Dimension:
+            if (converted)
+                break;
+            [[fallthrough]];
+        case MultiValue::Scalar:
+        case MultiValue::Double:
+            value.m_type = type;
+            value.m_u.number = LoadDouble(at + 4);
+            return at + 12;
+        case MultiValue::Matrix3D:
+            if (converted)
+                break;
+            value.MakeEmpty(type, arena);
+            LoadMatrixBytes(at + 4, *value.Object<uniMatrix3D>(), true);
+            return at + 4 + kMatrixBytes;
+        case MultiValue::Vector3D:
+        {
+            value.MakeEmpty(type, arena);
+            uniVector3D& v = *value.Object<uniVector3D>();
+            for (int i = 0; i < 3; ++i)
+                v[i] = LoadDouble(at + 4 + 8 * i);
+            return at + 4 + kVectorBytes;
+        }
+        case MultiValue::Int:
+            value.m_type = type;
+            value.m_u.integer = LoadInt32(at + 4);
+            return at + 8;
+        case MultiValue::UInt:
+            value.m_type = type;
+            value.m_u.unsignedInteger = LoadUInt32(at + 4);
+            return at + 8;
+        case MultiValue::Bool:
+            value.m_type = type;
+            value.m_u.flag = at[4] != 0;
+            return at + 5;
+        default:
+            break;
+        }
+    }
+    return value.Decode(at, end, arena);
+}
+
+inline std::uint8_t* DescriptionStorage::EncodeValue(const MultiValue& value, std::uint8_t* at,
+                                                     std::size_t room, bool converted)
+{
+    constexpr std::size_t kMostFixed = 4 + kMatrixBytes;
+    if (room < kMostFixed && room < value.WireBytes())
+        return nullptr;
+    switch (value.m_type)
+    {
+    case MultiValue::Dimension:
+        if (converted)
+            break;
+        [[fallthrough]];
+    case MultiValue::Scalar:
+    case MultiValue::Double:
+        StoreInt32(at, value.m_type);
+        StoreDouble(at + 4, value.m_u.number);
+        return at + 12;
+    case MultiValue::Matrix3D:
+        if (converted)
+            break;
+        StoreInt32(at, value.m_type);
+        StoreMatrixBytes(at + 4, *value.Object<uniMatrix3D>(), true);
+        return at + 4 + kMatrixBytes;
+    case MultiValue::Vector3D:
+    {
+        StoreInt32(at, value.m_type);
+        const uniVector3D& v = *value.Object<uniVector3D>();
+        for (int i = 0; i < 3; ++i)
+            StoreDouble(at + 4 + 8 * i, v[i]);
+        return at + 4 + kVectorBytes;
+    }
+    case MultiValue::Int:
+    case MultiValue::UInt:
+        StoreInt32(at, value.m_type);
+        StoreUInt32(at + 4, value.m_u.unsignedInteger);
+        return at + 8;
+    case MultiValue::Bool:
+        StoreInt32(at, value.m_type);
+        at[4] = value.m_u.flag ? 1 : 0;
+        return at + 5;
+    default:
+        break;
+    }
+    if (room < value.WireBytes())
+        return nullptr;
+    return value.Encode(at);
+}
+
 std::size_t DescriptionStorage::Parse(SceneObjectParamBlock& to, const std::uint8_t* at,
                                       std::size_t n)
 {
@@ -165,6 +276,7 @@ std::size_t DescriptionStorage::Parse(SceneObjectParamBlock& to, const std::uint
         return 0;
     if (count == 0)
         return 4;
+    const bool converted = SUSSupport::Instance() != nullptr;
     ValueArena& arena = to.m_arena;
     // What a block of many parameters takes more comes in larger pieces.
     arena.Reserve(Rounded(std::size_t(count) * sizeof(Entry*)) +
@@ -226,7 +338,7 @@ std::size_t DescriptionStorage::Parse(SceneObjectParamBlock& to, const std::uint
             Key* key = new (keys.m_keys + k) Key(
                 std::piecewise_construct, std::forward_as_tuple(frame), std::forward_as_tuple());
             keys.m_size = std::uint32_t(k + 1);
-            if (!(p = key->second.Decode(p, end, &arena)))
+            if (!(p = DecodeValue(key->second, p, end, &arena, converted)))
                 return refuse();
         }
     }
@@ -240,26 +352,13 @@ void DescriptionStorage::MakeKey(Key* slot, std::int32_t frame, const MultiValue
     slot->second.CopyPayload(value, arena);
 }
 
-std::size_t DescriptionStorage::StorageOf(const SceneObjectParamBlock& block)
-{
-    std::size_t bytes = Rounded(block.m_size * sizeof(Entry*));
-    for (const Entry& entry : block.Params())
-    {
-        const KeyFrames& keys = entry.second.m_values;
-        bytes += Rounded(sizeof(Entry)) + Rounded(entry.first.size()) +
-                 Rounded(keys.size() * sizeof(Key));
-        for (const Key& key : keys)
-            bytes += Rounded(key.second.ArenaBytes());
-    }
-    return bytes;
-}
-
 void DescriptionStorage::Copy(SceneObjectParamBlock& to, const SceneObjectParamBlock& from)
 {
     if (from.m_size == 0)
         return;
+    // A block read or copied is compact: its storage is the copy's.
     ValueArena& arena = to.m_arena;
-    arena.Reserve(StorageOf(from));
+    arena.Reserve(from.m_arena.Used());
     to.m_entries = static_cast<Entry**>(arena.Allocate(from.m_size * sizeof(Entry*)));
     to.m_capacity = from.m_size;
     for (const Entry& source : from.Params())
@@ -276,7 +375,19 @@ void DescriptionStorage::Copy(SceneObjectParamBlock& to, const SceneObjectParamB
         keys.m_keys = static_cast<Key*>(arena.Allocate(sourceKeys.size() * sizeof(Key)));
         keys.m_capacity = sourceKeys.m_size;
         for (const Key& key : sourceKeys)
-            MakeKey(keys.m_keys + keys.m_size++, key.first, key.second, &arena);
+        {
+            Key* made = new (keys.m_keys + keys.m_size++)
+                Key(std::piecewise_construct, std::forward_as_tuple(key.first),
+                    std::forward_as_tuple());
+            const MultiValue& value = key.second;
+            if (value.m_place == MultiValue::kNone)
+            {
+                made->second.m_type = value.m_type;
+                made->second.m_u = value.m_u;
+            }
+            else
+                made->second.CopyPayload(value, &arena);
+        }
     }
 }
 
@@ -285,6 +396,7 @@ std::size_t DescriptionStorage::EncodeWithin(const SceneObjectParamBlock& block,
 {
     std::uint8_t* const start = at;
     std::uint8_t* const end = at + room;
+    const bool converted = SUSSupport::Instance() != nullptr;
     if (room < 4)
         return 0;
     StoreUInt32(at, block.m_size);
@@ -307,19 +419,19 @@ std::size_t DescriptionStorage::EncodeWithin(const SceneObjectParamBlock& block,
             // made a Double of 0.0 when it has none.
             const MultiValue& value =
                 keys.m_size > 0 && keys.m_keys[0].first == 0 ? keys.m_keys[0].second : keys[0];
-            if (std::size_t(end - at) < value.WireBytes())
+            if (!(at = EncodeValue(value, at, std::size_t(end - at), converted)))
                 return 0;
-            at = value.Encode(at);
             continue;
         }
         StoreUInt32(at, keys.m_size);
         at += 4;
         for (const Key& key : keys)
         {
-            if (std::size_t(end - at) < 4 + key.second.WireBytes())
+            if (end - at < 4)
                 return 0;
             StoreInt32(at, key.first);
-            at = key.second.Encode(at + 4);
+            if (!(at = EncodeValue(key.second, at + 4, std::size_t(end - at) - 4, converted)))
+                return 0;
         }
     }
     return std::size_t(at - start);

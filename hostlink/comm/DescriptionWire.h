@@ -71,15 +71,18 @@ class DescriptionStorage
 public:
     /// Moves a value inside one storage; `to` holds no payload.
     static void Relocate(MultiValue& to, MultiValue& from) { to.Relocate(from); }
-    static void Release(MultiValue& value) { value.Release(); }
+    static void Release(MultiValue& value)
+    {
+        if (value.m_place != MultiValue::kNone)
+            value.Release();
+    }
     /// A key of the frame at `slot`, its value a copy of `value` whose
     /// object lies in `arena`.
     static void MakeKey(KeyFrames::value_type* slot, std::int32_t frame, const MultiValue& value,
                         ValueArena* arena);
 
-    /// The storage a compact copy of the block takes.
-    static std::size_t StorageOf(const SceneObjectParamBlock& block);
-    /// Fills an empty block with a copy of another, in one allocation.
+    /// Fills an empty block with a copy of another, in one allocation for a
+    /// block read or copied.
     static void Copy(SceneObjectParamBlock& to, const SceneObjectParamBlock& from);
     /// Fills an empty block from the block at `at`, whole in the `n` bytes
     /// and in the form a block is written in (as BlockAsWritten asks, but
@@ -91,5 +94,16 @@ public:
     /// at frame 0 gets a Double of 0.0 there, which is what is written.
     static std::size_t EncodeWithin(const SceneObjectParamBlock& block, std::uint8_t* at,
                                     std::size_t room);
+
+private:
+    /// A value taken from `at` as MultiValue::Decode takes it, those of a
+    /// fixed size without a call where no unit support converts them.
+    static const std::uint8_t* DecodeValue(MultiValue& value, const std::uint8_t* at,
+                                           const std::uint8_t* end, ValueArena* arena,
+                                           bool converted);
+    /// A value put at `at` as MultiValue::Encode puts it, in `room` bytes;
+    /// null when it does not fit.
+    static std::uint8_t* EncodeValue(const MultiValue& value, std::uint8_t* at, std::size_t room,
+                                     bool converted);
 };
 } // namespace comm

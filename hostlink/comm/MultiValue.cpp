@@ -11,34 +11,6 @@
 
 namespace comm
 {
-namespace
-{
-/// A matrix as it goes on the wire without unit support: its rows, with
-/// element (3, 3) as 1.
-void StoreMatrix(std::uint8_t* at, const uniMatrix3D& m)
-{
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j, at += 8)
-            StoreDouble(at, i == 3 && j == 3 ? 1.0 : m[i][j]);
-}
-
-/// The converted matrix as the unit support gave it.
-void StoreConverted(std::uint8_t* at, const uniMatrix3D& m)
-{
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j, at += 8)
-            StoreDouble(at, m[i][j]);
-}
-
-void LoadMatrix(const std::uint8_t* at, uniMatrix3D& m)
-{
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j, at += 8)
-            m[i][j] = LoadDouble(at);
-    m[3][3] = 1.0;
-}
-} // namespace
-
 // ---- storage ----------------------------------------------------------------------
 
 namespace
@@ -153,6 +125,14 @@ void* ValueArena::AllocateAnew(std::size_t bytes)
     return Allocate(bytes);
 }
 
+std::size_t ValueArena::Used() const
+{
+    std::size_t used = 0;
+    for (const Chunk* c = m_chunk; c; c = c->next)
+        used += c->used;
+    return used;
+}
+
 void ValueArena::Free()
 {
     for (Chunk* c = m_chunk; c;)
@@ -213,10 +193,12 @@ void MultiValue::Release()
     switch (m_type)
     {
     case Matrix3D:
-        heap ? delete Object<uniMatrix3D>() : Object<uniMatrix3D>()->~uniMatrix3D();
+        if (heap)
+            delete Object<uniMatrix3D>();
         break;
     case Vector3D:
-        heap ? delete Object<uniVector3D>() : Object<uniVector3D>()->~uniVector3D();
+        if (heap)
+            delete Object<uniVector3D>();
         break;
     case PointArray:
         heap ? delete Object<std::vector<uniPoint3D>>()
@@ -467,9 +449,9 @@ std::uint8_t* MultiValue::Encode(std::uint8_t* at) const
     {
         const uniMatrix3D& m = *Object<uniMatrix3D>();
         if (SUSSupport::Instance())
-            StoreConverted(at, ConvertMatrix(m, false));
+            StoreMatrixBytes(at, ConvertMatrix(m, false), false);
         else
-            StoreMatrix(at, m);
+            StoreMatrixBytes(at, m, true);
         return at + kMatrixBytes;
     }
     case Vector3D:
@@ -538,13 +520,11 @@ const std::uint8_t* MultiValue::Decode(const std::uint8_t* at, const std::uint8_
             return nullptr;
         MakeEmpty(type, arena);
         uniMatrix3D& m = *Object<uniMatrix3D>();
-        LoadMatrix(at, m);
-        if (SUSSupport::Instance())
-        {
-            // As the matrix read item by item: every element converted.
-            m[3][3] = LoadDouble(at + kMatrixBytes - 8);
+        // With unit support every element is converted, as read item by item.
+        const bool converted = SUSSupport::Instance() != nullptr;
+        LoadMatrixBytes(at, m, !converted);
+        if (converted)
             m = ConvertMatrix(m, true);
-        }
         return at + kMatrixBytes;
     }
     case Vector3D:
@@ -671,7 +651,8 @@ void MultiValue::Read(CMessageArchive& archive)
             m = ConvertMatrix(read, true);
         }
         else
-            archive.ReadInPlace(kMatrixBytes, [&](const std::uint8_t* at) { LoadMatrix(at, m); });
+            archive.ReadInPlace(kMatrixBytes,
+                                [&](const std::uint8_t* at) { LoadMatrixBytes(at, m, true); });
         break;
     }
     case Vector3D:

@@ -38,6 +38,29 @@ constexpr std::int64_t kTriangleBytes = 12;
 constexpr std::size_t kMatrixBytes = 16 * 8;
 constexpr std::size_t kVectorBytes = 3 * 8;
 
+/// A matrix's 16 doubles on the wire, row after row, element (3, 3) as it
+/// is (the unit support's own conversion) or as 1.
+inline void StoreMatrixBytes(std::uint8_t* at, const uniMatrix3D& m, bool lastAsOne)
+{
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j)
+            StoreDouble(at + 32 * i + 8 * j, m[i][j]);
+    if (lastAsOne)
+        StoreDouble(at + 120, 1.0);
+}
+inline void LoadMatrixBytes(const std::uint8_t* at, uniMatrix3D& m, bool lastAsOne)
+{
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j)
+            m[i][j] = LoadDouble(at + 32 * i + 8 * j);
+    if (lastAsOne)
+        m[3][3] = 1.0;
+}
+
 /// Storage handed out in pieces that never move, freed all at once: the
 /// parameters, keys, names and value objects of one description.
 class ValueArena
@@ -67,6 +90,8 @@ public:
     void Reserve(std::size_t bytes);
     /// Every piece goes.
     void Free();
+    /// The bytes handed out.
+    std::size_t Used() const;
 
 private:
     static constexpr std::size_t kAlign = 8; // doubles, pointers, the objects' tables
@@ -106,7 +131,11 @@ public:
     MultiValue(MultiValue&& other);
     MultiValue& operator=(const MultiValue& other);
     MultiValue& operator=(MultiValue&& other);
-    ~MultiValue() override { Release(); }
+    ~MultiValue() override
+    {
+        if (m_place != kNone)
+            Release();
+    }
 
     static MultiValue OfNumber(std::int32_t kind, double value);
     static MultiValue OfInt(std::int32_t value);
@@ -180,7 +209,9 @@ private:
     void CopyPayload(const MultiValue& other, ValueArena* arena);
     /// The empty payload of a kind, its object in `arena` (or the heap).
     void MakeEmpty(std::int32_t kind, ValueArena* arena);
-    /// Frees or destroys the object; the value then holds no payload.
+    /// Frees or destroys the object; the value then holds no payload. A
+    /// matrix or vector in a description's storage needs no destruction:
+    /// the storage ends it.
     void Release();
     /// Takes the other's fields as they are, leaving it a Double 0.0: the
     /// move of a value inside one description's storage.

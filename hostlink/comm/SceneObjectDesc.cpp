@@ -499,8 +499,11 @@ void SceneObjectParamBlock::Take(SceneObjectParamBlock& other)
 
 void SceneObjectParamBlock::Destroy()
 {
+    // The entries end with their storage: only the values' objects that
+    // live on the heap or hold arrays are let go first.
     for (std::uint32_t i = 0; i < m_size; ++i)
-        m_entries[i]->~Entry();
+        for (Key& key : m_entries[i]->second.m_values)
+            DescriptionStorage::Release(key.second);
     m_entries = nullptr;
     m_size = m_capacity = 0;
     m_arena.Free();

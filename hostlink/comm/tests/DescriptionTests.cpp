@@ -233,6 +233,31 @@ TEST(ObjectDescriptions, LengthsAndMatricesTravelInTheSendersUnitsTimesTheFactor
     EXPECT_EQ(LoadDouble(bytes.data() + 4), 250.0);
     EXPECT_EQ(back.AsDimension(), 2.5);
     EXPECT_EQ(ConvertLength(3.0, false), 3.0); // the installed one has gone
+
+    // A description's lengths and matrices, read in place and item by item.
+    struct Halving : SUSSupport
+    {
+        double UnitFactor() const override { return 0.5; }
+    };
+    SceneObjectDesc light(kSpotlight, "Spot");
+    light.DefineObject();
+    uniMatrix3D m;
+    m.SetIdentity();
+    m.SetTranslation(2, 4, 6);
+    light.Block().Param("WCSMatrix").ValueAt(3) = MultiValue::OfMatrix(m);
+    light.SetParam("FarAttenEnd", MultiValue::OfNumber(MultiValue::Dimension, 8.0));
+    Halving installed;
+    const std::vector<std::uint8_t> wire = BytesOf(light);
+    for (const std::size_t piece : {wire.size(), std::size_t(5)})
+    {
+        const std::unique_ptr<CMessageArchive> message = commtest::InPieces(wire, piece);
+        SceneObjectDesc read;
+        message->ReadObject(read);
+        EXPECT_EQ(read.Block().Param("FarAttenEnd").ValueForFrame(0).AsDimension(), 8.0) << piece;
+        const uniMatrix3D& got = *read.Block().Param("WCSMatrix").Values().at(3).AsMatrix3DPtr();
+        EXPECT_EQ(got, m) << piece;
+        EXPECT_EQ(BytesOf(read), wire) << piece;
+    }
 }
 
 namespace
