@@ -254,6 +254,44 @@ TEST(LinkProtocol, AnEnumConnectionsRequestHasItsBytesOnBothTransports)
     EXPECT_EQ(ReadCommand(*pair.far, command), CommandRead::kConnectionEnded);
 }
 
+namespace
+{
+/// A transport in memory that counts the writes it is given.
+struct CountedWrites : CMemoryTransport
+{
+    bool WriteAll(const void* bytes, std::size_t n) override
+    {
+        ++writes;
+        return CMemoryTransport::WriteAll(bytes, n);
+    }
+    int writes = 0;
+};
+} // namespace
+
+// An exchange of small items crosses the connection in one write; a large
+// one in its chunks' heads and bytes, the bytes the same.
+TEST(LinkProtocol, AnExchangeOfSmallItemsIsOneWrite)
+{
+    CGetObjectRequest get;
+    get.names = {"Group", "Camera01"};
+    CountedWrites small;
+    ASSERT_TRUE(SendCommand(small, kGetObject, {42}, {get}));
+    EXPECT_EQ(small.writes, 1);
+    CountedWrites notified;
+    ASSERT_TRUE(SendNotification(notified, kGetObject, {get}));
+    EXPECT_EQ(notified.writes, 1);
+
+    CZBuffer buffer(300, 200, 1); // one chunk of 480,000 bytes and more
+    CountedWrites large;
+    ASSERT_TRUE(SendReply(large, kRenderZBuffer, kOk, {buffer}));
+    EXPECT_LE(large.writes, 3);
+    CMessageArchive message;
+    message.WriteObject(buffer);
+    CMemoryTransport plain;
+    ASSERT_TRUE(WriteCodeWord(plain, kOk) && WriteMessage(plain, message));
+    EXPECT_EQ(large.Written(), plain.Written());
+}
+
 TEST(LinkProtocol, MessagesTravelAsTheirChunksAndArriveWhole)
 {
     for (std::size_t size :
