@@ -28,6 +28,10 @@ double Decode(uint8_t byte)
     return byte * 2.0 / 255.0;
 }
 
+/// The largest entry that decodes to at most 1 (refined): 127 gives
+/// 254 / 255, 128 gives 256 / 255.
+constexpr uint8_t kLargestRefined = 127;
+
 /// A decision value as the decision matrix keeps it.
 uint8_t Quantise(double v)
 {
@@ -515,6 +519,9 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
         if (m_words[k].size() != side * side)
             m_words[k].assign(side * side, 0u);
     }
+    m_word_levels.resize(levels);
+    for (size_t k = 0; k < levels; ++k)
+        m_word_levels[k] = m_words[k].data();
     m_touched.clear();
     m_bounds = terrain->lod_bounds();
     m_planes.clear();
@@ -881,7 +888,7 @@ double TerrainRenderer::error_need(uint16_t half, double error) const
 
 uint32_t& TerrainRenderer::node_word(int i, int j, int d)
 {
-    uint32_t& w = m_words[BoundsLevel(d)][NodeOrder(i & m_mask, j & m_mask, d)];
+    uint32_t& w = m_word_levels[BoundsLevel(d)][NodeOrder(i & m_mask, j & m_mask, d)];
     if (w == 0)
         m_touched.push_back(&w);
     return w;
@@ -918,15 +925,15 @@ uint8_t TerrainRenderer::decision(int i, int j, int d)
             {
                 low = std::min(low, corner_low(x, y, d));
                 // A neighbour below is refined: so is this node.
-                if (Decode(low) <= 1)
+                if (low <= kLargestRefined)
                 {
                     q = 0;
                     break;
                 }
             }
-        const double s = Decode(low);
-        if (q > 0 && s < 2)
-            q = Quantise(v * (s - 1));
+        // Decode(low) is below 2 for every entry but 255.
+        if (q > 0 && low < 255)
+            q = Quantise(v * (Decode(low) - 1));
     }
     return keep_entry(word, kNodeKnown | q, i, j, q);
 }
@@ -967,7 +974,7 @@ uint8_t TerrainRenderer::corner_low(int x, int y, int d)
         }
     uint8_t low = 255;
     for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
-        if (Decode(low = std::min(low, decision(x + a * h, y + b * h, h))) <= 1)
+        if ((low = std::min(low, decision(x + a * h, y + b * h, h))) <= kLargestRefined)
             break;
     return keep_entry(word, known | (uint32_t(low) << shift), x, y, low);
 }

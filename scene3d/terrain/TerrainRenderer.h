@@ -296,7 +296,8 @@ private:
     /// Per level of the bounds and node in their order: the entries of the
     /// node and of its bottom and left edge midpoints, once made.
     std::vector<std::vector<uint32_t>> m_words;
-    std::vector<uint32_t*> m_touched; // the words no longer 0
+    std::vector<uint32_t*> m_word_levels; // the first word of each level
+    std::vector<uint32_t*> m_touched;     // the words no longer 0
     bool m_calm_possible = false;
     bool m_stopped = false; // the preparation was interrupted
     std::shared_ptr<const TerrainLODBounds> m_bounds;
