@@ -406,30 +406,11 @@ MultiValue MultiValue::OfTriangles(std::vector<uniTriangle> value)
     return v;
 }
 
-std::size_t MultiValue::WireBytes() const
+std::size_t MultiValue::ArrayWireBytes() const
 {
-    switch (m_type)
-    {
-    case Dimension:
-    case Scalar:
-    case Double:
-        return 4 + 8;
-    case Matrix3D:
-        return 4 + kMatrixBytes;
-    case Vector3D:
-        return 4 + kVectorBytes;
-    case PointArray:
+    if (m_type == PointArray)
         return 8 + Object<std::vector<uniPoint3D>>()->size() * std::size_t(kPointBytes);
-    case TriangleArray:
-        return 8 + Object<std::vector<uniTriangle>>()->size() * std::size_t(kTriangleBytes);
-    case Int:
-    case UInt:
-        return 4 + 4;
-    case Bool:
-        return 4 + 1;
-    default:
-        return 4;
-    }
+    return 8 + Object<std::vector<uniTriangle>>()->size() * std::size_t(kTriangleBytes);
 }
 
 std::uint8_t* MultiValue::Encode(std::uint8_t* at) const

@@ -179,7 +179,18 @@ public:
     const std::vector<uniTriangle>* AsI3ArrayPtr() const;
 
     /// The bytes of the value on the wire: its type id and payload.
-    std::size_t WireBytes() const;
+    std::size_t WireBytes() const
+    {
+        // The fixed sizes of the kinds (0 for the arrays), unknown kinds 4.
+        constexpr std::size_t kBytes[] = {12, 12, 12, 4 + kMatrixBytes, 4 + kVectorBytes, 0, 0,
+                                          8,  5,  8};
+        if (std::uint32_t(m_type) >= std::size(kBytes))
+            return 4;
+        const std::size_t bytes = kBytes[m_type];
+        return bytes ? bytes : ArrayWireBytes();
+    }
+    /// WireBytes of an array.
+    std::size_t ArrayWireBytes() const;
     /// The storage the value's object takes in a ValueArena; 0 for a number.
     std::size_t ArenaBytes() const { return ArenaBytesOf(m_type); }
     static std::size_t ArenaBytesOf(std::int32_t kind)

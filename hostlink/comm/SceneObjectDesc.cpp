@@ -389,7 +389,10 @@ std::size_t SceneObjectParam::WireBytes() const
 {
     if (!m_animated)
     {
-        const KeyFrames::const_iterator at = m_values.find(0);
+        // Its one key is at frame 0, or a Double of 0.0 will be.
+        const KeyFrames::const_iterator at = m_values.size() == 1 && m_values.begin()->first == 0
+                                                 ? m_values.begin()
+                                                 : m_values.find(0);
         return 1 + (at != m_values.end() ? at->second.WireBytes() : MultiValue().WireBytes());
     }
     std::size_t bytes = 1 + 4;
