@@ -10,12 +10,14 @@
 // the smaller nodes their decisions depend on (the four of half the size
 // around each edge midpoint), each once. The terrain keeps bounds of each
 // larger node's subtree and 3 x 3 block (TerrainLODBounds: the largest
-// height error, the heights' range, the relief of its cells), made once per
-// change of its heights, which prove a block calm at the view's distance
-// (all its nodes keep decision value 2) or a square out of the view: a
-// node whose block is calm keeps 255 without looking below it, one calm
-// below its block is decided from its own error, and a square out of the
-// view is culled undecided.
+// height error, the heights' range, the relief of its cells, and the node's
+// own error and centre height), made once per change of its heights, which
+// prove a block calm at the view's distance (all its nodes keep decision
+// value 2) or a square out of the view: a node whose block is calm keeps
+// 255 without looking below it, one calm below its block is decided from
+// its own error, and a square out of the view is culled undecided. A square
+// well inside one of the view's planes leaves that plane out of every test
+// below it.
 #pragma once
 
 #include "image/Colors.h"
