@@ -77,6 +77,47 @@ inline std::ptrdiff_t PayloadBytes(std::int32_t type, const std::uint8_t* p,
     return left < payload ? -1 : std::ptrdiff_t(payload);
 }
 
+/// Where both passes over a block's bytes stand, and the checks they share:
+/// each false where the bytes end or are not as a block is written.
+struct BlockCursor
+{
+    const std::uint8_t* p;
+    const std::uint8_t* end;
+
+    /// A count of items of at least `each` bytes that the bytes left hold.
+    [[gnu::always_inline]] bool Count(std::int32_t& n, std::size_t each)
+    {
+        if (end - p < 4)
+            return false;
+        n = LoadInt32(p);
+        p += 4;
+        return n >= 0 && std::size_t(n) <= std::size_t(end - p) / each;
+    }
+    /// A parameter's name, after `previous` unless it is the first, and
+    /// room for its flag byte.
+    [[gnu::always_inline]] bool Name(std::string_view& name, std::string_view previous, bool first)
+    {
+        if (end - p < 4)
+            return false;
+        const std::int32_t length = LoadInt32(p);
+        p += 4;
+        if (length < 0 || std::size_t(length) + 1 > std::size_t(end - p))
+            return false;
+        name = std::string_view(reinterpret_cast<const char*>(p), std::size_t(length));
+        p += length;
+        return !HoldsZero(name) && (first || NameBefore(previous, name));
+    }
+    /// A key's frame, after `last` unless it is the first.
+    [[gnu::always_inline]] bool Frame(std::int32_t& frame, std::int32_t last, bool first)
+    {
+        if (end - p < 4)
+            return false;
+        frame = LoadInt32(p);
+        p += 4;
+        return first || frame > last;
+    }
+};
+
 /// A parameter of a block made in `arena`, without keys, its name after it.
 Entry* MakeEntry(ValueArena& arena, const char* name, std::size_t length)
 {
@@ -101,66 +142,40 @@ Entry* MakeEntry(ValueArena& arena, const char* name, std::size_t length)
 
 std::size_t BlockAsWritten(const std::uint8_t* at, std::size_t n)
 {
-    const std::uint8_t* p = at;
-    const std::uint8_t* const end = at + n;
-    if (n < 4)
-        return 0;
-    const std::int32_t count = LoadInt32(p);
-    p += 4;
-    if (count < 0 || std::size_t(count) > (n - 4) / std::size_t(kBlockEntryBytes))
+    BlockCursor c{at, at + n};
+    std::int32_t count = 0;
+    if (!c.Count(count, std::size_t(kBlockEntryBytes)))
         return 0;
     bool asWritten = true;
-    std::string_view previous;
-    for (std::int32_t i = 0; i < count; ++i)
+    std::string_view name, previous;
+    for (std::int32_t i = 0; i < count; ++i, previous = name)
     {
-        if (end - p < 4)
+        if (!c.Name(name, previous, i == 0))
             return 0;
-        const std::int32_t length = LoadInt32(p);
-        p += 4;
-        if (length < 0 || std::size_t(length) + 1 > std::size_t(end - p))
-            return 0;
-        const std::string_view name(reinterpret_cast<const char*>(p), std::size_t(length));
-        if (HoldsZero(name) || (i > 0 && !NameBefore(previous, name)))
-            return 0;
-        previous = name;
-        p += length;
-        const std::uint8_t flag = *p++;
+        const std::uint8_t flag = *c.p++;
         std::int32_t keys = 1;
         if (flag != 0)
         {
-            if (flag > 1)
-                asWritten = false;
-            if (end - p < 4)
-                return 0;
-            keys = LoadInt32(p);
-            p += 4;
-            if (keys < 0 || std::size_t(keys) > std::size_t(end - p) / std::size_t(kKeyBytes))
+            asWritten = asWritten && flag == 1;
+            if (!c.Count(keys, std::size_t(kKeyBytes)))
                 return 0;
         }
-        std::int32_t last = 0;
+        std::int32_t frame = 0;
         for (std::int32_t k = 0; k < keys; ++k)
         {
-            if (flag != 0)
-            {
-                if (end - p < 4)
-                    return 0;
-                const std::int32_t frame = LoadInt32(p);
-                p += 4;
-                if (k > 0 && frame <= last)
-                    return 0;
-                last = frame;
-            }
-            if (end - p < 4)
+            if (flag != 0 && !c.Frame(frame, frame, k == 0))
                 return 0;
-            const std::int32_t type = LoadInt32(p);
-            p += 4;
-            const std::ptrdiff_t payload = PayloadBytes(type, p, end, asWritten);
+            if (c.end - c.p < 4)
+                return 0;
+            const std::int32_t type = LoadInt32(c.p);
+            c.p += 4;
+            const std::ptrdiff_t payload = PayloadBytes(type, c.p, c.end, asWritten);
             if (payload < 0)
                 return 0;
-            p += payload;
+            c.p += payload;
         }
     }
-    return asWritten ? std::size_t(p - at) : 0;
+    return asWritten ? std::size_t(c.p - at) : 0;
 }
 
 inline const std::uint8_t* DescriptionStorage::DecodeValue(MultiValue& value,
@@ -266,13 +281,9 @@ inline std::uint8_t* DescriptionStorage::EncodeValue(const MultiValue& value, st
 std::size_t DescriptionStorage::Parse(SceneObjectParamBlock& to, const std::uint8_t* at,
                                       std::size_t n)
 {
-    const std::uint8_t* p = at;
-    const std::uint8_t* const end = at + n;
-    if (n < 4)
-        return 0;
-    const std::int32_t count = LoadInt32(p);
-    p += 4;
-    if (count < 0 || std::size_t(count) > (n - 4) / std::size_t(kBlockEntryBytes))
+    BlockCursor c{at, at + n};
+    std::int32_t count = 0;
+    if (!c.Count(count, std::size_t(kBlockEntryBytes)))
         return 0;
     if (count == 0)
         return 4;
@@ -289,60 +300,38 @@ std::size_t DescriptionStorage::Parse(SceneObjectParamBlock& to, const std::uint
         to.Destroy();
         return std::size_t(0);
     };
-    std::string_view previous;
+    std::string_view name, previous;
     for (std::int32_t i = 0; i < count; ++i)
     {
-        if (end - p < 4)
+        if (!c.Name(name, previous, i == 0))
             return refuse();
-        const std::int32_t length = LoadInt32(p);
-        p += 4;
-        if (length < 0 || std::size_t(length) + 1 > std::size_t(end - p))
-            return refuse();
-        const std::string_view name(reinterpret_cast<const char*>(p), std::size_t(length));
-        if (HoldsZero(name) || (i > 0 && !NameBefore(previous, name)))
-            return refuse();
-        p += length;
         Entry* entry = MakeEntry(arena, name.data(), name.size());
         previous = entry->first;
         to.m_entries[to.m_size++] = entry;
         SceneObjectParam& param = entry->second;
         KeyFrames& keys = param.m_values;
         keys.m_arena = &arena;
-        param.m_animated = *p++ != 0;
+        param.m_animated = *c.p++ != 0;
         std::int32_t wanted = 1;
-        if (param.m_animated)
-        {
-            if (end - p < 4)
-                return refuse();
-            wanted = LoadInt32(p);
-            p += 4;
-            if (wanted < 0 || std::size_t(wanted) > std::size_t(end - p) / std::size_t(kKeyBytes))
-                return refuse();
-            if (wanted == 0)
-                continue;
-        }
+        if (param.m_animated && !c.Count(wanted, std::size_t(kKeyBytes)))
+            return refuse();
+        if (wanted == 0)
+            continue;
         keys.m_keys = static_cast<Key*>(arena.Allocate(std::size_t(wanted) * sizeof(Key)));
         keys.m_capacity = std::uint32_t(wanted);
+        std::int32_t frame = 0;
         for (std::int32_t k = 0; k < wanted; ++k)
         {
-            std::int32_t frame = 0;
-            if (param.m_animated)
-            {
-                if (end - p < 4)
-                    return refuse();
-                frame = LoadInt32(p);
-                p += 4;
-                if (k > 0 && frame <= keys.m_keys[k - 1].first)
-                    return refuse();
-            }
+            if (param.m_animated && !c.Frame(frame, frame, k == 0))
+                return refuse();
             Key* key = new (keys.m_keys + k) Key(
                 std::piecewise_construct, std::forward_as_tuple(frame), std::forward_as_tuple());
             keys.m_size = std::uint32_t(k + 1);
-            if (!(p = DecodeValue(key->second, p, end, &arena, converted)))
+            if (!(c.p = DecodeValue(key->second, c.p, c.end, &arena, converted)))
                 return refuse();
         }
     }
-    return std::size_t(p - at);
+    return std::size_t(c.p - at);
 }
 
 void DescriptionStorage::MakeKey(Key* slot, std::int32_t frame, const MultiValue& value,

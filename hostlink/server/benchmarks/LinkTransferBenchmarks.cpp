@@ -386,11 +386,12 @@ bool ReadAll(SOCKET s, char* bytes, std::size_t n)
     return true;
 }
 
+/// Sends all `n` bytes, in pieces of at most the link's chunk size.
 bool SendAll(SOCKET s, const char* bytes, std::size_t n)
 {
     for (std::size_t at = 0; at < n;)
     {
-        const int sent = send(s, bytes + at, int(n - at), 0);
+        const int sent = send(s, bytes + at, int(std::min(kRelayPiece, n - at)), 0);
         if (sent <= 0)
             return false;
         at += std::size_t(sent);
@@ -456,20 +457,9 @@ void GroupBytesThroughARelay(benchmark::State& state)
     const std::size_t in = WireBytes(Group()), out = WireBytes(set);
     LoopbackPair first, second;
     std::vector<char> from(in, 'x'), passing(kRelayPiece), to(out);
-    const auto sendAll = [](SOCKET s, const char* bytes, std::size_t n)
-    {
-        for (std::size_t at = 0; at < n;)
-        {
-            const int sent = send(s, bytes + at, int(std::min(kRelayPiece, n - at)), 0);
-            if (sent <= 0)
-                return false;
-            at += std::size_t(sent);
-        }
-        return true;
-    };
     for (auto _ : state)
     {
-        std::thread sender([&] { sendAll(first.writer, from.data(), in); });
+        std::thread sender([&] { SendAll(first.writer, from.data(), in); });
         std::thread relay(
             [&]
             {
@@ -477,13 +467,13 @@ void GroupBytesThroughARelay(benchmark::State& state)
                 {
                     const int got =
                         recv(first.reader, passing.data(), int(std::min(kRelayPiece, in - at)), 0);
-                    if (got <= 0 || !sendAll(second.writer, passing.data(), std::size_t(got)))
+                    if (got <= 0 || !SendAll(second.writer, passing.data(), std::size_t(got)))
                         return;
                     at += std::size_t(got);
                 }
                 // The tags the server adds.
                 std::fill(passing.begin(), passing.end(), 't');
-                sendAll(second.writer, passing.data(), out - in);
+                SendAll(second.writer, passing.data(), out - in);
             });
         for (std::size_t at = 0; at < out;)
         {

@@ -87,6 +87,22 @@ void Hills(ZMatrix& z, unsigned seed)
                         0.5 * std::sin(i * 0.9 + j * 0.7) + 0.05 * i));
 }
 
+/// The rough fractal relief of the level-of-detail benchmark, its heights
+/// divided by `divisor`.
+void RoughFractal(ZMatrix& z, float divisor)
+{
+    const int size = int(z.get_nu()) - 1;
+    Fractal relief{short(size), short(size), 0, 0, 1, 1};
+    FractData data;
+    data.levels = 2;
+    data.roughness = 40;
+    data.method = 0;
+    relief.do_fractal(data);
+    for (int i = 0; i <= size; ++i)
+        for (int j = 0; j <= size; ++j)
+            z.set(i, j, relief[i][j] / divisor);
+}
+
 int Render(ZMatrix& z, Recorder& r, double heightRes = 1.0)
 {
     TerrainRenderer prepared;
@@ -361,15 +377,7 @@ TEST(TerrainRenderer, CulledRefinementStillShapesTheQuadtreeInTheView)
 {
     const int power = 9, size = 1 << power;
     Terrain t(power);
-    Fractal relief{short(size), short(size), 0, 0, 1, 1};
-    FractData data;
-    data.levels = 2;
-    data.roughness = 40;
-    data.method = 0;
-    relief.do_fractal(data);
-    for (int i = 0; i <= size; ++i)
-        for (int j = 0; j <= size; ++j)
-            t.z->set(i, j, relief[i][j] / 16);
+    RoughFractal(*t.z, 16);
     // The tests' lens at four views, the benchmark's at every tenth.
     struct Lens
     {
@@ -631,15 +639,7 @@ TEST(TerrainRenderer, TheFansOfAFlightKeepTheirFingerprint)
 {
     const int power = 9, size = 1 << power;
     Terrain t(power);
-    Fractal relief{short(size), short(size), 0, 0, 1, 1};
-    FractData data;
-    data.levels = 2;
-    data.roughness = 40;
-    data.method = 0;
-    relief.do_fractal(data);
-    for (int i = 0; i <= size; ++i)
-        for (int j = 0; j <= size; ++j)
-            t.z->set(i, j, relief[i][j] / 8);
+    RoughFractal(*t.z, 8);
     const Matrix3D places[] = {
         Matrix3D(),
         Matrix3D::shift(Vector3D(-30, 10, 2)) * Matrix3D::scale(Vector3D(1.5, 0.8, 2.0)),
