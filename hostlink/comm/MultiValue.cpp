@@ -1,8 +1,8 @@
 // Typed values of object descriptions.
 #include "hostlink/comm/MultiValue.h"
 
-#include "hostlink/comm/Poisoning.h"
 #include "hostlink/comm/SceneException.h"
+#include "hostlink/comm/StorageStore.h"
 #include "hostlink/comm/UnitSupport.h"
 
 #include <algorithm>
@@ -18,77 +18,26 @@ namespace
 /// The first chunk of an arena that was not told what it holds.
 constexpr std::size_t kFirstChunk = 1024;
 
-/// The chunks of arenas let go on a thread, kept by size for its next
-/// arenas: a description read or copied then takes no allocation. The
-/// lists are plain data, so that arenas freed while the thread ends, after
-/// the lists were let go, find them closed.
-struct ChunkCache
+/// The chunks of arenas let go, kept by size (multiples of kStep up to
+/// kLargest) for the next arenas: a description read or copied then takes
+/// no allocation. `gArenasDrain` frees them when the program or module ends.
+constexpr std::size_t kStep = 512;
+constexpr std::size_t kLargest = 16384;
+constexpr std::size_t kMostKept = 8u << 20;
+constinit StorageStore<kLargest / kStep> gArenas(kMostKept);
+
+struct ArenasDrain
 {
-    static constexpr std::size_t kStep = 512;      // the sizes kept: multiples of it
-    static constexpr std::size_t kLargest = 16384; // and at most this
-    static constexpr std::size_t kMostKept = 4u << 20;
-    struct Kept
+    ~ArenasDrain()
     {
-        Kept* next;
-    };
-
-    /// The bytes a chunk of at least `n` bytes is made with.
-    static std::size_t Size(std::size_t n)
-    {
-        return n <= kLargest ? (n + kStep - 1) / kStep * kStep : n;
+        gArenas.Drain([](void* chunk) { ::operator delete(chunk); });
     }
-    void* Take(std::size_t size)
-    {
-        if (size > kLargest)
-            return nullptr;
-        Kept*& head = kept[size / kStep - 1];
-        Kept* k = head;
-        if (!k)
-            return nullptr;
-        MRV_COMM_UNPOISON(k, size);
-        head = k->next;
-        bytes -= size;
-        return k;
-    }
-    /// False when the chunk is not kept: the caller frees it.
-    bool Keep(void* chunk, std::size_t size);
-    void Close()
-    {
-        closed = true;
-        for (Kept*& head : kept)
-            while (Kept* k = head)
-            {
-                MRV_COMM_UNPOISON(k, sizeof(Kept));
-                head = k->next;
-                ::operator delete(static_cast<void*>(k));
-            }
-        bytes = 0;
-    }
+} gArenasDrain;
 
-    Kept* kept[kLargest / kStep];
-    std::size_t bytes;
-    bool closed;
-};
-
-thread_local ChunkCache t_cache = {};
-
-/// Lets the thread's chunks go when the thread ends.
-struct CacheCloser
+/// The bytes a chunk of at least `n` bytes is made with.
+std::size_t ChunkBytes(std::size_t n)
 {
-    ~CacheCloser() { t_cache.Close(); }
-};
-thread_local CacheCloser t_closer;
-
-bool ChunkCache::Keep(void* chunk, std::size_t size)
-{
-    if (size > kLargest || bytes + size > kMostKept || closed)
-        return false;
-    (void)&t_closer; // made with the first chunk kept, so that it closes the lists
-    Kept*& head = kept[size / kStep - 1];
-    head = new (chunk) Kept{head};
-    MRV_COMM_POISON(chunk, size);
-    bytes += size;
-    return true;
+    return n <= kLargest ? (n + kStep - 1) / kStep * kStep : n;
 }
 } // namespace
 
@@ -108,8 +57,8 @@ void ValueArena::Reserve(std::size_t bytes)
     Chunk* c = m_chunk;
     if (c && c->size - c->used >= bytes)
         return;
-    const std::size_t size = ChunkCache::Size(sizeof(Chunk) + bytes);
-    void* raw = t_cache.Take(size);
+    const std::size_t size = ChunkBytes(sizeof(Chunk) + bytes);
+    void* raw = size <= kLargest ? gArenas.Take(size / kStep - 1, size) : nullptr;
     if (!raw)
         raw = ::operator new(size);
     m_chunk = new (raw) Chunk{m_chunk, size - sizeof(Chunk), 0};
@@ -140,7 +89,7 @@ void ValueArena::Free()
         Chunk* next = c->next;
         const std::size_t size = sizeof(Chunk) + c->size;
         c->~Chunk();
-        if (!t_cache.Keep(c, size))
+        if (size > kLargest || !gArenas.Keep(c, size / kStep - 1, size))
             ::operator delete(static_cast<void*>(c));
         c = next;
     }
