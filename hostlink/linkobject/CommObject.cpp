@@ -19,6 +19,7 @@
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/WorldViewPortRendering.h"
 
 #include <algorithm>
 
@@ -79,18 +80,29 @@ CommObject::CommObject()
     set_label(kLabel);
     g_current = this;
     G3D_Object::RegisterCallback(G3D_Object::command_done, &on_scene_object_changed, this);
+    WVP_SetPictureExclusion(&left_out_of_host_picture);
 }
 
 CommObject::~CommObject()
 {
     if (g_current == this)
+    {
         g_current = nullptr;
+        WVP_SetPictureExclusion(nullptr);
+    }
     G3D_Object::UnRegisterCallback(G3D_Object::command_done, &on_scene_object_changed, this);
 }
 
 CommObject* CommObject::Current()
 {
     return g_current;
+}
+
+bool CommObject::left_out_of_host_picture(const WorldViewPort& port, const G3D_Object& object)
+{
+    const CommObject* link = g_current;
+    return link && link->m_hostPort.load() == &port &&
+           is_host_object(const_cast<G3D_Object*>(&object));
 }
 
 void CommObject::Tell(const std::string& text)

@@ -139,6 +139,9 @@ public:
 
 private:
     static void on_scene_object_changed(GCallBackReason reason, void* info, void* data);
+    /// The picture rendered for a host leaves the hosts' objects to them:
+    /// each host draws its own into the buffer it sends.
+    static bool left_out_of_host_picture(const WorldViewPort& port, const G3D_Object& object);
     /// Tells the user on the status line and in the log, never in a box.
     static void Tell(const std::string& text);
     bool serve_host_rendering(const comm::CClientRenderParams& params, comm::CZBuffer* depth,

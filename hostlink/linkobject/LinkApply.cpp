@@ -18,6 +18,7 @@
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 #include "scene3d/projection/ViewTarget.h"
+#include "scene3d/shaders/StockShaders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,10 @@ constexpr long kLongestKeyedRange = 10000;
 constexpr std::size_t kFramesAStep = 1024;
 /// The views a camera takes from a host: above nothing, below a half turn.
 constexpr double kNarrowestView = 1e-6, kWidestView = M_PI - 1e-6;
+/// A host's mesh comes without a material: it takes the application's
+/// default one, lit, in the grey that views give a face without one.
+constexpr const char* kDefaultMaterial = "Default material";
+const RGB_Color kDefaultMaterialGrey(128, 128, 128);
 constexpr const char* kFrameRangeQuestion =
     "Frame ranges of communicating applications are different!\nDo you want to adjust "
     "Morvane's range to make it equal\nto the range of the other application (%d - %d)?";
@@ -168,10 +173,21 @@ Geometry ReadGeometry(const comm::SceneObjectDesc& d)
         if (t[0] < 0 || t[1] < 0 || t[2] < 0 || t[0] >= count || t[1] >= count || t[2] >= count)
             continue;
         g.faces.push_back(t);
+        // A face's normal stays on the side the host gave it, the side the
+        // mesh is lit and seen from, as this application sends its own.
         if (!normals.empty())
-            g.normals.push_back(FromLink(normals[i]) * -1.0);
+            g.normals.push_back(FromLink(normals[i]));
     }
     return g;
+}
+
+void GiveDefaultMaterial(Emulated3DSMesh& mesh)
+{
+    auto* material = new Shader(Shader::MaterialShader, kDefaultMaterial);
+    material->set_label(kDefaultMaterial);
+    material->insert(new PhongPhotometricShader);
+    material->insert(new ConstantColorShader(kDefaultMaterialGrey));
+    mesh.new_shaders(material, true);
 }
 
 void SetGeometry(Emulated3DSMesh& mesh, const Geometry& g)
@@ -458,6 +474,8 @@ bool CommObject::create_or_update_object(const comm::CSceneObjectNode& node, G3D
         const Geometry geometry = ReadGeometry(d);
         const auto frames = ReadPlacements(d, range);
         Emulated3DSMesh* mesh = create ? new Emulated3DSMesh : Existing<Emulated3DSMesh>(existing);
+        if (create)
+            GiveDefaultMaterial(*mesh);
         mesh->set_label(name.c_str());
         SetGeometry(*mesh, geometry);
         ApplyPlacements(*mesh, frames, range.first);

@@ -36,6 +36,8 @@
 #include "platform/sysinfo.h"
 #include "platform/windows_ui.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -106,6 +108,8 @@ private:
     HANDLE m_free;
     std::atomic<WorldViewPort*> m_holder{nullptr};
 };
+
+std::atomic<WVP_PictureExclusion> g_pictureExclusion{nullptr};
 
 WVP_RenderingSlot& Slot()
 {
@@ -239,6 +243,7 @@ public:
         // The strips collect only the objects that may draw.
         if (!IsLineDrawing(m_type))
             m_drawn.find(m_list, m_type, unsigned(m_list.mask()));
+        find_left_out();
     }
 
     void render_strip(GRenderer& r) override
@@ -271,7 +276,8 @@ public:
                 RenderingQueue queue(r);
                 m_drawn.collect(queue, r);
                 for (long i = 0; i < queue.getCount() && !r.interrupted(); ++i)
-                    queue.at(i)->perform_draw(r);
+                    if (!left_out(*queue.at(i)))
+                        queue.at(i)->perform_draw(r);
             }
         }
         if (GRendererInputOutput* io = r.getIO())
@@ -383,6 +389,39 @@ public:
     }
 
 private:
+    /// The objects the picture leaves out, asked of the exclusion hook on
+    /// this, the GUI thread; sorted for the strips' look-ups.
+    void find_left_out()
+    {
+        m_leftOut.clear();
+        const WVP_PictureExclusion exclusion = g_pictureExclusion.load();
+        if (!exclusion || IsLineDrawing(m_type))
+            return;
+        std::vector<G3D_Object*> pending;
+        for (long i = 0; i < m_list.getCount(); ++i)
+            if (G3D_Object* o = m_list.at(i))
+                pending.push_back(o);
+        while (!pending.empty())
+        {
+            G3D_Object* o = pending.back();
+            pending.pop_back();
+            if (exclusion(m_port, *o))
+                m_leftOut.push_back(o);
+            for (long i = 0; i < o->getCount(); ++i)
+                if (G3D_Object* child = o->at(i))
+                    pending.push_back(child);
+        }
+        std::sort(m_leftOut.begin(), m_leftOut.end());
+    }
+    bool left_out(const RQueueElement& element) const
+    {
+        if (m_leftOut.empty())
+            return false;
+        const auto* e = dynamic_cast<const G3D_RQElement*>(&element);
+        const G3D_Object* o = e ? e->object() : nullptr;
+        return o && std::binary_search(m_leftOut.begin(), m_leftOut.end(), o);
+    }
+
     /// A full drawing, or the second field of a frame.
     bool picture_pass() const
     {
@@ -418,10 +457,21 @@ private:
     bool m_filtersChanged = false;
     bool m_showPicture = false;
     std::vector<bool> m_shadersDisabled;
+    std::vector<const G3D_Object*> m_leftOut;
     std::vector<bool> m_filtersOff;
 };
 
 // ---- reduction -----------------------------------------------------------------------------
+
+void WVP_SetPictureExclusion(WVP_PictureExclusion exclusion)
+{
+    g_pictureExclusion.store(exclusion);
+}
+
+WVP_PictureExclusion WVP_GetPictureExclusion()
+{
+    return g_pictureExclusion.load();
+}
 
 void WVP_ReducePicture(const PixelMap& source, PixelMap& target, unsigned ratio,
                        const GFieldRenderingInfo& field, bool progress)

@@ -34,6 +34,15 @@ public:
     WVP_SequentialRendering& operator=(const WVP_SequentialRendering&) = delete;
 };
 
+/// Whether a view port's picture leaves an object's own surface out: its
+/// children still draw, and so do the shadow and environment maps rendered
+/// for the picture. A module that renders for another program sets it;
+/// none (the default) leaves nothing out. Asked on the GUI thread, once a
+/// frame, for every object of the frame's list and their children.
+using WVP_PictureExclusion = bool (*)(const WorldViewPort& port, const G3D_Object& object);
+void WVP_SetPictureExclusion(WVP_PictureExclusion exclusion);
+WVP_PictureExclusion WVP_GetPictureExclusion();
+
 /// Reduces `source` by `ratio` into `target`: each target pixel is the
 /// tent-weighted mean of its ratio x ratio block (weights 1 + min(i, f-1-i)
 /// per axis, integer division); with depths on both sides the target takes

@@ -12,6 +12,7 @@
 #include "animation/MovieController.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "gui/dialogs/MsgBox.h"
+#include "hostlink/client/testing/MeshCorners.h"
 #include "hostlink/comm/Buffers.h"
 #include "hostlink/comm/protocol/Exchange.h"
 #include "hostlink/comm/protocol/Framing.h"
@@ -26,6 +27,7 @@
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/Cube.h"
 #include "scene3d/shaders/EnvironMapShader.h"
+#include "scene3d/shaders/StockShaders.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPortRendering.h"
 
@@ -229,6 +231,39 @@ struct HostRendering : commandtest::SceneFixture
         linkobject::EnableLightShadows(*light);
         light->InitRunTime();
         return light;
+    }
+
+    /// The host's box of half side `half` at (x, 0, 0) copied into the
+    /// application as the link's Copy Object does: tagged as the host's
+    /// object, or under its own name.
+    bool CopyHostBox(const std::string& name, double half, double x, bool tagged)
+    {
+        std::int32_t hostCookie = 0;
+        for (const auto& c : linktest::Enumerate(ui->link, comm::kApplicationSessionName))
+            if (c.uid == "lw")
+                hostCookie = c.cookie;
+        comm::uniMatrix3D m;
+        m.SetIdentity();
+        m.SetTranslation(x, 0, 0);
+        comm::CSceneObjectNode node = hostlink::testing::BoxMesh(name, half, m);
+        node.firstFrame = 0;
+        node.lastFrame = 99;
+        host->handlers.SetObjects({node});
+        comm::CCopyObjectRequest copy;
+        copy.source.names = {name};
+        copy.target = {name};
+        copy.create = true;
+        copy.direction = tagged ? comm::kTagWithSource : comm::kRemoveTargetTag;
+        auto done =
+            std::async(std::launch::async,
+                       [&]
+                       {
+                           host->link.Request(comm::kCopyObject, {hostCookie, appCookie}, {copy});
+                           return host->Last();
+                       });
+        EXPECT_TRUE(mrvtest::PumpMessagesUntil(
+            [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return done.get() == comm::kOk;
     }
 
     RenderingLink* link = nullptr;
@@ -636,6 +671,118 @@ TEST_F(HostShadowExchange, AHostsMapsServeOneRenderingAndLeaveTheShadowsAsTheyWe
         EXPECT_EQ(omni->shadowMap(int(i))->getGenerateMap(), int(i % 3));
         EXPECT_EQ((*omni->shadowMap(int(i))->getDepthBuffer())[0][0], 500.0f);
     }
+    EXPECT_TRUE(NothingLeft());
+}
+
+TEST_F(HostRendering, AMeshAHostSendsIsDrawnLitInTheDefaultGreyNotBlack)
+{
+    // The host's box beside the application's, brought under its own
+    // name: the application draws it, lit.
+    AddLight(UniformLightSource3D::Point, "Key");
+    ASSERT_TRUE(CopyHostBox("Crate", 8, 25, false));
+    AddRecorders();
+    comm::CZBuffer buffer(64, 48, 1);
+    ASSERT_EQ(Render(comm::kRenderZBuffer, Request(64, 48), buffer), comm::kOk);
+    long surface = 0, black = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 48; x < 64; ++x)
+            if (before->depth(x, y) < 1.0e30f)
+            {
+                ++surface;
+                const RGBA_Color c = before->colour(x, y);
+                black += c.red < 16 && c.green < 16 && c.blue < 16;
+                // Grey: the three channels alike.
+                EXPECT_LE(std::abs(int(c.red) - int(c.blue)), 1) << x << " " << y;
+                EXPECT_LE(std::abs(int(c.red) - int(c.green)), 1) << x << " " << y;
+            }
+    EXPECT_GT(surface, 40) << "the crate is in the picture";
+    EXPECT_EQ(black, 0);
+    EXPECT_TRUE(NothingLeft());
+}
+
+TEST_F(HostDepths, AHostsOwnObjectIsLeftToTheHostInThePictureRenderedForIt)
+{
+    // The host renders its crate itself, red, its front at the depth of
+    // the application's copy of it (96 from the camera): the copy would
+    // fight it there. The application's own box stands nearer (90).
+    AddLight(UniformLightSource3D::Point, "Key");
+    ASSERT_TRUE(CopyHostBox("Crate", 4, 0, true));
+    ASSERT_TRUE(link->find_by_link_name("[lw] Crate"));
+    Matrix3D aside;
+    aside.set_shift(Vector3D(-20, 0, 0));
+    cube->set_loc_matr(aside);
+    AddRecorders();
+    constexpr float kCrateFront = 96.0f;
+    comm::CZBuffer host(64, 48, 1);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            host[0].At(x, y) = {comm::MakeColourWord(200, 10, 20, 255), -kCrateFront};
+    ASSERT_EQ(Render(comm::kRenderZBuffer, Request(64, 48), host), comm::kOk);
+    long own = 0, notRed = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const float d = before->depth(x, y);
+            // Nothing of the application's picture stands where the crate does.
+            EXPECT_FALSE(d > kCrateFront - 2 && d < kCrateFront + 2) << x << " " << y << " " << d;
+            if (d < kCrateFront - 2)
+                ++own;
+            else
+                notRed += host[0].At(x, y).colour != comm::MakeColourWord(200, 10, 20, 255);
+        }
+    EXPECT_GT(own, 40) << "the application's own box is drawn";
+    EXPECT_EQ(notRed, 0) << "the host's crate shows whole";
+    EXPECT_TRUE(KeepHostPicture(host, "hostlink-hosts-own-object.png"));
+    EXPECT_TRUE(NothingLeft());
+}
+
+TEST_F(HostDepths, AHostsObjectLeftToTheHostStillCastsItsShadowOnTheApplicationsGround)
+{
+    // A lit ground behind the host's crate, a light beside the camera:
+    // the crate is not in the picture, its shadow on the ground is.
+    Matrix3D away;
+    away.set_shift(Vector3D(0, 1000, 0));
+    cube->set_loc_matr(away);
+    auto* ground = new Cube(GBox(GBasicBox(Vector3D(-80, -80, -31), Vector3D(80, 80, -30))));
+    ground->set_label("Ground");
+    auto* material = new Shader(Shader::MaterialShader, "Ground");
+    material->insert(new PhongPhotometricShader);
+    material->insert(new ConstantColorShader(RGB_Color(200, 200, 200)));
+    ground->new_shaders(material, true);
+    doc->insert(ground);
+    UniformLightSource3D* light = AddLight(UniformLightSource3D::Point, "Key");
+    Matrix3D beside;
+    beside.set_shift(Vector3D(20, 0, 50));
+    light->set_loc_matr(beside);
+    light->InitRunTime();
+    ASSERT_TRUE(CopyHostBox("Crate", 4, 0, true));
+    auto* crate = dynamic_cast<RenderableObject*>(link->find_by_link_name("[lw] Crate"));
+    ASSERT_NE(crate, nullptr);
+    AddRecorders();
+    auto picture = [&]
+    {
+        comm::CZBuffer buffer(64, 48, 1);
+        EXPECT_EQ(Render(comm::kRenderZBuffer, Request(64, 48), buffer), comm::kOk);
+        std::vector<int> brightness;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                EXPECT_GT(before->depth(x, y), 120.0f) << "only the ground: " << x << " " << y;
+                brightness.push_back(before->colour(x, y).red);
+            }
+        return brightness;
+    };
+    const std::vector<int> shadowed = picture();
+    crate->cast_shadow(0);
+    const std::vector<int> unshadowed = picture();
+    long darker = 0, lighter = 0;
+    for (std::size_t i = 0; i < shadowed.size(); ++i)
+    {
+        darker += shadowed[i] + 8 < unshadowed[i];
+        lighter += shadowed[i] > unshadowed[i] + 8;
+    }
+    EXPECT_GT(darker, 20) << "the crate's shadow";
+    EXPECT_EQ(lighter, 0);
     EXPECT_TRUE(NothingLeft());
 }
 } // namespace

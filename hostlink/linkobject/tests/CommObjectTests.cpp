@@ -530,7 +530,8 @@ TEST_F(CommObjectSetObject, MeshesLightsAndViewportsAsDescribed)
     EXPECT_EQ(made->get_vertices_count(), 3);
     ASSERT_EQ(made->get_faces_count(), 1);
     ASSERT_EQ(made->get_normals_count(), 1);
-    EXPECT_EQ(made->get_vnormal(0), Vector3D(0, 0, -1));
+    // On the side the host gave it: the face's front, lit from there.
+    EXPECT_EQ(made->get_vnormal(0), Vector3D(0, 0, 1));
     EXPECT_NE(AreaEditBehaviour::Of(made), nullptr);
 
     comm::CSceneObjectNode omni = Described(comm::kOmniLight, "Lamp");

@@ -314,12 +314,20 @@ TEST_F(LinkUIEndToEnd, LinkUIFromTheLinkPageMovesObjectsAndRendersBetweenMayaAnd
         << ui.names;
 
     // 6. "Render...": the program's camera, 160 x 120, a depth buffer, with
-    // Maya's wall alone (the program's copy of it removed), then without
-    // it: the wall hides the terrain where it stands, and only there.
-    ASSERT_NO_FATAL_FAILURE(RemoveFrom("mv4", "[Maya] Wall", "Morvane"));
+    // Maya's wall, then without it, the program keeping its copy of the
+    // wall all along: Maya draws its wall, the program leaves its copy to
+    // Maya, so the wall hides the terrain where it stands, and only there.
     const XwdImage withWall = RenderThroughTheProgramsCamera(1);
     ASSERT_NO_FATAL_FAILURE(RemoveFrom("Maya", "Wall", "Maya"));
     const XwdImage withoutWall = RenderThroughTheProgramsCamera(2);
+    ASSERT_NO_FATAL_FAILURE(RemoveFrom("mv4", "[Maya] Wall", "Morvane"));
+    // The copy was in neither picture: without it the frame is the same.
+    const XwdImage withoutCopy = RenderThroughTheProgramsCamera(3);
+    ASSERT_EQ(withoutCopy.pixels.size(), withoutWall.pixels.size());
+    long copyShown = 0;
+    for (size_t i = 0; i < withoutCopy.pixels.size(); ++i)
+        copyShown += withoutCopy.pixels[i] != withoutWall.pixels[i];
+    EXPECT_EQ(copyShown, 0) << "pixels of the program's copy of the wall";
     ASSERT_EQ(withWall.pixels.size(), withoutWall.pixels.size());
     ASSERT_FALSE(withWall.pixels.empty());
     auto red = [](uint32_t p)
