@@ -40,19 +40,10 @@
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 
-namespace
-{
-CMainFrame::ProjectFinder gProjectFinder = nullptr;
-} // namespace
-
 CDocument* CMainFrame::Project()
 {
-    return gProjectFinder ? gProjectFinder() : nullptr;
-}
-
-CMainFrame::ProjectFinder CMainFrame::SetProjectFinder(ProjectFinder finder)
-{
-    return std::exchange(gProjectFinder, finder);
+    const ProjectFinder find = ProjectFinderHook::Get();
+    return find ? find() : nullptr;
 }
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
@@ -75,7 +66,6 @@ END_MESSAGE_MAP()
 namespace
 {
 const char kLayoutSection[] = "Layout", kSplitterEntry[] = "Splitter";
-FrameEditorMaker* gMaterialEditorMaker = nullptr;
 
 /// Camera `index` of the scene's list; null when there is none.
 Camera* CameraAt(long index)
@@ -98,8 +88,8 @@ CMainFrame::~CMainFrame()
         {TrackEditor, m_trackEntry.get()},
     };
     for (const auto& [window, mine] : entries)
-        if (mine && GetToolWindow(window) == mine)
-            RegisterToolWindow(window, nullptr);
+        if (mine && ToolWindows::Get(window) == mine)
+            ToolWindows::Install(window, nullptr);
 }
 
 CMainFrame* CMainFrame::Get()
@@ -365,8 +355,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_everShown = true;
     if (message == WM_DESTROY && GToolBarManager::Get().getOwner() == this)
         GToolBarManager::Get().Destroy();
-    if (message == WM_DESTROY && gMaterialEditorMaker)
-        gMaterialEditorMaker->destroy();
+    if (FrameEditorMaker* maker = MaterialEditorMaker::Get(); message == WM_DESTROY && maker)
+        maker->destroy();
     return CMDIFrameWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -470,8 +460,8 @@ void CMainFrame::SaveWindowState()
     WindowState::Save(*this);
     if (GToolBarManager::Get().getOwner() == this)
         GToolBarManager::Get().SaveToRegistry();
-    if (gMaterialEditorMaker)
-        gMaterialEditorMaker->save();
+    if (FrameEditorMaker* maker = MaterialEditorMaker::Get())
+        maker->save();
 }
 
 void CMainFrame::LoadWindowState()
@@ -565,8 +555,8 @@ BOOL CMainFrame::CreateToolBars()
         return FALSE;
     m_animationEntry = std::make_unique<AnimationControlsEntry>(this);
     m_creationEntry = std::make_unique<CreationBarEntry>(this);
-    RegisterToolWindow(AnimationBar, m_animationEntry.get());
-    RegisterToolWindow(CreationBar, m_creationEntry.get());
+    ToolWindows::Install(AnimationBar, m_animationEntry.get());
+    ToolWindows::Install(CreationBar, m_creationEntry.get());
     // The editor fills the top bar's third tool bar until the manager's
     // "Object" bar takes its place.
     if (::PropertiesEditor* editor = ::PropertiesEditor::get_editor())
@@ -677,7 +667,7 @@ BOOL CMainFrame::CreateTrackBar()
     }
     m_trackBar = std::move(bar);
     m_trackEntry = std::make_unique<TrackBarEntry>(this);
-    RegisterToolWindow(TrackEditor, m_trackEntry.get());
+    ToolWindows::Install(TrackEditor, m_trackEntry.get());
     RecalcLayout();
     return TRUE;
 }
@@ -703,15 +693,13 @@ BOOL CMainFrame::CreatePropertiesBar()
     else if (m_topBar)
         m_propertiesBar->editor().set_command_toolbar(m_topBar->getToolBar(2).getActionLoader());
     m_propertiesEntry = std::make_unique<PropertiesBarEntry>(this);
-    RegisterToolWindow(PropertiesEditor, m_propertiesEntry.get());
+    ToolWindows::Install(PropertiesEditor, m_propertiesEntry.get());
     RecalcLayout();
     return TRUE;
 }
 
 namespace
 {
-ContainerWindowMaker* gContainerWindows[CMainFrame::ContainerCount] = {};
-
 /// The container's default place over the frame, never smaller than its
 /// resource nor narrower than its window's least width, and all of it on
 /// the screen.
@@ -780,7 +768,7 @@ BOOL CMainFrame::CreateContainers()
         if (m_containers[i])
             continue;
         auto container = std::make_unique<GContainerDialog>();
-        ContainerWindowMaker* maker = GetContainerWindow(Container(i));
+        ContainerWindowMaker* maker = ContainerWindows::Get(Container(i));
         CWnd* child = maker ? maker->window() : nullptr;
         const BOOL made = child ? container->Create(resources[i], icon, child, this)
                                 : container->Create(resources[i], icon, this);
@@ -795,21 +783,21 @@ BOOL CMainFrame::CreateContainers()
     if (!m_painterEntry && painter->GetChild())
     {
         m_painterEntry = std::make_unique<ContainerToolWindowEntry>(painter);
-        RegisterToolWindow(LandscapePainter, m_painterEntry.get());
+        ToolWindows::Install(LandscapePainter, m_painterEntry.get());
     }
     // So is the library's.
     GContainerDialog* library = m_containers[LibraryContainer].get();
     if (!m_libraryEntry && library->GetChild())
     {
         m_libraryEntry = std::make_unique<ContainerToolWindowEntry>(library);
-        RegisterToolWindow(LibraryWindow, m_libraryEntry.get());
+        ToolWindows::Install(LibraryWindow, m_libraryEntry.get());
     }
     // So is the curve editor's.
     GContainerDialog* curves = m_containers[CurveEditorContainer].get();
     if (!m_curveEditorEntry && curves->GetChild())
     {
         m_curveEditorEntry = std::make_unique<ContainerToolWindowEntry>(curves);
-        RegisterToolWindow(CurveEditor, m_curveEditorEntry.get());
+        ToolWindows::Install(CurveEditor, m_curveEditorEntry.get());
     }
     return TRUE;
 }
@@ -826,7 +814,7 @@ GLibraryWindow* CMainFrame::GetBiggestLibraryWindow()
     if (!browser)
         return nullptr;
     if (!browser->IsWindowVisible())
-        if (ToolWindowEntry* entry = GetToolWindow(LibraryWindow))
+        if (ToolWindowEntry* entry = ToolWindows::Get(LibraryWindow))
             entry->show();
     if (GContainerDialog* container = GetContainer(LibraryContainer))
         container->SetActiveWindow();
@@ -857,21 +845,6 @@ GContainerDialog* CMainFrame::GetContainer(Container which) const
     return which >= 0 && which < ContainerCount ? m_containers[which].get() : nullptr;
 }
 
-ContainerWindowMaker* CMainFrame::RegisterContainerWindow(Container which,
-                                                          ContainerWindowMaker* maker)
-{
-    if (which < 0 || which >= ContainerCount)
-        return nullptr;
-    ContainerWindowMaker* before = gContainerWindows[which];
-    gContainerWindows[which] = maker;
-    return before;
-}
-
-ContainerWindowMaker* CMainFrame::GetContainerWindow(Container which)
-{
-    return which >= 0 && which < ContainerCount ? gContainerWindows[which] : nullptr;
-}
-
 void CMainFrame::OnCustomizeToolbars()
 {
     GToolBarManagerDlg::Open(this);
@@ -884,39 +857,8 @@ void CMainFrame::OnUpdateCustomizeToolbars(CCmdUI* ui)
 
 // ---------------------------------------------------------------- tool windows
 
-namespace
-{
-ToolWindowEntry* gToolWindows[CMainFrame::ToolWindowCount] = {};
-} // namespace
-
-ToolWindowEntry* CMainFrame::RegisterToolWindow(ToolWindow window, ToolWindowEntry* entry)
-{
-    if (window < 0 || window >= ToolWindowCount)
-        return nullptr;
-    ToolWindowEntry* before = gToolWindows[window];
-    gToolWindows[window] = entry;
-    return before;
-}
-
-ToolWindowEntry* CMainFrame::GetToolWindow(ToolWindow window)
-{
-    return window >= 0 && window < ToolWindowCount ? gToolWindows[window] : nullptr;
-}
-
-FrameEditorMaker* CMainFrame::RegisterMaterialEditor(FrameEditorMaker* maker)
-{
-    FrameEditorMaker* before = gMaterialEditorMaker;
-    gMaterialEditorMaker = maker;
-    return before;
-}
-
-FrameEditorMaker* CMainFrame::GetMaterialEditor()
-{
-    return gMaterialEditorMaker;
-}
-
 void CMainFrame::CreateMaterialEditor()
 {
-    if (gMaterialEditorMaker)
-        gMaterialEditorMaker->create(this);
+    if (FrameEditorMaker* maker = MaterialEditorMaker::Get())
+        maker->create(this);
 }

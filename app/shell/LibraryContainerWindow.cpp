@@ -46,14 +46,14 @@ struct LibraryBrowserAtLoad
 {
     LibraryBrowserAtLoad()
     {
-        CMainFrame::RegisterContainerWindow(CMainFrame::LibraryContainer, &window);
-        GLibraryMainWindow::LibraryNameHook = &LibraryMenuName;
+        CMainFrame::ContainerWindows::Install(CMainFrame::LibraryContainer, &window);
+        GLibraryMainWindow::LibraryNameHook::Install(&LibraryMenuName);
         GObjectLibraryViewer::ItemClickedHook = &GFlashPlayer::FlashCallBackFunc;
     }
     ~LibraryBrowserAtLoad()
     {
-        CMainFrame::RegisterContainerWindow(CMainFrame::LibraryContainer, nullptr);
-        GLibraryMainWindow::LibraryNameHook = nullptr;
+        CMainFrame::ContainerWindows::Install(CMainFrame::LibraryContainer, nullptr);
+        GLibraryMainWindow::LibraryNameHook::Install(nullptr);
         GObjectLibraryViewer::ItemClickedHook = nullptr;
     }
     LibraryContainerWindow window;

@@ -324,7 +324,7 @@ std::vector<CaptionCamera> RegisteredCameras()
 
 const bool gCameraSourceSet = []
 {
-    GProjection::SetCameraListSource(&RegisteredCameras);
+    GProjection::CameraListHook::Install(&RegisteredCameras);
     return true;
 }();
 } // namespace

@@ -1117,20 +1117,19 @@ void Emulated3DSMesh::gl_draw(GRenderer& renderer)
     }
 }
 
-Emulated3DSMesh::FloraMaterialFinder Emulated3DSMesh::s_floraMaterialFinder = nullptr;
-
 EmulatedMaterial3DS* Emulated3DSMesh::native_material() const
 {
     Shader* root = get_shaders();
     if (!root)
         return nullptr;
+    const FloraMaterialFinder flora = FloraMaterialHook::Get();
     for (long i = 0; i < root->getCount(); ++i)
     {
         Shader* s = root->at(i);
         if (!s)
             continue;
-        if (s_floraMaterialFinder)
-            if (EmulatedMaterial3DS* found = s_floraMaterialFinder(s))
+        if (flora)
+            if (EmulatedMaterial3DS* found = flora(s))
                 return found;
         if (auto* material = g_cast<EmulatedMaterial3DS>(s))
             return material;

@@ -227,7 +227,7 @@ TEST_F(WindowsFixture, CaptionMenuListsTheViewsAndCamerasFrom35102)
     frame->GetCaptionText(text);
     EXPECT_STREQ(text, "Top");
 
-    GProjection::SetCameraListSource(&TwoCameras);
+    GProjection::CameraListHook::Install(&TwoCameras);
     CMenu menu;
     ASSERT_TRUE(frame->BuildCaptionMenu(menu));
     std::vector<UINT> ids;
@@ -298,7 +298,7 @@ TEST_F(WindowsFixture, CaptionMenuListsTheViewsAndCamerasFrom35102)
     CString portText;
     port->GetWindowText(portText);
     EXPECT_STREQ(portText, "Bottom / Disabled");
-    GProjection::SetCameraListSource(nullptr);
+    GProjection::CameraListHook::Install(nullptr);
 
     // A locked view port has no menu.
     frame->get_viewport()->lock_viewport(true);
