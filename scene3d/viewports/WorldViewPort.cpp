@@ -25,6 +25,7 @@
 #include "scene3d/module/Scene3DModule.h"
 #include "scene3d/module/Scene3DResource.h"
 #include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewbase/ViewRequest.h"
 #include "scene3d/viewports/ViewPortDocuments.h"
 
 #include <algorithm>
@@ -718,12 +719,45 @@ void WorldViewPort::viewport_location_changed()
     // The owner's interface is used only while the owner lives.
     if (m_freshener && m_owner.get() && !m_freshener->get_fresh_event())
         m_freshener->refresh(this);
+    keep_view();
+}
+
+void WorldViewPort::keep_view()
+{
     Projector::viewport_location_changed();
     m_initialInfo = getProjectorInfo();
     m_oldCamera = getCameraInfo();
     m_needGrid = true;
     m_needRedraw = true;
     m_needCaption = true;
+}
+
+void WorldViewPort::show_owner_view(const GViewportInfo& view)
+{
+    takeViewportInfo(view);
+    keep_view();
+}
+
+void WorldViewPort::show_owner_view(const ViewRequest& request)
+{
+    const bool raster = takeProjectorInfo(request.view);
+    keep_view();
+    if (raster)
+        resolution_changed();
+    // The part is a window of the whole picture.
+    m_initialInfo = request.whole;
+    field_info(request.field);
+}
+
+ViewRequest WorldViewPort::own_view() const
+{
+    ViewRequest r;
+    r.view = getProjectorInfo();
+    r.whole = m_initialInfo.getXResolution() > 0 ? m_initialInfo : getProjectorInfo();
+    r.field = *m_fieldInfo;
+    r.off_screen = m_offScreen;
+    r.background = background_rendering();
+    return r;
 }
 
 void WorldViewPort::resolution_changed()
