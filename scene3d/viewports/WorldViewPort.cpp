@@ -838,21 +838,33 @@ void WorldViewPort::save_state(opstream& os)
 
 void WorldViewPort::load_state(ipstream& is)
 {
+    apply_state(ReadState(is));
+}
+
+std::optional<WorldViewPort::StoredState> WorldViewPort::ReadState(ipstream& is)
+{
     const int version = is.readByte();
     is.check();
     if (version == 0)
-    {
-        reset_state();
-        return;
-    }
+        return std::nullopt;
     unsigned char bytes[4];
     for (unsigned char& b : bytes)
         b = is.readByte();
     is.check(); // a block cut short changes nothing
-    disable_viewport(bytes[0] != 0);
-    draw_axes(bytes[1] != 0);
-    draw_grid(bytes[2] != 0);
-    draw_background_map(bytes[3] != 0);
+    return StoredState{bytes[0] != 0, bytes[1] != 0, bytes[2] != 0, bytes[3] != 0};
+}
+
+void WorldViewPort::apply_state(const std::optional<StoredState>& state)
+{
+    if (!state)
+    {
+        reset_state();
+        return;
+    }
+    disable_viewport(state->disabled);
+    draw_axes(state->axes);
+    draw_grid(state->grid);
+    draw_background_map(state->background_map);
 }
 
 void WorldViewPort::reset_state()

@@ -18,6 +18,7 @@
 #include "scene3d/viewports/ViewPortWindow.h"
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 class CWnd;
@@ -210,6 +211,20 @@ public:
     /// Version 0 carries no state and resets it.
     virtual void load_state(ipstream& is);
     virtual void reset_state();
+    /// That state as a value, so that a reader without a view port (a
+    /// window that cannot be made) reads it all the same.
+    struct StoredState
+    {
+        bool disabled = false;
+        bool axes = true;
+        bool grid = true;
+        bool background_map = true;
+    };
+    /// Reads a stored state: empty for version 0, which carries none;
+    /// InvalidPStream_Exception for a record cut short.
+    static std::optional<StoredState> ReadState(ipstream& is);
+    /// Applies a state read; an empty one resets the state.
+    void apply_state(const std::optional<StoredState>& state);
 
     /// Keeps the depth range and the camera distance of a parallel view
     /// such that the whole scene lies in front of the camera.
