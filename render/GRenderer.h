@@ -221,7 +221,12 @@ public:
     virtual void putBox(const GBox& box, const RGB_Color& c);
     /// Wire frame: the evaluator shades the vertices, then every edge is
     /// drawn in its first vertex's colour (translucent edges as RGBA lines).
+    /// Callers name the flags: kClipToView or kInsideView (the polygon
+    /// lies inside the view), kCullBack or kBothSides. The OpenGL renderer
+    /// reads them otherwise (OpenGLRenderer::kTextured, kStrip).
     virtual void putPolygon(GRenderablePolygon& poly, bool clip, bool cull);
+    static constexpr bool kClipToView = true, kInsideView = false;
+    static constexpr bool kCullBack = true, kBothSides = false;
     virtual float getOldDepth(long x, long y);
     virtual RGB_Color getOldColor(long x, long y);
     virtual RGBA_Color getOldColorA(long x, long y);

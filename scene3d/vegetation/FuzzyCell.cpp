@@ -429,7 +429,7 @@ void FuzzyCell::save_for_3ds(GRenderer& renderer)
         v.v = float(cornerTexture[size_t(j)].y);
     }
     UnitIncrease unit(renderer);
-    renderer.putPolygon(polygon, false, false);
+    renderer.putPolygon(polygon, GRenderer::kInsideView, GRenderer::kBothSides);
 }
 
 void FuzzyCell::export_needles_to_3ds(GRenderer& renderer)

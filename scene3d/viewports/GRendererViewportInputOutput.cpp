@@ -650,7 +650,7 @@ bool GRendererViewportInputOutput::HasABuffer()
 
 GRendererInputOutput::DepthMode GRendererViewportInputOutput::getTellDepthMode()
 {
-    return m_abSink ? m_tellMode : -1;
+    return m_abSink ? m_tellMode : NoDepthMode;
 }
 
 void GRendererViewportInputOutput::setTellDepthMode(DepthMode mode)

@@ -152,7 +152,7 @@ private:
     GRendererABufferInputOutput* m_abSink = nullptr;
     GCriticalSection& m_lock;
     Z_BufferDrawSurface* m_surface;
-    DepthMode m_tellMode = -1;
+    DepthMode m_tellMode = NoDepthMode;
     GRect m_pending;
     int m_pendingRuns = 0;
     bool m_xor = false;

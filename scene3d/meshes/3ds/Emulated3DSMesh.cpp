@@ -987,10 +987,10 @@ void Emulated3DSMesh::draw_triangle(GRenderer& renderer, long face, bool smooth,
         GRenderablePolygonArray pieces;
         subdivide(polygon, direction, pieces);
         for (long i = 0; i < pieces.getCount(); ++i)
-            renderer.putPolygon(*pieces.at(i), crossing, false);
+            renderer.putPolygon(*pieces.at(i), crossing, GRenderer::kBothSides);
     }
     else
-        renderer.putPolygon(polygon, crossing, false);
+        renderer.putPolygon(polygon, crossing, GRenderer::kBothSides);
 }
 
 void Emulated3DSMesh::compute_bump_vectors(GRenderablePolygon& polygon)
@@ -1113,7 +1113,7 @@ void Emulated3DSMesh::gl_draw(GRenderer& renderer)
             s.u = u;
             s.v = v;
         }
-        gl->putPolygon(polygon, true, false);
+        gl->putPolygon(polygon, OpenGLRenderer::kTextured, OpenGLRenderer::kPolygons);
     }
 }
 

@@ -172,7 +172,7 @@ TEST(ViewPortSink, ShadedRowsStayInTheStripsColumnsAndAreMarked)
         poly.at(k)->position = corners[k];
         poly.at(k)->normal = Vector3D(0, 0, -1);
     }
-    r.putPolygon(poly, true, false);
+    r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
     r.setEvaluator(nullptr, false);
 
     const RGB_Color lit(255, 128, 64);
@@ -225,7 +225,7 @@ TEST(ViewPortSink, TranslucentShadedRowsKeepTheirPixelsDepthRanges)
             poly.at(k)->normal = Vector3D(0, 0, -1);
             poly.at(k)->output.opacity = 0.5f;
         }
-        r.putPolygon(poly, true, false);
+        r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
         r.setEvaluator(nullptr, false);
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 8; ++x)
