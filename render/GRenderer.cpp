@@ -1,4 +1,5 @@
 #include "render/GRenderer.h"
+#include "base/Check.h"
 
 #include "render/ABE.h"
 #include "render/A_Buffer.h"
@@ -150,6 +151,7 @@ void WalkMajor(long major0, long minor0, long steps, long minorDelta, long major
     }
     for (long k = k0; k <= k1; ++k)
     {
+        MRV_CHECK_IN(major0 + majorStep * k, 0L, size);
         span(major0 + majorStep * k, minor0 + minorStep * minorSteps);
         error -= minorDelta;
         while (error < 0)

@@ -1,4 +1,5 @@
 #include "app/frame/MainFrame.h"
+#include "base/Check.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -273,10 +275,10 @@ void CMainFrame::OnWindowNewCurrent()
         return;
     }
     CDocument* scene = Project();
-    if (!scene || !scene->GetDocTemplate())
-        return;
-    if (CFrameWnd* frame = scene->GetDocTemplate()->CreateNewFrame(scene, nullptr))
-        scene->GetDocTemplate()->InitialUpdateFrame(frame, scene);
+    MRV_ENSURE(scene && scene->GetDocTemplate());
+    CFrameWnd* frame = scene->GetDocTemplate()->CreateNewFrame(scene, nullptr);
+    MRV_ENSURE(frame != nullptr);
+    scene->GetDocTemplate()->InitialUpdateFrame(frame, scene);
 }
 
 void CMainFrame::OnUpdateSceneExists(CCmdUI* ui)
@@ -286,35 +288,36 @@ void CMainFrame::OnUpdateSceneExists(CCmdUI* ui)
 
 void CMainFrame::OnNewViewWindow(UINT id)
 {
-    static const int kTypes[] = {4, 5, 0, 1, 2, 3}; // Top, Bottom, Front, Back, Left, Right
+    // The commands from ID_WINDOW_NEW_TOP to ID_WINDOW_NEW_RIGHT, in order.
+    static const WorldViewPort::WVP_Config_Type kTypes[] = {
+        WorldViewPort::WVP_Top,  WorldViewPort::WVP_Bottom, WorldViewPort::WVP_Front,
+        WorldViewPort::WVP_Back, WorldViewPort::WVP_Left,   WorldViewPort::WVP_Right};
+    MRV_ENSURE_LT(id - ID_WINDOW_NEW_TOP, std::size(kTypes));
     CDocument* scene = Project();
-    if (!scene || !scene->GetDocTemplate())
-        return;
+    MRV_ENSURE(scene && scene->GetDocTemplate());
     CFrameWnd* frame = scene->GetDocTemplate()->CreateNewFrame(scene, nullptr);
-    if (!frame)
-        return;
+    MRV_ENSURE(frame != nullptr);
     auto* projection = dynamic_cast<GProjection*>(frame);
     if (!projection)
-    {
         frame->DestroyWindow();
-        return;
-    }
+    MRV_ENSURE(projection != nullptr);
     scene->GetDocTemplate()->InitialUpdateFrame(frame, scene);
-    if (WorldViewPort* port = projection->get_viewport())
-        port->set_type(kTypes[id - ID_WINDOW_NEW_TOP]);
+    WorldViewPort* port = projection->get_viewport();
+    MRV_ENSURE(port != nullptr);
+    port->set_type(kTypes[id - ID_WINDOW_NEW_TOP]);
 }
 
 void CMainFrame::OnCameraRender(UINT id)
 {
-    if (Camera* camera = CameraAt(long(id - ID_CAMERA_RENDER_FIRST)))
-        camera->RenderViewport(false, false);
+    Camera* camera = CameraAt(long(id - ID_CAMERA_RENDER_FIRST));
+    MRV_ENSURE(camera != nullptr);
+    camera->RenderViewport(false, false);
 }
 
 void CMainFrame::OnCameraWindow(UINT id)
 {
     Camera* camera = CameraAt(long(id - ID_CAMERA_WINDOW_FIRST));
-    if (!camera)
-        return;
+    MRV_ENSURE(camera != nullptr);
     if (GProjection* frame = camera->GetViewportFrame())
     {
         ::SetWindowPos(frame->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0,
@@ -364,7 +367,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::MakeLayout(const LayoutStruct* layout)
 {
-    if (!layout || ViewPortSettings::RenderingRunning() || !m_splitterFrame)
+    MRV_ENSURE(layout != nullptr);
+    if (ViewPortSettings::RenderingRunning() || !m_splitterFrame)
         return;
     GSplitterFrame& scene = *m_splitterFrame;
     // The view frames of the scene close: the layout shows its views.
