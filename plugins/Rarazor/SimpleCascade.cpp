@@ -11,6 +11,7 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "gui/dialogs/MsgBox.h"
+#include "platform/standalone/FieldError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,8 +143,8 @@ void SimpleCascade::write(opstream& os)
 
 void SimpleCascade::read(ipstream& is)
 {
-    if (is.readByte() > kRecordVersion)
-        throw InvalidPStream_Exception("A cascade of an unknown version");
+    if (const uint8_t v = is.readByte(); v > kRecordVersion)
+        throw InvalidPStream_Exception(mrv::FieldError("A cascade", "version", v, "is unknown"));
     ExternalObjectModifier::read(is);
     double offset = 0;
     is >> offset;
@@ -258,7 +259,7 @@ void RiverTail::read(ipstream& is)
 {
     const int v = is.readByte();
     if (v > kRecordVersion)
-        throw InvalidPStream_Exception("A river tail of an unknown version");
+        throw InvalidPStream_Exception(mrv::FieldError("A river tail", "version", v, "is unknown"));
     if (v == 0)
         ExternalObjectModifier::read(is);
     else
