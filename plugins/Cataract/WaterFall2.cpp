@@ -25,7 +25,6 @@
 #include "gui/GLongTask.h"
 #include "gui/NamesMapper.h"
 #include "image/GTools.h"
-#include "platform/standalone/FieldError.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/meshes/GTriMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
@@ -541,12 +540,7 @@ void WaterFall2::read(ipstream& is)
     if (version >= 5)
         is >> m_psys.trace_time;
     is.check();
-    if (m_psys.fps < 1 || m_psys.fps > kMostFramesPerSecond)
-        throw InvalidPStream_Exception(
-            mrv::FieldError("WaterFall2", "frame rate", m_psys.fps, "is out of range"));
-    if (m_psys.substeps < 1 || m_psys.substeps > kMostSubsteps)
-        throw InvalidPStream_Exception(
-            mrv::FieldError("WaterFall2", "step count", m_psys.substeps, "is out of range"));
+    check_rates("WaterFall2", kMostFramesPerSecond, kMostSubsteps);
     is.checkFinite({m_grav,
                     m_wind,
                     m_psys.air_drag,

@@ -21,7 +21,6 @@
 #include "gui/NamesMapper.h"
 #include "image/GTools.h"
 #include "math/GBox.h"
-#include "platform/standalone/FieldError.h"
 #include "scene3d/meshes/GTriMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/terrain/ZMatrix.h"
@@ -403,12 +402,7 @@ void Ziva::read(ipstream& is)
         is >> m_psg_num_track >> m_psg_v0_track >> m_psg_dv0_track >> m_psg_w0_track >>
             m_psg_dw0_track >> m_psg_a0_track >> m_psg_msv_track >> m_grav_track >> m_wind_track;
     is.check();
-    if (m_psys.fps < 1 || m_psys.fps > kRainMostFramesPerSecond)
-        throw InvalidPStream_Exception(
-            mrv::FieldError("Ziva", "frame rate", m_psys.fps, "is out of range"));
-    if (m_psys.substeps < 1 || m_psys.substeps > kRainMostSubsteps)
-        throw InvalidPStream_Exception(
-            mrv::FieldError("Ziva", "step count", m_psys.substeps, "is out of range"));
+    check_rates("Ziva", kRainMostFramesPerSecond, kRainMostSubsteps);
     is.checkFinite({m_opacity,
                     m_visual_size,
                     m_visual_time,
