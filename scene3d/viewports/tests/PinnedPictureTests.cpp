@@ -55,6 +55,7 @@ PixelMap RenderPinned(const PinnedScene& c, int threads)
 {
     const RendererType redraw = G3D_Object::WhatAutomaticRedraw();
     const bool pyramid = ViewPortSettings::UsePyramidalDepthBuffer();
+    const bool keepLast = ViewPortSettings::NeedSaveLastRenderedPicture();
     const int cpus = GForkRendering::m_CPUNumber;
     G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
     ViewPortSettings::NeedSaveLastRenderedPicture(false);
@@ -103,6 +104,7 @@ PixelMap RenderPinned(const PinnedScene& c, int threads)
     ShadingLight::Ambient(ambient);
     GForkRendering::m_CPUNumber = cpus;
     ViewPortSettings::UsePyramidalDepthBuffer(pyramid);
+    ViewPortSettings::NeedSaveLastRenderedPicture(keepLast);
     G3D_Object::WhatAutomaticRedraw(redraw);
     return picture;
 }
