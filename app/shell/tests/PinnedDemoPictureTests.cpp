@@ -11,7 +11,6 @@
 
 #include "image/PixelMap.h"
 #include "platform/program/ScreenComparison.h"
-#include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/viewbase/GForkRendering.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -66,21 +65,13 @@ PixelMap DemoView(RendererType type, bool abuffer, int threads)
     const PinnedThreads count(threads);
     WorldViewPort view(true);
     view.set_resolution(GPoint(kPinnedDemoW, kPinnedDemoH), true);
-    Camera& camera = *demo.camera();
-    view.setCameraInfo(CameraParameters_Info(camera.get_eye(), camera.get_dir().normalized(),
-                                             camera.get_up(), camera.get_height(),
-                                             camera.get_raster_angle()));
     view.set_renderer_type(type);
     view.UseABuffer(abuffer);
-    view.draw_grid(false);
-    view.draw_axes(false);
-    G3D_ObjectListToRender& list = view.rendering_list();
-    list.mask(G3D_ObjectListToRender::WithSubObjects);
-    list.insert(&demo.document());
+    demo.show_in(view);
     view.background_rendering(true);
-    view.draw_list(list, true);
+    view.draw_list(view.rendering_list(), true);
     view.wait_rendering();
-    list.remove(&demo.document());
+    view.rendering_list().remove(&demo.document());
     if (const PixelMap* p = view.get_picture())
     {
         picture.resize_and_reformat(p->get_width(), p->get_height(), p->get_format());
