@@ -544,6 +544,40 @@ void LinkMessages(Seeds& seeds)
     }
 }
 
+/// What LinkUI's session reads, each after its choice and a side of 4:
+/// a client list, an object list with a group, an object node, and a depth
+/// and a coverage rendering of 4 x 4.
+void LinkUIAnswers(Seeds& seeds)
+{
+    auto items = [](const comm::CStreamable& record)
+    {
+        comm::CMessageArchive archive;
+        archive.WriteObject(record);
+        std::string bytes(archive.Size(), '\0');
+        archive.ReadRaw(bytes.data(), bytes.size());
+        return bytes;
+    };
+    constexpr char kSide = 3; // 1 + 3
+    comm::CConnectionList clients;
+    clients.clients.push_back({7, "vm", "mv4", "mv4"});
+    clients.clients.push_back({8, "vm", "MAYA", "Maya"});
+    comm::CObjectList list;
+    comm::CSceneObjectNode group, cube;
+    group.desc = comm::SceneObjectDesc(comm::kNullObject, "Group");
+    cube.desc = comm::SceneObjectDesc(comm::kMesh, "Cube");
+    group.children.push_back(cube);
+    list.root.children.push_back(group);
+    comm::CSceneObjectNode camera;
+    camera.desc = comm::SceneObjectDesc(comm::kCamera, "Cam");
+    camera.desc.DefineObject();
+    const comm::CZBuffer depth(4, 4, 1);
+    const comm::CABuffer coverage(4, 4, 1);
+    const std::pair<int, const comm::CStreamable*> answers[] = {
+        {0, &clients}, {1, &list}, {2, &camera}, {3, &depth}, {4, &coverage}};
+    for (const auto& [choice, record] : answers)
+        seeds.add(choice, std::string(1, kSide) + items(*record));
+}
+
 /// The bytes a stream wrote into a mapping of its own.
 Bytes MappedBytes(const std::function<void(mix::FileMapStream&)>& write,
                   std::uint32_t size = 1 << 16)
@@ -2322,6 +2356,7 @@ int main(int argc, char** argv)
         {"fuzz_initialization_file", InitializationFiles},
         {"fuzz_zbuffer", DepthBuffers},
         {"fuzz_link_messages", LinkMessages},
+        {"fuzz_linkui_answers", LinkUIAnswers},
         {"fuzz_mix_records", MixRecords},
         {"fuzz_max_shadow_maps", MaxShadowMaps},
         {"fuzz_animation_track", AnimationTracks},
