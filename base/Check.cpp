@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 
 namespace
 {
@@ -15,13 +14,6 @@ std::string Said(const char* what, const std::string& operands)
     return operands.empty() ? std::string(what) : std::string(what) + " (" + operands + ")";
 }
 } // namespace
-
-void mrvcheck::Failed(const char* file, int line, const char* what, const std::string& operands)
-{
-    std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, Said(what, operands).c_str());
-    std::fflush(stderr);
-    std::abort();
-}
 
 void mrvcheck::Refused(const char* file, int line, const char* what, const std::string& operands)
 {
