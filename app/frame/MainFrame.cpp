@@ -292,6 +292,7 @@ void CMainFrame::OnNewViewWindow(UINT id)
     static const WorldViewPort::WVP_Config_Type kTypes[] = {
         WorldViewPort::WVP_Top,  WorldViewPort::WVP_Bottom, WorldViewPort::WVP_Front,
         WorldViewPort::WVP_Back, WorldViewPort::WVP_Left,   WorldViewPort::WVP_Right};
+    static_assert(std::size(kTypes) == ID_WINDOW_NEW_RIGHT - ID_WINDOW_NEW_TOP + 1);
     MRV_ENSURE_LT(id - ID_WINDOW_NEW_TOP, std::size(kTypes));
     CDocument* scene = Project();
     MRV_ENSURE(scene && scene->GetDocTemplate());

@@ -7,6 +7,7 @@
 #include "app/keyframes/GKeyFrameBar.h"
 #include "app/viewports/MainSplitter.h"
 #include "app/viewports/SplitterViewPort.h"
+#include "base/Check.h"
 #include "base/GException.h"
 #include "base/GObject.h"
 #include "base/pstream.h"
@@ -760,6 +761,8 @@ void GSplitterFrame::ViewportVisibility(bool restore)
     for (int i = 0; i < kViewPorts; ++i)
         visible[i] = Live(m_viewPorts[i]) && m_viewPorts[i]->IsWindowVisible();
     const int stored = m_activePane;
+    // The active pane is none (-1) or one of the ports, set only here.
+    MRV_CHECK_IN(stored, -1, kViewPorts);
     m_activePane = -1;
     bool reactivated = stored < 0;
     for (int i = 0; i < kViewPorts; ++i)

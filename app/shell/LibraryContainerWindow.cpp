@@ -48,13 +48,13 @@ struct LibraryBrowserAtLoad
     {
         CMainFrame::ContainerWindows::Install(CMainFrame::LibraryContainer, &window);
         GLibraryMainWindow::LibraryNameHook::Install(&LibraryMenuName);
-        GObjectLibraryViewer::ItemClickedHook = &GFlashPlayer::FlashCallBackFunc;
+        GObjectLibraryViewer::ItemClickedHook::Install(&GFlashPlayer::FlashCallBackFunc);
     }
     ~LibraryBrowserAtLoad()
     {
         CMainFrame::ContainerWindows::Install(CMainFrame::LibraryContainer, nullptr);
         GLibraryMainWindow::LibraryNameHook::Install(nullptr);
-        GObjectLibraryViewer::ItemClickedHook = nullptr;
+        GObjectLibraryViewer::ItemClickedHook::Install(nullptr);
     }
     LibraryContainerWindow window;
 } gLibraryBrowserAtLoad;
