@@ -150,7 +150,8 @@ void SimpleCascade::read(ipstream& is)
     is >> offset;
     is.check();
     if (!(offset >= -1 && offset <= 1))
-        throw InvalidPStream_Exception("A cascade's centre offset beyond the river's banks");
+        throw InvalidPStream_Exception(mrv::FieldError("A cascade", "centre offset", offset,
+                                                       "is beyond the river's banks (-1 ... 1)"));
     centre_offset = offset;
     river = is.readPointer<RiverSurface>();
 }
@@ -268,7 +269,8 @@ void RiverTail::read(ipstream& is)
     is >> length;
     is.check();
     if (!(length >= 0 && length <= 1))
-        throw InvalidPStream_Exception("A river tail's length beyond 0 ... 1");
+        throw InvalidPStream_Exception(
+            mrv::FieldError("A river tail", "length", length, "is beyond 0 ... 1"));
     tongue_length = length;
     set_river(is.readPointer<RiverSurface>());
     spray_generator = is.readPointer<Spraymaker::WaterSprayGenerator>();

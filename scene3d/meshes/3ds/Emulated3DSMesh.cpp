@@ -9,6 +9,7 @@
 #include "image/GTools.h"
 #include "image/PixelMap.h"
 #include "math/GBox.h"
+#include "platform/standalone/FieldError.h"
 #include "render/GRenderer.h"
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
@@ -1276,12 +1277,14 @@ void Emulated3DSMesh::check_indices() const
     const long nv = n_vertices();
     for (long i = 0; i < 3 * n_triangles(); ++i)
         if (m_triangles[i] < 0 || m_triangles[i] >= nv)
-            throw InvalidPStream_Exception("Emulated3DSMesh: a face names a missing vertex");
+            throw InvalidPStream_Exception(mrv::FieldError("Emulated3DSMesh", "face's vertex index",
+                                                           m_triangles[i], "names no vertex"));
     for (int32_t i : m_nindices)
         if (i < 0 || i >= m_nVNormals)
-            throw InvalidPStream_Exception("Emulated3DSMesh: a corner names a missing normal");
+            throw InvalidPStream_Exception(
+                mrv::FieldError("Emulated3DSMesh", "corner's normal index", i, "names no normal"));
     for (int32_t i : m_tindices)
         if (i < 0 || size_t(i) >= m_texverts.size())
-            throw InvalidPStream_Exception(
-                "Emulated3DSMesh: a corner names a missing texture vertex");
+            throw InvalidPStream_Exception(mrv::FieldError(
+                "Emulated3DSMesh", "corner's texture vertex index", i, "names no texture vertex"));
 }
