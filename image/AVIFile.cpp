@@ -4,6 +4,7 @@
 #include "base/pstream.h"
 #include "image/PixelMap.h"
 #include "platform/globalmem.h"
+#include "platform/standalone/FieldError.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -665,7 +666,8 @@ void GAVICompressionOptions::read(ipstream& is)
     const uint8_t version = is.readByte();
     is.check();
     if (version > 3)
-        throw InvalidPStream_Exception("Unknown version of the compression options");
+        throw InvalidPStream_Exception(
+            mrv::FieldError("The compression options", "version", version, "is unknown"));
     BYTE record[COMPVARS_RECORD_SIZE];
     if (is.readBytes(record, sizeof record) != sizeof record)
         throw InvalidPStream_Exception("The compression options are cut short");
@@ -683,7 +685,8 @@ void GAVICompressionOptions::read(ipstream& is)
         const uint32_t bytes = is.readDWord();
         is.check();
         if (bytes < sizeof(BITMAPINFOHEADER) || bytes > uint32_t(kBlock))
-            throw InvalidPStream_Exception("The compressor's output format is too large");
+            throw InvalidPStream_Exception(mrv::FieldError("The compressor's output format", "size",
+                                                           bytes, "is out of range"));
         is.checkCount(bytes);
         output.p = NewGlobal(size_t(kBlock));
         if (!output.p)

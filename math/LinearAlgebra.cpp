@@ -2,6 +2,7 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "platform/standalone/FieldError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,7 +145,8 @@ void MultiDimVector::read(ipstream& is)
     uint32_t n = is.readDWord();
     is.check();
     if (n > 0x7FFFFFFFu)
-        throw InvalidPStream_Exception("A vector of negative dimension in the stream");
+        throw InvalidPStream_Exception(
+            mrv::FieldError("A vector", "dimension", int32_t(n), "is negative"));
     is.checkCount(n, 8);
     if (int(n) != m_n)
         setDimension(int(n));

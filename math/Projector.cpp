@@ -143,6 +143,12 @@ void Projector::assignProjector(const Projector& p)
 
 void Projector::setViewportInfo(const GViewportInfo& v)
 {
+    takeViewportInfo(v);
+    viewport_location_changed();
+}
+
+void Projector::takeViewportInfo(const GViewportInfo& v)
+{
     m_info.setViewportInfo(v);
     Matrix3D f =
         Matrix3D::hmtr(m_info.getPlaneXort(), m_info.getPlaneZort(), m_info.getPlaneOrigin());
@@ -153,7 +159,6 @@ void Projector::setViewportInfo(const GViewportInfo& v)
     m_worldCenter = f * Vector3D(c.x, c.y, 0);
     m_eyePoint = f * m_info.getEyePosition();
     calculateProjector();
-    viewport_location_changed();
 }
 
 void Projector::setProjectorInfo(const ProjectorInfo& p)
@@ -163,13 +168,26 @@ void Projector::setProjectorInfo(const ProjectorInfo& p)
     set_resolution(p.getResolution(), false);
 }
 
+bool Projector::takeProjectorInfo(const ProjectorInfo& p)
+{
+    takeViewportInfo(p);
+    m_info.setResolutionOrigin(p.getResolutionOrigin());
+    return takeResolution(p.getResolution(), false);
+}
+
 void Projector::set_resolution(const GPoint& r, bool force)
 {
+    if (takeResolution(r, force))
+        resolution_changed();
+}
+
+bool Projector::takeResolution(const GPoint& r, bool force)
+{
     if (!force && r == get_resolution() && r != ProjectorInfo::DefaultResolution())
-        return;
+        return false;
     m_info.setResolution(r);
     calculateProjector();
-    resolution_changed();
+    return true;
 }
 
 void Projector::setCameraInfo(const CameraParameters_Info& c)

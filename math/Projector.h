@@ -186,7 +186,18 @@ public:
 
     friend ipstream& operator>>(ipstream& is, Projector& p);
 
+protected:
+    /// For a derived class that runs its own hooks: takes the view
+    /// (setViewportInfo) without calling viewport_location_changed.
+    void takeViewportInfo(const GViewportInfo& v);
+    /// Takes the view and its raster (setProjectorInfo) without calling
+    /// the hooks; true when set_resolution would have called
+    /// resolution_changed.
+    bool takeProjectorInfo(const ProjectorInfo& p);
+
 private:
+    /// Takes the resolution; false when set_resolution would keep it.
+    bool takeResolution(const GPoint& r, bool force);
     void calculateProjector();
     void calculateClippingVolume();
 

@@ -4,6 +4,7 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "platform/standalone/FieldError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -259,7 +260,8 @@ void SimpleSpline::read(ipstream& is)
     uint32_t n = is.readDWord();
     is.check();
     if (n > 0x7FFFFFFFu)
-        throw InvalidPStream_Exception("A spline with a negative number of points");
+        throw InvalidPStream_Exception(
+            mrv::FieldError("A spline", "point count", int32_t(n), "is negative"));
     is.checkCount(n, 16);
     SimpleSpline r(static_cast<int>(n));
     for (int i = 0; i < int(n); ++i)

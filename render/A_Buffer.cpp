@@ -1,4 +1,5 @@
 #include "render/A_Buffer.h"
+#include "base/Check.h"
 
 #include "render/ABE_Stock.h"
 #include "render/GRenderer.h"
@@ -1189,6 +1190,7 @@ bool A_Buffer::packPixel(pixelInfo* p, ABV_C** arr, long k, ABV_C* pending, List
         touched(work.back());
         drop(last);
     }
+    MRV_CHECK_LE(long(work.size()), long(MaxCount));
 
     const long m = long(work.size());
     const long d = m - oldCount;

@@ -1,6 +1,7 @@
 // A_Buffer: the backgrounds merged into pixels when they are read, and the
 // per-column caches that defer insertion and redrawing while polygons are
 // rasterised.
+#include "base/Check.h"
 #include "render/A_Buffer.h"
 
 #include "render/ABE_Stock.h"
@@ -461,10 +462,13 @@ void A_Buffer::insertElement(long x, long y, ABV_C* e)
             invalidatePixel(x, y);
         return;
     }
+    // Each column has its ring of N: the column lies in the buffer.
+    MRV_CHECK_IN(x, 0L, long(get_width()));
     Caches& c = *m_caches;
     const long N = c.insertSize;
     Caches::Waiting* ring = c.waiting.data() + size_t(x) * size_t(N);
     Caches::Ring& r = c.insertRings[size_t(x)];
+    MRV_CHECK_LE(r.count, N);
     ++r.puts;
     for (long k = 0, i = r.head; k < r.count; ++k, i = i == 0 ? N - 1 : i - 1)
     {
@@ -500,10 +504,12 @@ void A_Buffer::invalidatePixel(long x, long y)
         drawPixel(x, y);
         return;
     }
+    MRV_CHECK_IN(x, 0L, long(get_width()));
     Caches& c = *m_caches;
     const long N = c.drawSize;
     long* ring = c.points.data() + size_t(x) * size_t(N);
     Caches::Ring& r = c.drawRings[size_t(x)];
+    MRV_CHECK_LE(r.count, N);
     ++r.puts;
     for (long k = 0, i = r.head; k < r.count; ++k, i = i == 0 ? N - 1 : i - 1)
     {

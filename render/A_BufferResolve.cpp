@@ -2,6 +2,7 @@
 // subsamples. Interpenetrating neighbours are blended in both orders by
 // the share in which each is in front; past a few nested such pairs only
 // the dominant order is followed, so that no pixel costs 2^n.
+#include "base/Check.h"
 #include "render/A_Buffer.h"
 
 #include "render/ABE_Stock.h"
@@ -31,8 +32,10 @@ float clamp01(float v)
 // opacity). Each lane takes the operations the scalars of the general
 // resolve take, in the same order, so the colours are the same bits.
 
-/// Samples a pixel's flat copy takes at most.
+/// Samples a pixel's flat copy takes at most: one bit each of a 64-bit
+/// mask of the opaque ones.
 constexpr long kFlatSamples = 64;
+static_assert(kFlatSamples <= 64);
 
 using ResolveLanes = float __attribute__((vector_size(16)));
 
@@ -537,6 +540,7 @@ GFColor A_Buffer::look(const pixelInfo* p, long x, long y, float& opacity)
         uint64_t opaque;
         if (const long n = FlattenPlainSamples(p, m_fullMask, flat, opaque))
         {
+            MRV_CHECK_LE(n, kFlatSamples);
             static const ResolveWeights weights;
             const FlatResolve f{
                 flat, n,

@@ -1,5 +1,6 @@
 #include "render/GFilledPolygonRenderer.h"
 
+#include "render/A_Buffer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
 #include "render/Z_Buffer.h"
@@ -32,7 +33,7 @@ namespace
 constexpr double Huge = 3.4028235e38;
 /// The depth-report mode an A-buffer output uses while the rasteriser asks
 /// it for the stored depth of a pixel.
-constexpr GRendererInputOutput::DepthMode kTellNearestDepth = 79;
+constexpr GRendererInputOutput::DepthMode kTellNearestDepth = A_Buffer::DepthOpaque;
 
 /// Edges flatter than this (in pixels of height) bound the polygon only
 /// through its top and bottom.
@@ -201,7 +202,7 @@ void GFilledPolygonRenderer::putTriangle(const Vector3D& a, const Vector3D& b, c
     const PolygonRendererType type = m_type;
     m_shading = false;
     m_type = Flat;
-    putPolygon(w, true, false);
+    putPolygon(w, kClipToView, kBothSides);
     m_shading = shading;
     m_type = type;
 }

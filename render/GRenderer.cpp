@@ -1,4 +1,5 @@
 #include "render/GRenderer.h"
+#include "base/Check.h"
 
 #include "render/ABE.h"
 #include "render/A_Buffer.h"
@@ -94,6 +95,22 @@ long PixelOf(double v)
     return long(std::floor(v));
 }
 
+/// The half widths of an anti-aliased line of widths w1 to w2 (`share` of
+/// each): one thinner than a pixel is drawn at a pixel, proportionally
+/// fainter.
+void HalfWidths(double share, float w1, float w2, double& h1, double& h2, float& opacity)
+{
+    h1 = share * double(w1);
+    h2 = share * double(w2);
+    const double S = std::max(h1, h2);
+    if (S < 1.0)
+    {
+        h1 /= S + 1e-12;
+        h2 /= S + 1e-12;
+        opacity = float(double(opacity) * S);
+    }
+}
+
 long Sign(long d, double fallback)
 {
     if (d != 0)
@@ -106,6 +123,14 @@ long Sign(long d, double fallback)
 struct AASegment
 {
     double x1, y1, z1, dx, dy, dz, h1, dh, L, L2;
+
+    /// From (x1, y1, z1) to (x2, y2, z2), the half widths h1 to h2.
+    AASegment(float x1, float y1, float z1, float x2, float y2, float z2, double h1, double h2)
+        : x1(x1), y1(y1), z1(z1), dx(double(x2) - double(x1)), dy(double(y2) - double(y1)),
+          dz(double(z2) - double(z1)), h1(h1), dh(h2 - h1), L(0), L2(dx * dx + dy * dy)
+    {
+        L = std::sqrt(L2);
+    }
 
     void at(long x, long y, double& z, double& h, double& d) const
     {
@@ -150,6 +175,7 @@ void WalkMajor(long major0, long minor0, long steps, long minorDelta, long major
     }
     for (long k = k0; k <= k1; ++k)
     {
+        MRV_CHECK_IN(major0 + majorStep * k, 0L, size);
         span(major0 + majorStep * k, minor0 + minorStep * minorSteps);
         error -= minorDelta;
         while (error < 0)
@@ -917,32 +943,15 @@ void GRenderer::putAALineAt(float x1, float y1, float z1, float x2, float y2, fl
     if (!m_io || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) ||
         !std::isfinite(y2))
         return;
-    double h1 = 0.75 * double(w1), h2 = 0.75 * double(w2);
-    const double S = std::max(h1, h2);
-    if (S < 1.0)
-    {
-        // Thinner than the threshold: drawn at it, proportionally fainter.
-        h1 /= S + 1e-12;
-        h2 /= S + 1e-12;
-        opacity = float(double(opacity) * S);
-    }
+    double h1, h2;
+    HalfWidths(0.75, w1, w2, h1, h2, opacity);
     const long ix1 = PixelOf(x1), iy1 = PixelOf(y1), ix2 = PixelOf(x2), iy2 = PixelOf(y2);
     const long adx = std::labs(ix2 - ix1), ady = std::labs(iy2 - iy1);
     const bool xMajor = adx > ady;
     const long steps = xMajor ? adx : ady;
     if (steps == 0)
         return;
-    AASegment seg;
-    seg.x1 = x1;
-    seg.y1 = y1;
-    seg.z1 = z1;
-    seg.dx = double(x2) - double(x1);
-    seg.dy = double(y2) - double(y1);
-    seg.dz = double(z2) - double(z1);
-    seg.h1 = h1;
-    seg.dh = h2 - h1;
-    seg.L2 = seg.dx * seg.dx + seg.dy * seg.dy;
-    seg.L = std::sqrt(seg.L2);
+    const AASegment seg(x1, y1, z1, x2, y2, z2, h1, h2);
     const double reachF = seg.L * std::max(h1, h2) / std::fabs(xMajor ? seg.dx : seg.dy) + 1.5;
     if (!(reachF < 1073741824.0))
         return; // degenerate: no step draws a span
@@ -997,28 +1006,12 @@ void GRenderer::putAALine2At(float x1, float y1, float z1, float x2, float y2, f
     if (!m_io || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) ||
         !std::isfinite(y2))
         return;
-    double h1 = 0.5 * double(w1), h2 = 0.5 * double(w2);
-    const double S = std::max(h1, h2);
-    if (S < 1.0)
-    {
-        h1 /= S + 1e-12;
-        h2 /= S + 1e-12;
-        opacity = float(double(opacity) * S);
-    }
+    double h1, h2;
+    HalfWidths(0.5, w1, w2, h1, h2, opacity);
     const long ix1 = PixelOf(x1), iy1 = PixelOf(y1), ix2 = PixelOf(x2), iy2 = PixelOf(y2);
     if (ix1 == ix2 && iy1 == iy2)
         return; // inside one pixel: nothing, the history stays
-    AASegment seg;
-    seg.x1 = x1;
-    seg.y1 = y1;
-    seg.z1 = z1;
-    seg.dx = double(x2) - double(x1);
-    seg.dy = double(y2) - double(y1);
-    seg.dz = double(z2) - double(z1);
-    seg.h1 = h1;
-    seg.dh = h2 - h1;
-    seg.L2 = seg.dx * seg.dx + seg.dy * seg.dy;
-    seg.L = std::sqrt(seg.L2);
+    const AASegment seg(x1, y1, z1, x2, y2, z2, h1, h2);
     const bool xMajor = std::fabs(seg.dx) > std::fabs(seg.dy);
     const long adx = std::labs(ix2 - ix1), ady = std::labs(iy2 - iy1);
     const long steps = std::max(1L, xMajor ? adx : ady);

@@ -171,7 +171,7 @@ bool GRendererInputOutput::HasABuffer()
 
 GRendererInputOutput::DepthMode GRendererInputOutput::getTellDepthMode()
 {
-    return -1;
+    return NoDepthMode;
 }
 
 void GRendererInputOutput::setTellDepthMode(DepthMode) {}

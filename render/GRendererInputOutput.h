@@ -22,9 +22,11 @@ class Z_Buffer;
 class GRendererInputOutput
 {
 public:
-    /// How an A-buffer answers depth queries (the A-buffer's own modes:
-    /// 'I', 'O', 'A'); -1 for sinks without one.
+    /// How an A-buffer answers depth queries (the A-buffer's own modes,
+    /// A_Buffer::DepthMode: 'I', 'O', 'A', 'F'); NoDepthMode for sinks
+    /// without one.
     typedef int DepthMode;
+    static constexpr DepthMode NoDepthMode = -1;
 
     GRendererInputOutput() = default;
     GRendererInputOutput(const GRendererInputOutput&) = default;

@@ -228,8 +228,11 @@ public:
                      const RGB_Color& color) override;
     /// A triangle strip when `strip`, else triangles, quads or a polygon by
     /// the vertex count; texture coordinates instead of colours when
-    /// `textured`.
+    /// `textured`. Callers name the flags: kTextured or kColoured, kStrip
+    /// or kPolygons.
     void putPolygon(GRenderablePolygon& poly, bool textured, bool strip) override;
+    static constexpr bool kTextured = true, kColoured = false;
+    static constexpr bool kStrip = true, kPolygons = false;
     /// The depth buffer at (x, y), in depth units (0 at the focus plane,
     /// farther_depth at the far plane).
     float getOldDepth(long x, long y) override;

@@ -1,5 +1,7 @@
 // What an object through which a view port looks (a camera, a light) does
-// when the view port's camera changes.
+// when the view port's camera changes. The object's own view reaches the
+// port through WorldViewPort::show_owner_view, which does not call back:
+// only a change made in the port refreshes the object.
 #pragma once
 
 #include "scene3d/module/Forward.h"
@@ -12,7 +14,8 @@ public:
     virtual void refresh(WorldViewPort* viewport) = 0;
     virtual ~Freshener() = default;
 
-    /// Set while the object itself moves the view port's camera.
+    /// Set while the object refreshes itself (from a view port, or from
+    /// its own change), so that what it changes does not run again.
     bool get_fresh_event() const { return m_freshEvent; }
     void set_fresh_event(bool on) { m_freshEvent = on; }
 

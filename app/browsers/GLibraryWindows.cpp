@@ -1023,9 +1023,9 @@ GObjectLibraryViewer* GLibraryMainWindow::getActiveLib() const
 GString GLibraryMainWindow::DisplayName(const GObjectLibraryViewer& viewer)
 {
     const GFile& file = viewer.get_filename();
-    if (LibraryNameHook)
+    if (const LibraryNamer name_of = LibraryNameHook::Get())
     {
-        GString name = LibraryNameHook(file);
+        GString name = name_of(file);
         if (!name.isEmpty())
             return name;
     }

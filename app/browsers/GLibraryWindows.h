@@ -7,6 +7,7 @@
 #include "app/module/Forward.h"
 #include "base/CallBack.h"
 #include "base/GString.h"
+#include "base/InstalledHook.h"
 #include "base/TGVector.h"
 #include "gui/responders/GWndDropTarget.h"
 #include "platform/mfc/afxcmn.h"
@@ -205,7 +206,8 @@ public:
     /// file's name.
     static GString DisplayName(const GObjectLibraryViewer& viewer);
     /// The name the application's library menu gives a file (empty: none).
-    static inline GString (*LibraryNameHook)(const GFile& file) = nullptr;
+    using LibraryNamer = GString (*)(const GFile& file);
+    using LibraryNameHook = GHook<LibraryNamer, GLibraryMainWindow>;
     void save(opstream& os);
     void load(ipstream& is);
     /// Reads a layout record without windows to take it.

@@ -685,8 +685,8 @@ void GObjectLibraryViewer::item_clicked()
         return;
     LibraryViewerNotice notice{get_server(), &m_contents->at(i)};
     ResourceFile::EvokeCallback(Reason_ItemClicked, &notice);
-    if (ItemClickedHook)
-        ItemClickedHook(Reason_ItemClicked, &notice, this);
+    if (GCallBackFunction clicked = ItemClickedHook::Get())
+        clicked(Reason_ItemClicked, &notice, this);
 }
 
 // ---------------------------------------------------------------- dragged entries

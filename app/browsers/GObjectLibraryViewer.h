@@ -10,6 +10,7 @@
 #include "app/browsers/ODBCreator.h"
 #include "app/module/Forward.h"
 #include "base/CallBack.h"
+#include "base/InstalledHook.h"
 #include "gui/GIdler.h"
 #include "gui/objectdb/ODBFilters.h"
 #include "gui/objectdb/ObjectDatabase.h"
@@ -146,7 +147,7 @@ public:
     static CPoint ItemPosition(int k, int n, CSize cell, int iconWidth, CSize area);
     /// Called after Reason_ItemClicked with the same reason and notice and
     /// the viewer (the help movie of the clicked object).
-    static inline GCallBackFunction ItemClickedHook = nullptr;
+    using ItemClickedHook = GHook<GCallBackFunction, struct ItemClickedSeam>;
     /// The viewer of a library window holding this database, or null.
     static GObjectLibraryViewer* ViewerOf(const ObjectDatabase* database);
 

@@ -2,12 +2,8 @@
 
 #include "platform/mfc/afxdlg.h"
 
-#include <utility>
-
 namespace
 {
-GArrowEditCompanion::Finder gArrowCompanionFinder = nullptr;
-
 void TurnArrowToField(GArrowEdit& edit)
 {
     if (GArrowEditCompanion* companion = GArrowEditCompanion::Find())
@@ -17,12 +13,8 @@ void TurnArrowToField(GArrowEdit& edit)
 
 GArrowEditCompanion* GArrowEditCompanion::Find()
 {
-    return gArrowCompanionFinder ? gArrowCompanionFinder() : nullptr;
-}
-
-GArrowEditCompanion::Finder GArrowEditCompanion::SetFinder(Finder finder)
-{
-    return std::exchange(gArrowCompanionFinder, finder);
+    const Finder find = FinderHook::Get();
+    return find ? find() : nullptr;
 }
 
 // ---- GArrowEdit ------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "app/controls/PageControls.h"
 #include "app/module/Forward.h"
+#include "base/InstalledHook.h"
 
 /// What the field asks of its view-port companion.
 class GArrowEditCompanion
@@ -27,10 +28,9 @@ public:
 
     /// The companion of the fields, or null while there is none.
     static GArrowEditCompanion* Find();
-    /// How the companion is found; the view ports set it once. Answers
-    /// the finder it replaces.
+    /// How the companion is found; the view ports install it once.
     using Finder = GArrowEditCompanion* (*)();
-    static Finder SetFinder(Finder finder);
+    using FinderHook = GHook<Finder, GArrowEditCompanion>;
 };
 
 class GArrowEdit : public GNumEditCtrl

@@ -11,7 +11,6 @@
 
 namespace
 {
-GCreationToolBarLoader::CreatorsFinder gCreatorsFinder = nullptr;
 /// The "Small" image size, for which the creators' own icon size is taken.
 constexpr SIZE kSmallImage{16, 15};
 
@@ -67,16 +66,11 @@ GString GCreationToolBarLoader::BuildString(const std::vector<G3D_Creator*>& cre
     return text;
 }
 
-GCreationToolBarLoader::CreatorsFinder
-GCreationToolBarLoader::SetCreatorsFinder(CreatorsFinder finder)
-{
-    return std::exchange(gCreatorsFinder, finder);
-}
-
 int GCreationToolBarLoader::LoadToolBar(HINSTANCE, const GString&, unsigned)
 {
     std::vector<G3D_Creator*> creators;
-    if (const std::vector<G3D_Creator*>* found = gCreatorsFinder ? gCreatorsFinder() : nullptr)
+    const CreatorsFinder find = CreatorsFinderHook::Get();
+    if (const std::vector<G3D_Creator*>* found = find ? find() : nullptr)
         creators = *found;
     GString text = BuildString(creators);
     SIZE image = getImageSize();

@@ -6,6 +6,7 @@
 
 #include "app/frame/ActionToolBar.h"
 #include "app/module/Forward.h"
+#include "base/InstalledHook.h"
 
 #include <vector>
 
@@ -26,9 +27,9 @@ public:
     static GString BuildString(const std::vector<G3D_Creator*>& creators);
 
     /// How the application's creators are found (null: none); the
-    /// application sets it once. Answers the finder it replaces.
+    /// application installs it once.
     using CreatorsFinder = const std::vector<G3D_Creator*>* (*)();
-    static CreatorsFinder SetCreatorsFinder(CreatorsFinder finder);
+    using CreatorsFinderHook = GHook<CreatorsFinder, GCreationToolBarLoader>;
 };
 
 class GCreationToolBar : public GActionToolBar

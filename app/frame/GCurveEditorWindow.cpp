@@ -54,7 +54,7 @@ struct CurveEditorAtLoad
     CurveEditorAtLoad()
     {
         GCurveEditor::getEditor();
-        CMainFrame::RegisterContainerWindow(CMainFrame::CurveEditorContainer, &window);
+        CMainFrame::ContainerWindows::Install(CMainFrame::CurveEditorContainer, &window);
     }
     CurveEditorContainerWindow window;
 } gCurveEditorAtLoad;

@@ -1,4 +1,5 @@
 #include "app/frame/LayoutDialog.h"
+#include "base/Check.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
@@ -161,7 +162,8 @@ void CLayoutDialog::RefreshPreview()
 
 void CLayoutDialog::select_layout(int index)
 {
-    if (index < 0 || index >= LayoutStruct::kKinds || m_layoutButtons[index].kind == m_layout.kind)
+    MRV_ENSURE(index >= 0 && index < LayoutStruct::kKinds);
+    if (m_layoutButtons[index].kind == m_layout.kind)
         return;
     m_layout.kind = m_layoutButtons[index].kind;
     RefreshPreview();

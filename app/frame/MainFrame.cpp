@@ -1,4 +1,5 @@
 #include "app/frame/MainFrame.h"
+#include "base/Check.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
@@ -35,24 +36,16 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 
-namespace
-{
-CMainFrame::ProjectFinder gProjectFinder = nullptr;
-} // namespace
-
 CDocument* CMainFrame::Project()
 {
-    return gProjectFinder ? gProjectFinder() : nullptr;
-}
-
-CMainFrame::ProjectFinder CMainFrame::SetProjectFinder(ProjectFinder finder)
-{
-    return std::exchange(gProjectFinder, finder);
+    const ProjectFinder find = ProjectFinderHook::Get();
+    return find ? find() : nullptr;
 }
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
@@ -75,7 +68,6 @@ END_MESSAGE_MAP()
 namespace
 {
 const char kLayoutSection[] = "Layout", kSplitterEntry[] = "Splitter";
-FrameEditorMaker* gMaterialEditorMaker = nullptr;
 
 /// Camera `index` of the scene's list; null when there is none.
 Camera* CameraAt(long index)
@@ -98,8 +90,8 @@ CMainFrame::~CMainFrame()
         {TrackEditor, m_trackEntry.get()},
     };
     for (const auto& [window, mine] : entries)
-        if (mine && GetToolWindow(window) == mine)
-            RegisterToolWindow(window, nullptr);
+        if (mine && ToolWindows::Get(window) == mine)
+            ToolWindows::Install(window, nullptr);
 }
 
 CMainFrame* CMainFrame::Get()
@@ -283,10 +275,10 @@ void CMainFrame::OnWindowNewCurrent()
         return;
     }
     CDocument* scene = Project();
-    if (!scene || !scene->GetDocTemplate())
-        return;
-    if (CFrameWnd* frame = scene->GetDocTemplate()->CreateNewFrame(scene, nullptr))
-        scene->GetDocTemplate()->InitialUpdateFrame(frame, scene);
+    MRV_ENSURE(scene && scene->GetDocTemplate());
+    CFrameWnd* frame = scene->GetDocTemplate()->CreateNewFrame(scene, nullptr);
+    MRV_ENSURE(frame != nullptr);
+    scene->GetDocTemplate()->InitialUpdateFrame(frame, scene);
 }
 
 void CMainFrame::OnUpdateSceneExists(CCmdUI* ui)
@@ -296,35 +288,37 @@ void CMainFrame::OnUpdateSceneExists(CCmdUI* ui)
 
 void CMainFrame::OnNewViewWindow(UINT id)
 {
-    static const int kTypes[] = {4, 5, 0, 1, 2, 3}; // Top, Bottom, Front, Back, Left, Right
+    // The commands from ID_WINDOW_NEW_TOP to ID_WINDOW_NEW_RIGHT, in order.
+    static const WorldViewPort::WVP_Config_Type kTypes[] = {
+        WorldViewPort::WVP_Top,  WorldViewPort::WVP_Bottom, WorldViewPort::WVP_Front,
+        WorldViewPort::WVP_Back, WorldViewPort::WVP_Left,   WorldViewPort::WVP_Right};
+    static_assert(std::size(kTypes) == ID_WINDOW_NEW_RIGHT - ID_WINDOW_NEW_TOP + 1);
+    MRV_ENSURE_LT(id - ID_WINDOW_NEW_TOP, std::size(kTypes));
     CDocument* scene = Project();
-    if (!scene || !scene->GetDocTemplate())
-        return;
+    MRV_ENSURE(scene && scene->GetDocTemplate());
     CFrameWnd* frame = scene->GetDocTemplate()->CreateNewFrame(scene, nullptr);
-    if (!frame)
-        return;
+    MRV_ENSURE(frame != nullptr);
     auto* projection = dynamic_cast<GProjection*>(frame);
     if (!projection)
-    {
         frame->DestroyWindow();
-        return;
-    }
+    MRV_ENSURE(projection != nullptr);
     scene->GetDocTemplate()->InitialUpdateFrame(frame, scene);
-    if (WorldViewPort* port = projection->get_viewport())
-        port->set_type(kTypes[id - ID_WINDOW_NEW_TOP]);
+    WorldViewPort* port = projection->get_viewport();
+    MRV_ENSURE(port != nullptr);
+    port->set_type(kTypes[id - ID_WINDOW_NEW_TOP]);
 }
 
 void CMainFrame::OnCameraRender(UINT id)
 {
-    if (Camera* camera = CameraAt(long(id - ID_CAMERA_RENDER_FIRST)))
-        camera->RenderViewport(false, false);
+    Camera* camera = CameraAt(long(id - ID_CAMERA_RENDER_FIRST));
+    MRV_ENSURE(camera != nullptr);
+    camera->RenderViewport(false, false);
 }
 
 void CMainFrame::OnCameraWindow(UINT id)
 {
     Camera* camera = CameraAt(long(id - ID_CAMERA_WINDOW_FIRST));
-    if (!camera)
-        return;
+    MRV_ENSURE(camera != nullptr);
     if (GProjection* frame = camera->GetViewportFrame())
     {
         ::SetWindowPos(frame->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0,
@@ -365,8 +359,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_everShown = true;
     if (message == WM_DESTROY && GToolBarManager::Get().getOwner() == this)
         GToolBarManager::Get().Destroy();
-    if (message == WM_DESTROY && gMaterialEditorMaker)
-        gMaterialEditorMaker->destroy();
+    if (FrameEditorMaker* maker = MaterialEditorMaker::Get(); message == WM_DESTROY && maker)
+        maker->destroy();
     return CMDIFrameWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -374,7 +368,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::MakeLayout(const LayoutStruct* layout)
 {
-    if (!layout || ViewPortSettings::RenderingRunning() || !m_splitterFrame)
+    MRV_ENSURE(layout != nullptr);
+    if (ViewPortSettings::RenderingRunning() || !m_splitterFrame)
         return;
     GSplitterFrame& scene = *m_splitterFrame;
     // The view frames of the scene close: the layout shows its views.
@@ -470,8 +465,8 @@ void CMainFrame::SaveWindowState()
     WindowState::Save(*this);
     if (GToolBarManager::Get().getOwner() == this)
         GToolBarManager::Get().SaveToRegistry();
-    if (gMaterialEditorMaker)
-        gMaterialEditorMaker->save();
+    if (FrameEditorMaker* maker = MaterialEditorMaker::Get())
+        maker->save();
 }
 
 void CMainFrame::LoadWindowState()
@@ -565,8 +560,8 @@ BOOL CMainFrame::CreateToolBars()
         return FALSE;
     m_animationEntry = std::make_unique<AnimationControlsEntry>(this);
     m_creationEntry = std::make_unique<CreationBarEntry>(this);
-    RegisterToolWindow(AnimationBar, m_animationEntry.get());
-    RegisterToolWindow(CreationBar, m_creationEntry.get());
+    ToolWindows::Install(AnimationBar, m_animationEntry.get());
+    ToolWindows::Install(CreationBar, m_creationEntry.get());
     // The editor fills the top bar's third tool bar until the manager's
     // "Object" bar takes its place.
     if (::PropertiesEditor* editor = ::PropertiesEditor::get_editor())
@@ -677,7 +672,7 @@ BOOL CMainFrame::CreateTrackBar()
     }
     m_trackBar = std::move(bar);
     m_trackEntry = std::make_unique<TrackBarEntry>(this);
-    RegisterToolWindow(TrackEditor, m_trackEntry.get());
+    ToolWindows::Install(TrackEditor, m_trackEntry.get());
     RecalcLayout();
     return TRUE;
 }
@@ -703,15 +698,13 @@ BOOL CMainFrame::CreatePropertiesBar()
     else if (m_topBar)
         m_propertiesBar->editor().set_command_toolbar(m_topBar->getToolBar(2).getActionLoader());
     m_propertiesEntry = std::make_unique<PropertiesBarEntry>(this);
-    RegisterToolWindow(PropertiesEditor, m_propertiesEntry.get());
+    ToolWindows::Install(PropertiesEditor, m_propertiesEntry.get());
     RecalcLayout();
     return TRUE;
 }
 
 namespace
 {
-ContainerWindowMaker* gContainerWindows[CMainFrame::ContainerCount] = {};
-
 /// The container's default place over the frame, never smaller than its
 /// resource nor narrower than its window's least width, and all of it on
 /// the screen.
@@ -780,7 +773,7 @@ BOOL CMainFrame::CreateContainers()
         if (m_containers[i])
             continue;
         auto container = std::make_unique<GContainerDialog>();
-        ContainerWindowMaker* maker = GetContainerWindow(Container(i));
+        ContainerWindowMaker* maker = ContainerWindows::Get(Container(i));
         CWnd* child = maker ? maker->window() : nullptr;
         const BOOL made = child ? container->Create(resources[i], icon, child, this)
                                 : container->Create(resources[i], icon, this);
@@ -795,21 +788,21 @@ BOOL CMainFrame::CreateContainers()
     if (!m_painterEntry && painter->GetChild())
     {
         m_painterEntry = std::make_unique<ContainerToolWindowEntry>(painter);
-        RegisterToolWindow(LandscapePainter, m_painterEntry.get());
+        ToolWindows::Install(LandscapePainter, m_painterEntry.get());
     }
     // So is the library's.
     GContainerDialog* library = m_containers[LibraryContainer].get();
     if (!m_libraryEntry && library->GetChild())
     {
         m_libraryEntry = std::make_unique<ContainerToolWindowEntry>(library);
-        RegisterToolWindow(LibraryWindow, m_libraryEntry.get());
+        ToolWindows::Install(LibraryWindow, m_libraryEntry.get());
     }
     // So is the curve editor's.
     GContainerDialog* curves = m_containers[CurveEditorContainer].get();
     if (!m_curveEditorEntry && curves->GetChild())
     {
         m_curveEditorEntry = std::make_unique<ContainerToolWindowEntry>(curves);
-        RegisterToolWindow(CurveEditor, m_curveEditorEntry.get());
+        ToolWindows::Install(CurveEditor, m_curveEditorEntry.get());
     }
     return TRUE;
 }
@@ -826,7 +819,7 @@ GLibraryWindow* CMainFrame::GetBiggestLibraryWindow()
     if (!browser)
         return nullptr;
     if (!browser->IsWindowVisible())
-        if (ToolWindowEntry* entry = GetToolWindow(LibraryWindow))
+        if (ToolWindowEntry* entry = ToolWindows::Get(LibraryWindow))
             entry->show();
     if (GContainerDialog* container = GetContainer(LibraryContainer))
         container->SetActiveWindow();
@@ -857,21 +850,6 @@ GContainerDialog* CMainFrame::GetContainer(Container which) const
     return which >= 0 && which < ContainerCount ? m_containers[which].get() : nullptr;
 }
 
-ContainerWindowMaker* CMainFrame::RegisterContainerWindow(Container which,
-                                                          ContainerWindowMaker* maker)
-{
-    if (which < 0 || which >= ContainerCount)
-        return nullptr;
-    ContainerWindowMaker* before = gContainerWindows[which];
-    gContainerWindows[which] = maker;
-    return before;
-}
-
-ContainerWindowMaker* CMainFrame::GetContainerWindow(Container which)
-{
-    return which >= 0 && which < ContainerCount ? gContainerWindows[which] : nullptr;
-}
-
 void CMainFrame::OnCustomizeToolbars()
 {
     GToolBarManagerDlg::Open(this);
@@ -884,39 +862,8 @@ void CMainFrame::OnUpdateCustomizeToolbars(CCmdUI* ui)
 
 // ---------------------------------------------------------------- tool windows
 
-namespace
-{
-ToolWindowEntry* gToolWindows[CMainFrame::ToolWindowCount] = {};
-} // namespace
-
-ToolWindowEntry* CMainFrame::RegisterToolWindow(ToolWindow window, ToolWindowEntry* entry)
-{
-    if (window < 0 || window >= ToolWindowCount)
-        return nullptr;
-    ToolWindowEntry* before = gToolWindows[window];
-    gToolWindows[window] = entry;
-    return before;
-}
-
-ToolWindowEntry* CMainFrame::GetToolWindow(ToolWindow window)
-{
-    return window >= 0 && window < ToolWindowCount ? gToolWindows[window] : nullptr;
-}
-
-FrameEditorMaker* CMainFrame::RegisterMaterialEditor(FrameEditorMaker* maker)
-{
-    FrameEditorMaker* before = gMaterialEditorMaker;
-    gMaterialEditorMaker = maker;
-    return before;
-}
-
-FrameEditorMaker* CMainFrame::GetMaterialEditor()
-{
-    return gMaterialEditorMaker;
-}
-
 void CMainFrame::CreateMaterialEditor()
 {
-    if (gMaterialEditorMaker)
-        gMaterialEditorMaker->create(this);
+    if (FrameEditorMaker* maker = MaterialEditorMaker::Get())
+        maker->create(this);
 }

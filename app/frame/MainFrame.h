@@ -5,12 +5,14 @@
 
 #include "app/frame/MDIClient.h"
 #include "app/module/Forward.h"
+#include "base/InstalledHook.h"
 #include "platform/mfc/afxframe.h"
 
 #include <memory>
 
 /// A tool window of the main frame as the application's commands reach it.
-/// The window's own code registers it; until then it is absent.
+/// The window's own code installs it (CMainFrame::ToolWindows); until then
+/// it is absent.
 class ToolWindowEntry
 {
 public:
@@ -25,7 +27,8 @@ public:
 };
 
 /// The window of a container that a part of the application above the
-/// shell makes (the landscape painter): registered when its library loads,
+/// shell makes (the landscape painter): installed when its library loads
+/// (CMainFrame::ContainerWindows),
 /// readied once at start-up and put into its container by the main frame.
 class ContainerWindowMaker
 {
@@ -68,10 +71,9 @@ public:
     /// The project document that the window commands and the close act
     /// on, or null while there is none.
     static CDocument* Project();
-    /// How the project is found; the application sets it once. Answers
-    /// the finder it replaces.
+    /// How the project is found; the application installs it once.
     using ProjectFinder = CDocument* (*)();
-    static ProjectFinder SetProjectFinder(ProjectFinder finder);
+    using ProjectFinderHook = GHook<ProjectFinder, CMainFrame>;
 
     /// The window state in section "Layout" of the registry; both do
     /// nothing while Ctrl is held, and a frame never shown saves nothing
@@ -115,10 +117,8 @@ public:
     BOOL CreateContainers();
     /// Null before CreateContainers or out of range.
     GContainerDialog* GetContainer(Container which) const;
-    /// The maker of a container's window (null: none); the one before.
-    static ContainerWindowMaker* RegisterContainerWindow(Container which,
-                                                         ContainerWindowMaker* maker);
-    static ContainerWindowMaker* GetContainerWindow(Container which);
+    /// The maker of each container's window (null: none).
+    using ContainerWindows = GHook<ContainerWindowMaker*, ContainerWindowMaker, ContainerCount>;
     /// The library browser of the library container, or null.
     GLibraryMainWindow* ODB_window() const;
     /// The wider of the browser's two library windows (the second on a
@@ -169,14 +169,10 @@ public:
         CurveEditor,
         ToolWindowCount
     };
-    /// Registers the window's entry (null: absent again); the entry
-    /// registered before.
-    static ToolWindowEntry* RegisterToolWindow(ToolWindow window, ToolWindowEntry* entry);
-    /// Null while the window is absent.
-    static ToolWindowEntry* GetToolWindow(ToolWindow window);
-    /// The maker of the material editor (null: none); the one before.
-    static FrameEditorMaker* RegisterMaterialEditor(FrameEditorMaker* maker);
-    static FrameEditorMaker* GetMaterialEditor();
+    /// Each window's entry; null while the window is absent.
+    using ToolWindows = GHook<ToolWindowEntry*, ToolWindowEntry, ToolWindowCount>;
+    /// The maker of the material editor (null: none).
+    using MaterialEditorMaker = GHook<FrameEditorMaker*, FrameEditorMaker>;
     /// The material editor's window, hidden; nothing without its maker.
     void CreateMaterialEditor();
 

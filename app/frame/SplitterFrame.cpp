@@ -7,15 +7,18 @@
 #include "app/keyframes/GKeyFrameBar.h"
 #include "app/viewports/MainSplitter.h"
 #include "app/viewports/SplitterViewPort.h"
+#include "base/Check.h"
 #include "base/GException.h"
 #include "base/GObject.h"
 #include "base/pstream.h"
 #include "platform/menus.h"
 #include "platform/mfc/afxdoc.h"
+#include "platform/standalone/FieldError.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 IMPLEMENT_DYNCREATE(GSplitterFrame, CMDIChildWnd)
 
@@ -758,6 +761,8 @@ void GSplitterFrame::ViewportVisibility(bool restore)
     for (int i = 0; i < kViewPorts; ++i)
         visible[i] = Live(m_viewPorts[i]) && m_viewPorts[i]->IsWindowVisible();
     const int stored = m_activePane;
+    // The active pane is none (-1) or one of the ports, set only here.
+    MRV_CHECK_IN(stored, -1, kViewPorts);
     m_activePane = -1;
     bool reactivated = stored < 0;
     for (int i = 0; i < kViewPorts; ++i)
@@ -850,77 +855,100 @@ void GSplitterFrame::save(opstream& os)
         os.writeStreamablePointer(dynamic_cast<GStreamable*>(port->get_owner()), false);
 }
 
-void GSplitterFrame::load(ipstream& is)
+namespace
+{
+/// A scene window's block as stored, read whole: a frame takes it only
+/// once all of it is read, and a reader without a frame reads it all the
+/// same without making one.
+struct StoredFrame
+{
+    int32_t active = -1;
+    int32_t viewTypes[SplitterLayout::kSlots] = {};
+    int32_t portTypes[GSplitterFrame::kViewPorts] = {};
+    ProjectorInfo infos[GSplitterFrame::kViewPorts];
+    /// Empty for blocks of version 1, which carry no states.
+    std::optional<WorldViewPort::StoredState> states[GSplitterFrame::kViewPorts];
+    GObject* objects[GSplitterFrame::kViewPorts] = {};
+};
+
+/// Reads a block into `stored` and its layouts into `layouts` (those
+/// beyond them are read and dropped); the active layout is one of
+/// `layoutCount`.
+void ReadStoredFrame(ipstream& is, StoredFrame& stored, std::vector<SplitterLayout>& layouts,
+                     int layoutCount)
 {
     const uint8_t version = is.readByte();
-    const int32_t active = int32_t(is.readDWord());
-    const uint32_t stored = is.readDWord();
+    stored.active = int32_t(is.readDWord());
+    const uint32_t count = is.readDWord();
     is.check();
     if (version < 1 || version > kVersion)
-        throw InvalidPStream_Exception("The scene window's layout is of an unknown version.");
-    if (active < -1 || active >= getLayoutCount())
-        throw InvalidPStream_Exception("The scene window's layout names no layout of its list.");
+        throw InvalidPStream_Exception(
+            mrv::FieldError("The scene window's layout", "version", version, "is unknown."));
+    if (stored.active < -1 || stored.active >= layoutCount)
+        throw InvalidPStream_Exception(mrv::FieldError("The scene window's layout", "active layout",
+                                                       stored.active, "is none of its list."));
     // Every stored layout holds at least its version, name and ten slots.
     constexpr uint64_t kLeastLayout = 1 + 4 + SplitterLayout::kSlots * 12;
-    is.checkCount(stored, kLeastLayout);
-    std::vector<SplitterLayout> layouts;
-    for (auto& l : m_layouts)
-        layouts.push_back(*l);
-    for (uint32_t i = 0; i < stored; ++i)
+    is.checkCount(count, kLeastLayout);
+    for (uint32_t i = 0; i < count; ++i)
     {
         // Layouts beyond those of the list are read and dropped.
         SplitterLayout dropped;
         (i < layouts.size() ? layouts[i] : dropped).load(is);
     }
-    int32_t viewTypes[SplitterLayout::kSlots], portTypes[kViewPorts];
-    for (int32_t& t : viewTypes)
+    for (int32_t& t : stored.viewTypes)
         t = int32_t(is.readDWord());
-    for (int32_t& t : portTypes)
+    for (int32_t& t : stored.portTypes)
         t = int32_t(is.readDWord());
     is.check();
-    for (int32_t t : portTypes)
+    for (int32_t t : stored.portTypes)
         if (!ValidViewPortType(t))
-            throw InvalidPStream_Exception("The scene window names a view of no kind.");
-    ProjectorInfo infos[kViewPorts];
-    for (int i = 0; i < kViewPorts; ++i)
+            throw InvalidPStream_Exception(
+                mrv::FieldError("The scene window", "view kind", t, "is none of the kinds."));
+    for (int i = 0; i < GSplitterFrame::kViewPorts; ++i)
     {
-        is >> infos[i];
+        is >> stored.infos[i];
         is.check();
-        // Without its view port the state is read all the same.
-        WorldViewPort scratch;
-        WorldViewPort* port = m_viewPorts[i] ? m_viewPorts[i] : &scratch;
         if (version >= 2)
-            port->load_state(is);
-        else
-            port->reset_state();
+            stored.states[i] = WorldViewPort::ReadState(is);
     }
-    GObject* objects[kViewPorts];
-    for (GObject*& object : objects)
+    for (GObject*& object : stored.objects)
     {
         object = dynamic_cast<GObject*>(is.readPointer());
         is.check();
     }
+}
+} // namespace
+
+void GSplitterFrame::load(ipstream& is)
+{
+    std::vector<SplitterLayout> layouts;
+    for (auto& l : m_layouts)
+        layouts.push_back(*l);
+    StoredFrame stored;
+    ReadStoredFrame(is, stored, layouts, getLayoutCount());
     // Everything read: the frame takes it.
     for (size_t i = 0; i < layouts.size(); ++i)
         *m_layouts[i] = layouts[i];
-    std::copy(std::begin(viewTypes), std::end(viewTypes), m_viewTypes);
-    std::copy(std::begin(portTypes), std::end(portTypes), m_viewPortTypes);
+    std::copy(std::begin(stored.viewTypes), std::end(stored.viewTypes), m_viewTypes);
+    std::copy(std::begin(stored.portTypes), std::end(stored.portTypes), m_viewPortTypes);
     for (int i = 0; i < kViewPorts; ++i)
         if (SplitterViewPort* port = m_viewPorts[i])
         {
-            port->setCameraInfo(CameraParameters_Info(infos[i]));
-            port->PostProjectorInfo(infos[i]);
-            port->AttachToObject(objects[i]);
+            port->apply_state(stored.states[i]);
+            port->setCameraInfo(CameraParameters_Info(stored.infos[i]));
+            port->PostProjectorInfo(stored.infos[i]);
+            port->AttachToObject(stored.objects[i]);
         }
     if (m_hWnd)
-        AttachLayout(active);
+        AttachLayout(stored.active);
     else
-        m_activeIndex = active;
+        m_activeIndex = stored.active;
 }
 
 void GSplitterFrame::Skip(ipstream& is)
 {
-    GSplitterFrame scratch;
-    scratch.allow_idle(false);
-    scratch.load(is);
+    std::vector<SplitterLayout> none;
+    StoredFrame stored;
+    ReadStoredFrame(is, stored, none, kLayouts);
 }

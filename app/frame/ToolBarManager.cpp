@@ -1,4 +1,5 @@
 #include "app/frame/ToolBarManager.h"
+#include "base/Check.h"
 
 #include "app/editor/PropertiesEditor.h"
 #include "app/frame/ActionToolBar.h"
@@ -334,7 +335,8 @@ void GToolBarManager::ToggleToolBar(int index)
 void GToolBarManager::ShowToolBar(int index, bool show)
 {
     GToolBar* bar = getToolBarAt(index);
-    if (!bar || !m_owner)
+    MRV_ENSURE(bar != nullptr);
+    if (!m_owner)
         return;
     m_owner->ShowControlBar(bar, show, FALSE);
     if (CWnd* floating = bar->getDockFrame())
@@ -550,8 +552,8 @@ bool GToolBarManager::readINI(const char* path)
 void GToolBarManager::CallPopUpMenu(CWnd* owner, CPoint point)
 {
     CMenu menu;
-    if (!menu.CreatePopupMenu())
-        return;
+    const bool made = menu.CreatePopupMenu();
+    MRV_ENSURE(made);
     for (int i = 0; i < getToolBarCount(); ++i)
     {
         if (i == m_stdCount && i > 0)

@@ -52,7 +52,7 @@ constexpr int kMaterialEditorSlot = 1;
 /// The material editor's window, while there is one.
 HWND MaterialEditorWindow()
 {
-    FrameEditorMaker* maker = CMainFrame::GetMaterialEditor();
+    FrameEditorMaker* maker = CMainFrame::MaterialEditorMaker::Get();
     CWnd* window = maker ? maker->window() : nullptr;
     return window ? window->GetSafeHwnd() : nullptr;
 }

@@ -212,7 +212,7 @@ public:
         if (!m_editor)
             m_editor = std::make_unique<MaterialEditor>();
         if (!m_editor->GetSafeHwnd() && m_editor->CreateEditorWindow(frame))
-            CMainFrame::RegisterToolWindow(CMainFrame::MaterialEditor, &m_entry);
+            CMainFrame::ToolWindows::Install(CMainFrame::MaterialEditor, &m_entry);
     }
     void save() override
     {
@@ -221,8 +221,8 @@ public:
     }
     void destroy() override
     {
-        if (CMainFrame::GetToolWindow(CMainFrame::MaterialEditor) == &m_entry)
-            CMainFrame::RegisterToolWindow(CMainFrame::MaterialEditor, nullptr);
+        if (CMainFrame::ToolWindows::Get(CMainFrame::MaterialEditor) == &m_entry)
+            CMainFrame::ToolWindows::Install(CMainFrame::MaterialEditor, nullptr);
         if (m_editor && m_editor->GetSafeHwnd())
             m_editor->DestroyWindow();
         m_editor.reset();
@@ -236,11 +236,11 @@ private:
 
 struct MaterialEditorAtLoad
 {
-    MaterialEditorAtLoad() { CMainFrame::RegisterMaterialEditor(&maker); }
+    MaterialEditorAtLoad() { CMainFrame::MaterialEditorMaker::Install(&maker); }
     ~MaterialEditorAtLoad()
     {
-        if (CMainFrame::RegisterMaterialEditor(nullptr) != &maker)
-            CMainFrame::RegisterMaterialEditor(nullptr);
+        if (CMainFrame::MaterialEditorMaker::Install(nullptr) != &maker)
+            CMainFrame::MaterialEditorMaker::Install(nullptr);
     }
     MaterialEditorMaker maker;
 } gMaterialEditorAtLoad;

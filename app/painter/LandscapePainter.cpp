@@ -153,7 +153,7 @@ struct PainterAtLoad
     PainterAtLoad()
     {
         GLandscapePainter::getPainter();
-        CMainFrame::RegisterContainerWindow(CMainFrame::LandscapePainterContainer, &window);
+        CMainFrame::ContainerWindows::Install(CMainFrame::LandscapePainterContainer, &window);
     }
     PainterContainerWindow window;
 } gPainterAtLoad;

@@ -533,7 +533,7 @@ void AnswerWhenShown()
     }
     else if (const int tool = gPendingTool.exchange(-1); tool >= 0)
     {
-        ToolWindowEntry* entry = CMainFrame::GetToolWindow(CMainFrame::ToolWindow(tool));
+        ToolWindowEntry* entry = CMainFrame::ToolWindows::Get(CMainFrame::ToolWindow(tool));
         if (entry)
         {
             entry->show();

@@ -91,7 +91,7 @@ namespace
 {
 CWnd* ShownPage()
 {
-    ToolWindowEntry* editor = CMainFrame::GetToolWindow(CMainFrame::PropertiesEditor);
+    ToolWindowEntry* editor = CMainFrame::ToolWindows::Get(CMainFrame::PropertiesEditor);
     CWnd* page = editor ? editor->page() : nullptr;
     return page && page->GetSafeHwnd() ? page : nullptr;
 }
@@ -118,18 +118,18 @@ ToolWindowCommand::~ToolWindowCommand() = default;
 
 bool ToolWindowCommand::isEnable()
 {
-    return always || CMainFrame::GetToolWindow(window) != nullptr;
+    return always || CMainFrame::ToolWindows::Get(window) != nullptr;
 }
 
 bool ToolWindowCommand::getCheck()
 {
-    ToolWindowEntry* entry = CMainFrame::GetToolWindow(window);
+    ToolWindowEntry* entry = CMainFrame::ToolWindows::Get(window);
     return entry && entry->is_visible();
 }
 
 bool ToolWindowCommand::execute_command()
 {
-    if (ToolWindowEntry* entry = CMainFrame::GetToolWindow(window))
+    if (ToolWindowEntry* entry = CMainFrame::ToolWindows::Get(window))
     {
         if (entry->is_visible())
             entry->hide();

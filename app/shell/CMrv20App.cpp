@@ -297,7 +297,8 @@ void StartContextManagers()
     gContextManager->Init();
     ObjectSelector::Get()->Init();
     for (int i = 0; i < CMainFrame::ContainerCount; ++i)
-        if (ContainerWindowMaker* maker = CMainFrame::GetContainerWindow(CMainFrame::Container(i)))
+        if (ContainerWindowMaker* maker =
+                CMainFrame::ContainerWindows::Get(CMainFrame::Container(i)))
             maker->init();
 }
 } // namespace
@@ -722,8 +723,8 @@ const std::vector<G3D_Creator*>* FindCreators()
 /// The main frame acts on the application's scene document, and the
 /// creation bar shows the application's creators.
 [[maybe_unused]] const bool gFrameHooksSet =
-    (CMainFrame::SetProjectFinder(&FindProject),
-     GCreationToolBarLoader::SetCreatorsFinder(&FindCreators), true);
+    (CMainFrame::ProjectFinderHook::Install(&FindProject),
+     GCreationToolBarLoader::CreatorsFinderHook::Install(&FindCreators), true);
 } // namespace
 
 void CMrv20App::SetExitStatus(int status)

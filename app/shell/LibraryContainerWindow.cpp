@@ -46,15 +46,15 @@ struct LibraryBrowserAtLoad
 {
     LibraryBrowserAtLoad()
     {
-        CMainFrame::RegisterContainerWindow(CMainFrame::LibraryContainer, &window);
-        GLibraryMainWindow::LibraryNameHook = &LibraryMenuName;
-        GObjectLibraryViewer::ItemClickedHook = &GFlashPlayer::FlashCallBackFunc;
+        CMainFrame::ContainerWindows::Install(CMainFrame::LibraryContainer, &window);
+        GLibraryMainWindow::LibraryNameHook::Install(&LibraryMenuName);
+        GObjectLibraryViewer::ItemClickedHook::Install(&GFlashPlayer::FlashCallBackFunc);
     }
     ~LibraryBrowserAtLoad()
     {
-        CMainFrame::RegisterContainerWindow(CMainFrame::LibraryContainer, nullptr);
-        GLibraryMainWindow::LibraryNameHook = nullptr;
-        GObjectLibraryViewer::ItemClickedHook = nullptr;
+        CMainFrame::ContainerWindows::Install(CMainFrame::LibraryContainer, nullptr);
+        GLibraryMainWindow::LibraryNameHook::Install(nullptr);
+        GObjectLibraryViewer::ItemClickedHook::Install(nullptr);
     }
     LibraryContainerWindow window;
 } gLibraryBrowserAtLoad;

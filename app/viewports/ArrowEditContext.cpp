@@ -33,7 +33,7 @@ GArrowEditCompanion* FindArrowEditContext()
 }
 /// The fields find this context through the manager, by its class name.
 [[maybe_unused]] const bool gArrowCompanionSet =
-    (GArrowEditCompanion::SetFinder(&FindArrowEditContext), true);
+    (GArrowEditCompanion::FinderHook::Install(&FindArrowEditContext), true);
 } // namespace
 
 // ---- GArrowEditContext -----------------------------------------------------------------------

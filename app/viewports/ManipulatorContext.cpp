@@ -80,7 +80,7 @@ void Face(GRenderer& renderer, std::initializer_list<Vector3D> corners, const RG
         s.position = p;
         s.output.color = GFColor(color);
     }
-    renderer.putPolygon(polygon, true, false);
+    renderer.putPolygon(polygon, GRenderer::kClipToView, GRenderer::kBothSides);
 }
 
 /// The ball: an icosahedron with its poles on Z, each edge split once,

@@ -3,11 +3,13 @@
 #include "app/viewports/MainSplitter.h"
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "platform/standalone/FieldError.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -371,7 +373,8 @@ void SplitterLayout::load(ipstream& is)
     is.readString(name);
     is.check();
     if (version != kVersion && version != kVersionWithoutKinds)
-        throw InvalidPStream_Exception("A view-port layout of an unknown version cannot be read.");
+        throw InvalidPStream_Exception(mrv::FieldError("A view-port layout", "version", version,
+                                                       "is unknown: it cannot be read."));
     LayoutWindowInfo read[kSlots];
     for (int i = 0; i < kSlots; ++i)
     {
@@ -380,9 +383,15 @@ void SplitterLayout::load(ipstream& is)
         is >> w.width >> w.height;
         w.defined = int32_t(is.readDWord());
         is.check();
-        if (!std::isfinite(w.width) || !std::isfinite(w.height) || w.width < 0 || w.width > 1 ||
-            w.height < 0 || w.height > 1 || !KnownKind(w.kind))
-            throw InvalidPStream_Exception("A view-port layout holds sizes or kinds of no layout.");
+        // A share of the layout's width and height, and a kind of window.
+        const std::pair<const char*, float> shares[] = {{"width", w.width}, {"height", w.height}};
+        for (const auto& [field, share] : shares)
+            if (!(share >= 0 && share <= 1))
+                throw InvalidPStream_Exception(mrv::FieldError("A view-port layout", field, share,
+                                                               "is no share of the layout."));
+        if (!KnownKind(w.kind))
+            throw InvalidPStream_Exception(
+                mrv::FieldError("A view-port layout", "kind", w.kind, "is no kind of window."));
     }
     std::copy(std::begin(read), std::end(read), std::begin(m_windows));
 }

@@ -43,6 +43,7 @@
 #include "image/PixelMap.h"
 #include "image/TGAReaderWriter.h"
 #include "math/SimpleSpline.h"
+#include "math/ViewportRecords.h"
 #include "platform/fileapi.h"
 #include "platform/kernel.h"
 #include "platform/module.h"
@@ -1397,6 +1398,47 @@ void SplitterLayouts(Seeds& seeds)
         }));
 }
 
+/// Scene windows' blocks as GSplitterFrame::save writes them: of the two
+/// versions, with no layout, with the layouts of the list, with views of
+/// each kind, states and cameras of their own.
+void SceneWindows(Seeds& seeds)
+{
+    const auto block = [](uint8_t version, int32_t active, bool layouts)
+    {
+        return Written(
+            [=](opstream& os)
+            {
+                os.writeByte(version);
+                os.writeDWord(uint32_t(active));
+                os.writeDWord(layouts ? 2u : 0u);
+                if (layouts)
+                {
+                    SplitterLayout("Single", "C11 W0", "W0=1.0,1.0", nullptr).save(os);
+                    SplitterLayout("Quad", "C22 W0 W1 W2 W3",
+                                   "W0=0.5,0.5 W1=0.5,0.5 W2=0.5,0.5 W3=0.5,0.5", nullptr)
+                        .save(os);
+                }
+                for (int i = 0; i < SplitterLayout::kSlots; ++i)
+                    os.writeDWord(i == 2 ? 2u : 0u);
+                for (uint32_t type : {4u, 0u, 2u, 7u})
+                    os.writeDWord(type);
+                for (int i = 0; i < 4; ++i)
+                {
+                    os << ProjectorInfo();
+                    if (version >= 2)
+                        for (uint8_t b :
+                             {uint8_t(1), uint8_t(i & 1), uint8_t(1), uint8_t(0), uint8_t(1)})
+                            os.writeByte(b);
+                }
+                for (int i = 0; i < 4; ++i)
+                    os.writeStreamablePointer(nullptr, false);
+            });
+    };
+    seeds.add(block(2, -1, false));
+    seeds.add(block(2, 1, true));
+    seeds.add(block(1, 0, true));
+}
+
 /// The application preferences' part of saved projects: with the settings
 /// as they start, and with changed ones.
 void AppPreferences(Seeds& seeds)
@@ -2418,6 +2460,7 @@ int main(int argc, char** argv)
         {"fuzz_iff", Iff},
         {"fuzz_app_preferences", AppPreferences},
         {"fuzz_splitter_layouts", SplitterLayouts},
+        {"fuzz_scene_window", SceneWindows},
         {"fuzz_area_list", AreaLists},
         {"fuzz_material_editor_file", MaterialEditorFiles},
         {"fuzz_lsystem_source", LSystemSources},

@@ -21,7 +21,6 @@ const char kConsentRefusedAnswer[] = "Don't run";
 std::mutex gConsentLock;
 std::vector<GString> gConsentRefusals;
 ScriptConsent::Question gConsentQuestion = nullptr;
-ScriptConsent::SourceFinder gConsentSourceFinder = nullptr;
 /// The hashes of texts a job allowed for the rest of the process.
 std::set<std::string> gConsentJobAllowed;
 /// The hashes of the texts the program ships.
@@ -135,21 +134,9 @@ std::string ScriptConsent::Hash(const GString& text)
     return Sha256::Hex(text.c_str(), size_t(text.length()));
 }
 
-ScriptConsent::SourceFinder ScriptConsent::SetSourceFinder(SourceFinder finder)
-{
-    std::lock_guard<std::mutex> hold(gConsentLock);
-    SourceFinder old = gConsentSourceFinder;
-    gConsentSourceFinder = finder;
-    return old;
-}
-
 std::vector<ScriptConsent::ReachedSource> ScriptConsent::ReachedSources(const GString& text)
 {
-    SourceFinder finder = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(gConsentLock);
-        finder = gConsentSourceFinder;
-    }
+    const SourceFinder finder = SourceFinderHook::Get();
     return finder ? finder(text) : std::vector<ReachedSource>();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/GString.h"
+#include "base/InstalledHook.h"
 
 #include <string>
 #include <vector>
@@ -44,8 +45,7 @@ public:
     /// Lists the sources a text reaches, those reached through them too.
     /// The language module installs it; without one a text reaches none.
     using SourceFinder = std::vector<ReachedSource> (*)(const GString& text);
-    /// Answers the finder it replaced.
-    static SourceFinder SetSourceFinder(SourceFinder finder);
+    using SourceFinderHook = GHook<SourceFinder, ScriptConsent>;
     static std::vector<ReachedSource> ReachedSources(const GString& text);
 
     /// The settings section and its entries.

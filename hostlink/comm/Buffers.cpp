@@ -3,6 +3,7 @@
 
 #include "hostlink/comm/SceneException.h"
 #include "hostlink/comm/UnitSupport.h"
+#include "platform/standalone/FieldError.h"
 
 #include <algorithm>
 #include <bit>
@@ -344,7 +345,8 @@ template <class Frame> void CFrameBuffer<Frame>::Read(CMessageArchive& archive)
     const std::int32_t height = archive.ReadInt32();
     archive.CheckProduct({n, width, height}, Frame::kLeastPixelBytes);
     if (Area(width, height) == 0 && n > kMostEmptyFrames)
-        throw ESceneException("CMessageArchive: a count does not fit the message");
+        throw ESceneException(mrv::FieldError("CMessageArchive", "count of empty frames", n,
+                                              "does not fit the message"));
     if (width != m_width || height != m_height)
     {
         m_frames.clear();

@@ -3,6 +3,7 @@
 
 #include "hostlink/comm/SceneException.h"
 #include "hostlink/comm/StorageStore.h"
+#include "platform/standalone/FieldError.h"
 
 #include <algorithm>
 #include <atomic>
@@ -167,7 +168,7 @@ void CMemoryStream::AppendReceived(CChunkBytes bytes, std::int32_t capacity)
     }
     const std::size_t n = bytes.size();
     if (n > kLargestMessage - m_size)
-        throw ESceneException("CMemoryStream: a message holds at most 2147483647 bytes");
+        ThrowBeyondLargest(m_size, n);
     m_chunks.push_back(std::make_unique<CMemoryChunk>(std::move(bytes), capacity));
     m_writeIndex = m_chunks.size() - 1;
     m_writeChunk = m_chunks.back().get();
@@ -190,7 +191,7 @@ void CMemoryStream::Rewind()
 std::size_t CMemoryStream::WriteAcross(const std::uint8_t* bytes, std::size_t n)
 {
     if (n > kLargestMessage - m_position)
-        throw ESceneException("CMemoryStream: a message holds at most 2147483647 bytes");
+        ThrowBeyondLargest(m_position, n);
     std::size_t left = n;
     while (left > 0)
     {
@@ -267,5 +268,13 @@ std::size_t CMemoryStream::ReadAcross(std::uint8_t* bytes, std::size_t n)
     }
     m_bytesRead += delivered;
     return delivered;
+}
+
+void ThrowBeyondLargest(std::size_t held, std::size_t more)
+{
+    const std::uint64_t size =
+        more > UINT64_MAX - held ? UINT64_MAX : std::uint64_t(held) + std::uint64_t(more);
+    throw ESceneException(mrv::FieldError("CMemoryStream", "message size", size,
+                                          "is beyond 2147483647 bytes, the most a message holds"));
 }
 } // namespace comm

@@ -9,6 +9,8 @@
 // of each chunk in order, so the chunks' bytes together are the message.
 #pragma once
 
+#include "platform/standalone/InvariantCheck.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +24,9 @@ namespace comm
 /// holds: its length travels as an int32.
 constexpr std::int32_t kDefaultChunkSize = 524288;
 constexpr std::size_t kLargestMessage = 0x7FFFFFFF;
+/// Throws ESceneException naming the size a message would reach past
+/// kLargestMessage: `held` bytes and `more` to come.
+[[noreturn]] void ThrowBeyondLargest(std::size_t held, std::size_t more);
 
 /// Bytes a chunk owns, not cleared when made. Storage of the default chunk
 /// size goes to a store of the process when it is let go (up to 32 MiB of
@@ -199,6 +204,8 @@ private:
     void Advance(std::size_t n)
     {
         m_position += n;
+        // Every write checks its room against kLargestMessage first.
+        MRV_CHECK_LE(m_position, kLargestMessage);
         if (m_position > m_size)
             m_size = m_position;
     }

@@ -2,7 +2,10 @@
 #include "hostlink/comm/MessageArchive.h"
 
 #include "hostlink/comm/SceneException.h"
+#include "platform/standalone/FieldError.h"
+#include "platform/standalone/InvariantCheck.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -49,7 +52,7 @@ CMessageArchive& CMessageArchive::WriteString(const char* text)
 {
     const std::size_t n = text ? std::strlen(text) : 0;
     if (n > kLargestMessage)
-        throw ESceneException("CMemoryStream: a message holds at most 2147483647 bytes");
+        ThrowBeyondLargest(Size(), n);
     WriteInt32(std::int32_t(n));
     return Put(text, n);
 }
@@ -57,7 +60,7 @@ CMessageArchive& CMessageArchive::WriteString(const char* text)
 CMessageArchive& CMessageArchive::WriteString(const std::string& text)
 {
     if (text.size() > kLargestMessage)
-        throw ESceneException("CMemoryStream: a message holds at most 2147483647 bytes");
+        ThrowBeyondLargest(Size(), text.size());
     WriteInt32(std::int32_t(text.size()));
     return Put(text.data(), text.size());
 }
@@ -72,9 +75,10 @@ CMessageArchive& CMessageArchive::ReadString(std::string& text)
     return *this;
 }
 
-void CMessageArchive::ThrowCount()
+void CMessageArchive::ThrowCount(std::int64_t count)
 {
-    throw ESceneException("CMessageArchive: a count does not fit the message");
+    throw ESceneException(
+        mrv::FieldError("CMessageArchive", "count", count, "does not fit the message"));
 }
 
 void CMessageArchive::CheckProduct(std::initializer_list<std::int64_t> counts,
@@ -82,7 +86,7 @@ void CMessageArchive::CheckProduct(std::initializer_list<std::int64_t> counts,
 {
     for (std::int64_t count : counts)
         if (count < 0)
-            ThrowCount();
+            ThrowCount(count);
     for (std::int64_t count : counts)
         if (count == 0)
             return; // no items, whatever the other counts say
@@ -91,7 +95,7 @@ void CMessageArchive::CheckProduct(std::initializer_list<std::int64_t> counts,
     for (std::int64_t count : counts)
     {
         if (product > most / count)
-            ThrowCount();
+            ThrowCount(count);
         product *= count;
     }
 }
@@ -99,7 +103,7 @@ void CMessageArchive::CheckProduct(std::initializer_list<std::int64_t> counts,
 void CMessageArchive::CheckRoom(std::size_t count, std::size_t bytesEach) const
 {
     if (count > (kLargestMessage - Size()) / bytesEach)
-        throw ESceneException("CMemoryStream: a message holds at most 2147483647 bytes");
+        ThrowBeyondLargest(Size(), count > SIZE_MAX / bytesEach ? SIZE_MAX : count * bytesEach);
 }
 
 void CMessageArchive::ThrowShort()
@@ -115,6 +119,8 @@ std::unique_ptr<std::uint8_t[]> CMessageArchive::TakeBlock()
     if (!block)
         return nullptr;
     const std::size_t n = m_stream->Read(block.get() + 4, left);
+    // The length travels as an int32: no message grows past it.
+    MRV_CHECK_LE(n, kLargestMessage);
     StoreUInt32(block.get(), std::uint32_t(n));
     return block;
 }

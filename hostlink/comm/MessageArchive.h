@@ -335,7 +335,7 @@ public:
     void CheckCount(std::int64_t count, std::int64_t bytesEach) const
     {
         if (count < 0 || count > std::int64_t(Remaining()) / (bytesEach < 1 ? 1 : bytesEach))
-            ThrowCount();
+            ThrowCount(count);
     }
     /// The same for a number of items given as the product of counts (a
     /// frame count, a width and a height): each must not be negative, and
@@ -375,7 +375,8 @@ private:
             ThrowShort();
     }
     [[noreturn]] static void ThrowShort();
-    [[noreturn]] static void ThrowCount();
+    /// Names the count that does not fit.
+    [[noreturn]] static void ThrowCount(std::int64_t count);
     void CheckRoom(std::size_t count, std::size_t bytesEach) const;
 
     bool m_closed = false;

@@ -1,5 +1,7 @@
 // The one exception of the link library: every error it finds is thrown as
-// an ESceneException with a fixed text, which the link's clients show.
+// an ESceneException with a text, which the link's clients show: the fixed
+// texts the link's descriptions give, and for sizes and counts of our own
+// the field and the value found (mrv::FieldError).
 #pragma once
 
 #include <stdexcept>

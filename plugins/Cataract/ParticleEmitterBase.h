@@ -14,6 +14,7 @@
 #include "base/GString.h"
 #include "base/pstream.h"
 #include "math/Matrix3D.h"
+#include "platform/standalone/FieldError.h"
 #include "scene3d/G3D_Object.h"
 
 #include <cstdint>
@@ -101,6 +102,17 @@ protected:
         os.writePointer(get_river());
         os << m_wave_probability << m_wave_amplitude << m_wave_phase_speed << m_wave_length
            << m_wave_period << m_wave_radius;
+    }
+    /// A frame rate or step count read outside 1 to its most is refused,
+    /// by the field's name and value.
+    void check_rates(const char* who, int32_t mostFramesPerSecond, int32_t mostSubsteps) const
+    {
+        if (m_psys.fps < 1 || m_psys.fps > mostFramesPerSecond)
+            throw InvalidPStream_Exception(
+                mrv::FieldError(who, "frame rate", m_psys.fps, "is out of range"));
+        if (m_psys.substeps < 1 || m_psys.substeps > mostSubsteps)
+            throw InvalidPStream_Exception(
+                mrv::FieldError(who, "step count", m_psys.substeps, "is out of range"));
     }
     /// Reads what write_river wrote, lengths in the input's scale.
     void read_river(ipstream& is, double scale)

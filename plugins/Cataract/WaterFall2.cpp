@@ -540,9 +540,7 @@ void WaterFall2::read(ipstream& is)
     if (version >= 5)
         is >> m_psys.trace_time;
     is.check();
-    if (m_psys.fps < 1 || m_psys.fps > kMostFramesPerSecond || m_psys.substeps < 1 ||
-        m_psys.substeps > kMostSubsteps)
-        throw InvalidPStream_Exception("WaterFall2: a frame rate or step count out of range");
+    check_rates("WaterFall2", kMostFramesPerSecond, kMostSubsteps);
     is.checkFinite({m_grav,
                     m_wind,
                     m_psys.air_drag,

@@ -192,10 +192,10 @@ std::vector<ScriptConsent::ReachedSource> ConsentReachedSources(const GString& t
 }
 
 const ScriptConsent::SourceFinder gParserFinderBefore =
-    ScriptConsent::SetSourceFinder(&ConsentReachedSources);
+    ScriptConsent::SourceFinderHook::Install(&ConsentReachedSources);
 void RestoreParserFinder()
 {
-    ScriptConsent::SetSourceFinder(gParserFinderBefore);
+    ScriptConsent::SourceFinderHook::Install(gParserFinderBefore);
 }
 const GModuleDtor gParserFinderDtor(&RestoreParserFinder);
 } // namespace

@@ -101,7 +101,7 @@ PixelMap* PlantThumbnailPicture(IPlantEngine& engine)
 // The library window shows the library at its plant folder.
 void ShowPlantLibrary(const char* library, const GResourcePath& folder)
 {
-    ToolWindowEntry* entry = CMainFrame::GetToolWindow(CMainFrame::LibraryWindow);
+    ToolWindowEntry* entry = CMainFrame::ToolWindows::Get(CMainFrame::LibraryWindow);
     if (!entry)
         return;
     if (!entry->is_visible())

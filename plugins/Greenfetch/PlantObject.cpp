@@ -590,7 +590,7 @@ void PyPlantObject::render_triangles(GRenderer& renderer)
             if (back)
                 continue;
             RenderableMesh::TriangleTangents(polygon);
-            renderer.putPolygon(polygon, true, false);
+            renderer.putPolygon(polygon, GRenderer::kClipToView, GRenderer::kBothSides);
             ++handed;
             if (reporting && handed % kProgressStep == 0)
             {
@@ -733,7 +733,7 @@ void PyPlantObject::gl_draw(GRenderer& renderer)
                 s.u = p.u;
                 s.v = p.v;
             }
-            gl->putPolygon(polygon, true, false);
+            gl->putPolygon(polygon, OpenGLRenderer::kTextured, OpenGLRenderer::kPolygons);
         }
     }
     gl->enable_alpha_test(false);

@@ -9,6 +9,7 @@
 #include "gui/dialogs/MsgBox.h"
 #include "math/GBox.h"
 #include "math/Math.h"
+#include "platform/standalone/FieldError.h"
 #include "plugins/mappers/MappingModifier.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/areas/Area.h"
@@ -630,7 +631,8 @@ void BrokenLineOnMesh::read(ipstream& is)
         is >> amplitude;
     is.check();
     if (!(amplitude >= kMinAmplitude && amplitude <= kMaxAmplitude))
-        throw InvalidPStream_Exception("BrokenLineOnMesh: the fractal amplitude is out of range");
+        throw InvalidPStream_Exception(
+            mrv::FieldError("BrokenLineOnMesh", "fractal amplitude", amplitude, "is out of range"));
     // Every version is held to what the present record can give back.
     take_record(is, record);
     m_amplitude = amplitude;

@@ -11,6 +11,7 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "gui/dialogs/MsgBox.h"
+#include "platform/standalone/FieldError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,14 +143,15 @@ void SimpleCascade::write(opstream& os)
 
 void SimpleCascade::read(ipstream& is)
 {
-    if (is.readByte() > kRecordVersion)
-        throw InvalidPStream_Exception("A cascade of an unknown version");
+    if (const uint8_t v = is.readByte(); v > kRecordVersion)
+        throw InvalidPStream_Exception(mrv::FieldError("A cascade", "version", v, "is unknown"));
     ExternalObjectModifier::read(is);
     double offset = 0;
     is >> offset;
     is.check();
     if (!(offset >= -1 && offset <= 1))
-        throw InvalidPStream_Exception("A cascade's centre offset beyond the river's banks");
+        throw InvalidPStream_Exception(mrv::FieldError("A cascade", "centre offset", offset,
+                                                       "is beyond the river's banks (-1 ... 1)"));
     centre_offset = offset;
     river = is.readPointer<RiverSurface>();
 }
@@ -258,7 +260,7 @@ void RiverTail::read(ipstream& is)
 {
     const int v = is.readByte();
     if (v > kRecordVersion)
-        throw InvalidPStream_Exception("A river tail of an unknown version");
+        throw InvalidPStream_Exception(mrv::FieldError("A river tail", "version", v, "is unknown"));
     if (v == 0)
         ExternalObjectModifier::read(is);
     else
@@ -267,7 +269,8 @@ void RiverTail::read(ipstream& is)
     is >> length;
     is.check();
     if (!(length >= 0 && length <= 1))
-        throw InvalidPStream_Exception("A river tail's length beyond 0 ... 1");
+        throw InvalidPStream_Exception(
+            mrv::FieldError("A river tail", "length", length, "is beyond 0 ... 1"));
     tongue_length = length;
     set_river(is.readPointer<RiverSurface>());
     spray_generator = is.readPointer<Spraymaker::WaterSprayGenerator>();

@@ -162,7 +162,7 @@ bool RiverSurface::draw_patch(GRenderer& renderer, RenderingProgress& progress, 
             s.dPdu = along_s(v);
             s.dPdv = along_t(v);
         }
-        renderer.putPolygon(polygon, true, false);
+        renderer.putPolygon(polygon, GRenderer::kClipToView, GRenderer::kBothSides);
     };
     for (int j = from.y; j < to.y; ++j)
     {
@@ -318,7 +318,7 @@ void RiverSurface::gl_draw(GRenderer& renderer)
     }
     gl->enable_lightning(false);
     gl->enable(OpenGLRenderer::gTexture2D, false);
-    gl->putPolygon(polygon, false, true);
+    gl->putPolygon(polygon, OpenGLRenderer::kColoured, OpenGLRenderer::kStrip);
     gl->enable_lightning(true);
     gl->enable(OpenGLRenderer::gTexture2D, true);
 }

@@ -247,7 +247,7 @@ void WetSandBesideRiver::draw(GRenderer& renderer, RendererType type)
             s.dPdu = std::fabs(du) > 1e-12 ? alongRow * (1 / du) : alongRow;
             s.dPdv = std::fabs(dv) > 1e-12 ? alongColumn * (1 / dv) : alongColumn;
         }
-        renderer.putPolygon(polygon, true, false);
+        renderer.putPolygon(polygon, GRenderer::kClipToView, GRenderer::kBothSides);
     }
     end_render(renderer);
 }

@@ -402,9 +402,7 @@ void Ziva::read(ipstream& is)
         is >> m_psg_num_track >> m_psg_v0_track >> m_psg_dv0_track >> m_psg_w0_track >>
             m_psg_dw0_track >> m_psg_a0_track >> m_psg_msv_track >> m_grav_track >> m_wind_track;
     is.check();
-    if (m_psys.fps < 1 || m_psys.fps > kRainMostFramesPerSecond || m_psys.substeps < 1 ||
-        m_psys.substeps > kRainMostSubsteps)
-        throw InvalidPStream_Exception("Ziva: a frame rate or step count out of range");
+    check_rates("Ziva", kRainMostFramesPerSecond, kRainMostSubsteps);
     is.checkFinite({m_opacity,
                     m_visual_size,
                     m_visual_time,

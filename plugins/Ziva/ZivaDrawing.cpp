@@ -245,7 +245,7 @@ void Ziva::draw(GRenderer& renderer, RendererType type)
                     s.dPdv = a.y;
                     s.normal = a.z;
                 }
-                renderer.putPolygon(polygon, true, false);
+                renderer.putPolygon(polygon, GRenderer::kClipToView, GRenderer::kBothSides);
             }
         }
         // Strips draw at once: the report is this drawing's own, and Esc

@@ -17,7 +17,7 @@ G_IMPLEMENT_META(AltostratusClouds, GenericCloudsLayer, &g_hSkyModule)
 namespace
 {
 /// The A-buffer's depth mode of the in-cloud pass: the nearest sample.
-constexpr GRendererInputOutput::DepthMode kInCloudDepthMode = 70;
+constexpr GRendererInputOutput::DepthMode kInCloudDepthMode = A_Buffer::DepthFirst;
 /// The fog lies just in front of what each pixel shows.
 constexpr float kInCloudDepthShare = 0.99f;
 

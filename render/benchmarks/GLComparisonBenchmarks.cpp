@@ -148,7 +148,7 @@ void Rasteriser(benchmark::State& state)
                     GFColor(t.rgb[k][0] / 255.0f, t.rgb[k][1] / 255.0f, t.rgb[k][2] / 255.0f);
                 v->output.opacity = 1.0f;
             }
-            r.putPolygon(work, true, false);
+            r.putPolygon(work, GRenderer::kClipToView, GRenderer::kBothSides);
         }
         drawn += long(tris.size());
     }

@@ -83,7 +83,7 @@ void BM_RasteriseTriangles(benchmark::State& state)
         for (long i = 0; i < triangles.getCount(); ++i)
         {
             work = *triangles.at(i);
-            r.putPolygon(work, false, false);
+            r.putPolygon(work, GRenderer::kInsideView, GRenderer::kBothSides);
             ++drawn;
         }
     state.counters["triangles/s"] = benchmark::Counter(double(drawn), benchmark::Counter::kIsRate);
@@ -135,7 +135,7 @@ void DrawIntoDepthBuffer(benchmark::State& state, const std::vector<Vector3D>& c
                 v->output.color = GFColor(0.2f * float(k), 0.5f, 1.0f - 0.3f * float(k));
                 v->output.opacity = 1.0f;
             }
-            r.putPolygon(work, false, false);
+            r.putPolygon(work, GRenderer::kInsideView, GRenderer::kBothSides);
             ++drawn;
         }
     const double samples = double(r.get_pixel_count() - start);

@@ -209,7 +209,7 @@ void BM_ABufferCaches(benchmark::State& state)
                 p.at(i)->position = t[size_t(i)];
                 p.at(i)->normal = Vector3D(0, 0, -1);
             }
-            r.putPolygon(p, true, false);
+            r.putPolygon(p, GRenderer::kClipToView, GRenderer::kBothSides);
         }
         a.flushCaches(0, w - 1);
         counts = a.getCacheCounts();

@@ -257,7 +257,7 @@ struct SinkScene
             p.at(i)->position = c[i];
             p.at(i)->normal = Vector3D(0, 0, -1);
         }
-        r.putPolygon(p, true, false);
+        r.putPolygon(p, GRenderer::kClipToView, GRenderer::kBothSides);
     }
 
     GFColor resolve(long x, long y)

@@ -88,7 +88,7 @@ std::vector<RGBA_Color> RenderWithCaches(short size)
             p.at(i)->position = c[i];
             p.at(i)->normal = Vector3D(0, 0, -1);
         }
-        r.putPolygon(p, true, false);
+        r.putPolygon(p, GRenderer::kClipToView, GRenderer::kBothSides);
     };
     quad(1.5, 1.25, 20.5, 17.75, 20.0, red);
     quad(3.3, 2.1, 11.6, 15.9, 8.0, glass);  // two halves of one pane:

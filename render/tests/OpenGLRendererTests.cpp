@@ -51,7 +51,7 @@ public:
             t.at(i)->normal = Vector3D(0, 0, -1); // toward the eye
             t.at(i)->output.color = c;
         }
-        r.putPolygon(t, false, false);
+        r.putPolygon(t, OpenGLRenderer::kColoured, OpenGLRenderer::kPolygons);
     }
 
     OpenGLRenderer r;
@@ -157,14 +157,14 @@ TEST(OpenGLRenderer, UnlitPrimitivesAndPolygons)
         pent.at(i)->position = Vector3D(cx + 6 * std::cos(a), cy + 6 * std::sin(a), 8);
         pent.at(i)->output.color = GFColor(0, 0, 1);
     }
-    p.r.putPolygon(pent, false, false);
+    p.r.putPolygon(pent, OpenGLRenderer::kColoured, OpenGLRenderer::kPolygons);
     EXPECT_EQ(p.r.getOldColor(20, 20), RGB_Color(255, 0, 0));
     for (int i = 0; i < 5; ++i)
     {
         pent.at(i)->position.z = 2;
         pent.at(i)->output.color = GFColor(0, 1, 0);
     }
-    p.r.putPolygon(pent, false, false);
+    p.r.putPolygon(pent, OpenGLRenderer::kColoured, OpenGLRenderer::kPolygons);
     EXPECT_EQ(p.r.getOldColor(20, 20), RGB_Color(0, 255, 0));
     EXPECT_NEAR(p.r.getOldDepth(20, 20), 2.0, 0.01);
     // A line in raster coordinates.
@@ -192,7 +192,7 @@ TEST(OpenGLRenderer, FlushCombinesTheLayers)
         q.at(i)->position = v[i];
         q.at(i)->output.color = GFColor(0, 0, 1);
     }
-    p.r.putPolygon(q, false, false);
+    p.r.putPolygon(q, OpenGLRenderer::kColoured, OpenGLRenderer::kPolygons);
     p.r.post_render();
     p.r.Flush(nullptr);
     p.r.FinishDrawing(nullptr);

@@ -180,7 +180,7 @@ TEST(ScanConversion, CoverageOfRandomTrianglesIsTheirArea)
             poly.at(i)->u = i == 1 ? 1.0f : 0.0f;
             poly.at(i)->v = i == 2 ? 1.0f : 0.0f;
         }
-        f.r.putPolygon(poly, true, false);
+        f.r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
         double sum = 0;
         for (const auto& [pixel, c] : f.coverage())
         {
@@ -472,7 +472,7 @@ TEST(ScanConversion, PerspectiveCorrectInterpolationOnATiltedQuad)
             poly.at(i)->position = corners[i];
             poly.at(i)->u = float(corners[i].z); // u follows the depth along the quad
         }
-        f.r.putPolygon(poly, true, false);
+        f.r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
         int checked = 0;
         for (const SurfaceLocalParameters& s : f.eval.shaded)
         {
@@ -621,7 +621,7 @@ TEST(PolygonRenderer, SurfaceIdIsNegativeExactlyForFacesTurnedAwayFromTheEye)
         const double facing = normal.normalized() & r.fromLocalPointToEye(p0);
         if (std::fabs(facing) < 0.05)
             continue; // nearly edge-on
-        r.putPolygon(poly, true, false);
+        r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
         r.setEvaluator(nullptr, false);
         const auto points = sink->of(SinkRecord::Point);
         if (points.empty())
@@ -650,7 +650,7 @@ TEST(PolygonRenderer, CullingDisplacementAndRendererTypes)
         poly.at(i)->normal = -toEye;
     }
     GRenderablePolygon copy(poly);
-    f.r.putPolygon(copy, true, true);
+    f.r.putPolygon(copy, GRenderer::kClipToView, GRenderer::kCullBack);
     EXPECT_TRUE(f.sink->records.empty());
     // Environment rendering keeps back faces and shades those seen from
     // behind with mirrored eye directions, keeping their negative id.
@@ -665,7 +665,7 @@ TEST(PolygonRenderer, CullingDisplacementAndRendererTypes)
             std::swap(copy.at(1)->position, copy.at(2)->position);
         f.eval.shaded.clear();
         f.sink->forget();
-        f.r.putPolygon(copy, true, true);
+        f.r.putPolygon(copy, GRenderer::kClipToView, GRenderer::kCullBack);
         const auto points = f.sink->of(SinkRecord::Point);
         ASSERT_FALSE(points.empty());
         ASSERT_EQ(points.size(), f.eval.shaded.size());
@@ -697,7 +697,7 @@ TEST(PolygonRenderer, CullingDisplacementAndRendererTypes)
         tilted.at(i)->position = q[i];
         tilted.at(i)->normal = e * -0.05 + side * std::sqrt(1 - 0.05 * 0.05);
     }
-    p.r.putPolygon(tilted, true, true);
+    p.r.putPolygon(tilted, GRenderer::kClipToView, GRenderer::kCullBack);
     EXPECT_FALSE(p.sink->records.empty());
 
     // Flat shading calls the evaluator once; per vertex three times.
@@ -783,7 +783,7 @@ TEST(PolygonRenderer, DepthBuffersKeepTheNearestSurface)
         const Vector3D c[4] = {{0, 0, depth}, {32, 0, depth}, {32, 32, depth}, {0, 32, depth}};
         for (int i = 0; i < 4; ++i)
             p.at(i)->position = c[i];
-        r.putPolygon(p, true, false);
+        r.putPolygon(p, GRenderer::kClipToView, GRenderer::kBothSides);
     };
     GBox behind(GBasicBox(Vector3D(4, 4, 20), Vector3D(12, 12, 30)));
     EXPECT_TRUE(r.isBoxVisible(behind));
@@ -863,7 +863,7 @@ TEST(ScanConversion, SamplesOfDerivedVertexClasses)
         v->u = float(i) * 0.5f;
         v->tag = v->u;
     }
-    f.r.putPolygon(poly, true, false);
+    f.r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
     EXPECT_GT(checker.samples, 100);
     f.r.setEvaluator(nullptr, false);
 }
@@ -983,7 +983,7 @@ TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
                             if (type != GFilledPolygonRenderer::PerPixel)
                                 f.r.setEvaluator(nullptr, false);
                             GRenderablePolygon poly = polygon(vertexClass, lastOpacity);
-                            f.r.putPolygon(poly, true, false);
+                            f.r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
                         };
                         Fixture plain(W, H, scheme, perspective, 40.0),
                             general(W, H, scheme, perspective, 40.0);
@@ -1070,7 +1070,8 @@ TEST(ScanConversion, SpanOutputMatchesPerSampleOutput)
                                         near.at(0)->position.z -= 3.0;
                                         near.at(1)->position.z += 3.0;
                                         near.at(0)->output.color = GFColor(1, 0, 0);
-                                        f.r.putPolygon(near, true, false);
+                                        f.r.putPolygon(near, GRenderer::kClipToView,
+                                                       GRenderer::kBothSides);
                                         // A plain-coloured triangle across both, nearer
                                         // at one corner and farther at another.
                                         const GRenderablePolygon whole = polygon(nullptr);
@@ -1168,7 +1169,7 @@ TEST(ScanConversion, RowsOfSamplesAreShadedAsOneByOne)
                                                         p.y - (perspective ? H / 2.0 : 0.0), p.z);
                         poly.at(k)->normal = normals[t][k];
                     }
-                    f.r.putPolygon(poly, true, false);
+                    f.r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
                 }
                 f.r.setEvaluator(nullptr, false);
                 return f.r.get_pixel_count();
@@ -1280,7 +1281,7 @@ TEST(ScanConversion, RowsOfSamplesSeeTheEyeAlongTheirOwnDirection)
         poly.at(k)->position = Vector3D(corners[k].x, corners[k].y, corners[k].z);
         poly.at(k)->normal = normals[k];
     }
-    f.r.putPolygon(poly, true, false);
+    f.r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
     ASSERT_GT(f.eval.shaded.size(), 500u);
     const Vector3D eye = f.r.focusLocalPoint();
     for (const SurfaceLocalParameters& s : f.eval.shaded)
@@ -1362,7 +1363,7 @@ TEST(PolygonRenderer, EachShadedSampleMakesItsOwnElement)
             poly.at(i)->position = corners[i];
             poly.at(i)->normal = Vector3D(0, 0, -1);
         }
-        r.putPolygon(poly, true, false);
+        r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
         r.setEvaluator(nullptr, false);
         EXPECT_EQ(eval.arrivedWithElement, 0) << c.what;
         EXPECT_GT(eval.made, 150) << c.what;

@@ -717,7 +717,7 @@ TEST(RendererShapes, WirePolygonsShadeEveryVertexAndDrawTranslucentEdgesAsRGBA)
     poly.at(0)->position = Vector3D(2, 2, 1);
     poly.at(1)->position = Vector3D(10, 2, 1);
     poly.at(2)->position = Vector3D(2, 10, 1);
-    r.putPolygon(poly, true, false);
+    r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
     EXPECT_EQ(eval.order, (std::vector<long>{2, 10, 2})); // last vertex first
     const auto lines = r.sink().of(SinkRecord::Line);
     ASSERT_EQ(lines.size(), 3u);

@@ -128,7 +128,7 @@ void DrawShadedScene(GFilledPolygonRenderer& r)
             poly.at(long(i))->normal = corners[i].n.normalized();
             poly.at(long(i))->u = float(i) * 0.3f;
         }
-        r.putPolygon(poly, true, false);
+        r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
     }
 }
 

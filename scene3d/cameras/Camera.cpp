@@ -20,6 +20,7 @@
 #include "scene3d/projection/ViewTarget.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewbase/PickAreas.h"
+#include "scene3d/viewbase/ViewRequest.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -213,15 +214,20 @@ void Camera::set_viewport_resolution(unsigned long w, unsigned long h)
     }
 }
 
-GPoint Camera::get_viewport_resolution(bool supersampled) const
+GPoint Camera::raster(bool supersampled) const
 {
     long w = long(m_resolution_x), h = long(m_resolution_y);
-    if (supersampled && m_film_mode && m_anti_alias)
+    if (supersampled && m_anti_alias)
     {
         w *= m_anti_alias_resize;
         h *= m_anti_alias_resize;
     }
     return GPoint(int32_t(w), int32_t(h));
+}
+
+GPoint Camera::get_viewport_resolution(bool supersampled) const
+{
+    return raster(supersampled && m_film_mode);
 }
 
 void Camera::set_anti_alias_resize(unsigned short f)
@@ -245,28 +251,53 @@ double Camera::get_pixel_aspect_ratio() const
     return (width / double(m_resolution_x)) / (m_height / double(m_resolution_y));
 }
 
-GRect Camera::get_viewport_part_rect(unsigned long i, unsigned long j, bool supersampled) const
+GRect Camera::part_of(unsigned long i, unsigned long j, bool supersampled, bool inParts) const
 {
-    const long px = m_film_mode ? long(m_parts_x) : 1;
-    const long py = m_film_mode ? long(m_parts_y) : 1;
+    const long px = inParts ? long(m_parts_x) : 1;
+    const long py = inParts ? long(m_parts_y) : 1;
     const long W = long(m_resolution_x), H = long(m_resolution_y);
     const long l = long(i) * W / px, t = long(j) * H / py;
     const long w = (long(i) + 1) * W / px - l, h = (long(j) + 1) * H / py - t;
     // Supersampled parts are whole blocks of output pixels, so that each
     // part reduces to exactly its share of the picture.
-    const long f = get_viewport_resolution(supersampled).x / long(m_resolution_x);
+    const long f = raster(supersampled).x / long(m_resolution_x);
     return GRect(int32_t(l * f), int32_t(t * f), int32_t(w * f), int32_t(h * f));
 }
 
+GRect Camera::get_viewport_part_rect(unsigned long i, unsigned long j, bool supersampled) const
+{
+    return part_of(i, j, supersampled && m_film_mode, m_film_mode);
+}
+
 ProjectorInfo Camera::GetParameters(unsigned long i, unsigned long j)
+{
+    return view_of(part_of(i, j, m_film_mode, m_film_mode), raster(m_film_mode));
+}
+
+ViewRequest Camera::frame_request(const WorldViewPort& port, unsigned long i, unsigned long j,
+                                  const GFieldRenderingInfo& field)
+{
+    // A port that shows a supersampled picture is given the supersampled
+    // raster also outside film mode.
+    const bool film = m_film_mode || (port.pixel_compressing_ratio() > 1 && m_anti_alias);
+    const GPoint R = raster(film);
+    ViewRequest request;
+    request.view = view_of(part_of(i, j, film, film), R);
+    request.whole = view_of(part_of(0, 0, film, false), R);
+    request.field = field;
+    request.off_screen = port.off_screen() || m_film_mode;
+    request.background =
+        port.background_rendering() || port.get_renderer_type() > G3D_Object::WhatAutomaticRedraw();
+    return request;
+}
+
+ProjectorInfo Camera::view_of(const GRect& r, const GPoint& R)
 {
     const double W = double(m_height) / double(m_aspect_ratio), H = m_height;
     // The focus in double precision: the projection of a large picture
     // must not move by the rounding of a float.
     const double F =
         m_raster_angle == 0 ? 0.0 : std::max(0.0, W * 0.5 / std::tan(m_raster_angle * 0.5));
-    const GPoint R = get_viewport_resolution(true);
-    const GRect r = get_viewport_part_rect(i, j, true);
     // The bottom edge of the part (the row past its last one).
     const double b = r.top() + r.height();
     const Vector2D origin(-W / 2 + W * r.left() / R.x, -H / 2 + H * (1 - b / R.y));
@@ -324,7 +355,7 @@ std::vector<CaptionCamera> RegisteredCameras()
 
 const bool gCameraSourceSet = []
 {
-    GProjection::SetCameraListSource(&RegisteredCameras);
+    GProjection::CameraListHook::Install(&RegisteredCameras);
     return true;
 }();
 } // namespace
@@ -335,13 +366,11 @@ namespace
 {
 /// A view port looking through the camera takes the camera's view at its
 /// own raster: the whole view shows it, whatever the camera's picture size.
-/// The camera is not refreshed back from it meanwhile.
+/// The view is the camera's own, so the camera is not refreshed from it.
 void ShowThrough(WorldViewPort& port, Camera& camera)
 {
-    const bool fresh = camera.get_fresh_event();
-    camera.set_fresh_event(true);
-    port.setCameraInfo(CameraParameters_Info(camera.GetParameters(0, 0)));
-    camera.set_fresh_event(fresh);
+    const CameraParameters_Info view(camera.GetParameters(0, 0));
+    port.show_owner_view(view.convert_to_viewport_info(port.get_resolution()));
 }
 } // namespace
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 class CFrameWnd;
+class GFieldRenderingInfo;
 class PixelMap;
 
 class Camera : public Projector_Manager
@@ -75,6 +76,14 @@ public:
     double get_pixel_aspect_ratio() const;
     GRect get_viewport_part_rect(unsigned long i, unsigned long j, bool supersampled) const;
     ProjectorInfo GetParameters(unsigned long i, unsigned long j);
+    /// The request of part (i, j) of a frame in `field` for the camera's
+    /// view port: the part's view and the whole picture's, supersampled in
+    /// film mode or while the port shows a supersampled picture; a picture
+    /// for the files in film mode; threads of its own for the types above
+    /// the automatic redraw. The one source of the port's view while a
+    /// frame is made: nothing of the camera changes to make it.
+    ViewRequest frame_request(const WorldViewPort& port, unsigned long i, unsigned long j,
+                              const GFieldRenderingInfo& field);
 
     void set_viewport_rendering_type(int t) { m_rendering_type = t; }
     int get_viewport_rendering_type() const { return m_rendering_type; }
@@ -171,6 +180,8 @@ public:
     /// Renders one frame; true when it was rendered completely.
     virtual bool render_frame(long frame, bool fields_allowed, bool always_load_bitmap);
     void update_viewport(bool redraw, unsigned long i, unsigned long j);
+    /// Renders a request in the camera's view port and waits for it.
+    void update_viewport(const ViewRequest& request);
     virtual void load_bitmap(WorldViewPort* port, long frame, unsigned long i, unsigned long j);
     void load_input_bitmap();
     void check_renderer_type(int type);
@@ -271,6 +282,12 @@ protected:
     static unsigned short gLabelCounter;
 
 private:
+    /// The picture's raster, supersampled or not.
+    GPoint raster(bool supersampled) const;
+    /// Part (i, j) of that raster: of the parts, or the whole picture.
+    GRect part_of(unsigned long i, unsigned long j, bool supersampled, bool inParts) const;
+    /// The view of part r of a picture of raster R.
+    ProjectorInfo view_of(const GRect& r, const GPoint& R);
     // Parts of read(), by the era of the record.
     void read_inline_placement(ipstream& is, double scale);
     void read_with_output_mask(ipstream& is, uint8_t version, double scale);

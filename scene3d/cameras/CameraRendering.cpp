@@ -12,6 +12,7 @@
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/module/Scene3DModule.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewRequest.h"
 #include "scene3d/viewports/EnvironMapRendering.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -39,13 +40,11 @@ void SetTitle(HWND window, const char* text)
         PostMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
 
-/// Sets a view port's view without refreshing the camera from it.
-void SetView(Camera& camera, WorldViewPort& port, const ProjectorInfo& info)
+/// The camera's own view port shows the camera's whole picture, its raster
+/// the camera's.
+void ShowWhole(Camera& camera, WorldViewPort& port)
 {
-    const bool fresh = camera.get_fresh_event();
-    camera.set_fresh_event(true);
-    port.setProjectorInfo(info);
-    camera.set_fresh_event(fresh);
+    port.show_owner_view(ViewRequest::Whole(camera.GetParameters(0, 0), port.field_info()));
 }
 } // namespace
 
@@ -104,7 +103,7 @@ bool Camera::CreateViewportFrame()
     port->set_owner(this);
     if (m_film_mode && m_anti_alias)
         port->pixel_compressing_ratio(m_anti_alias_resize);
-    SetView(*this, *port, GetParameters(0, 0));
+    ShowWhole(*this, *port);
     std::snprintf(m_title, sizeof m_title, "%s", get_label() ? get_label() : "");
     SetTitle(m_frameWnd, m_title);
     return true;
@@ -119,7 +118,7 @@ bool Camera::OpenViewportFrame()
             SetWindowPos(m_frameWnd, HWND_TOP, 0, 0, 0, 0,
                          SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOSENDCHANGING);
         port->pixel_compressing_ratio(m_film_mode && m_anti_alias ? m_anti_alias_resize : 1);
-        SetView(*this, *port, GetParameters(0, 0));
+        ShowWhole(*this, *port);
     }
     else if (!CreateViewportFrame())
         return false;
@@ -310,6 +309,7 @@ bool Camera::render_frame(long frame, bool fields_allowed, bool always_load_bitm
                 if (px * py > 1)
                     title += GString::Format(" (%i,%i)", int(i + 1), int(j + 1));
                 port->field_info(info);
+                const ViewRequest request = frame_request(*port, i, j, info);
                 std::snprintf(m_title, sizeof m_title, "%s", title.c_str());
                 SetTitle(m_frameWnd, m_title);
 
@@ -322,7 +322,8 @@ bool Camera::render_frame(long frame, bool fields_allowed, bool always_load_bitm
                 port->SetPrepareShadowMaps(first);
                 maps.set_state(first ? EnvironMapShader::LockRecord : EnvironMapShader::LockReplay);
 
-                update_viewport(k != 1, i, j);
+                // Both fields are full drawings: the field chooses the rows.
+                update_viewport(request);
                 port = GetWVP(0);
                 if (!port || port->rendering_was_canceled())
                     return false;
@@ -350,47 +351,35 @@ bool Camera::render_frame(long frame, bool fields_allowed, bool always_load_bitm
 
 void Camera::update_viewport(bool redraw, unsigned long i, unsigned long j)
 {
+    // Both fields are full drawings: the field chooses the rows.
+    (void)redraw;
+    if (WorldViewPort* port = GetWVP(0))
+        update_viewport(frame_request(*port, i, j, port->field_info()));
+}
+
+void Camera::update_viewport(const ViewRequest& request)
+{
     WorldViewPort* port = GetWVP(0);
     if (!port)
         return;
     port->cancel_rendering(true);
     port->wait_rendering();
-    const bool film = m_film_mode;
-    if (port->pixel_compressing_ratio() > 1 && m_anti_alias)
-        m_film_mode = true;
     port->cancel_rendering(false);
-    const ProjectorInfo part = GetParameters(i, j);
-    const unsigned long sx = m_parts_x, sy = m_parts_y;
-    m_parts_x = m_parts_y = 1;
-    const ProjectorInfo full = GetParameters(0, 0);
-    m_parts_x = sx;
-    m_parts_y = sy;
-    m_film_mode = film;
-    // The part is rendered as a window of the whole picture (set after the
-    // view, which would take the part for the whole).
-    SetView(*this, *port, part);
-    port->set_initial_projector_info(full);
     if (GetViewportFrame())
     {
         HWND frame = m_frameWnd;
         if (GetWindowThreadProcessId(frame, nullptr) == GetCurrentThreadId())
             SetActiveWindow(frame);
     }
-    const bool background = port->background_rendering();
-    if (port->get_renderer_type() > G3D_Object::WhatAutomaticRedraw())
-        port->background_rendering(true);
-    // A frame for the files is shown in no window while it renders.
-    const bool offScreen = port->off_screen();
-    port->off_screen(offScreen || m_film_mode);
-    // Both fields are full drawings: the field record chooses the rows.
-    (void)redraw;
-    if (!port->rendering_was_canceled())
+    // The part is rendered as a window of the whole picture, for the files
+    // only in film mode; a cancelled port only shows it.
+    if (port->rendering_was_canceled())
+        port->show_owner_view(request);
+    else
     {
-        port->draw_list(port->rendering_list(), true);
+        port->render_view(request);
         port->wait_rendering();
     }
-    port->off_screen(offScreen);
-    port->background_rendering(background);
 }
 
 // --- input bitmap -----------------------------------------------------------------------------

@@ -307,14 +307,14 @@ namespace
 GModuleCtor gRoadVistaCamera(
     []
     {
-        Road::SetVistaCameraMaker(
+        Road::VistaCameraHook::Install(
             [](GObject* vista) -> G3D_Object*
             {
                 auto* point = g_cast<TessinVistaPoint>(vista);
                 return point ? point->create_camera() : nullptr;
             });
-        Road::SetVistaPointFinder([](const Vector3D& world) -> G3D_Object*
-                                  { return find_vista_point_near(world); });
+        Road::VistaPointHook::Install([](const Vector3D& world) -> G3D_Object*
+                                      { return find_vista_point_near(world); });
     });
 } // namespace
 

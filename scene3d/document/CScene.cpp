@@ -283,13 +283,12 @@ void CScene::loadWindows(ipstream& is)
             frame = GProjection::CreateFrameFor(GetDocTemplate(), this, info, nullptr);
         WorldViewPort* port = frame ? frame->get_viewport() : nullptr;
         // Without a frame the record is read all the same.
-        WorldViewPort scratch;
-        if (!port)
-            port = &scratch;
-        if (blockVersion >= 2)
+        if (port && blockVersion >= 2)
             port->load_state(is);
-        else
+        else if (port)
             port->reset_state();
+        else if (blockVersion >= 2)
+            WorldViewPort::ReadState(is);
         loadProjector(is, frame);
         is.check();
     }

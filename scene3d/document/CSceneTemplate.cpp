@@ -117,7 +117,7 @@ CFrameWnd* CSceneTemplate::CreateNewFrame(CDocument* doc, CFrameWnd* other)
         port->lock_resolution(locked);
     }
     else
-        port->set_type(4);
+        port->set_type(WorldViewPort::WVP_Top);
     return frame;
 }
 

@@ -144,7 +144,7 @@ void RenderableLine::draw_triangles(GRenderer& renderer)
             Corner(s, *corners[p][k], m_normals[end], m_texture_coordinates[end]);
             s.dPdu = s.dPdv = Vector3D(0, 0, 1);
         }
-        renderer.putPolygon(polygon, !m_inside, false);
+        renderer.putPolygon(polygon, !m_inside, GRenderer::kBothSides);
     }
 }
 
@@ -265,5 +265,5 @@ void RenderableLine::export_to_3ds(GRenderer& renderer)
     Corner(*polygon.at(3), m_points[1] - o, m_normals[1], m_texture_coordinates[1]);
     SetShaders(renderer, get_shaders());
     UnitIncrease unit(renderer);
-    renderer.putPolygon(polygon, true, false);
+    renderer.putPolygon(polygon, GRenderer::kClipToView, GRenderer::kBothSides);
 }

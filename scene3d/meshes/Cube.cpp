@@ -96,7 +96,7 @@ void Cube::DrawCubeFace(GRenderer& renderer, const Vector3D& O, const Vector3D& 
                          const SurfaceLocalParameters& c)
     {
         triangle.assign_triangle(a, b, c);
-        renderer.putPolygon(triangle, clip, false);
+        renderer.putPolygon(triangle, clip, GRenderer::kBothSides);
     };
     auto corner = [&](SurfaceLocalParameters& p, double s, double t)
     {

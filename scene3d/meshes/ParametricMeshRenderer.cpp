@@ -118,10 +118,10 @@ void ParametricMeshRenderer::put_triangle(const MeshLocalParameters& a,
         GRenderablePolygonArray pieces;
         m_mesh->subdivide(poly, direction, pieces);
         for (long i = 0; i < pieces.getCount(); ++i)
-            m_renderer->putPolygon(*pieces.at(i), clip, false);
+            m_renderer->putPolygon(*pieces.at(i), clip, GRenderer::kBothSides);
     }
     else
-        m_renderer->putPolygon(poly, clip, false);
+        m_renderer->putPolygon(poly, clip, GRenderer::kBothSides);
 }
 
 void ParametricMeshRenderer::draw_patch(MeshLocalParameters& p00, int u0, int v0,

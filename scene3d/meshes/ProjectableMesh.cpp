@@ -704,7 +704,7 @@ void ProjectableMesh::gl_draw(GRenderer& renderer)
             b.u = float(k) / float(nv);
             b.v = 1.0f - float(c) / float(nu);
         }
-        gl->putPolygon(strip, true, true);
+        gl->putPolygon(strip, OpenGLRenderer::kTextured, OpenGLRenderer::kStrip);
     }
 }
 

@@ -77,7 +77,7 @@ void RenderableTriangle::draw(GRenderer& renderer, RendererType type)
     }
     {
         UnitIncrease unit(renderer);
-        renderer.putPolygon(polygon, clip, false);
+        renderer.putPolygon(polygon, clip, GRenderer::kBothSides);
     }
     if (IsSoftware(type))
         end_render(renderer);

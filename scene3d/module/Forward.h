@@ -161,6 +161,7 @@ class UndoBuffer;
 class UniformLightSource3D;
 class VectorEditTrack;
 class VectorTrackEditor;
+struct ViewRequest;
 class VistaPointPort;
 class WaterDetector;
 class WaterShader;

@@ -12,6 +12,7 @@
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "math/Math.h"
+#include "platform/standalone/FieldError.h"
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/areas/Area.h"
@@ -711,7 +712,8 @@ void ObjectSetContents::read(ipstream& is)
         const uint32_t n = is.readDWord();
         is.check();
         if (n > kMostSamples)
-            throw InvalidPStream_Exception("ObjectSetContents: too many samples");
+            throw InvalidPStream_Exception(
+                mrv::FieldError("ObjectSetContents", "sample count", n, "is too many samples"));
         for (uint32_t i = 0; i < n; ++i)
         {
             GFile path;

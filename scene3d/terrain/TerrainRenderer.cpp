@@ -1407,10 +1407,10 @@ void TerrainRenderer::render(Node& t0, Node& t1, Node& t2)
         GRenderablePolygonArray pieces;
         m_terrain->subdivide(m_polygon, level, pieces);
         for (long k = 0; k < pieces.getCount(); ++k)
-            m_renderer->putPolygon(*pieces.at(k), clip, false);
+            m_renderer->putPolygon(*pieces.at(k), clip, GRenderer::kBothSides);
     }
     else
-        m_renderer->putPolygon(m_polygon, clip, false);
+        m_renderer->putPolygon(m_polygon, clip, GRenderer::kBothSides);
 }
 
 void TerrainRenderer::render_wireframe(Node& t0, Node& t1, Node& t2)

@@ -77,7 +77,7 @@ public:
                 v->normal = t.n[k];
                 v->output.opacity = m_opacity;
             }
-            r.putPolygon(poly, true, false);
+            r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
         }
         r.setEvaluator(nullptr, false);
     }

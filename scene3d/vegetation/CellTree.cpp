@@ -6,6 +6,7 @@
 #include "gui/dialogs/MsgBox.h"
 #include "gui/responders/GEvent.h"
 #include "math/Projector.h"
+#include "platform/standalone/FieldError.h"
 #include "render/GRenderer.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/meshes/ProjectableMesh.h"
@@ -101,7 +102,8 @@ void CellDeformers::load(ipstream& is)
     const uint32_t count = is.readDWord();
     is.check();
     if (count > kMaxStoredDeformers)
-        throw InvalidPStream_Exception("CellTree: too many deformers");
+        throw InvalidPStream_Exception(
+            mrv::FieldError("CellTree", "deformer count", count, "is too many deformers"));
     for (uint32_t i = 0; i < count; ++i)
     {
         GOwned<GStreamable> item(is.readOwnedPointer());

@@ -6,6 +6,7 @@
 #include "math/GClippingVolume.h"
 #include "math/Math.h"
 #include "math/Matrix3D.h"
+#include "platform/standalone/FieldError.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
@@ -429,7 +430,7 @@ void FuzzyCell::save_for_3ds(GRenderer& renderer)
         v.v = float(cornerTexture[size_t(j)].y);
     }
     UnitIncrease unit(renderer);
-    renderer.putPolygon(polygon, false, false);
+    renderer.putPolygon(polygon, GRenderer::kInsideView, GRenderer::kBothSides);
 }
 
 void FuzzyCell::export_needles_to_3ds(GRenderer& renderer)
@@ -539,9 +540,11 @@ void FuzzyCell::read(ipstream& is)
     }
     is.check();
     if (!std::isfinite(needleCount) || needleCount < 0 || needleCount > kFuzzyMaxNeedles)
-        throw InvalidPStream_Exception("FuzzyCell: the needle count is out of range");
+        throw InvalidPStream_Exception(
+            mrv::FieldError("FuzzyCell", "needle count", needleCount, "is out of range"));
     if (!std::isfinite(needleAngle))
-        throw InvalidPStream_Exception("FuzzyCell: the needle angle is no number");
+        throw InvalidPStream_Exception(
+            mrv::FieldError("FuzzyCell", "needle angle", needleAngle, "is no number"));
     seed = stored;
     needsClipping = 1;
 }

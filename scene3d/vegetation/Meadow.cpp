@@ -526,7 +526,7 @@ void Blade::put_polygon(GRenderer& renderer, const Vector3D& a, const Vector3D& 
         v.normal = normal.normalized();
         v.output.element_kind = kBladeElementKind;
     }
-    renderer.putPolygon(polygon, false, false);
+    renderer.putPolygon(polygon, GRenderer::kInsideView, GRenderer::kBothSides);
 }
 
 void Blade::draw(GRenderer& renderer, RendererType, long line_id)

@@ -2,6 +2,7 @@
 
 #include "gui/dialogs/MsgBox.h"
 #include "render/GRenderer.h"
+#include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/viewbase/RenderingProgress.h"
 
@@ -126,7 +127,7 @@ void Cylinder::drawTriangle(GRenderer& renderer, const SurfaceLocalParameters& s
     }
     const double increase = renderer.get_increase();
     renderer.set_increase(1.0);
-    renderer.putPolygon(polygon, kind != GClippedSphereInside, false);
+    renderer.putPolygon(polygon, kind != GClippedSphereInside, GRenderer::kBothSides);
     renderer.set_increase(increase);
 }
 
@@ -173,5 +174,5 @@ void Cylinder::gl_draw(GRenderer& renderer)
         put(*strip.at(2 * i), shortRing, std::min(i, shortRing.nOfNodes - 1));
         put(*strip.at(2 * i + 1), longRing, i);
     }
-    renderer.putPolygon(strip, true, true);
+    renderer.putPolygon(strip, OpenGLRenderer::kTextured, OpenGLRenderer::kStrip);
 }

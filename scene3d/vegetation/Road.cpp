@@ -6,6 +6,7 @@
 #include "gui/NamesMapper.h"
 #include "gui/responders/GEvent.h"
 #include "math/Matrix3D.h"
+#include "platform/standalone/FieldError.h"
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/G3D_Group.h"
@@ -640,8 +641,9 @@ GObject* Road::get_camera()
 {
     if (m_ownCamera)
         return m_camera.get();
-    if (GObject* vista = m_vistaPoint.get(); vista && s_vistaCamera)
-        return s_vistaCamera(vista);
+    const VistaCameraMaker make = VistaCameraHook::Get();
+    if (GObject* vista = m_vistaPoint.get(); vista && make)
+        return make(vista);
     return nullptr;
 }
 
@@ -655,7 +657,8 @@ G3D_Object* Road::get_vista_point_at(long index) const
             return line->get_end_vista_point();
         return nullptr;
     }
-    if (!s_vistaNear)
+    const VistaPointFinder near = VistaPointHook::Get();
+    if (!near)
         return nullptr;
     Vector3D point;
     {
@@ -668,7 +671,7 @@ G3D_Object* Road::get_vista_point_at(long index) const
             return nullptr;
         point = cell ? cell->data.origin : last->data.apex;
     }
-    return s_vistaNear(make_global() * point);
+    return near(make_global() * point);
 }
 
 bool Road::has_vista_points() const
@@ -704,7 +707,7 @@ void Road::read(ipstream& is)
 {
     const uint8_t v = is.readByte();
     if (v > kVersion)
-        throw InvalidPStream_Exception("Road: a later version");
+        throw InvalidPStream_Exception(mrv::FieldError("Road", "version", v, "is a later version"));
     Plant::read(is);
     const double scale = GSUSInfo::InputScale();
     is >> m_height >> m_width >> m_speed;

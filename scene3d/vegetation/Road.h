@@ -7,6 +7,7 @@
 #include "animation/GSUSDoubleAnimation.h"
 #include "animation/OwnerBoundTrack.h"
 #include "base/CallBack.h"
+#include "base/InstalledHook.h"
 #include "scene3d/meshes/water/SurfaceDetector.h"
 #include "scene3d/module/Forward.h"
 #include "scene3d/vegetation/Plant.h"
@@ -151,11 +152,11 @@ public:
     /// The camera room's part: a new camera of a vista point (null where it
     /// makes none).
     typedef G3D_Object* (*VistaCameraMaker)(GObject* vista);
-    static void SetVistaCameraMaker(VistaCameraMaker maker) { s_vistaCamera = maker; }
+    using VistaCameraHook = GHook<VistaCameraMaker, Road>;
     /// The camera room's part: the vista point near a world point (null
     /// where none is).
     typedef G3D_Object* (*VistaPointFinder)(const Vector3D& world);
-    static void SetVistaPointFinder(VistaPointFinder finder) { s_vistaNear = finder; }
+    using VistaPointHook = GHook<VistaPointFinder, Road>;
 
     virtual double detector(const Vector3D& p);
     virtual double distance_to(const Vector3D& p);
@@ -200,8 +201,6 @@ private:
     std::optional<OldCameraSettings> m_oldCamera;
     bool m_third = true;
     uint16_t m_smoothing = 0;
-    static inline VistaCameraMaker s_vistaCamera = nullptr;
-    static inline VistaPointFinder s_vistaNear = nullptr;
     OwnerBoundTrack<GSUSDoubleAnimationTrack, Road> m_widthTrack{
         *this, "Road_m_width_track", TrackAccessors<&Road::m_width, &Road::set_width>{}};
     OwnerBoundTrack<GSUSDoubleAnimationTrack, Road> m_heightTrack{

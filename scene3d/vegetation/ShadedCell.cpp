@@ -4,6 +4,7 @@
 #include "base/pstream.h"
 #include "image/Colors.h"
 #include "render/GRenderer.h"
+#include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/meshes/MaterialsTable.h"
@@ -224,9 +225,10 @@ void ShadedCell::passPatch(GRenderer& renderer, unsigned char winding)
 void ShadedCell::gl_drawPatch(unsigned char, GRenderer& renderer, unsigned char winding)
 {
     gl_set_active_material(renderer);
-    patchTriangles(renderer, winding,
-                   [&](int, GRenderablePolygon& polygon)
-                   { renderer.putPolygon(polygon, true, false); });
+    patchTriangles(
+        renderer, winding,
+        [&](int, GRenderablePolygon& polygon)
+        { renderer.putPolygon(polygon, OpenGLRenderer::kTextured, OpenGLRenderer::kPolygons); });
 }
 
 void ShadedCell::drawPatch(unsigned char clip, GRenderer& renderer, unsigned char winding)
@@ -242,7 +244,7 @@ void ShadedCell::drawPatch(unsigned char clip, GRenderer& renderer, unsigned cha
                        }
                        const double increase = renderer.get_increase();
                        renderer.set_increase(1.0);
-                       renderer.putPolygon(polygon, clip != 0, false);
+                       renderer.putPolygon(polygon, clip != 0, GRenderer::kBothSides);
                        renderer.set_increase(increase);
                    });
     RenderableObject::RelaxShaders(renderer, material);

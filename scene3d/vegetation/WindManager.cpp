@@ -4,6 +4,7 @@
 #include "base/pstream.h"
 #include "gui/GLongTask.h"
 #include "gui/dialogs/MsgBox.h"
+#include "platform/standalone/FieldError.h"
 #include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/vegetation/Cell.h"
 #include "scene3d/vegetation/CellSuite.h"
@@ -534,7 +535,8 @@ void WindManager::read(ipstream& is)
     const uint32_t count = is.readDWord();
     is.check();
     if (count > kMaxStoredOscillations)
-        throw InvalidPStream_Exception("WindManager: too many oscillations");
+        throw InvalidPStream_Exception(
+            mrv::FieldError("WindManager", "oscillation count", count, "is too many oscillations"));
     oscillations.empty();
     for (uint32_t i = 0; i < count; ++i)
     {

@@ -63,15 +63,21 @@ void GForkRendering::finalize_main_thread()
 
 void GForkRendering::set_projector_info(const ProjectorInfo& info)
 {
-    m_info = info;
+    m_view.view = info;
     if (!(m_flags & InitialSet))
-        m_initialInfo = info;
+        m_view.whole = info;
 }
 
 void GForkRendering::set_initial_projector_info(const ProjectorInfo& info)
 {
-    m_initialInfo = info;
+    m_view.whole = info;
     m_flags |= InitialSet;
+}
+
+void GForkRendering::set_view(const ViewRequest& request)
+{
+    m_view = request;
+    m_flags |= InitialSet | FieldSet;
 }
 
 void GForkRendering::StripOf(int columns, int n, int i, int& start, int& width)
@@ -106,13 +112,15 @@ void GForkRendering::build_renderers()
     for (int i = 0; i < m_count; ++i)
     {
         int start, width;
-        StripOf(m_info.getXResolution(), m_count, i, start, width);
+        StripOf(m_view.view.getXResolution(), m_count, i, start, width);
         GRenderer* r = create_renderer();
         if (!r)
             continue;
-        r->setProjectorInfo(StripInfo(m_info, start, width));
-        r->set_full_projector_info(m_initialInfo, GRenderer::PictureViewport);
-        r->set_full_projector_info(m_info, GRenderer::FullViewport);
+        r->setProjectorInfo(StripInfo(m_view.view, start, width));
+        r->set_full_projector_info(m_view.whole, GRenderer::PictureViewport);
+        r->set_full_projector_info(m_view.view, GRenderer::FullViewport);
+        if (m_flags & FieldSet)
+            r->set_field_info(m_view.field);
         set_interrupt_function(*r);
         m_renderers.insert(r);
     }

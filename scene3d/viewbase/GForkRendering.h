@@ -15,6 +15,7 @@
 #include "base/Locks.h"
 #include "math/ViewportRecords.h"
 #include "scene3d/module/Forward.h"
+#include "scene3d/viewbase/ViewRequest.h"
 
 #include <atomic>
 #include <mutex>
@@ -60,8 +61,13 @@ public:
     /// Also the initial information, unless that was set on its own.
     void set_projector_info(const ProjectorInfo& info);
     void set_initial_projector_info(const ProjectorInfo& info);
-    const ProjectorInfo& get_projector_info() const { return m_info; }
-    const ProjectorInfo& get_initial_projector_info() const { return m_initialInfo; }
+    const ProjectorInfo& get_projector_info() const { return m_view.view; }
+    const ProjectorInfo& get_initial_projector_info() const { return m_view.whole; }
+    /// The request of a view: its view becomes the projector information,
+    /// its whole picture the initial one, and every strip's renderer draws
+    /// the request's field.
+    void set_view(const ViewRequest& request);
+    const ViewRequest& get_view() const { return m_view; }
     const TGCollection<GRenderer>& get_renderers() const { return m_renderers; }
 
     void separate_main_thread(bool on) { setFlag(SeparateMain, on); }
@@ -128,7 +134,8 @@ private:
         SeparateMain = 1,
         SeparateStrips = 2,
         AutoDelete = 4,
-        InitialSet = 8
+        InitialSet = 8,
+        FieldSet = 16
     };
     void setFlag(unsigned char f, bool on) { m_flags = on ? (m_flags | f) : (m_flags & ~f); }
     void build_renderers();
@@ -136,9 +143,8 @@ private:
     /// Draws strip i and notes its time.
     void draw_strip(int i);
 
-    ProjectorInfo m_info;
+    ViewRequest m_view;
     TGCollection<GRenderer> m_renderers;
-    ProjectorInfo m_initialInfo;
     std::vector<double> m_stripSeconds;
     std::vector<int> m_order;
     std::atomic<int> m_nextStrip{0};

@@ -27,6 +27,7 @@
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/meshes/shader/MeshShader.h"
 #include "scene3d/vegetation/Plant.h"
+#include "scene3d/viewbase/PolygonShading.h"
 #include "scene3d/viewbase/RenderingProgress.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -61,19 +62,6 @@ int CurrentFieldOfEnvironMaps()
     const MovieController* movie = MovieController::Get();
     return movie && movie->getCurrentField() == GAnimationTrack::second_field ? 1 : 0;
 }
-
-GFilledPolygonRenderer::PolygonRendererType EnvironMapShading(RendererType type)
-{
-    switch (type)
-    {
-    case RendererType::SoftwareVertex:
-        return GFilledPolygonRenderer::PerVertex;
-    case RendererType::SoftwarePixel:
-        return GFilledPolygonRenderer::PerPixel;
-    default:
-        return GFilledPolygonRenderer::Flat;
-    }
-}
 } // namespace
 
 // ---------------------------------------------------------------- one map on threads
@@ -98,7 +86,7 @@ int EnvironMapForkRendering::get_strips_count() const
 GRenderer* EnvironMapForkRendering::create_renderer()
 {
     auto* r = new GFilledPolygonRenderer;
-    r->set_renderer_type(EnvironMapShading(m_info.type));
+    r->set_renderer_type(PolygonShading(m_info.type));
     r->setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
     if (m_clipping)
         r->additional_clipping(*m_clipping);

@@ -20,7 +20,6 @@ namespace
 {
 const char* const kGProjectionTypeNames[] = {"Front", "Back",   "Left", "Right",
                                              "Top",   "Bottom", "User", "Perspective"};
-GProjection::CameraListSource gCameraSource = nullptr;
 
 // Menu order of the view types and their commands.
 const struct
@@ -45,11 +44,6 @@ UINT Checked(bool on)
     return MF_STRING | (on ? MF_CHECKED : MF_UNCHECKED);
 }
 } // namespace
-
-void GProjection::SetCameraListSource(CameraListSource source)
-{
-    gCameraSource = source;
-}
 
 IMPLEMENT_DYNCREATE(GProjection, GChildFrame)
 
@@ -296,8 +290,8 @@ bool GProjection::BuildCaptionMenu(CMenu& menu)
         menu.AppendMenu(MF_SEPARATOR);
         for (const auto& e : kTypeEntries)
             menu.AppendMenu(MF_STRING, e.id, e.text);
-        if (gCameraSource)
-            m_cameras = gCameraSource();
+        if (const CameraListSource source = CameraListHook::Get())
+            m_cameras = source();
         for (size_t i = 0; i < m_cameras.size(); ++i)
         {
             GString text("  as ");

@@ -5,6 +5,7 @@
 
 #include "base/GObject.h"
 #include "base/GString.h"
+#include "base/InstalledHook.h"
 #include "math/ViewportRecords.h"
 #include "scene3d/module/Forward.h"
 #include "scene3d/viewports/GChildFrame.h"
@@ -61,7 +62,7 @@ public:
     /// The cameras of the scene in list order, until the scene's own camera
     /// list joins.
     using CameraListSource = std::vector<CaptionCamera> (*)();
-    static void SetCameraListSource(CameraListSource source);
+    using CameraListHook = GHook<CameraListSource, GProjection>;
 
     /// A new frame of the first scene document (or a new one) whose view
     /// port shows `info` at its resolution; null when there is no template

@@ -1,5 +1,7 @@
 #include "scene3d/viewports/GRendererViewportInputOutput.h"
 
+#include "base/Check.h"
+
 #include "render/ABE.h"
 #include "render/A_Buffer.h"
 #include "render/GRendererABufferInputOutput.h"
@@ -349,17 +351,25 @@ void GRendererViewportInputOutput::set_points(const SurfaceOutputParameters* s, 
     }
     LockTimer timer;
     GSingleLock lock(m_lock);
-    long x0 = LONG_MAX, y0 = LONG_MAX, x1 = LONG_MIN, y1 = LONG_MIN;
+    long x0, y0, x1, y1;
+    // The A-buffer's pixels of the run (its redraws stay in them).
+    if (points(s, count, x0, y0, x1, y1) && m_marks && ViewPortSettings::GetUsePutPixel())
+        m_port.mark_dirty(
+            window_rect(x0 + m_origin.x, y0 + m_origin.y, x1 + m_origin.x, y1 + m_origin.y));
+}
+
+bool GRendererViewportInputOutput::points(const SurfaceOutputParameters* s, long count, long& x0,
+                                          long& y0, long& x1, long& y1)
+{
+    x0 = y0 = LONG_MAX;
+    x1 = y1 = LONG_MIN;
     for (long i = 0; i < count; ++i)
         if (point(s[i]))
         {
             x0 = std::min(x0, long(s[i].x)), x1 = std::max(x1, long(s[i].x));
             y0 = std::min(y0, long(s[i].y)), y1 = std::max(y1, long(s[i].y));
         }
-    // The A-buffer's pixels of the run (its redraws stay in them).
-    if (x1 >= x0 && m_marks && ViewPortSettings::GetUsePutPixel())
-        m_port.mark_dirty(
-            window_rect(x0 + m_origin.x, y0 + m_origin.y, x1 + m_origin.x, y1 + m_origin.y));
+    return x1 >= x0;
 }
 
 void GRendererViewportInputOutput::strip_points(const SurfaceOutputParameters* s, long count)
@@ -367,15 +377,13 @@ void GRendererViewportInputOutput::strip_points(const SurfaceOutputParameters* s
     // Without the lock, as into a plain depth buffer (plain_points): the
     // A-buffer's lists, caches and pixels of a column are only touched by
     // the strip that owns it, and its pools and bodies serve threads.
-    long x0 = LONG_MAX, y0 = LONG_MAX, x1 = LONG_MIN, y1 = LONG_MIN;
-    for (long i = 0; i < count; ++i)
-        if (point(s[i]))
-        {
-            x0 = std::min(x0, long(s[i].x)), x1 = std::max(x1, long(s[i].x));
-            y0 = std::min(y0, long(s[i].y)), y1 = std::max(y1, long(s[i].y));
-        }
-    if (x1 >= x0 && m_marks && ViewPortSettings::GetUsePutPixel())
+    long x0, y0, x1, y1;
+    if (points(s, count, x0, y0, x1, y1) && m_marks && ViewPortSettings::GetUsePutPixel())
+    {
+        // What went in lies in the strip's own columns.
+        MRV_CHECK(own_column(x0 + m_origin.x) && own_column(x1 + m_origin.x));
         gather(x0 + m_origin.x, y0 + m_origin.y, x1 + m_origin.x, y1 + m_origin.y);
+    }
 }
 
 GRect GRendererViewportInputOutput::window_rect(long x0, long y0, long x1, long y1) const
@@ -650,7 +658,7 @@ bool GRendererViewportInputOutput::HasABuffer()
 
 GRendererInputOutput::DepthMode GRendererViewportInputOutput::getTellDepthMode()
 {
-    return m_abSink ? m_tellMode : -1;
+    return m_abSink ? m_tellMode : NoDepthMode;
 }
 
 void GRendererViewportInputOutput::setTellDepthMode(DepthMode mode)

@@ -125,6 +125,10 @@ private:
     /// set_point without taking the lock; true when it went into the
     /// A-buffer.
     bool point(const SurfaceOutputParameters& s);
+    /// point for each sample of a run; false when none went into the
+    /// A-buffer, else the bounds of those that went in (the strip's raster).
+    bool points(const SurfaceOutputParameters* s, long count, long& x0, long& y0, long& x1,
+                long& y1);
     /// A run into a plain depth buffer.
     void plain_points(const SurfaceOutputParameters* s, long count);
     /// A run into the A-buffer's own columns of a strip.
@@ -152,7 +156,7 @@ private:
     GRendererABufferInputOutput* m_abSink = nullptr;
     GCriticalSection& m_lock;
     Z_BufferDrawSurface* m_surface;
-    DepthMode m_tellMode = -1;
+    DepthMode m_tellMode = NoDepthMode;
     GRect m_pending;
     int m_pendingRuns = 0;
     bool m_xor = false;

@@ -28,10 +28,8 @@ WorldViewPort* ShadowMap::AttachWVP(WorldViewPort* v)
         v->set_owner(this);
         v->alpha_channel(false);
         v->draw_axes(false);
-        set_fresh_event(true);
         getCameraParametersInfo(nullptr);
-        v->setViewportInfo(m_projector.getViewportInfo());
-        set_fresh_event(false);
+        v->show_owner_view(m_projector.getViewportInfo());
         v->need_redraw_scene(true);
     }
     return before;
@@ -51,11 +49,12 @@ void ShadowMap::refresh(WorldViewPort* p)
         return;
     set_fresh_event(true);
     m_projector.setCameraInfo(p->getCameraInfo());
+    // The map's own view goes back to the port without refreshing the map.
     if (m_light && m_light->kind() == LightSource::Kind::Volumetric)
     {
         CameraParameters_Info c = m_projector.getCameraInfo();
         c.height = float(2.0 * m_light->get_radius());
-        p->setCameraInfo(c);
+        p->show_owner_view(c.convert_to_viewport_info(p->get_resolution()));
     }
     else if (m_lock_on_included)
     {
@@ -66,7 +65,8 @@ void ShadowMap::refresh(WorldViewPort* p)
             return;
         }
         look_overall(box);
-        p->setCameraInfo(m_projector.getCameraInfo());
+        p->show_owner_view(
+            m_projector.getCameraInfo().convert_to_viewport_info(p->get_resolution()));
     }
     set_fresh_event(false);
     if (m_light)
@@ -90,7 +90,6 @@ void ShadowMap::on_light_changed(GCallBackReason, void* sender, void* data)
         return;
     if (GetWindowThreadProcessId(v->GetSafeHwnd(), nullptr) != GetCurrentThreadId())
         return;
-    map->set_fresh_event(true);
     GViewportInfo info = map->m_projector.getViewportInfo();
     if (light->kind() == LightSource::Kind::Volumetric)
     {
@@ -98,6 +97,5 @@ void ShadowMap::on_light_changed(GCallBackReason, void* sender, void* data)
         c.height = float(2.0 * light->get_radius());
         info = c.convert_to_viewport_info(map->m_projector.get_resolution());
     }
-    v->setViewportInfo(info);
-    map->set_fresh_event(false);
+    v->show_owner_view(info);
 }

@@ -25,6 +25,7 @@
 #include "scene3d/module/Scene3DModule.h"
 #include "scene3d/module/Scene3DResource.h"
 #include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewbase/ViewRequest.h"
 #include "scene3d/viewports/ViewPortDocuments.h"
 
 #include <algorithm>
@@ -718,12 +719,45 @@ void WorldViewPort::viewport_location_changed()
     // The owner's interface is used only while the owner lives.
     if (m_freshener && m_owner.get() && !m_freshener->get_fresh_event())
         m_freshener->refresh(this);
+    keep_view();
+}
+
+void WorldViewPort::keep_view()
+{
     Projector::viewport_location_changed();
     m_initialInfo = getProjectorInfo();
     m_oldCamera = getCameraInfo();
     m_needGrid = true;
     m_needRedraw = true;
     m_needCaption = true;
+}
+
+void WorldViewPort::show_owner_view(const GViewportInfo& view)
+{
+    takeViewportInfo(view);
+    keep_view();
+}
+
+void WorldViewPort::show_owner_view(const ViewRequest& request)
+{
+    const bool raster = takeProjectorInfo(request.view);
+    keep_view();
+    if (raster)
+        resolution_changed();
+    // The part is a window of the whole picture.
+    m_initialInfo = request.whole;
+    field_info(request.field);
+}
+
+ViewRequest WorldViewPort::own_view() const
+{
+    ViewRequest r;
+    r.view = getProjectorInfo();
+    r.whole = m_initialInfo.getXResolution() > 0 ? m_initialInfo : getProjectorInfo();
+    r.field = *m_fieldInfo;
+    r.off_screen = m_offScreen;
+    r.background = background_rendering();
+    return r;
 }
 
 void WorldViewPort::resolution_changed()
@@ -804,21 +838,33 @@ void WorldViewPort::save_state(opstream& os)
 
 void WorldViewPort::load_state(ipstream& is)
 {
+    apply_state(ReadState(is));
+}
+
+std::optional<WorldViewPort::StoredState> WorldViewPort::ReadState(ipstream& is)
+{
     const int version = is.readByte();
     is.check();
     if (version == 0)
-    {
-        reset_state();
-        return;
-    }
+        return std::nullopt;
     unsigned char bytes[4];
     for (unsigned char& b : bytes)
         b = is.readByte();
     is.check(); // a block cut short changes nothing
-    disable_viewport(bytes[0] != 0);
-    draw_axes(bytes[1] != 0);
-    draw_grid(bytes[2] != 0);
-    draw_background_map(bytes[3] != 0);
+    return StoredState{bytes[0] != 0, bytes[1] != 0, bytes[2] != 0, bytes[3] != 0};
+}
+
+void WorldViewPort::apply_state(const std::optional<StoredState>& state)
+{
+    if (!state)
+    {
+        reset_state();
+        return;
+    }
+    disable_viewport(state->disabled);
+    draw_axes(state->axes);
+    draw_grid(state->grid);
+    draw_background_map(state->background_map);
 }
 
 void WorldViewPort::reset_state()

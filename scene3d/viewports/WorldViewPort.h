@@ -18,6 +18,7 @@
 #include "scene3d/viewports/ViewPortWindow.h"
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 class CWnd;
@@ -151,6 +152,17 @@ public:
     const CameraParameters_Info& getOldCPInfo() const { return m_oldCamera; }
     void setOldCPInfo(const CameraParameters_Info& c) { m_oldCamera = c; }
     const ProjectorInfo& getInitialProjectorInfo() const { return m_initialInfo; }
+    /// The view of the owner (a camera, a light's shadow map), taken as
+    /// setViewportInfo takes it but without telling the owner back: the
+    /// view is the owner's own.
+    void show_owner_view(const GViewportInfo& view);
+    /// The same for a request of the owner's: its view with its raster,
+    /// its whole picture as the initial projector information, its field.
+    void show_owner_view(const ViewRequest& request);
+    /// The request of the port's own view: its projection, the whole
+    /// picture (the initial projector information once it has a raster),
+    /// its field and its own off-screen and background settings.
+    ViewRequest own_view() const;
 
     // The window size.
     void resize_viewport(GPoint size, bool fitParent);
@@ -199,6 +211,20 @@ public:
     /// Version 0 carries no state and resets it.
     virtual void load_state(ipstream& is);
     virtual void reset_state();
+    /// That state as a value, so that a reader without a view port (a
+    /// window that cannot be made) reads it all the same.
+    struct StoredState
+    {
+        bool disabled = false;
+        bool axes = true;
+        bool grid = true;
+        bool background_map = true;
+    };
+    /// Reads a stored state: empty for version 0, which carries none;
+    /// InvalidPStream_Exception for a record cut short.
+    static std::optional<StoredState> ReadState(ipstream& is);
+    /// Applies a state read; an empty one resets the state.
+    void apply_state(const std::optional<StoredState>& state);
 
     /// Keeps the depth range and the camera distance of a parallel view
     /// such that the whole scene lies in front of the camera.
@@ -329,6 +355,10 @@ public:
     /// Draws the objects of the list, or starts their software rendering
     /// (the software renderer types); nothing while a rendering runs.
     virtual void draw_list(G3D_ObjectListToRender& list, bool full);
+    /// Shows an owner's request (show_owner_view) and draws the rendering
+    /// list fully as draw_list does: a software rendering is made of the
+    /// request's values alone, which reach its strips unchanged.
+    void render_view(const ViewRequest& request);
     /// The renderer type to draw with now; sets the adaptive detail level.
     RendererType get_editing_mode_renderer_type(bool editing);
     /// A renderer for the current type with its output into the buffer;
@@ -373,10 +403,10 @@ public:
     /// Joins a rectangle of window pixels to the changed part (under the
     /// rendering critical section); nothing while the port is off screen.
     void mark_dirty(const GRect& r);
-    /// Off screen, the port renders for a file only (a camera's frame): no
-    /// window shows its renderings, so they mark no changes. Set between
-    /// renderings.
-    bool off_screen() const { return m_offScreen; }
+    /// Off screen, the port renders for a file only: no window shows its
+    /// renderings, so they mark no changes. Set between renderings, or by
+    /// the request of the rendering that runs (a camera's frame).
+    bool off_screen() const { return m_offScreen || m_requestOffScreen; }
     void off_screen(bool on) { m_offScreen = on; }
 
     // Drawing through OpenGL (WorldViewPortDrawing.cpp).
@@ -436,7 +466,14 @@ protected:
 
 private:
     friend class WorldViewPortWindows; // the view ports' side of ViewPortSettings
+    friend class WVP_ForkRendering;    // its rendering, which ends the request's output
     GBasicBox view_bounds(const G3D_Object_List& list) const;
+    /// After a change of the view: the initial projector information, the
+    /// old camera and the flags that the grid, the scene and the caption
+    /// are to be made again.
+    void keep_view();
+    /// draw_list with the request's values, or the port's own (null).
+    void draw_request(G3D_ObjectListToRender& list, bool full, const ViewRequest* request);
     /// The view port whose software rendering holds the gate; null when none.
     static WorldViewPort* RenderingViewPort();
 
@@ -462,6 +499,9 @@ private:
     HANDLE m_renderingEvent = nullptr;
     GRect m_dirty;
     bool m_offScreen = false;
+    // The request of the rendering that runs asks for no window; read by
+    // its strips' sinks.
+    std::atomic<bool> m_requestOffScreen{false};
     int m_redrawRequests = 0;
     unsigned long m_lastRedrawMask = 0;
     // A camera's rendering thread moves its view port while the GUI thread

@@ -15,7 +15,9 @@
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/PolygonShading.h"
 #include "scene3d/viewbase/RenderingProgress.h"
+#include "scene3d/viewbase/ViewRequest.h"
 #include "scene3d/viewports/EnvironMapRendering.h"
 #include "scene3d/viewports/GRendererViewportInputOutput.h"
 #include "scene3d/viewports/ViewPortWindow.h"
@@ -125,19 +127,6 @@ bool InterruptTest(GRenderer&, void* data)
     return static_cast<WorldViewPort*>(data)->rendering_was_canceled();
 }
 
-// The polygon renderer's shading for the smooth and the software types.
-GFilledPolygonRenderer::PolygonRendererType PolygonShading(RendererType type)
-{
-    switch (type)
-    {
-    case RendererType::SoftwareVertex:
-        return GFilledPolygonRenderer::PerVertex;
-    case RendererType::SoftwarePixel:
-        return GFilledPolygonRenderer::PerPixel;
-    default:
-        return GFilledPolygonRenderer::Flat;
-    }
-}
 } // namespace
 
 // ---- the software rendering ----------------------------------------------------------------
@@ -327,7 +316,7 @@ public:
         if (z && m_port.need_apply_filters())
             if (G3D_Scene* scene = G3D_Object::Scene())
             {
-                RFilterInfo info{m_port.getProjectorInfo(), m_port.field_info()};
+                RFilterInfo info{get_view().view, get_view().field};
                 scene->get_filters().postprocess(*z, info);
             }
         if (PixelMap* save = m_port.getSaveBuffer(); save && save != buffer)
@@ -335,7 +324,7 @@ public:
             if (A_Buffer* a = m_port.get_a_buffer())
                 a->deleteCaches();
             lock.lock();
-            WVP_ReducePicture(*buffer, *save, f, m_port.field_info(), true);
+            WVP_ReducePicture(*buffer, *save, f, get_view().field, true);
             lock.unlock();
         }
         if (!IsLineDrawing(m_type) && m_start)
@@ -373,6 +362,7 @@ public:
         }
         ViewPortSettings::Reason_BaseInfo info{&m_port, &m_list, m_full};
         ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawEnded, &info);
+        m_port.m_requestOffScreen = false;
         Slot().release(&m_port);
         // A waiter may destroy the view port once the end is signalled: its
         // window is told afterwards, by handle only. The window paints the
@@ -461,8 +451,6 @@ private:
     std::vector<bool> m_filtersOff;
 };
 
-// ---- reduction -----------------------------------------------------------------------------
-
 void WVP_SetPictureExclusion(WVP_PictureExclusion exclusion)
 {
     g_pictureExclusion.store(exclusion);
@@ -472,6 +460,45 @@ WVP_PictureExclusion WVP_GetPictureExclusion()
 {
     return g_pictureExclusion.load();
 }
+
+// ---- reduction -----------------------------------------------------------------------------
+
+namespace
+{
+/// The tent weights of a block of f pixels a side: 1 + min(i, f - 1 - i).
+std::vector<int> TentWeights(int f)
+{
+    std::vector<int> weight(static_cast<size_t>(f), 0);
+    for (int i = 0; i < f; ++i)
+        weight[size_t(i)] = 1 + std::min(i, f - 1 - i);
+    return weight;
+}
+
+/// The tent-weighted mean of the block at (x0, y0), a weight a side (the
+/// channels' sums divided in whole numbers).
+RGBA_Color TentMean(const PixelMap& picture, int x0, int y0, const std::vector<int>& weight)
+{
+    const int f = int(weight.size());
+    long sum[4] = {0, 0, 0, 0}, total = 0;
+    for (int j = 0; j < f; ++j)
+        for (int i = 0; i < f; ++i)
+        {
+            const long w = long(weight[size_t(i)]) * weight[size_t(j)];
+            const RGBA_Color p = picture.get_rgba(x0 + i, y0 + j);
+            sum[0] += w * p.red;
+            sum[1] += w * p.green;
+            sum[2] += w * p.blue;
+            sum[3] += w * p.alpha;
+            total += w;
+        }
+    RGBA_Color out;
+    out.red = (unsigned char)(sum[0] / total);
+    out.green = (unsigned char)(sum[1] / total);
+    out.blue = (unsigned char)(sum[2] / total);
+    out.alpha = (unsigned char)(sum[3] / total);
+    return out;
+}
+} // namespace
 
 void WVP_ReducePicture(const PixelMap& source, PixelMap& target, unsigned ratio,
                        const GFieldRenderingInfo& field, bool progress)
@@ -501,9 +528,7 @@ void WVP_ReducePicture(const PixelMap& source, PixelMap& target, unsigned ratio,
     const int th = std::min(target.get_height(), source.get_height() / f);
     const Z_Buffer* zs = dynamic_cast<const Z_Buffer*>(&source);
     Z_Buffer* zt = dynamic_cast<Z_Buffer*>(&target);
-    std::vector<int> weight(static_cast<size_t>(f), 0);
-    for (int i = 0; i < f; ++i)
-        weight[size_t(i)] = 1 + std::min(i, f - 1 - i);
+    const std::vector<int> weight = TentWeights(f);
     for (int r = 0; r < th; ++r)
     {
         if (progress && (r * 100 / th) % 5 == 0 && (r == 0 || ((r - 1) * 100 / th) != r * 100 / th))
@@ -513,33 +538,18 @@ void WVP_ReducePicture(const PixelMap& source, PixelMap& target, unsigned ratio,
             continue;
         for (int c = 0; c < tw; ++c)
         {
-            long sum[4] = {0, 0, 0, 0}, total = 0;
             float depth = 0;
             bool depthSet = false;
-            for (int i = 0; i < f; ++i)
-                for (int j = 0; j < f; ++j)
-                {
-                    const int x = c * f + i, y = r * f + j;
-                    const long w = long(weight[size_t(i)]) * weight[size_t(j)];
-                    const RGBA_Color p = source.get_rgba(x, y);
-                    sum[0] += w * p.red;
-                    sum[1] += w * p.green;
-                    sum[2] += w * p.blue;
-                    sum[3] += w * p.alpha;
-                    total += w;
-                    if (zs)
+            if (zs)
+                for (int i = 0; i < f; ++i)
+                    for (int j = 0; j < f; ++j)
                     {
-                        const float d = zs->Z_Buffer::GetDepth(x, y);
+                        const float d = zs->Z_Buffer::GetDepth(c * f + i, r * f + j);
                         if (!depthSet || depth < 0 || d < depth)
                             depth = d;
                         depthSet = true;
                     }
-                }
-            RGBA_Color out;
-            out.red = (unsigned char)(sum[0] / total);
-            out.green = (unsigned char)(sum[1] / total);
-            out.blue = (unsigned char)(sum[2] / total);
-            out.alpha = (unsigned char)(sum[3] / total);
+            const RGBA_Color out = TentMean(source, c * f, r * f, weight);
             if (target.get_format() == AbstractImage::RGBAlpha)
                 target.set_pixel(c, r, out);
             else
@@ -555,33 +565,12 @@ void WVP_ReducePicture(const PixelMap& source, PixelMap& target, unsigned ratio,
 void WVP_ScreenCopy(const PixelMap& picture, PixelMap& screen, unsigned ratio, const GRect& rect)
 {
     const int f = int(ratio ? ratio : 1);
-    std::vector<int> weight(static_cast<size_t>(f), 0);
-    for (int i = 0; i < f; ++i)
-        weight[size_t(i)] = 1 + std::min(i, f - 1 - i);
+    const std::vector<int> weight = TentWeights(f);
     const int x1 = std::min({rect.x + rect.w, screen.get_width(), picture.get_width() / f});
     const int y1 = std::min({rect.y + rect.h, screen.get_height(), picture.get_height() / f});
     for (int r = std::max(0, int(rect.y)); r < y1; ++r)
         for (int c = std::max(0, int(rect.x)); c < x1; ++c)
-        {
-            long sum[4] = {0, 0, 0, 0}, total = 0;
-            for (int j = 0; j < f; ++j)
-                for (int i = 0; i < f; ++i)
-                {
-                    const long w = long(weight[size_t(i)]) * weight[size_t(j)];
-                    const RGBA_Color p = picture.get_rgba(c * f + i, r * f + j);
-                    sum[0] += w * p.red;
-                    sum[1] += w * p.green;
-                    sum[2] += w * p.blue;
-                    sum[3] += w * p.alpha;
-                    total += w;
-                }
-            RGBA_Color out;
-            out.red = (unsigned char)(sum[0] / total);
-            out.green = (unsigned char)(sum[1] / total);
-            out.blue = (unsigned char)(sum[2] / total);
-            out.alpha = (unsigned char)(sum[3] / total);
-            screen.set_pixel(c, r, out);
-        }
+            screen.set_pixel(c, r, TentMean(picture, c * f, r * f, weight));
 }
 
 // ---- the view port -------------------------------------------------------------------------
@@ -709,6 +698,18 @@ RendererType WorldViewPort::get_editing_mode_renderer_type(bool editing)
 
 void WorldViewPort::draw_list(G3D_ObjectListToRender& list, bool full)
 {
+    draw_request(list, full, nullptr);
+}
+
+void WorldViewPort::render_view(const ViewRequest& request)
+{
+    show_owner_view(request);
+    draw_request(*m_renderingList, true, &request);
+}
+
+void WorldViewPort::draw_request(G3D_ObjectListToRender& list, bool full,
+                                 const ViewRequest* request)
+{
     if (rendering_running())
         return;
     cancel_rendering(false);
@@ -757,13 +758,15 @@ void WorldViewPort::draw_list(G3D_ObjectListToRender& list, bool full)
                                           movie ? movie->getCurrentFrame() : 0, fault);
         return;
     }
+    // The request goes to the strips as it is; the port's own view is made
+    // one after its depth range is kept.
+    const ViewRequest view = request ? *request : own_view();
+    m_requestOffScreen = view.off_screen;
     auto* fork = new WVP_ForkRendering(*this, list, full, type);
-    fork->set_projector_info(getProjectorInfo());
-    fork->set_initial_projector_info(m_initialInfo.getXResolution() > 0 ? m_initialInfo
-                                                                        : getProjectorInfo());
+    fork->set_view(view);
     HWND w = GetSafeHwnd();
-    const bool separate = background_rendering() ||
-                          (w && GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId());
+    const bool separate =
+        view.background || (w && GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId());
     fork->separate_main_thread(separate);
     fork->separate_rendering_threads(separate);
     fork->auto_delete(true);
@@ -850,7 +853,7 @@ GRect WorldViewPort::take_dirty_rect()
 
 void WorldViewPort::mark_dirty(const GRect& r)
 {
-    if (r.w <= 0 || r.h <= 0 || m_offScreen)
+    if (r.w <= 0 || r.h <= 0 || off_screen())
         return;
     GSingleLock lock(m_renderingLock);
     if (m_dirty.w <= 0 || m_dirty.h <= 0)

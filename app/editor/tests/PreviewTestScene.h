@@ -50,7 +50,7 @@ public:
                 v->normal = t.n[k];
                 v->output.opacity = 1.0f;
             }
-            r.putPolygon(polygon, true, false);
+            r.putPolygon(polygon, GRenderer::kClipToView, GRenderer::kBothSides);
         }
     }
 

@@ -287,6 +287,33 @@ TEST_F(SceneWindow, ItsBlockOfAProjectComesBackAsWritten)
         EXPECT_EQ(scene->getActiveLayoutIndex(), 3);
         EXPECT_EQ(scene->getLayout(5)->getWinInfo(2).height, 0.75f);
     }
+
+    // Cut short in its last record, the block changes no view port's
+    // state either: the states are taken once all of it is read.
+    {
+        scene->getViewPort(1)->disable_viewport(true); // enabled as written
+        const std::string cut = bytes.substr(0, bytes.size() - 1);
+        impstream is(cut.data(), long(cut.size()));
+        GStreamable* camera = is.readPointer();
+        EXPECT_THROW(scene->load(is), InvalidPStream_Exception);
+        EXPECT_TRUE(scene->getViewPort(1)->viewport_disabled());
+        scene->getViewPort(1)->disable_viewport(false);
+        GStreamable::destroy(camera);
+    }
+
+    // Without a scene window the block is read all the same, to its last
+    // byte, and what follows it reads back as written.
+    {
+        const std::string stored = bytes + "after";
+        impstream is(stored.data(), long(stored.size()));
+        GStreamable* camera = is.readPointer();
+        GSplitterFrame::Skip(is);
+        char after[5] = {};
+        is.readBytes(after, 5);
+        EXPECT_EQ(std::string(after, 5), "after");
+        EXPECT_EQ(is.bytesLeft(), 0);
+        GStreamable::destroy(camera);
+    }
 }
 
 TEST_F(SceneWindow, ItsRegistryValueComesBackAndForeignOnesChangeNothing)

@@ -407,7 +407,7 @@ TEST_F(ToolBarManagerTest, ThePropertiesBarIsTheEditorsWindowAndTakesItsStripWhi
 
     // The property editor's show/hide entry is the bar's: hidden, the bar
     // gives its strip back to the client.
-    ToolWindowEntry* entry = CMainFrame::GetToolWindow(CMainFrame::PropertiesEditor);
+    ToolWindowEntry* entry = CMainFrame::ToolWindows::Get(CMainFrame::PropertiesEditor);
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->is_visible());
     const SIZE shown = frame->GetClientSize();
@@ -422,7 +422,7 @@ TEST_F(ToolBarManagerTest, ThePropertiesBarIsTheEditorsWindowAndTakesItsStripWhi
 
     // A frame that goes takes its entry with it.
     Stop();
-    EXPECT_EQ(CMainFrame::GetToolWindow(CMainFrame::PropertiesEditor), nullptr);
+    EXPECT_EQ(CMainFrame::ToolWindows::Get(CMainFrame::PropertiesEditor), nullptr);
 }
 
 TEST_F(ToolBarManagerTest, TheFrameKeepsThreeHiddenContainersInsideIt)
@@ -455,8 +455,8 @@ TEST_F(ToolBarManagerTest, TheFrameKeepsThreeHiddenContainersInsideIt)
     EXPECT_EQ(frame->GetContainer(CMainFrame::ContainerCount), nullptr);
     EXPECT_EQ(static_cast<CWnd*>(frame->ODB_window()),
               frame->GetContainer(CMainFrame::LibraryContainer)->GetChild());
-    ASSERT_NE(CMainFrame::GetToolWindow(CMainFrame::LibraryWindow), nullptr);
-    ToolWindowEntry* painter = CMainFrame::GetToolWindow(CMainFrame::LandscapePainter);
+    ASSERT_NE(CMainFrame::ToolWindows::Get(CMainFrame::LibraryWindow), nullptr);
+    ToolWindowEntry* painter = CMainFrame::ToolWindows::Get(CMainFrame::LandscapePainter);
     ASSERT_NE(painter, nullptr);
     EXPECT_FALSE(painter->is_visible());
     painter->show();

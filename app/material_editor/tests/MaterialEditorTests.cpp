@@ -500,7 +500,7 @@ TEST_F(MaterialEditorStage, TheMainWindowsStateKeepsTheEditorsPlace)
 {
     ASSERT_TRUE(Window());
     StageEditorMaker maker(editor);
-    FrameEditorMaker* before = CMainFrame::RegisterMaterialEditor(&maker);
+    FrameEditorMaker* before = CMainFrame::MaterialEditorMaker::Install(&maker);
     editor.SetWindowPos(nullptr, 120, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     CRect placed;
     editor.GetWindowRect(&placed);
@@ -509,7 +509,7 @@ TEST_F(MaterialEditorStage, TheMainWindowsStateKeepsTheEditorsPlace)
     EXPECT_TRUE(WindowState::Deserialize(*main, bytes));
     CRect back;
     editor.GetWindowRect(&back);
-    CMainFrame::RegisterMaterialEditor(before);
+    CMainFrame::MaterialEditorMaker::Install(before);
     EXPECT_EQ(back, placed);
     EXPECT_FALSE(editor.IsWindowVisible()) << "a hidden editor stays hidden";
 }

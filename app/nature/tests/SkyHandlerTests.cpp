@@ -269,7 +269,8 @@ GArrowEditCompanion* FindNotedCompanion()
 TEST_F(SkyPages, TheDriftAzimuthIsADirectionFieldThatTellsTheArrow)
 {
     ASSERT_NE(Show(*sky, GCloudsBlowingHandler::gMetaClass_), nullptr);
-    const GArrowEditCompanion::Finder before = GArrowEditCompanion::SetFinder(&FindNotedCompanion);
+    const GArrowEditCompanion::Finder before =
+        GArrowEditCompanion::FinderHook::Install(&FindNotedCompanion);
     CWnd* item = Page()->GetDlgItem(IDC_CLOUDS_BLOWING_AZIMUTH);
     ASSERT_NE(item, nullptr);
     auto* field = dynamic_cast<GArrowEdit*>(CWnd::FromHandlePermanent(item->GetSafeHwnd()));
@@ -280,7 +281,7 @@ TEST_F(SkyPages, TheDriftAzimuthIsADirectionFieldThatTellsTheArrow)
     EXPECT_EQ(gNotedCompanion.committed, 45.0);
     Node(GStarsHandler::gMetaClass_);
     EXPECT_EQ(gNotedCompanion.destroyed, field);
-    GArrowEditCompanion::SetFinder(before);
+    GArrowEditCompanion::FinderHook::Install(before);
 }
 
 TEST_F(SkyPages, WithBlowingOffThePreviewIsDisabled)

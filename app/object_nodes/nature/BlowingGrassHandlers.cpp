@@ -217,7 +217,7 @@ void BlowingGrassEditorHandler::OnPePreview()
     if (!port)
         return;
     if (made)
-        port->set_type(0);
+        port->set_type(WorldViewPort::WVP_Front);
     gGrassPreviewConfiguration = port->get_type();
     auto* contents = g_cast<MeadowContents>(get_object());
     if (!contents || !breeze())

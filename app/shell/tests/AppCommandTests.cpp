@@ -78,11 +78,11 @@ TEST_F(AppCommands, EachWindowCommandTogglesItsWindowAndIsCheckedWhileItShows)
         auto command = Build(row.name);
         ASSERT_TRUE(command);
         // Absent: enabled as the window's kind says, never checked.
-        ASSERT_EQ(CMainFrame::GetToolWindow(row.window), nullptr);
+        ASSERT_EQ(CMainFrame::ToolWindows::Get(row.window), nullptr);
         EXPECT_EQ(command->isEnable(), row.enabledWithout);
         EXPECT_FALSE(command->getCheck());
         TestWindow window;
-        CMainFrame::RegisterToolWindow(row.window, &window);
+        CMainFrame::ToolWindows::Install(row.window, &window);
         EXPECT_TRUE(command->isEnable());
         for (bool shown : {true, false})
         {
@@ -90,7 +90,7 @@ TEST_F(AppCommands, EachWindowCommandTogglesItsWindowAndIsCheckedWhileItShows)
             EXPECT_EQ(window.visible, shown);
             EXPECT_EQ(command->getCheck(), shown);
         }
-        CMainFrame::RegisterToolWindow(row.window, nullptr);
+        CMainFrame::ToolWindows::Install(row.window, nullptr);
     }
     EXPECT_FALSE(undo.canUndo());
 }
@@ -120,10 +120,10 @@ TEST_F(AppCommands, ProjectAndHelpCommandsGoToTheMainWindowAndThePage)
     ASSERT_TRUE(help);
     EXPECT_FALSE(help->isEnable());
     TestWindow editor;
-    CMainFrame::RegisterToolWindow(CMainFrame::PropertiesEditor, &editor);
+    CMainFrame::ToolWindows::Install(CMainFrame::PropertiesEditor, &editor);
     EXPECT_FALSE(help->isEnable());
     editor.shown = main;
     EXPECT_TRUE(help->isEnable());
-    CMainFrame::RegisterToolWindow(CMainFrame::PropertiesEditor, nullptr);
+    CMainFrame::ToolWindows::Install(CMainFrame::PropertiesEditor, nullptr);
     EXPECT_FALSE(undo.canUndo());
 }

@@ -116,3 +116,38 @@ TEST(MainFrame, RoutesCommandsInOrder)
     app.m_pMainWnd = nullptr;
     frame->DestroyWindow();
 }
+
+// A window command whose precondition fails (no project to open a view of,
+// no camera of that number) makes nothing, and says why instead of
+// returning in silence.
+TEST(MainFrame, WindowCommandsWithoutTheirObjectsSayWhyAndMakeNothing)
+{
+    SpyApp app;
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadFrameAndMenu(IDR_MAINFRAME, IDR_MRVTYPE));
+    app.m_pMainWnd = frame;
+    const CMainFrame::ProjectFinder finder = CMainFrame::ProjectFinderHook::Install(nullptr);
+    const struct
+    {
+        UINT command;
+        const char* said;
+    } cases[] = {
+        {ID_WINDOW_NEW_TOP, "refused: scene && scene->GetDocTemplate()"},
+        {ID_WINDOW_NEW_RIGHT, "refused: scene && scene->GetDocTemplate()"},
+        {ID_CAMERA_RENDER_FIRST, "refused: camera != nullptr"},
+        {ID_CAMERA_WINDOW_FIRST + 3, "refused: camera != nullptr"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        testing::internal::CaptureStderr();
+        frame->SendMessage(WM_COMMAND, c.command);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("MainFrame.cpp:"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(frame->MDIGetActive(), nullptr);
+    }
+    CMainFrame::ProjectFinderHook::Install(finder);
+    app.m_pMainWnd = nullptr;
+    frame->DestroyWindow();
+}

@@ -234,7 +234,8 @@ std::vector<ScriptConsent::ReachedSource> PostsReached(const GString& text)
 
 TEST_F(ScriptConsentGate, ACarrierIsTrustedOnlyWithEverySourceItReaches)
 {
-    const ScriptConsent::SourceFinder before = ScriptConsent::SetSourceFinder(&PostsReached);
+    const ScriptConsent::SourceFinder before =
+        ScriptConsent::SourceFinderHook::Install(&PostsReached);
     ScriptConsent::Trust("OBJECT Fence IMPORT END");
     ScriptConsent::Trust("OBJECT Plain END");
     TestCarrier fence("Fence", "OBJECT Fence IMPORT END"), plain("Plain", "OBJECT Plain END");
@@ -252,5 +253,5 @@ TEST_F(ScriptConsentGate, ACarrierIsTrustedOnlyWithEverySourceItReaches)
     EXPECT_EQ(gConsentAsked[0].from.str(), "/home/user/posts.l");
     EXPECT_EQ(gConsentAsked[0].shown.str(), "// Fence: /home/user/posts.l\nOBJECT Posts END\n");
     EXPECT_TRUE(ScriptConsent::IsTrusted(fence));
-    ScriptConsent::SetSourceFinder(before);
+    ScriptConsent::SourceFinderHook::Install(before);
 }

@@ -164,3 +164,59 @@ TEST(HostileMessages, TruthfulNeighboursOfTheLiesAreTaken)
     ASSERT_TRUE(message);
     EXPECT_EQ(message->Size(), 0u);
 }
+
+// A refusal names what it refused and the value found: the count that the
+// message cannot hold, the size a message would grow to.
+TEST(HostileMessages, ARefusalNamesTheFieldAndTheValue)
+{
+    const struct
+    {
+        const char* what;
+        Bytes wire;
+        std::function<void(CMessageArchive&)> read;
+        const char* said;
+    } cases[] = {
+        {"a text of 0x7FFFFFFF bytes", OneChunk(Ints({0x7FFFFFFF, 0})),
+         [](CMessageArchive& a) { a.ReadString(); },
+         "CMessageArchive: count 2147483647 does not fit the message"},
+        {"a text of -1 bytes", OneChunk(Ints({-1, 0})), [](CMessageArchive& a) { a.ReadString(); },
+         "CMessageArchive: count -1 does not fit the message"},
+        {"a triangle array of -5", OneChunk(Ints({MultiValue::TriangleArray, -5})),
+         Reads<MultiValue>(), "CMessageArchive: count -5 does not fit the message"},
+        {"a negative width and height", OneChunk(Ints({1, -4096, -4096, 0})), Reads<CZBuffer>(),
+         "CMessageArchive: count -4096 does not fit the message"},
+        {"a million frames without pixels", OneChunk(Ints({1000000, 0, 7})), Reads<CZBuffer>(),
+         "CMessageArchive: count of empty frames 1000000 does not fit the message"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CMemoryTransport transport(c.wire);
+        std::string error;
+        std::unique_ptr<CMessageArchive> message = ReadMessage(transport, CReceiveLimits(), &error);
+        ASSERT_TRUE(message) << error;
+        try
+        {
+            c.read(*message);
+            ADD_FAILURE() << "taken";
+        }
+        catch (const ESceneException& e)
+        {
+            EXPECT_EQ(e.Message(), c.said);
+        }
+    }
+
+    // Records that would take the message past its largest size.
+    CMessageArchive out;
+    out.WriteInt32(7);
+    try
+    {
+        out.WriteRecords(std::size_t(1) << 30, 8, [](std::uint8_t*, std::size_t) {});
+        ADD_FAILURE() << "written";
+    }
+    catch (const ESceneException& e)
+    {
+        EXPECT_EQ(e.Message(), "CMemoryStream: message size 8589934596 is beyond 2147483647 "
+                               "bytes, the most a message holds");
+    }
+}

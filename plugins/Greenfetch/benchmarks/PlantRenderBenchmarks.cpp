@@ -135,7 +135,7 @@ void PolygonLoopAnchor(benchmark::State& state)
                 if (back)
                     continue;
                 RenderableMesh::TriangleTangents(polygon);
-                p.r.putPolygon(polygon, true, false);
+                p.r.putPolygon(polygon, GRenderer::kClipToView, GRenderer::kBothSides);
             }
         }
     }

@@ -71,7 +71,7 @@ public:
                 v->normal = t[size_t(k)].n;
                 v->eye_direction = Vector3D(0, 0, -1);
             }
-            r.putPolygon(poly, true, false);
+            r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
         }
         end_render(r);
     }
@@ -203,7 +203,7 @@ public:
                     poly.setCount(3);
                     for (int k = 0; k < 3; ++k)
                         corner(i + tri[k][0], j + tri[k][1], *poly.at(k));
-                    r.putPolygon(poly, true, false);
+                    r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
                 }
         end_render(r);
     }

@@ -4,6 +4,7 @@
 #include "base/GSUSInfo.h"
 #include "base/ModuleRegistry.h"
 #include "base/pstream.h"
+#include "platform/standalone/FieldError.h"
 
 // The entry point reports the module to the base library on attach.
 MRV_DEFINE_LIBRARY_MODULE(g_hSpraymakerModule)
@@ -27,7 +28,8 @@ void WaterSprayGenerator::read(ipstream& is)
 {
     const int v = is.readByte();
     if (v > kRecordVersion)
-        throw InvalidPStream_Exception("A spray generator of an unknown version");
+        throw InvalidPStream_Exception(
+            mrv::FieldError("A spray generator", "version", v, "is unknown"));
     G3D_Object::read(is);
     is >> width >> horizontal_speed >> vertical_start_speed >> gravity;
     is.checkFinite({width, horizontal_speed, vertical_start_speed, gravity});

@@ -297,28 +297,61 @@ TEST(RiverTails, OldTailsReadWithoutAWaterfallAndHostileRecordsAreRefused)
         EXPECT_EQ(is.readDWord(), 0xC0FFEEu);
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const auto& [version, length] :
-         {std::pair<int, double>{3, 0.5}, {2, nan}, {2, 1.5}, {2, -0.1}})
+    // Each refusal names the field and the value found.
+    auto refusal = [](GStreamable& record, impstream& is)
     {
-        SCOPED_TRACE(std::to_string(version) + " " + std::to_string(length));
+        try
+        {
+            record.read(is);
+        }
+        catch (const InvalidPStream_Exception& e)
+        {
+            return std::string(e.what());
+        }
+        return std::string("taken");
+    };
+    const struct
+    {
+        int version;
+        double length;
+        const char* said;
+    } tails[] = {
+        {3, 0.5, "A river tail: version 3 is unknown"},
+        {2, nan, "A river tail: length nan is beyond 0 ... 1"},
+        {2, 1.5, "A river tail: length 1.5 is beyond 0 ... 1"},
+        {2, -0.1, "A river tail: length -0.1 is beyond 0 ... 1"},
+    };
+    for (const auto& t : tails)
+    {
+        SCOPED_TRACE(t.said);
         ompstream os;
-        os.writeByte(uint8_t(version));
+        os.writeByte(uint8_t(t.version));
         RiverSurfaceModifier().write(os);
-        os << length;
+        os << t.length;
         impstream is(os.buffer(), os.length());
         RiverTail tail;
-        EXPECT_THROW(tail.read(is), InvalidPStream_Exception);
+        EXPECT_EQ(refusal(tail, is), t.said);
     }
-    for (const auto& [version, offset] : {std::pair<int, double>{1, 0}, {0, nan}, {0, 1.5}})
+    const struct
     {
-        SCOPED_TRACE(std::to_string(version) + " " + std::to_string(offset));
+        int version;
+        double offset;
+        const char* said;
+    } cascades[] = {
+        {1, 0, "A cascade: version 1 is unknown"},
+        {0, nan, "A cascade: centre offset nan is beyond the river's banks (-1 ... 1)"},
+        {0, 1.5, "A cascade: centre offset 1.5 is beyond the river's banks (-1 ... 1)"},
+    };
+    for (const auto& c : cascades)
+    {
+        SCOPED_TRACE(c.said);
         ompstream os;
-        os.writeByte(uint8_t(version));
+        os.writeByte(uint8_t(c.version));
         ExternalObjectModifier().write(os);
-        os << offset;
+        os << c.offset;
         impstream is(os.buffer(), os.length());
         SimpleCascade cascade;
-        EXPECT_THROW(cascade.read(is), InvalidPStream_Exception);
+        EXPECT_EQ(refusal(cascade, is), c.said);
     }
 }
 

@@ -86,7 +86,7 @@ void ScattererPutBox(GRenderer& r, const ScattererBox& b)
             quad.at(k)->position = at(f.corners[k][0], f.corners[k][1], f.corners[k][2]);
             quad.at(k)->normal = f.normal;
         }
-        r.putPolygon(quad, true, false);
+        r.putPolygon(quad, GRenderer::kClipToView, GRenderer::kBothSides);
     }
 }
 

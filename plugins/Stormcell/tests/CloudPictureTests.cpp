@@ -63,7 +63,7 @@ public:
                 v->normal = n;
                 v->eye_direction = -n;
             }
-            r.putPolygon(poly, true, false);
+            r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
         }
         end_render(r);
     }

@@ -53,7 +53,7 @@ public:
                 poly.at(i)->position = c[k[i]];
                 poly.at(i)->normal = Vector3D(0, 0, 1);
             }
-            r.putPolygon(poly, true, false);
+            r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
         }
         end_render(r);
     }

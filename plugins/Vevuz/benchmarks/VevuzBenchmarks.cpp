@@ -559,7 +559,7 @@ void PlainDrawing(benchmark::State& state)
                 s.dPdu = q.ds;
                 s.dPdv = q.dt;
             }
-            r.putPolygon(polygon, true, false);
+            r.putPolygon(polygon, GRenderer::kClipToView, GRenderer::kBothSides);
         };
         for (int j = 0; j + 1 < ny; ++j)
             for (int i = 0; i + 1 < nx; ++i)

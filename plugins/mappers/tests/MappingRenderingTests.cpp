@@ -81,7 +81,7 @@ public:
                 v->normal = t[size_t(k)].n;
                 v->eye_direction = Vector3D(0, 0, -1);
             }
-            r.putPolygon(poly, true, false);
+            r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
         }
         end_render(r);
     }

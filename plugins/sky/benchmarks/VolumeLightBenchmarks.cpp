@@ -63,7 +63,7 @@ public:
                 quad.at(k)->position = corners[k];
                 quad.at(k)->normal = Vector3D(0, -1, 0);
             }
-            r.putPolygon(quad, true, false);
+            r.putPolygon(quad, GRenderer::kClipToView, GRenderer::kBothSides);
         }
     }
     GBox bounding_box() override

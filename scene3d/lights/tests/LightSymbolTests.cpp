@@ -314,7 +314,7 @@ public:
                 t.at(i)->normal = Vector3D(0, 0, -1);
                 t.at(i)->output.color = GFColor(1, 1, 1);
             }
-            putPolygon(t, false, false);
+            putPolygon(t, GRenderer::kInsideView, GRenderer::kBothSides);
         }
     }
     std::vector<RGB_Color> Picture()

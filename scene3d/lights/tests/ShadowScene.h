@@ -48,7 +48,7 @@ public:
                     poly.at(i)->position = c[k[i]];
                     poly.at(i)->normal = Vector3D(0, 0, 1);
                 }
-                r.putPolygon(poly, true, false);
+                r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
             }
     }
     GBox bounding_box() override { return GBox(GBasicBox(lo, hi)); }

@@ -9,6 +9,7 @@
 #include "image/GTools.h"
 #include "image/PixelMap.h"
 #include "math/GBox.h"
+#include "platform/standalone/FieldError.h"
 #include "render/GRenderer.h"
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
@@ -987,10 +988,10 @@ void Emulated3DSMesh::draw_triangle(GRenderer& renderer, long face, bool smooth,
         GRenderablePolygonArray pieces;
         subdivide(polygon, direction, pieces);
         for (long i = 0; i < pieces.getCount(); ++i)
-            renderer.putPolygon(*pieces.at(i), crossing, false);
+            renderer.putPolygon(*pieces.at(i), crossing, GRenderer::kBothSides);
     }
     else
-        renderer.putPolygon(polygon, crossing, false);
+        renderer.putPolygon(polygon, crossing, GRenderer::kBothSides);
 }
 
 void Emulated3DSMesh::compute_bump_vectors(GRenderablePolygon& polygon)
@@ -1113,24 +1114,23 @@ void Emulated3DSMesh::gl_draw(GRenderer& renderer)
             s.u = u;
             s.v = v;
         }
-        gl->putPolygon(polygon, true, false);
+        gl->putPolygon(polygon, OpenGLRenderer::kTextured, OpenGLRenderer::kPolygons);
     }
 }
-
-Emulated3DSMesh::FloraMaterialFinder Emulated3DSMesh::s_floraMaterialFinder = nullptr;
 
 EmulatedMaterial3DS* Emulated3DSMesh::native_material() const
 {
     Shader* root = get_shaders();
     if (!root)
         return nullptr;
+    const FloraMaterialFinder flora = FloraMaterialHook::Get();
     for (long i = 0; i < root->getCount(); ++i)
     {
         Shader* s = root->at(i);
         if (!s)
             continue;
-        if (s_floraMaterialFinder)
-            if (EmulatedMaterial3DS* found = s_floraMaterialFinder(s))
+        if (flora)
+            if (EmulatedMaterial3DS* found = flora(s))
                 return found;
         if (auto* material = g_cast<EmulatedMaterial3DS>(s))
             return material;
@@ -1277,12 +1277,14 @@ void Emulated3DSMesh::check_indices() const
     const long nv = n_vertices();
     for (long i = 0; i < 3 * n_triangles(); ++i)
         if (m_triangles[i] < 0 || m_triangles[i] >= nv)
-            throw InvalidPStream_Exception("Emulated3DSMesh: a face names a missing vertex");
+            throw InvalidPStream_Exception(mrv::FieldError("Emulated3DSMesh", "face's vertex index",
+                                                           m_triangles[i], "names no vertex"));
     for (int32_t i : m_nindices)
         if (i < 0 || i >= m_nVNormals)
-            throw InvalidPStream_Exception("Emulated3DSMesh: a corner names a missing normal");
+            throw InvalidPStream_Exception(
+                mrv::FieldError("Emulated3DSMesh", "corner's normal index", i, "names no normal"));
     for (int32_t i : m_tindices)
         if (i < 0 || size_t(i) >= m_texverts.size())
-            throw InvalidPStream_Exception(
-                "Emulated3DSMesh: a corner names a missing texture vertex");
+            throw InvalidPStream_Exception(mrv::FieldError(
+                "Emulated3DSMesh", "corner's texture vertex index", i, "names no texture vertex"));
 }

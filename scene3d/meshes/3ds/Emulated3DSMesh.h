@@ -10,6 +10,7 @@
 // under a lock taken once per mesh, before any thread reads them.
 #pragma once
 
+#include "base/InstalledHook.h"
 #include "math/Abs3Mesh.h"
 #include "math/Matrix3D.h"
 #include "scene3d/meshes/RenderableMesh.h"
@@ -207,10 +208,7 @@ public:
     /// materials of the areas of an attached mesh shader, or null. Area
     /// editing installs it; until then only attached 3DS materials count.
     typedef EmulatedMaterial3DS* (*FloraMaterialFinder)(Shader* attached);
-    static void SetFloraMaterialFinder(FloraMaterialFinder finder)
-    {
-        s_floraMaterialFinder = finder;
-    }
+    using FloraMaterialHook = GHook<FloraMaterialFinder, Emulated3DSMesh>;
 
     void write(opstream& os) override;
     /// Versions 0 to 8; counts and indices are checked, refused records
@@ -285,7 +283,6 @@ private:
     std::mutex m_normalLock;
     Adjacency m_adjacency;
     std::mutex m_adjacencyLock;
-    static FloraMaterialFinder s_floraMaterialFinder;
     /// The shader whose elements give entry i's picture and placement.
     Shader* gl_material_source(int entry) const;
     std::vector<unsigned> m_textureNames;

@@ -6,6 +6,7 @@
 #include "base/pstream.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapSequence.h"
+#include "platform/standalone/FieldError.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/shaders/MappingParameters.h"
 #include "scene3d/shaders/PyramidalFilter.h"
@@ -700,7 +701,8 @@ void MAT_MASK::read(ipstream& is)
     {
         const int16_t mapping = int16_t(is.readWord());
         if (mapping < mvOld || mapping > mvTextureCoordinates)
-            throw InvalidPStream_Exception("MAT_MASK: unknown mapping");
+            throw InvalidPStream_Exception(
+                mrv::FieldError("MAT_MASK", "mapping", mapping, "is unknown"));
         m_mapping_version = MapVersion(mapping);
     }
     else

@@ -114,12 +114,12 @@ void RenderBare(Target& t, int v0 = 0, int v1 = kPoints - 1)
             set(0, u, v);
             set(1, u + 1, v);
             set(2, u + 1, v + 1);
-            t.r.putPolygon(poly, false, false);
+            t.r.putPolygon(poly, GRenderer::kInsideView, GRenderer::kBothSides);
             poly.setCount(3);
             set(0, u, v);
             set(1, u + 1, v + 1);
             set(2, u, v + 1);
-            t.r.putPolygon(poly, false, false);
+            t.r.putPolygon(poly, GRenderer::kInsideView, GRenderer::kBothSides);
         }
 }
 

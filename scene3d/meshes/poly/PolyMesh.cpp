@@ -237,7 +237,7 @@ void PolyMesh::draw(GRenderer& renderer, RendererType type)
             s.dPdu = Vector3D(1, 0, 0);
             s.dPdv = Vector3D(0, 1, 0);
         }
-        renderer.putPolygon(polygon, clip, false);
+        renderer.putPolygon(polygon, clip, GRenderer::kBothSides);
     }
     end_render(renderer);
 }
@@ -289,7 +289,7 @@ void PolyMesh::gl_draw(GRenderer& renderer)
             s.u = float(uv.x);
             s.v = float(uv.y);
         }
-        gl->putPolygon(polygon, true, false);
+        gl->putPolygon(polygon, OpenGLRenderer::kTextured, OpenGLRenderer::kPolygons);
     }
 }
 

@@ -94,7 +94,7 @@ GModuleCtor gInstallSeams(
     {
         PlacingConditionsPreviewer::SelectContents = &SelectByWeight;
         PlacingConditionsPreviewer::FaceEdgeVisible = &FaceEdgeVisible;
-        Emulated3DSMesh::SetFloraMaterialFinder(&FloraMaterial3DS);
+        Emulated3DSMesh::FloraMaterialHook::Install(&FloraMaterial3DS);
     });
 
 /// A sample of the same class with the same state.

@@ -70,7 +70,7 @@ double Render(GRendererEvaluator& evaluator, long& samples)
     for (const auto& p : triangles)
     {
         work = *p;
-        r.putPolygon(work, false, false);
+        r.putPolygon(work, GRenderer::kInsideView, GRenderer::kBothSides);
     }
     const auto t1 = std::chrono::steady_clock::now();
     samples = r.get_pixel_count() - start;

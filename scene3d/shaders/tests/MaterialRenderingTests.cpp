@@ -54,7 +54,7 @@ public:
                 v->normal = t.n[k];
                 v->eye_direction = Vector3D(0, 0, -1);
             }
-            r.putPolygon(poly, true, false);
+            r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
         }
         end_render(r);
     }
@@ -316,7 +316,7 @@ std::vector<rendertest::SinkRecord> ShadedSamples(Shader* material, bool rows, l
             v->normal = t.n[k];
             v->eye_direction = Vector3D(0, 0, -1);
         }
-        r.putPolygon(poly, true, false);
+        r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
     }
     r.setEvaluator(nullptr, false);
     longest = evaluator.longest;

@@ -77,7 +77,7 @@ public:
                         v->dPdu = dPds;
                         v->dPdv = dPdt;
                     }
-                    r.putPolygon(poly, true, false);
+                    r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
                 }
         }
         end_render(r);

@@ -550,7 +550,7 @@ Rendering Render(TextureShader* texture)
         v->dPdu = ground.across * kTile;
         v->dPdv = ground.away * kTile;
     }
-    r.putPolygon(quad, true, false);
+    r.putPolygon(quad, GRenderer::kClipToView, GRenderer::kBothSides);
     r.setEvaluator(nullptr, false);
 
     Rendering out;

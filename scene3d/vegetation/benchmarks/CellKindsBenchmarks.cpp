@@ -154,7 +154,7 @@ void BM_PlantCellsDrawn(benchmark::State& state)
         // The same work without the cells: the triangles they emit, through
         // the same rasteriser, view, output and evaluator.
         for (auto& kept : drawing.sample)
-            plain.putPolygon(kept.polygon, kept.clip, false);
+            plain.putPolygon(kept.polygon, kept.clip, GRenderer::kBothSides);
         tPlain += Now() - t;
         rasterised += long(drawing.sample.size());
     }

@@ -59,7 +59,7 @@ public:
                 v->position = t[size_t(k)];
                 v->normal = n;
             }
-            r.putPolygon(poly, true, false);
+            r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
         }
         end_render(r);
     }

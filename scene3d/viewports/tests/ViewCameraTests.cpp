@@ -74,7 +74,7 @@ TEST_F(ViewCameraTest, TypesFollowTheTable)
     cam.up = Vector3D(0, 0, 1);
     view.new_viewport_parameters(cam);
     EXPECT_EQ(view.get_type(), WorldViewPort::WVP_User);
-    view.set_type(6);
+    view.set_type(WorldViewPort::WVP_User);
     EXPECT_LT(Distance(view.getCameraInfo().normal, cam.normal), 1e-9);
     // An unknown type changes nothing.
     CameraParameters_Info before = view.getCameraInfo();

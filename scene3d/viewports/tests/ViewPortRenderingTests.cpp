@@ -632,6 +632,28 @@ void DispatchCallbacks()
                         WorldViewPort::kCallbackMessage, PM_REMOVE))
         DispatchMessageA(&msg);
 }
+
+/// A view port in a window of its own inside `owner` (which the window
+/// deletes when it is destroyed), rendering the object per pixel into a
+/// depth buffer, its call-backs so far dispatched; null when the windows
+/// cannot be made.
+WorldViewPort* WindowedViewPort(CWnd& owner, TriangleObject& object)
+{
+    if (!owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr))
+        return nullptr;
+    auto* port = new WorldViewPort;
+    if (!port->Create(nullptr, "View", WS_CHILD | WS_VISIBLE,
+                      CRect(0, 0, kViewPortRenderingW, kViewPortRenderingH), &owner, 1, nullptr))
+        return nullptr;
+    port->validate_scene();
+    Aim(*port);
+    UseBuffer(*port, WorldViewPort::BT_ZBuffer);
+    port->set_renderer_type(RendererType::SoftwarePixel);
+    Place(object, *port);
+    port->rendering_list().insert(&object);
+    DispatchCallbacks();
+    return port;
+}
 } // namespace
 
 // A view port's call-backs raised on a rendering's threads are posted to
@@ -645,21 +667,9 @@ TEST(ViewPortRendering, CallbacksArePostedToTheWindowsThread)
     RenderingSettings settings;
     CWinApp app("ViewPortRenderingTest");
     CWnd owner;
-    ASSERT_TRUE(
-        owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
-    // The window deletes its view when destroyed.
-    auto* port = new WorldViewPort;
-    ASSERT_TRUE(port->Create(nullptr, "View", WS_CHILD | WS_VISIBLE,
-                             CRect(0, 0, kViewPortRenderingW, kViewPortRenderingH), &owner, 1,
-                             nullptr));
-    port->validate_scene();
-    Aim(*port);
-    UseBuffer(*port, WorldViewPort::BT_ZBuffer);
-    port->set_renderer_type(RendererType::SoftwarePixel);
     TriangleObject object(SeededTriangles(20, kViewPortRenderingW, kViewPortRenderingH, 5));
-    Place(object, *port);
-    port->rendering_list().insert(&object);
-    DispatchCallbacks();
+    WorldViewPort* port = WindowedViewPort(owner, object);
+    ASSERT_NE(port, nullptr);
     const std::thread::id ui = std::this_thread::get_id();
     ThreadedLog log;
 
@@ -740,20 +750,9 @@ TEST(ViewPortRendering, ProgressIsPostedToTheWindowsThread)
     scene.get_filters().insert(new FogRFilter(40.0, GFColor(0.7f, 0.8f, 0.9f), 10000.0));
     CWinApp app("ViewPortProgressTest");
     CWnd owner;
-    ASSERT_TRUE(
-        owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
-    auto* port = new WorldViewPort;
-    ASSERT_TRUE(port->Create(nullptr, "View", WS_CHILD | WS_VISIBLE,
-                             CRect(0, 0, kViewPortRenderingW, kViewPortRenderingH), &owner, 1,
-                             nullptr));
-    port->validate_scene();
-    Aim(*port);
-    UseBuffer(*port, WorldViewPort::BT_ZBuffer);
-    port->set_renderer_type(RendererType::SoftwarePixel);
     TriangleObject object(SeededTriangles(20, kViewPortRenderingW, kViewPortRenderingH, 5));
-    Place(object, *port);
-    port->rendering_list().insert(&object);
-    DispatchCallbacks();
+    WorldViewPort* port = WindowedViewPort(owner, object);
+    ASSERT_NE(port, nullptr);
     const std::thread::id ui = std::this_thread::get_id();
 
     ProgressLog log;

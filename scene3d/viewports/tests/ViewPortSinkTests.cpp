@@ -54,7 +54,7 @@ TEST(ViewPortSink, WithoutDepthOrABuffer)
     GRendererViewportInputOutput sink(port);
     EXPECT_EQ(sink.get_depth(1, 1), 3.4028235e38f);
     EXPECT_EQ(sink.PutABS(nullptr), -1);
-    EXPECT_EQ(sink.getTellDepthMode(), -1);
+    EXPECT_EQ(sink.getTellDepthMode(), GRendererInputOutput::NoDepthMode);
     EXPECT_FALSE(sink.HasABuffer());
     EXPECT_FALSE(sink.can_clip_by_z_buffer());
     sink.set_pixel(2, 3, 1.0f, RGB_Color(9, 8, 7));
@@ -172,7 +172,7 @@ TEST(ViewPortSink, ShadedRowsStayInTheStripsColumnsAndAreMarked)
         poly.at(k)->position = corners[k];
         poly.at(k)->normal = Vector3D(0, 0, -1);
     }
-    r.putPolygon(poly, true, false);
+    r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
     r.setEvaluator(nullptr, false);
 
     const RGB_Color lit(255, 128, 64);
@@ -225,7 +225,7 @@ TEST(ViewPortSink, TranslucentShadedRowsKeepTheirPixelsDepthRanges)
             poly.at(k)->normal = Vector3D(0, 0, -1);
             poly.at(k)->output.opacity = 0.5f;
         }
-        r.putPolygon(poly, true, false);
+        r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
         r.setEvaluator(nullptr, false);
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 8; ++x)
@@ -332,8 +332,8 @@ TEST(ViewPortSink, ABufferSamplesAndElements)
     GRendererViewportInputOutput sink(port);
     EXPECT_TRUE(sink.HasABuffer());
     EXPECT_EQ(sink.getABuffer(), &a);
-    sink.setTellDepthMode('O');
-    EXPECT_EQ(sink.getTellDepthMode(), 'O');
+    sink.setTellDepthMode(A_Buffer::DepthOpaque);
+    EXPECT_EQ(sink.getTellDepthMode(), A_Buffer::DepthOpaque);
     const SurfaceOutputParameters s = Sample(1, 1, 4.0f, GFColor(1, 0, 0), 0.5f, 1.0f);
     sink.set_point(s);
     EXPECT_EQ(A_Buffer::getCount(a.getPixelInfo(1, 1)), 1);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace
@@ -85,6 +86,50 @@ TEST(ViewPortState, StateCutShortFailsAndChangesNothing)
     impstream is(cut, 3);
     EXPECT_THROW(v.load_state(is), InvalidPStream_Exception);
     EXPECT_EQ(v.get_flag(), before);
+}
+
+// A reader without a view port reads a stored state as a value: exactly its
+// bytes, whatever the version, and a cut one is refused.
+TEST(ViewPortState, AStoredStateIsReadWithoutAViewPort)
+{
+    using State = WorldViewPort::StoredState;
+    const struct
+    {
+        std::string bytes;
+        std::optional<State> read; // empty: none stored
+        bool refused;
+    } cases[] = {
+        {std::string({1, 1, 0, 1, 0}), State{true, false, true, false}, false},
+        {std::string({1, 0, 1, 0, 1}), State{false, true, false, true}, false},
+        {std::string({0}), std::nullopt, false},
+        {std::string({1, 1, 0}), std::nullopt, true},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string stored = c.bytes + "tail";
+        impstream is(stored.data(), long(c.refused ? c.bytes.size() : stored.size()));
+        if (c.refused)
+        {
+            EXPECT_THROW(WorldViewPort::ReadState(is), InvalidPStream_Exception);
+            continue;
+        }
+        const std::optional<State> read = WorldViewPort::ReadState(is);
+        ASSERT_EQ(read.has_value(), c.read.has_value());
+        if (read)
+        {
+            EXPECT_EQ(read->disabled, c.read->disabled);
+            EXPECT_EQ(read->axes, c.read->axes);
+            EXPECT_EQ(read->grid, c.read->grid);
+            EXPECT_EQ(read->background_map, c.read->background_map);
+            // What a view port would have saved after taking it.
+            WorldViewPort port;
+            port.apply_state(read);
+            EXPECT_EQ(SaveState(port), c.bytes);
+        }
+        char tail[4] = {};
+        is.readBytes(tail, 4);
+        EXPECT_EQ(std::string(tail, 4), "tail"); // nothing more was read
+    }
 }
 
 TEST(ViewPortState, LockedViewPort)

@@ -134,6 +134,32 @@ TEST_F(WindowsFixture, ThreeViewPortFramesComeBackWithTheirCamerasAndStates)
     EXPECT_EQ(scenetest::SaveProject(*doc), bytes);
 }
 
+// Windows that cannot be made (no main window) are read all the same, their
+// states skipped without a view port, and the project reads on to its end:
+// loaded again where they can be made, it saves the same bytes.
+TEST_F(WindowsFixture, WindowsThatCannotBeMadeAreSkippedAndTheFileReadsBackAsWritten)
+{
+    ASSERT_TRUE(doc);
+    GProjection* top = Open(WorldViewPort::WVP_Top, SIZE{160, 120});
+    GProjection* persp = Open(WorldViewPort::WVP_Perspective, SIZE{200, 150});
+    ASSERT_TRUE(top && persp);
+    top->get_viewport()->disable_viewport(true);
+    persp->get_viewport()->draw_axes(false);
+    const std::vector<ViewPortWindowsRecord> before = Records(*doc);
+    const std::string bytes = scenetest::SaveProject(*doc);
+    doc->closeAllWindows();
+
+    app.m_pMainWnd = nullptr;
+    const bool skipped = scenetest::LoadProject(*doc, bytes);
+    app.m_pMainWnd = main;
+    ASSERT_TRUE(skipped);
+    EXPECT_TRUE(Records(*doc).empty());
+
+    ASSERT_TRUE(scenetest::LoadProject(*doc, bytes));
+    EXPECT_EQ(Records(*doc), before);
+    EXPECT_EQ(scenetest::SaveProject(*doc), bytes);
+}
+
 TEST_F(WindowsFixture, AnOldWindowsBlockResetsTheState)
 {
     ASSERT_TRUE(doc);
@@ -227,7 +253,7 @@ TEST_F(WindowsFixture, CaptionMenuListsTheViewsAndCamerasFrom35102)
     frame->GetCaptionText(text);
     EXPECT_STREQ(text, "Top");
 
-    GProjection::SetCameraListSource(&TwoCameras);
+    GProjection::CameraListHook::Install(&TwoCameras);
     CMenu menu;
     ASSERT_TRUE(frame->BuildCaptionMenu(menu));
     std::vector<UINT> ids;
@@ -298,7 +324,7 @@ TEST_F(WindowsFixture, CaptionMenuListsTheViewsAndCamerasFrom35102)
     CString portText;
     port->GetWindowText(portText);
     EXPECT_STREQ(portText, "Bottom / Disabled");
-    GProjection::SetCameraListSource(nullptr);
+    GProjection::CameraListHook::Install(nullptr);
 
     // A locked view port has no menu.
     frame->get_viewport()->lock_viewport(true);

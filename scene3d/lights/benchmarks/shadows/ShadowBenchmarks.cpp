@@ -71,7 +71,7 @@ public:
                 poly.at(k)->position = t.p[k];
                 poly.at(k)->normal = Vector3D(0, 0, 1);
             }
-            r.putPolygon(poly, true, false);
+            r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
         }
     }
     GBox bounding_box() override

@@ -47,7 +47,7 @@ long Builder(const std::vector<std::array<Vector3D, 3>>& triangles)
     {
         for (long k = 0; k < 3; ++k)
             polygon.at(k)->position = t[size_t(k)];
-        builder.putPolygon(polygon, false, false);
+        builder.putPolygon(polygon, GRenderer::kInsideView, GRenderer::kBothSides);
     }
     builder.piece_drawn(true);
     long faces = 0;

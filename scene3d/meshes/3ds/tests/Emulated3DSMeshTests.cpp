@@ -601,14 +601,19 @@ TEST(Emulated3DSMesh, DamagedRecordsAreRefusedWithTheStreamException)
     {
         const char* name;
         std::function<void(std::string&)> apply;
+        // What the refusal says, where it names a value.
+        const char* said = nullptr;
     };
     auto put = [](std::string& b, size_t at, int32_t v) { std::memcpy(&b[at], &v, 4); };
     const std::vector<Damage> damages = {
         {"negative vertex count", [&](std::string& b) { put(b, counts, -1); }},
         {"huge face count", [&](std::string& b) { put(b, counts + 4, 0x7FFFFFFF); }},
-        {"face index past the vertices", [&](std::string& b) { put(b, faces + 4, 4); }},
-        {"negative face index", [&](std::string& b) { put(b, faces, -2); }},
-        {"normal index past the normals", [&](std::string& b) { put(b, b.size() - 12, 1); }},
+        {"face index past the vertices", [&](std::string& b) { put(b, faces + 4, 4); },
+         "Emulated3DSMesh: face's vertex index 4 names no vertex"},
+        {"negative face index", [&](std::string& b) { put(b, faces, -2); },
+         "Emulated3DSMesh: face's vertex index -2 names no vertex"},
+        {"normal index past the normals", [&](std::string& b) { put(b, b.size() - 12, 1); },
+         "Emulated3DSMesh: corner's normal index 1 names no normal"},
         {"cut short", [](std::string& b) { b.resize(b.size() - 9); }},
     };
     for (const Damage& d : damages)
@@ -618,7 +623,16 @@ TEST(Emulated3DSMesh, DamagedRecordsAreRefusedWithTheStreamException)
         d.apply(bytes);
         Mesh copy;
         impstream is(bytes.data(), long(bytes.size()));
-        EXPECT_THROW(copy.read(is), InvalidPStream_Exception);
+        try
+        {
+            copy.read(is);
+            ADD_FAILURE() << "taken";
+        }
+        catch (const InvalidPStream_Exception& e)
+        {
+            if (d.said)
+                EXPECT_STREQ(e.what(), d.said);
+        }
     }
 }
 } // namespace

@@ -34,7 +34,7 @@ void Put(GRenderer& renderer, const Outline& points)
         polygon.at(long(i))->u = float(points[i].x);
         polygon.at(long(i))->v = float(points[i].y);
     }
-    renderer.putPolygon(polygon, false, false);
+    renderer.putPolygon(polygon, GRenderer::kInsideView, GRenderer::kBothSides);
 }
 
 /// An object that draws the polygons it is given, then reports one piece.

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -518,6 +519,24 @@ TEST(Maps3DS, CurrentRecordsRoundTripByteForByte)
     impstream is(later.buffer(), later.length());
     EXPECT_THROW(back.read(is), InvalidPStream_Exception);
     EXPECT_EQ(back.get_strength(), 42);
+
+    // A mask's mapping of no kind is refused by its value.
+    MAT_MASK mask;
+    ompstream masked;
+    mask.write(masked);
+    std::string bytes(masked.buffer(), size_t(masked.length()));
+    const int16_t unknown = 9;
+    std::memcpy(&bytes[bytes.size() - 2], &unknown, 2);
+    impstream damaged(bytes.data(), long(bytes.size()));
+    try
+    {
+        mask.read(damaged);
+        ADD_FAILURE() << "taken";
+    }
+    catch (const InvalidPStream_Exception& e)
+    {
+        EXPECT_STREQ(e.what(), "MAT_MASK: mapping 9 is unknown");
+    }
 }
 
 // Old records name their pictures in lower case; the file is found

@@ -586,7 +586,7 @@ public:
                             v->dPdv = Vector3D(0, -Side, 0);
                         }
                         m_shader->triangle(r, at[0], 0, at[1], 0, at[2], 0);
-                        r.putPolygon(poly, true, false);
+                        r.putPolygon(poly, GRenderer::kClipToView, GRenderer::kBothSides);
                     }
         }
         end_render(r);

@@ -539,7 +539,7 @@ TEST_F(BoardPreview, TheBoardShowsItsPictureWithBlackLeftOut)
         back.at(i)->position = corners[i];
         back.at(i)->output.color = GFColor(0, 1, 0);
     }
-    gl.putPolygon(back, false, false);
+    gl.putPolygon(back, OpenGLRenderer::kColoured, OpenGLRenderer::kPolygons);
     gl.setLocalCSMatrix(Facing(16, 16, 24));
     gl.setColor(RGB_Color(255, 255, 255));
     board.gl_draw_list(gl);
