@@ -5,7 +5,7 @@
 //
 // A broken one prints the place, what was checked and, for a comparison,
 // both operands, then aborts. In an optimised build without sanitizers
-// (NDEBUG) the operands are not evaluated. A source may define MRV_CHECKS
+// (`NDEBUG`) the operands are not evaluated. A source may define MRV_CHECKS
 // to 1 or 0 before including this header to decide for itself.
 #pragma once
 
