@@ -5,6 +5,20 @@
 // bytes than the bounds, or a damaged record frees everything read and
 // gives none. Its lengths are in the system's unit, whatever a file read
 // before declared.
+//
+// A file is exactly one persistent pointer record of the base library
+// (`opstream::writeStreamablePointer`) to an `AreaCollection`, nothing before or after: the
+// collection's version, its areas as pointers in order and its chart; each area its version,
+// outline, contents, state, name and page values. A read takes the file whole or not at all: the
+// top object must be exactly an `AreaCollection` holding only areas with `Polyangle` outlines and
+// `Contents`, at most 4096 areas in at most 64 MiB; anything else (another class, a cut or damaged
+// record) frees what was read and gives none.
+//
+// Taking a list over (`TakeOver`) moves every area of at least two outline points into the
+// receiving collection in file order and frees the rest with the list. "Save Area" writes a list of
+// one area taken back out of its temporary collection; "Save areas" writes the copies chosen in
+// "Select areas to save". The fuzz target `fuzz_area_list` reads bytes as a list and checks that an
+// accepted list writes, reads back and writes the same bytes.
 #pragma once
 
 #include "scene3d/module/Forward.h"

@@ -9,6 +9,37 @@
 // The follow-road settings are only a recipe: "Build Camera Path!" turns
 // them into keys on the camera's and its target's location tracks, one
 // undo step (CameraPathAlongRoad).
+//
+// A camera's "Follow Road" modifier (`CameraAlongRoadAnimator`) is only a recipe; nothing moves
+// while it is attached. Its settings, on the "Path" and "Keyframes" nodes:
+//
+// - setting — page shows; stored as
+// - road — the scene's roads, the nearest marked until one is applied; a weak pointer
+// - start frame S, frames per key F, use each nth k — whole numbers; F and k at least 1; as shown
+// - reversed motion — a check; the cells walked from the last, ends swapped
+// - target offset T — frames; truncated to whole frames
+// - height above surface H — scene units; as shown
+// - lateral shift L — a fraction of the road's width (as it is on a road of no width); scene units
+// - angle to horizon A — degrees; radians
+//
+// "Build Camera Path!" (`CameraPathAlongRoad`) turns the recipe into keys:
+//
+// 1. The cells are copied in road order (or reversed); of those between the first and the last only
+// the numbers that are multiples of k stay. With n cells left (at least 2) the keys lie at frames S
+// + m·F for m = 0 … n.
+//
+// 2. Key m < n sits on the start of cell m, L across and H up; its target lies on cell j = m + T
+// div F at (T mod F) / F of its length (before the first cell its start, past the last the last end
+// point). The last key sits on the end of the last cell, its target T / F cells beyond. The target
+// is then turned about the camera through A around axis 1.
+//
+// 3. The points go from the road's frame into each track's: the road's world transform, then the
+// inverse of the parent's transform at the key's own frame; the camera's key is its shift, so the
+// offset of its projection centre from that shift is taken off.
+//
+// 4. One compound command removes the keys of both tracks in [S, E] and sets the new ones; undo
+// brings the old keys back. The vista points at the road's ends then record the camera at S and E,
+// outside the undo step.
 #pragma once
 
 #include "app/controls/PageControls.h"

@@ -6,6 +6,18 @@
 // A shader a command takes off the board belongs to the command until the
 // board holds it again; the command frees what it still holds when the
 // undo buffer lets it go.
+//
+// - `FBTextureToInherentMapCommand` — the first texture's picture becomes the board's; the texture
+//   leaves the shaders; the former picture; the texture back in its sorted place; .;
+//   `FBInherentMapToTextureCommand`; a masked texture on the board's disk sequence (soft borders 0,
+//   supersampling 0, 16 samples, Y mirrored) replaces the board's texture; the board's picture is
+//   emptied; the picture and the old texture back; .; `FBMapFromViewportCommand`; a snapshot of the
+//   first view port; the former picture; redo shows the same snapshot; .; `FBMapFromObjectCommand`;
+//   the board's source object, or an object dropped on the page, rendered (renderer type 5); as
+//   above; .; `FBAdjustSizeCommand`; a new local matrix ("Make Flipboard Similar to the Current
+//   Viewport"); exactly the former matrix; . A command holds the shaders it took off the board and
+//   frees them when the undo buffer lets it go; a shader the board holds again is the board's. A
+//   command whose board is gone fails in every step.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

@@ -2,6 +2,12 @@
 // of lands held weakly, filled into the list, read back from its selected
 // lines and refilled keeping the choice; and the mix-in of a page that keeps
 // such a list current while lands appear, disappear or move.
+//
+// In `app/object_editors/`, `LandsCollection` holds a choice of lands (projectable meshes) weakly,
+// fills a list box with every land (by label, else class name) and refills it keeping the choice
+// whatever the lines' new order, comparing a line's mesh with the scene's before it is read;
+// `LandsCollectionRepresentation` refreshes a shown page's list as lands appear, go or move and as
+// cameras change.
 #pragma once
 
 #include "app/module/Forward.h"

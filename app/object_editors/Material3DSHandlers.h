@@ -11,6 +11,26 @@
 //             MapSrc3DSHandler   filtering and tints
 //             MapPar3DSHandler   placement (maps and masks, not the reflection)
 //           Mask3DSHandler       the slot's mask, the same way
+//
+// A 3DS-style mesh (`Emulated3DSMesh`) carries one `EmulatedMaterial3DS` under its root shader: a
+// table of entry materials, each an ordinary material shader whose children may hold a `MatEntry`,
+// the record of one 3DS material. The property editor shows it as a tree
+// (`app/object_editors/Material3DSHandlers.h`, pages in `app/shader_nodes/Material3DSPages.h`):.
+//
+// - `EmulatedMaterial3DSHandler` — the table; "Add..." only while it is empty, not undoable; the
+//   entries' labels (14097); .; `Material3DSHandler`; an entry material; a dropped material or
+//   flora contents replaces its shaders by copies, one undo step; the material's title page; .;
+//   `MatEntryHandler`; the record; "Convert" puts the stock shaders in its place, one undo step;
+//   colours, shininess, transparency, self-illumination, shading, locks (14099); .;
+//   `Value3DSHandler` × 9; a map slot of the record (ambient, textures 1 and 2, specular, opacity,
+//   bump, shininess, self-illumination, reflection); the slot's strength (14100; bump −1000 to
+//   1000); .; `Map3DSHandler`, `Mask3DSHandler`; the slot's map and mask; the picture and its loop
+//   switch; .; `MapSrc3DSHandler`; a map or mask; filtering, tints, negative (14102); what is
+//   enabled follows the map's kind; .; `MapPar3DSHandler`; a mask, or a map of slots 0 to 7 (not
+//   the reflection); placement, rotation shown in degrees and stored in radians, tiling bits
+//   (14101); . The mesh's own node adds the node of its first mesh shader and its draw options
+//   (15002). Every value goes through the table pages' controls, so a change is one undo step and a
+//   refused value leaves the record as it was.
 #pragma once
 
 #include "app/controls/PageControls.h"

@@ -3,6 +3,14 @@
 // how they swing) and the blowing of grass in the wind over the picture
 // "GrassBreezeVolatile.bmp". Their handlers fill the values and the lists'
 // items and read them back.
+//
+// Pages whose handlers wait for the nature editors: the oscillation of plant cells
+// (`CellOscillationsPage`, dialog 14106, for `CellOscillationsHandler`) and blowing grass
+// (`BlowingGrassPage`, dialog 14043 over "GrassBreezeVolatile.bmp" or bitmap 176, for
+// `BlowingGrassEditorHandler`); with `RotationPEPage` (14052, over "Orientation.bmp" or bitmap 188)
+// and `CastShadowPage` (14037) of `app/shader_nodes/SizeDensityPages`, whose handlers already are
+// in `app/object_nodes/nature/ContentsPageHandlers`; `app_test_nature_pages` shows the rotation and
+// grass pages over their pictures on an Xvfb screen (`nature-pages.png`).
 #pragma once
 
 #include "app/shader_nodes/SizeDensityPages.h"

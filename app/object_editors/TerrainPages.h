@@ -3,6 +3,12 @@
 // evolution and roughness, when the skin is rebuilt, "Make Skin  now") and
 // footprints (the objects that press footprints in, which of their heights
 // counts and whether earlier footprints are overwritten).
+//
+// The landscape's settings page (`MeshResolutionPage` on dialog 14040: grid size, draw options,
+// lines detail), the move of a landscape's scale into its grid (`ConvertScaleToSize`) the skin page
+// (`SkinPage` on dialog 14158: evolution, roughness, rebuild option, "Make Skin now") and the
+// footprints page (`FootprintsPage` on dialog 14185: the candidate meshes held weakly, the height
+// choice and the overwrite switch, both passing a mixed value through).
 #pragma once
 
 #include "app/controls/PageControls.h"

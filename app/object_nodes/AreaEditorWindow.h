@@ -9,6 +9,14 @@
 // closes when its terrain is deleted and is greyed while a rendering runs
 // or a tool holds the input. Its commands hide, lock, create, cut, copy,
 // paste, load and save areas and choose the map's drawing.
+//
+// It runs one at a time, on the GUI thread. On the areas' class-wide list it raises reason 0
+// (activated; `AreaPickInfo`: current area, window), 1 (made current: area, window), 9 (a contents
+// picked in its list: area, contents) and 11 (closed); it takes reason 4 (an area inserted) and 5
+// (removed) only for its own collection, so areas of temporary collections (a list being read, a
+// copy being saved) never become current; after a removal the area before it is current, or none,
+// and an emptied collection empties the contents list. New areas ("Area %d", n from count + 1 up to
+// the first free name) and pasted ones go into its collection, which announces them.
 #pragma once
 
 #include "app/module/Forward.h"

@@ -8,6 +8,32 @@
 // borders and making it the whole unit square; each keeps the points it
 // had and gives them back on undo. Area_PE_Extension keeps every property
 // editor in step with renames and contents changed elsewhere.
+//
+// An area's node (`AreaEditorHandler`, registered for `Area`) holds the feathering and sticky page
+// (14364; "Modify Area Now" and the threshold only while "Stick to mesh bounds" is checked) and
+// menu 14132; its outline changes are undo steps (`StickAreaCommand`, `MakeAreaFullCommand`: each
+// keeps a copy of the points and gives them back in order, an empty outline staying empty), and
+// contents go in and out through `AddRemoveContentsCommand`s, one step each (a replacement one
+// compound step). The mesh shader's node (`MeshShaderEditorHandler`, registered for `MeshShader`)
+// lists the areas only of a terrain outside the scene; for one in the scene they are in the
+// "Contents Viewer", which `load_area_editor` opens, shows again for the behaviour it serves, or
+// replaces in its place for another. "Rename" (14686) lies below the property editor's routed
+// commands (0x8000 to 0xEFFF), so the node menu's entry reaches the node only when the routing
+// passes it on.
+//
+// `Area_PE_Extension` refreshes a property editor's area node on reason 2, rebuilds its subtree on
+// 6 and 8, selects the area's line and opens the contents' node on 9, and copies a new
+// representation picture on 7. The viewer also hears view ports that finish a rendering above the
+// automatic redraw (posting 1225, its editing state), terrains rebuilt (the height and grey maps
+// outdated, remade at idle) and a removed object (its terrain: it closes). While a rendering runs
+// or a tool holds the input its bar and list are greyed (`build/screenshots/contents-viewer.png`:
+// three areas, the second current with its two contents).
+//
+// An area's node (`AreaEditorHandler`: the feathering and sticky page, contents added, deleted,
+// replaced and dropped as undo steps, "Full Area", rename, "Save Area", the placing-conditions
+// preview), the outline commands `StickAreaCommand` and `MakeAreaFullCommand` (undo gives back the
+// saved points in order) and `Area_PE_Extension`, which keeps every property editor in step with
+// area renames, contents changes and the contents picked in the "Contents Viewer".
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

@@ -12,6 +12,29 @@
 // The page handlers are exported: the camera plug-ins derive their editors
 // from them or reuse their pages. Each page handler writes into its camera
 // only while camera_edit_allowed() (CameraEditGuard.h) says so.
+//
+// `GCameraHandler` (a `ProjectorManagerEditorHandler`, registered for `Camera`) shows the caption
+// page 14147 and, below it, "Rendering", "Output", "Image Composer", "Location & Direction" and
+// "Projection", then its bases' nodes; it answers the camera's commands (FOV 37084, Perspective
+// 37086, Rotate, Lock/Unlock 37089, Render 37124, Viewport 37090) and disables those that move a
+// locked camera, and all of them once its camera is gone. `GViewTargetHandler` edits the camera or
+// light that aims at the target (the editor's redirection then shows that camera's node).
+//
+// Exported for the camera plug-ins: the page handlers `GCameraRenderHandler`,
+// `GCameraOutputHandler`, `GCameraZBufferHandler`, `GPositionTargetHandler` (abstract:
+// `set_position`, `get_position`) with `GCameraPositionHandler`, `GCameraViewportHandler`, and
+// their pages `CCRenderDialog` and `ACViewportDialog` (table pages; angles shown in degrees),
+// `CCPEOutputDialog` (a `CCheckListBox` of every writer `GetAllInfo` reports; a check change is one
+// `CCheckListBoxCommand` when the list loses the focus or its selection moves, "..." one
+// `CStringCommand`), `CCZBufferComposDialog` ("Browse..." is one step with the path and, for a
+// reader with depth values, the asked input scale) and `ACPositionDialog`; the location and
+// projection pages refresh from the camera's call-backs only while visible and on their own thread,
+// and lock their edits at idle time.
+//
+// Paths longer than 1024 characters are refused. The edit guard `camera_edit_allowed` is false
+// while any view port renders or while `CMrv20App::IncrementalDesign` walks the scene (it clears
+// the incremental-design flag for the walk); every camera page's `get_data` then writes nothing and
+// answers 0.
 #pragma once
 
 #include "app/object_nodes/MeshHandlers.h"

@@ -3,6 +3,11 @@
 // object, the picture loaded from files, and the conversion between the
 // board's own picture and a texture among its shaders. Every change is an
 // undoable step (the page controls' commands or FlipBoardCommands.h).
+//
+// A flip board's node (`app/object_nodes/FlipBoardHandlers.h`) gives every board a material root
+// shader, replaces the manipulator with one without pivot page, and adds "Type and Size", "Create
+// Map", "Load Map" and "Map Conversion". Their changes are the flip-board commands
+// (`app/object_editors/FlipBoardCommands.h`):.
 #pragma once
 
 #include "app/controls/TablePages.h"

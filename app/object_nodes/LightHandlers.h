@@ -10,6 +10,20 @@
 // that select the light again, so that its tree is rebuilt for the new
 // state. The pages follow changes made elsewhere (a drag in a view port)
 // while they are shown, but not while they apply their own values.
+//
+// `GUniformLightSource3DHandler` (on `ProjectorManagerEditorHandler`, registered for
+// `UniformLightSource3D`) shows no page (a spot light's tree and parameters page:
+// `build/screenshots/light-editor.png`); its children are, in order:.
+//
+// The parameters page keeps falloff and hotspot in step inside its data exchange: the angle just
+// typed wins and both edits show the result; the list's kind hides "Targeted" and "Show cone"
+// (point) and the cone (all but spot). The pages refresh from call-backs (the projector managers'
+// list, and reason 7 of `G3D_Object` for a moved light or target) only while shown and not busy
+// applying. "Targeted" and the kind list (on close-up) are compound steps: `SwitchTargetingCommand`
+// (off first when "Point" is chosen for a targeted light), `SwitchLightTypeCommand`, and the light
+// selected again (taken out of the selection first only when it is in it, since a selection command
+// that changes nothing fails the whole step), so that the tree is rebuilt for the new state.
+// Entering a position changes only the light's translation; rotation and scale stay.
 #pragma once
 
 #include "app/controls/PageControls.h"

@@ -12,6 +12,12 @@
 // A projector manager moves and dollies through its own regimes, never
 // scales, rotates or duplicates, and edits its target's path while the
 // target's node is current.
+//
+// `MeshHandlers.h` the mesh, poly-mesh, sequence and projector-manager handlers and pages; a child
+// whose handler class comes later (`MeshShaderEditorHandler`, `MaterialEditorHandler`) is made or
+// found by class name. Modifier handlers derive from `AbstractExtModifierHandler`
+// (`app/object_editors/`). A list node's "Disable all" returns 2 or -1, and `TurnoffHandlerCommand`
+// keeps any switch as an undo step, leaving the label without an on/off mark then.
 #pragma once
 
 #include "app/editor/PEPage.h"

@@ -14,6 +14,19 @@
 // The path page refines the line (each pass nearly doubles its nodes) and
 // optimises it between walking time and effort, one undo step a build;
 // "Build NEW road!" starts a road along the line, one undo step.
+//
+// A road is built in two stages. A road template line is refined against the lands it aligns with:
+// "Build path" runs N passes, each a subdivision (an open line of n nodes becomes 2n − 1) and an
+// optimisation between walking time and effort, as one `BuildPathCommand` that keeps the old and
+// new node positions; the page refuses an N that would take the line past its 65535 nodes, and an
+// Escape stops the build before its next pass. A `Road` is then laid along the line as a chain of
+// cells, one per stretch between road points: each cell has a start and an end point, axis 0 along
+// the stretch and axis 1 across the road, as long as the road is wide.
+//
+// The road template line's node (`RoadTemplateHandler`, registered for `RoadTemplateLine`: the road
+// template's line page, the path page, the lands it leaves alone) and the path page
+// (`PedestrianGeodesicCurvePage`, dialog 14179: trade-off, water flag, node counts; "Build NEW
+// road!" runs a `CreateRoadCommand` with the line as parent and template, one undo step).
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

@@ -10,6 +10,22 @@
 // and deleted from the options node and its map nodes as undo steps; a
 // light keeps at least one map. "Disable all " switches every map off
 // while any is on, else every map on, as one undo step.
+//
+// - spot (2) — the first map (`GShadowCommonHandler` made with 0: menu 14054, Add greyed) with its
+//   "Excluded Objects", then "Shadow Color" (`GShadowColorHandler`); .; point (0);
+//   `GOmniShadowHandler` (every map at once, the lock greyed; its switch turns every map), with
+//   `GOmniShadowExcludeObjectsHandler` (the first map's list, given to every map) and "Shadow
+//   Color" below it; .; parallel (1), 3; `GShadowCommonOptionsHandler` ("Choose by resolution",
+//   greyed below two maps; menu 14353: "Disable all " turns every map off while any is on, else
+//   every map on, one `GeneralCommand` of `TurnoffHandlerCommand`s for the maps that change; Add),
+//   with a `GShadowCommonHandler` per map (menu 14057; Delete greyed on the last map; a map added
+//   here is named from the light's label and the new count) and "Shadow Color" below it; .; every
+//   kind; then the base's nodes (the external modifiers); .
+//
+// A map page (`CShadowParametersDialog`, 14156) takes range 0.5 to 10, bias 0.001 to 100 and size
+// 10 to 4096; its button lends the map to the current view port of the main window's panes
+// (`AttachWVPToObjectCommand`). `OmniShadowDialog` (15004) is kept as a page class that no handler
+// shows.
 #pragma once
 
 #include "app/controls/PageControls.h"

@@ -15,6 +15,36 @@
 // The landscape's tool bar and its commands start classes that plug-ins
 // register by name: "MakeSkinCommand" and "AreaCreationContext"; without
 // them the commands do nothing and the area command is greyed.
+//
+// A terrain (`ZMatrix`) gets `ZMatrixEditorHandler`: the common object nodes, then "Settings" (grid
+// size, draw options, lines detail, "Convert Scale to Size"), then "Skin" only for a grid of 2^n +
+// 1 points a side, then one node per mesh shader of its shader root. Below "Skin" stand "Modifiers
+// Priorities" (the list of the post-process modifiers by priority with their on/off checks), then
+// one node per pre-process and per post-process modifier, each made by the registration of the
+// modifier's class ("Object Foot Prints" for `FootPrintsBehaviour`, "Landscape Gray Scale Profile"
+// for a picture profile with its area, "Picture", "Gray Scaled Image" for 16-bit pictures and
+// "Placement" below it).
+//
+// The skin node's "Add..." attaches one modifier of each picked class in one `GeneralCommand` and
+// opens the first one's node; its "Disable all" switches all its modifier nodes (never the
+// priorities node) and asks the property editor to show the object again; its preview renders a 65
+// x 65 landscape of its own, with one skeleton line, in the shared preview window with the edited
+// scale time and dispersion (a landscape outside the scene is shaped by its own lines alone,
+// `ZMatrix::collect_lines`). Clear, Smooth and the footprints' apply act on the objects without an
+// undo step; deleting the footprints takes every candidate's modificator and the behaviour away in
+// one step.
+//
+// The landscape's node finds plug-in classes by name only: the command "MakeSkinCommand" (37081,
+// and "Make Skin now" on the skin page rebuilds in place), "SmoothLandscapeCommand" and
+// "ClearSkinCommand" of tool bar 57351 (Landshaper) and the view-port context "AreaCreationContext"
+// (39465, Meshpatch); without them the skin command does nothing and the area command is greyed.
+// The skeleton line's node (`SkeletonLineHandlers.h`) runs "FractalSkeletonCommand" and
+// "UnFractalSkeletonCommand" (Spinecraft) the same way, after applying its page.
+//
+// The Landshaper's own pages of skin in areas and advanced footprints are `SkinInAreasPage` and
+// `AdvancedFootprintsPage`, so that their classes never share a name with the application's
+// `SkinPage` and `FootprintsPage` in the one process (a test program shows the skin node of a 65 x
+// 65 landscape, `build/screenshots/landscape-skin-page.png`).
 #pragma once
 
 #include "app/object_editors/MeshModifierHandlers.h"

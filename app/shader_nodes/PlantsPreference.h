@@ -2,6 +2,11 @@
 // air brush may draw transparent, and how plants become meshes when a scene
 // is exported to 3DS. Registry section "Flora for 3DS"; the project keeps
 // the needles type and the transparency flag.
+//
+// The "Plants" page of the preferences (`PlantsPreference`, `PlantsPreferencePage` 14114): needles
+// shading, transparency in the air brush, the 3DS export's segment counts, back sides and picture
+// files; registry section "Flora for 3DS" (file names keep their case, only blanks around them go),
+// the project's three bytes (version 0, needles type, transparency flag).
 #pragma once
 
 #include "gui/dialogs/GPreference.h"
