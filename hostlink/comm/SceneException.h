@@ -1,5 +1,7 @@
 // The one exception of the link library: every error it finds is thrown as
 // an ESceneException with a fixed text, which the link's clients show.
+//
+// Errors are `ESceneException` with fixed texts, which the clients show.
 #pragma once
 
 #include <stdexcept>

@@ -9,6 +9,11 @@
 //   block        int32 n, n pairs (string name, parameter) in byte-wise
 //                order of the names
 //   description  int32 object type, string name, block
+//
+// Object descriptions, their parameter blocks (in byte order of the names), keyed parameters, typed
+// values, the vector and matrix records, the unit factor (1.0 everywhere; a matrix always arrives
+// with element (3, 3) equal to 1) and the standard parameter sets of each object type
+// (`DefineObject`).
 #pragma once
 
 #include "hostlink/comm/MultiValue.h"

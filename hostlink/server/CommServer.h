@@ -22,6 +22,55 @@
 // Locks: the server lock (the registry and the handling of requests) is
 // taken before the table lock (the table's entries, the pending
 // connections, the password guesses), which is only ever held briefly.
+//
+// The server listens on 127.0.0.1 only (port 9966, or the "Port" of the settings' section "Host
+// link"; no setting widens the address). Its threads:. the module's server thread
+// (`CommServerModule::MainThreadFunction`) opens the listener and runs a message loop until
+// `StopModule` posts the quit message; the module's entry starts it when the module loads and the
+// application's exit call-back stops it;. one accept thread takes new connections, from a queue
+// longer than the link's backlog of 5, so that a burst of clients never sees a reply connection
+// taken before its request connection.
+//
+// A connection whose other end belongs to another user of the machine (the kernel's socket table
+// says who holds it) is closed at once and logged. Every other one waits in a pending table until a
+// connection of the same peer process comes, which becomes its reply connection; a connection left
+// unpaired past the pairing deadline (5 s) is closed. A blocking accept never waits for a second
+// connection, so a half-open client holds no one. A process holds at most 4 pairs that are not
+// attached ("Unattached pairs"); a further pair is closed at once, logged once a process.
+//
+// Pairing takes only the table's own lock, never the server lock, so clients pair while a relay
+// waits;. one reader thread per pair in the table reads each request whole (its code word, operands
+// and messages) outside the server lock, within a deadline for the whole request (the "Deadline")
+// and one second more for every mebibyte that came (the floor of its rate), and only then handles
+// it under the lock: the server processes one request at a time, relays included, but a sender that
+// stops, trickles or claims more bytes than it sends delays no one and is closed at its deadline.
+//
+// An attached client may wait as long as it likes for its next request; a pair that is not attached
+// within the attach deadline (30 s, "Attach deadline") is closed. After 5 wrong passwords from one
+// process, each further Attach Client or Attach UI of that process waits before it is handled, 0.5
+// s and twice as long each time up to 8 s, in its own reader and outside the server lock; the log
+// says so once a process, and the right password still attaches. Every wait for a peer within a
+// request has a deadline (30 s, renders and shadows 10 min; the settings' "Deadline" and "Render
+// deadline", in milliseconds), which bounds the whole answer, however it trickles, and each send
+// bounds itself the same way.
+//
+// A peer that misses one is closed and the requester gets 1. When a pair's connection ends, or
+// after an unknown code, its reader detaches it from its session (the session's UI gets Session
+// Changed), closes both connections and frees its entry. An unattached connection is served only
+// Get Session List, Create Session, the attaches and the detaches; Enum Connections lists only the
+// sender's own session; the relays serve only an attached client or UI, with cookies of clients of
+// its own session; anything else is answered 1 and reaches no one.
+//
+// A Set Key Frame Command goes to the client whose UID tags the node's name, and its result only to
+// its sender, or, sent by the session's UI, to the client of the session it names. A session takes
+// any number of clients up to the table's size. Exceptions never leave a reader: the requester gets
+// 1 and the server goes on. Stopping shuts every connection down, joins every thread, and only then
+// frees the table and the registry. The application's count of its session's clients
+// (`ClientCount`) is the one the last request left and never waits for a request under way.
+//
+// The server passes the Get Object answer's node on item by item with only its names retagged
+// (`CopiedSetObject`), where its items are as reading and writing them again would leave them; any
+// other node is read and written again, so the Set Object bytes are the same either way.
 #pragma once
 
 #include "hostlink/client/SocketTransport.h"
