@@ -4,7 +4,7 @@
 // type in the registry (section "GFileDialog").
 //
 // The folder chooser (`GDirectoryDialog`, registry key "GDirectoryDialog") hides the file types,
-// copies the focused list entry into the name, moves the focus into the name on OK (through its
+// copies the focused list entry into the name, moves the focus into the name on "OK" (through its
 // replaced frame procedure, one chooser at a time) and accepts an existing folder, or asks string
 // 10008 and makes a missing one (with its parents) on Yes; No keeps it open. `GFileSearchDialog`
 // adds panel 10030 with the redirection switch; `GImageFileDialog` adds panel 10013 with a preview

@@ -7,7 +7,7 @@
 // crosses between the two are the engine's own calls: the plant as its
 // plant record, the limits and the search path; the build's progress and
 // its cancellation; the answers (state, error record, bound parameters,
-// geometry). The script's calls into the engine (the PE module, curves,
+// geometry). The script's calls into the engine (the `PE` module, curves,
 // parts) stay inside the child.
 //
 // A frame is the mark "PLSF", a 32-bit length and that many bytes: a
