@@ -6,7 +6,8 @@
 #pragma once
 
 #include "app/controls/TablePages.h"
-#include "app/shader_nodes/FogHandlers.h"
+#include "app/shader_nodes/GRenderingFilterEditorHandler.h"
+#include "app/shader_nodes/TableObjectHandler.h"
 #include "scene3d/module/Forward.h"
 
 /// Dialog 14125: the depth 0 to 1e38, the transparency 0 to 1, the

@@ -5,7 +5,7 @@
 // is. Unlike the camera pages it applies also while a view port renders.
 #pragma once
 
-#include "app/shader_nodes/FogHandlers.h"
+#include "app/shader_nodes/GRenderingFilterEditorHandler.h"
 #include "app/shader_nodes/TableObjectHandler.h"
 #include "scene3d/module/Forward.h"
 

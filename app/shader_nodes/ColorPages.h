@@ -12,7 +12,7 @@
 // whose picked colour writes the numbers and whose numbers paint the button; the constant-colour
 // and HSV handlers), `OpacityPage.h` (page 14062 with the shared `OpacityRamp` pictures, a click on
 // the ramp one `ConstOpacityCtrlCommand`), `FogHandlers.h` (the fog shader and fog filter handlers,
-// menu 14138 with "Disable"; `GRenderingFilterEditorHandler` is the abstract base of filter
+// menu 14138 with "Disable"), `GRenderingFilterEditorHandler.h` (the abstract base of filter
 // handlers), `TableObjectHandler.h` (the template that gives a table handler the shader handlers'
 // contract for one object class).
 #pragma once
