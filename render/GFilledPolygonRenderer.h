@@ -34,16 +34,18 @@
 // −0: what the sums would give).
 //
 // Into any sink, a row's wholly covered pixels that are shaded per pixel are made up to 64 at a
-// time (each as one by one, without the depth range for the plain depth buffer), their normals made
-// unit together in a loop the compiler vectorises (the same square roots and divisions: the
-// renderer's source is built without errno and traps for it, and without the precompiled header,
-// whose options gcc would take instead), and shaded by one call of
-// `GRendererEvaluator::calculate_colors` (by default `calculate_color` on each, in order; the test
-// Lambert evaluator shades the row itself; the scene's materials shade it through
-// `ShaderRendererEvaluator::calculate_colors` and `Shader::apply_row`, shader by shader over the
-// row when every shader shades samples apart, else each sample through the pre-process list, the
-// material and the post-process list in turn, in order); the environment mirror's faces and pixels
-// an edge crosses are still shaded one by one.
+// time (each as one by one, without the depth range for the plain depth buffer; their weights,
+// depths and held depths, and into a plain depth buffer the test against the row's stored depths,
+// are worked out first, four samples a step with AVX where the processor has it, the same bits as
+// one by one, and only the samples the test leaves are made), their normals made unit together in a
+// loop the compiler vectorises (the same square roots and divisions: the renderer's source is built
+// without errno and traps for it, and without the precompiled header, whose options gcc would take
+// instead), and shaded by one call of `GRendererEvaluator::calculate_colors` (by default
+// `calculate_color` on each, in order; the test Lambert evaluator shades the row itself; the
+// scene's materials shade it through `ShaderRendererEvaluator::calculate_colors` and
+// `Shader::apply_row`, shader by shader over the row when every shader shades samples apart, else
+// each sample through the pre-process list, the material and the post-process list in turn, in
+// order); the environment mirror's faces and pixels an edge crosses are still shaded one by one.
 //
 // `Z_Buffer`'s plain writes put colours straight into a picture of four bytes a pixel too, as
 // `set_pixel` would. A narrow polygon's depth columns and first rows of colours (a small one's
@@ -318,6 +320,10 @@ private:
     [[gnu::noinline]] void setRowCuts(long y);
     void scanPoints(GRenderablePolygon& poly);
     inline bool countSample();
+    /// countSample for up to `want` samples at once: how many may be taken
+    /// now (as many as before the next poll), 0 (and `stop` set) when the
+    /// polygon is to be abandoned.
+    inline size_t countRun(size_t want, bool& stop);
     /// countSample for a row of pixels: false from the pixel on where the
     /// polygon is to be abandoned (`stop` then set).
     inline bool countRowSample(bool& stop);

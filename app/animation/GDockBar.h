@@ -17,9 +17,9 @@
 // our own (`app/res/*Toolbar.pix`, text pictures that the resource compiler takes wider than 256
 // pixels for bitmaps), registered under their strings' ids and given to the buttons in the order of
 // the actions found; the plant strip is an action strip, whose pictures
-// `GActionToolBarLoader::ConvertActionStrips` gives once, at the first build, to the actions it
-// names (separators take none, "Button" one unused), before each action's first resource picture. A
-// bar that scrolls shows cursor 14000, and 14001 while dragged.
+// `GActionToolBarLoader::ConvertActionStrips` gives, at the first build once any of its actions is
+// known, to the actions it names (separators take none, "Button" one unused), before each action's
+// first resource picture. A bar that scrolls shows cursor 14000, and 14001 while dragged.
 //
 // The editor's commands fill the top bar's third tool bar until the manager's "Object" bar takes
 // them, and return to it when the manager goes; a top bar that goes takes its bar from the editor.

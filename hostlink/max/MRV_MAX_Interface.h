@@ -47,9 +47,12 @@
 //
 // The hidden utility's import panels do the same the older way, as specified: every light becomes a
 // targeted spot light whose cone is twice as wide, every camera a target camera, positions only.
-// They ask for their lists when they open and on Update, and empty at Cancel; not right after
-// Connect, where the answer would meet the application's first requests in the one data exchange
-// (both sides write it from offset 0).
+// They ask for their lists when they open, on Update and after Connect, and empty at Cancel. After
+// Connect they ask once the connection has been answered: a quarter of a second later, and later
+// again while a request of the application is handled, so that their requests do not meet the
+// application's first requests in the one data exchange (both sides write it from offset 0; an
+// answer that met another request is known by its request's id and dropped, the list kept,
+// disabled).
 //
 // The panels' requests are sends with the link's bound that serve the messages sent to 3ds Max's
 // main thread while they wait, so a lock request of the locker still parks it; one that is not

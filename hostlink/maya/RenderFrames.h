@@ -11,9 +11,11 @@
 // is composed with the application's by depth when the picture is done, or into the A-buffer's
 // fragment store, resolved per object and side, nearest first. The frames are capped at the
 // playback range before any frame is made: those outside are reported "Invalid frame № n" (a run of
-// more than eight as "Invalid frames № a to b") and left as sent, and a request whose buffer would
-// gain more frames than are rendered (frames far before the range) is answered 1. A mesh from the
-// application with a face beyond its vertices makes nothing: Maya makes no mesh of it.
+// more than eight as "Invalid frames № a to b") and left as sent (the frame messages write their
+// "№" in UTF-8, as Maya shows text, where the byte 0xB9 of the Windows Cyrillic code page would
+// show garbled), and a request whose buffer would gain more frames than are rendered (frames far
+// before the range) is answered 1. A mesh from the application with a face beyond its vertices
+// makes nothing: Maya makes no mesh of it.
 //
 // Render Shadow (116): Maya renders the depth maps of the application's lights ("XShadowRes") and
 // answers them as projection sets, six a point light.
@@ -148,6 +150,6 @@ private:
 };
 
 /// "Invalid frame № %d\n", "Rendering frame № %d ...\n", "Finished
-/// rendering frame № %d\n", the sign the byte 0xB9.
+/// rendering frame № %d\n", the sign in UTF-8, as Maya shows text.
 std::string FrameMessage(const char* format, std::int32_t frame);
 } // namespace maya

@@ -24,7 +24,12 @@
 // the taps within it are compared first: when they all answer alike they give 1 or 0 without their
 // weights (the weighted sums would be equal, or the lit one 0, bit for bit, and the tap under the
 // point, within half the radius, keeps the whole sum above 0); otherwise they are weighed as
-// before. `OmniShadowMap` is one face of a point light's cube: it clamps onto its map and samples
+// before. Before the taps, a map handed over whole keeps the least and the largest depth of each
+// 4 x 4 square (`ShadowDepthMap::bound_tiles`; a depth that is not a number leaves its square
+// undecided), and a look-up whose taps' box lies in squares all behind, or all in front of, the
+// receiver plane at the box's corners answers 1 or 0 at once (each tap's plane depth rounds
+// monotonically in its offsets, so the corners bound it: the same answer as the taps').
+// `OmniShadowMap` is one face of a point light's cube: it clamps onto its map and samples
 // neighbours beyond its border in the sibling face that holds them (a face without a map counts as
 // lit).
 //
@@ -59,8 +64,19 @@ class GMetaClass;
 /// whose elements give partial (coloured-opacity) shadows.
 struct ShadowDepthMap
 {
+    /// Edge of the squares of a float matrix whose least and largest depths
+    /// are kept.
+    static constexpr int kTile = 4;
+
     std::unique_ptr<FMatrix> matrix;
     std::unique_ptr<A_Buffer> abuffer;
+    /// The least and the largest depth of each kTile x kTile square of the
+    /// matrix (column by column, `tile_rows` a column; -inf and +inf where
+    /// a depth is not a number), made once the map is drawn: a look-up
+    /// whose taps lie in squares all in front of or all behind the point
+    /// answers without visiting them.
+    std::vector<float> tile_low, tile_high;
+    int tile_rows = 0;
     /// The view the map was rendered in, with its lookup constants: right,
     /// up and back axes and the pixel size on the view window.
     Projector projector;
@@ -76,6 +92,8 @@ struct ShadowDepthMap
     int width() const;
     int height() const;
     void take_frame(const Projector& p);
+    /// Makes the squares' depths of a float matrix (none for an A-buffer).
+    void bound_tiles();
 };
 
 class ShadowMaskCommon : public GStreamable

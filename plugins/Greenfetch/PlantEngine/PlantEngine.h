@@ -15,9 +15,11 @@
 // (`setSearchPath`), never the current folder or the plant file's. Every run starts with the
 // modules of the start-up only (`sys.modules` is pruned), a fresh module object of
 // `PyPlantEngineCPP`, a freshly imported package and a copy of the built-ins, so nothing passes
-// from one plant to the next. A plant script is a program and can do what Python can; only the
-// user's opening or running a plant runs one, and nothing in a plant file chooses which file is run
-// or where anything is written.
+// from one plant to the next. Under the address sanitiser Python takes every object from the C
+// library's heap (`PYMEM_ALLOCATOR_MALLOC`), so that the leak checker sees an object the module
+// loses and the address checker its bounds; the memory count wraps that heap's domains then. Only
+// the user's opening or running a plant runs a script (in its own process, ScriptProcess.h), and
+// nothing in a plant file chooses which file is run or where anything is written.
 //
 // Every check raises a `VerifyException` (message, source name `PlantEngine/PlantEngineImpl`,
 // `PlantEngine/PlantParamImpl`, `PlantEngine/Spline`, line); engine operations record it with the
