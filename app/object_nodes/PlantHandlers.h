@@ -10,7 +10,7 @@
 // The plant's node (`PlantHandler`, registered for `Plant`: tool bar 57352, menu 14024, "Landing"
 // sets the plant down on the landscape that carries it) with its children in a fixed order: the
 // common object nodes, the deformers (`DeformersListHandler`), the materials table, the air-brush
-// shadow (`AirBrushShadowHandler`, `app/object_editors/AirBrushShadowHandlers`) and the cell
+// shadow (`AirBrushShadowHandler`, `app/object_nodes/nature/AirBrushShadowHandlers.h`) and the cell
 // selection filter (`CellsSelectionFilterHandler`); the three are made by class name, and the
 // deformers and the cell filter, which belong to the nature editors, appear once their classes
 // exist. The plant-editor node (`PlantEditorHandler`, built by class name) shows `PlantEditorPage`

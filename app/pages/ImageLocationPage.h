@@ -24,8 +24,8 @@
 // and its node back, puts the location in and lets the handler read the page.
 //
 // The background picture filter shows it on its node "Background Picture"
-// (`app/object_editors/BackgroundHandlers.h`), with the table page of its depth, transparency,
-// switches and key colour on "Background Options", a node made anew at every rebuild.
+// (`app/object_nodes/cameras/BackgroundHandlers.h`), with the table page of its depth,
+// transparency, switches and key colour on "Background Options", a node made anew at every rebuild.
 //
 // The image-location page (`ImageLocationPEPage`: one picture, sequence or movie with its current
 // frame, files chosen or dropped, pictures dragged between pages), its undoable step

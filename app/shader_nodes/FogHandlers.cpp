@@ -2,8 +2,8 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
-#include "app/materials/TrackDividers.h"
 #include "app/pages/MaterialPages.h"
 #include "app/shader_nodes/ColorPages.h"
 #include "gui/responders/GMover.h"

@@ -20,7 +20,7 @@
 //
 // `PreviewRenderTypeCtrlOwner` is the tool-bar box of the preview's default render type. Curve
 // items own their dividers (`TrackDivider`, in `app/animation/TrackService.h`); the dividers of
-// every value kind are in `app/materials/TrackDividers.h`, the rotation-and-scale channels of a
+// every value kind are in `app/animation/TrackDividers.h`, the rotation-and-scale channels of a
 // scene object in `MatrixTrackDivider.h`; a filter's lengths are scene-unit tracks and take
 // `SUSDoubleTrackDivider`.
 #pragma once

@@ -13,10 +13,10 @@
 // editors of scale and rotation curves build their matrices with them too.
 //
 // `ManipulatorHandler` is the "Manipulator" node of a scene object (move, scale, rotate, pivot and
-// height below it; the height handler, which shows the landing page of `app/object_editors/`, is
-// built by class name); it listens to the manipulators' mode changes and turns the editor showing
-// it to that mode's page. `ManipulatorEditorHandler`, registered for `Manipulator`, adds the mode,
-// accept and cancel commands (37065 ... 37073).
+// height below it; the height handler, which shows the landing page of
+// `app/object_nodes/LandingHandlerDlg.h`, is built by class name); it listens to the manipulators'
+// mode changes and turns the editor showing it to that mode's page. `ManipulatorEditorHandler`,
+// registered for `Manipulator`, adds the mode, accept and cancel commands (37065 ... 37073).
 //
 // Move, scale and rotate share `ManipulatorPEPage` (templates 14163, 14059, 14060: three values,
 // three steps shown only on the manipulator's own pages, the angle), which refills itself on every

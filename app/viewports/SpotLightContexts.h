@@ -17,11 +17,11 @@
 //
 // The tool-bar lists "Camera" (57355: dolly, field of view, perspective, "Open Camera View") and
 // "Spot Light" (57356) are loaded into the property editor's command bar by `GCameraHandler`
-// (`app/object_nodes/CameraHandlers.h`) and, for spot and volume lights only,
-// `GUniformLightSource3DHandler` (`app/object_nodes/LightHandlers.h`); their pictures are two
-// `GToolBarIL` sets of 16 × 15 (bitmaps 14083 and 14081) that the library keeps while it is loaded,
-// and the tools' labels are the names table's entry 14326, which the application reads on its own
-// while the run of entries from 14315 stops before it.
+// (`app/object_nodes/cameras/CameraHandlers.h`) and, for spot and volume lights only,
+// `GUniformLightSource3DHandler` (`app/object_nodes/lights/LightHandlers.h`); their pictures are
+// two `GToolBarIL` sets of 16 × 15 (bitmaps 14083 and 14081) that the library keeps while it is
+// loaded, and the tools' labels are the names table's entry 14326, which the application reads on
+// its own while the run of entries from 14315 stops before it.
 #pragma once
 
 #include "app/viewports/CameraContexts.h"

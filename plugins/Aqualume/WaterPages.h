@@ -11,7 +11,7 @@
 
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
-#include "app/object_nodes/EnvironmentMapHandlers.h"
+#include "app/object_nodes/materials/EnvironmentMapHandlers.h"
 #include "app/shader_nodes/WaterShaderPages.h"
 #include "gui/dialogs/GNumEdit.h"
 

@@ -19,8 +19,8 @@
 // camera's pages read-only; the nodes' names are string 64500.
 #pragma once
 
-#include "app/object_nodes/CameraHandlers.h"
 #include "app/object_nodes/ObjectHandlers.h"
+#include "app/object_nodes/cameras/CameraHandlers.h"
 
 class Dereroze;
 

@@ -16,7 +16,7 @@
 #include "app/controls/PageControls.h"
 #include "app/controls/SplineEditor.h"
 #include "app/editor/PEPage.h"
-#include "app/object_editors/MeshModifierHandlers.h"
+#include "app/object_nodes/terrain/MeshModifierHandlers.h"
 #include "base/GObject.h"
 #include "gui/dialogs/GNumEdit.h"
 

@@ -13,7 +13,7 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
-#include "app/object_nodes/MeshHandlers.h"
+#include "app/object_nodes/meshes/MeshHandlers.h"
 
 class GAnimationInterpolator;
 class GIOInterpolator;

@@ -18,7 +18,7 @@
 
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
-#include "app/object_editors/ExternalModifierHandlers.h"
+#include "app/object_nodes/ExternalModifierHandlers.h"
 
 class RiverSurface;
 class RiverTail;

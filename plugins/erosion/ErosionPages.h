@@ -12,7 +12,7 @@
 
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
-#include "app/object_editors/MeshModifierHandlers.h"
+#include "app/object_nodes/terrain/MeshModifierHandlers.h"
 #include "gui/dialogs/GNumEdit.h"
 
 class ErosionMainPage : public PEPage

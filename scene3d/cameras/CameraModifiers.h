@@ -10,7 +10,8 @@
 // (whose position keys, when it has none, lose the last lift first), only while switched on and
 // owned by a camera; switching it off lowers such a target by the last lift.
 // `CameraAlongRoadAnimator` keeps the settings of a flight along the nearest road (record version
-// 1); its pages and the build of the path are in `app/object_editors/CameraModifierHandlers.h`.
+// 1); its pages and the build of the path are in
+// `app/object_nodes/cameras/CameraModifierHandlers.h`.
 #pragma once
 
 #include "animation/GSUSDoubleAnimation.h"
