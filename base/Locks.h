@@ -16,7 +16,7 @@
 //                    waits until the readers have left; DoneWriting ends it.
 //                    A reader must not ask to read again while it reads (a
 //                    waiting writer would block both).
-// Time-outs are in milliseconds; -1 (or INFINITE) waits without limit.
+// Time-outs are in milliseconds; -1 (or `INFINITE`) waits without limit.
 #pragma once
 
 #include <cstdint>

@@ -1,12 +1,21 @@
 // Resource files: many persistent objects and raw byte blocks in one file,
 // each addressed by a folder path, a name and a type.
 //
-// Several ResourceFile objects that open the same file are clients of one
-// ResourceFileServer, which holds the file, its directory, the cache of
-// loaded objects and a lock. The directory is kept in memory and written
-// to the file by flush, close and pack; resources are appended as they are
-// put, so that the directory on disk always describes complete data (the
-// file format is described in ResourceFile.cpp).
+// Several ResourceFile objects that open the same file (found by device and inode) are clients of
+// one ResourceFileServer, which holds the descriptor, the directory, the cache of loaded objects
+// (owned by the file), a lock and a stream on the file. The directory is kept in memory and written
+// by flush, close and pack; resources are appended as they are put, so that the directory on disk
+// always describes complete data. Layout (ResourceFile.cpp): a magic and version, two header slots
+// (generation, directory offset, length and CRC, each slot with its own CRC), then blocks and
+// directories, only ever appended; `flush`/`close` write a new directory, sync it, then write the
+// slot not in use.
+//
+// Readers take the newest slot whose directory checks out; a damaged newer slot makes the file
+// read-only on the older state, no valid slot refuses it. An object block is the pointer record
+// `writeStreamablePointer` makes, positioned as if the stream started at the file's start, so an
+// `izpstream` on the whole file reads it at `get_resource_block`'s offset. `pack` copies the live
+// blocks into a new file and renames it over the old. Class-wide call-backs
+// (`ResourceFile::Reason_*`) receive a `ResourceFileNotice` whose first field is the server.
 #pragma once
 
 #include "base/CallBack.h"

@@ -5,6 +5,70 @@
 // with their class name: embedded (writeStreamable) or as pointers with an
 // identity per stream (writeStreamablePointer), so that shared and cyclic
 // graphs come back as they were written.
+//
+// The streams (`opstream`/`ipstream`) lie over a byte layer `GIO` (file, memory, buffer, deflate).
+// A buffer written at its end only moves forward, flushes included, so it also works over layers
+// that cannot seek (archives). Strings are a 32-bit length and the bytes; 0xFFFFFFFF is the null
+// string. Layers that are one block of memory (`GMemoryIO`, a stream's record buffer) show it as a
+// `GIOMemory`; the streams' primitive reads, writes, positions and seeks then work in it inline,
+// other layers through calls.
+//
+// Every persistent class has a `GMetaClass` registered by name (aliases for old names). A pointer
+// record is a tag (null, reference, object), then for an object its class name, a 32-bit identity,
+// the payload length, the number of records nested in it, and the payload its `write` put;
+// `writeStreamable` embeds an object the same way. Each stream keeps its own identity table, so
+// shared and cyclic graphs come back as written; the length lets a reader skip an unknown class. A
+// project's reader collects on its thread what it leaves out that way (`PStreamSkips.h`); a
+// responder's children go on past such a child only while one collects, other readers refuse it.
+//
+// An outermost record ends with a CRC-32 and is checked whole before any object is built, so
+// damaged data is refused with `InvalidPStream_Exception`; inside a record reads stop at its end.
+// `GStreamable::write` puts the writer's unit scale, from which reading sets the stream's input
+// scale. Each input stream carries its own (`GStreamScale` in `GSUSInfo.h`): it starts from the
+// scale its thread reads with when it is made (an enclosing stream's, else the thread's own), and
+// `GSUSInfo::InputScale` answers the thread's innermost stream, the one made last and still open or
+// one whose record is being read.
+//
+// Two threads reading two projects, or a project reading one embedded in it, never see each other's
+// scale, and a read leaves none behind. A stream keeps one record buffer (assembly while writing,
+// the checked copy while reading) and flat identity tables, so a record costs no allocation of its
+// own. The writer's table finds an object's identity by its address in 8-byte slots (the identity
+// and a 32-bit check of the address; the address itself sits in the entry kept by identity).
+//
+// An object's home slot is its memory page's, hashed, plus its place in the page, so objects made
+// one after another have neighbouring slots; a new object takes the slot its missed look-up ended
+// on, and the table grows by placing the entries in identity order, so a stream of 10^6 objects
+// touches few pages per object; the CRC runs once over a record (`g_mem_CRC32`, folded by
+// carry-less multiplication where the processor has it). A record read from a memory layer is
+// checked and read in place, without a copy; its head (name, identity, length, span) is taken in
+// one piece from such a layer, and a registered class name is matched there without being copied.
+//
+// Class names are looked up through a per-thread cache that a change of the class registry
+// invalidates. A weak pointer's link is made with its first holder's reference already counted, and
+// its last holder frees it without an atomic step. A test pins the record bytes: a fixed set of
+// records, CRCs included, is compared byte for byte with bytes captured once
+// (`RecordBytesStayAsFilesHoldThem`).
+//
+// An object first written through `writePointer` (a pointer its writer does not own) gets its own
+// tag, and the first `writeStreamablePointer` to it afterwards is a claiming reference. When a
+// pointer record fails, its object is destroyed and then every object of that record met through a
+// non-owning pointer and never claimed, the one whose read ended last first; references to them
+// read null afterwards. A failed embedded record (read into an object that survives) leaves the
+// non-owned objects its own read took to that object.
+//
+// Readers that own what a pointer gives (owning collections, shader children, an object's shader,
+// the scene's global shaders, track strategies, modifiers, broken-line vertices, a responder's
+// children) read it with `readOwnedPointer`. The stream marks what such reads took; a reference
+// there to an object an owning read took already, to an object read in place, or to one whose
+// record is still open and owns the reader through records that owning reads opened (itself, its
+// parent) is refused as damage. Each object read then has one owner and none owns itself, so a
+// failed record tears its graph down once. Plain `readPointer` stays for non-owning slots (back
+// pointers may refer to enclosing records); a slot whose object is read and dropped frees it only
+// when its own record made it (or claims it through an owning read).
+//
+// A reader of outside bytes may set a class gate on its stream (`PStreamClassGate`); a pointer
+// record of a class the gate refuses where it stands (the classes of the enclosing records given)
+// ends the read as damage, before the object is built.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Area-list files: the bytes are read as a list the way the area editors
 // read one. A list that is accepted holds only areas, outlines and contents,
 // and what it writes reads back and writes the same bytes again.
-#include "app/object_editors/AreaListFile.h"
+#include "app/object_nodes/terrain/AreaListFile.h"
 #include "base/Check.h"
 #include "base/GObject.h"
 #include "base/pstream.h"

@@ -1,7 +1,9 @@
 // Project files that load are rendered: the bytes are read as a project, and
 // a project that loads is drawn once, 32 x 24 pixels, through the camera
 // marked for rendering (else a view of the whole scene), so that faults that
-// only show while drawing are found.
+// only show while drawing are found. Its corpus also keeps the inputs of a
+// 30-minute run merged over the seeds (-merge=1 -use_counters=0) that add
+// edges the seeds lack.
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "platform/program/MessageBoxAnswer.h"

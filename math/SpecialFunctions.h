@@ -32,7 +32,9 @@ double erf(double x);
 /// Scaled forms of the error function, finite where erf and erfi are not
 /// usable: erfcx(x) = exp(x^2) erfc(x) (overflows only below about -26.6)
 /// and Dawson's integral dawson(x) = exp(-x^2) * integral of exp(t^2) over
-/// 0..x = (sqrt(pi)/2) exp(-x^2) erfi(x). Both to about 1e-15 relative.
+/// 0..x = (sqrt(pi)/2) exp(-x^2) erfi(x). Both to about 1e-15 relative:
+/// Taylor tables of their differential equations between 0 and 8, series
+/// outside.
 double erfcx(double x);
 double dawson(double x);
 

@@ -4,18 +4,18 @@
 //
 // CoCreateInstance and CoGetClassObject look first in the table of class
 // objects that the process itself offers (CoRegisterClassObject), then in
-// the registry: HKEY_CLASSES_ROOT\CLSID\{id}\InprocServer32 names the
+// the registry: HKEY_CLASSES_ROOT\`CLSID`\{id}\InprocServer32 names the
 // module, which is loaded once and asked through its DllGetClassObject.
 // CoFreeUnusedLibraries asks each module loaded so whether it can unload
 // (DllCanUnloadNow) and frees those that answer S_OK. Apartments are not
 // kept: every interface is called on the thread that calls it, and
 // CoInitialize only counts.
 //
-// Automation strings (BSTR) are wide strings of the C run time
+// Automation strings (`BSTR`) are wide strings of the C run time
 // (wchar_t), their length kept before the first character. Type libraries
 // and type information are not offered: IDispatch answers names
 // (GetIDsOfNames) and calls by dispatch id (Invoke), with the arguments of
-// DISPPARAMS in reverse order as usual.
+// `DISPPARAMS` in reverse order as usual.
 #pragma once
 
 #include "platform/rpc.h"

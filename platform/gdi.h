@@ -12,13 +12,18 @@
 // MM_TEXT) and its clip region. The screen is a true-colour device of 32
 // bits without a palette: palette queries give stable answers.
 //
-// Colours: a COLORREF is 0x00BBGGRR; PALETTEINDEX(i) means entry i of the
+// Colours: a `COLORREF` is 0x00BBGGRR; `PALETTEINDEX`(i) means entry i of the
 // DC's selected palette. Monochrome sources drawn into colour bitmaps give
 // the DC's text colour for 0 bits and its background colour for 1 bits;
 // colour sources drawn into monochrome bitmaps give 1 where the pixel equals
 // the source DC's background colour.
 //
 // All functions may be called from any thread; one lock serialises them.
+//
+// Blits evaluate any ternary raster operation per pixel (the pattern is the DC's brush colour) and
+// clip to the target, the DC's clip region and a surface's visible region. Regions are bands of
+// rows with disjoint intervals; region data lists them as rectangles sorted by top and left.
+// Mapping modes other than `MM_TEXT` are left out.
 #pragma once
 
 #include "platform/windef.h"

@@ -7,6 +7,18 @@
 // in one process-wide name space shared by events and mutexes; named mutexes
 // are also shared with the other processes of the user's window session
 // (platform/windows_ui.h).
+//
+// One process-wide lock guards the kernel objects' states and all message queues; each thread
+// sleeps on a condition variable of its own. Waits take any or all of up to 64 objects; a mutex
+// whose owner ends is reported abandoned. Thread ids are our own numbers; priorities are recorded
+// only. Left out, having no caller: inter-process objects other than named mutexes, `ExitThread`,
+// `TerminateThread`, `SuspendThread`, semaphores and thread attach calls.
+//
+// Processor faults (`MrvInstallFaultHandler`) are caught on every thread, also while the process
+// ends; threads of `CreateThread` get an alternate stack, so stack overflows are caught too. The
+// fault program runs in a process of its own (a raw clone and `execve`), and an exit that meets a
+// fault being reported waits for the report, so the process never ends with status 0 after a fault.
+// Faults are never turned into C++ exceptions: that cannot be done safely on Linux.
 #pragma once
 
 #include "platform/windef.h"

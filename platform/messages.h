@@ -13,6 +13,14 @@
 // Wait functions other than MsgWaitForMultipleObjects never run sent
 // messages, as in Win32; MsgWaitForMultipleObjects returns when a sent
 // message arrives (QS_SENDMESSAGE) and the following Peek runs it.
+//
+// Wake bits count only input that arrived since the thread last looked, unless
+// `MWMO_INPUTAVAILABLE`. The window layer plugs in here: `SendMessage` is `MrvSendMessageToThread`
+// to the window's thread with the window procedure as the handler, `PostMessage` is
+// `MrvPostMessageToThread`, input goes in with `MrvPostInputMessage`, `DispatchMessage` hands
+// window messages to the dispatcher of `MrvSetWindowDispatcher`, and the retrieval hook of
+// `MrvSetGetMessageHook` carries `WH_GETMESSAGE`, `WH_KEYBOARD`, `WH_MOUSE`, key state and mouse
+// activation.
 #pragma once
 
 #include "platform/userdefs.h"

@@ -1,7 +1,7 @@
 // Multimedia file I/O: files read and written through I/O procedures.
 //
 // mmioOpen picks the procedure in this order: the one given in the
-// MMIOINFO (pIOProc, else fccIOProc), else the one installed for the
+// `MMIOINFO` (pIOProc, else fccIOProc), else the one installed for the
 // extension of a compound name "file.ext+element" (the text before the
 // first '+' whose preceding name has the extension of a procedure; the
 // extension is turned to upper case and padded with blanks: "lib.odb+x"

@@ -28,13 +28,23 @@
 //
 // Ordinals. A library exports a function under an ordinal with
 //     MRV_EXPORT_ORDINAL(14, HtmlHelpA)
-// and GetProcAddress(module, MAKEINTRESOURCE(14)) finds it.
+// and GetProcAddress(module, `MAKEINTRESOURCE`(14)) finds it.
 //
 // Library names. LoadLibrary and GetModuleHandle take a path, or a file
 // name that is looked for in the program's folder, the platform's folder,
-// the folders of PATH (separated by ';' or ':') and then the system's
+// the folders of `PATH` (separated by ';' or ':') and then the system's
 // library path. A name ending in ".dll", or without extension, is also
 // tried as "lib<name>.so" and "<name>.so".
+//
+// Before a file is handed to the system loader it is checked to be an ELF shared object of this
+// machine whose segments all lie within the file (the loader would fault on a file cut short). An
+// exception cannot be caught inside `dlopen` (the loader's lock would stay taken), so plug-ins keep
+// their static initialisers from it: `platform/tools/mrvdeferinit.py`, run on the built plug-in,
+// renames its `DT_INIT_ARRAY` entries to tags of our own, and `LoadLibrary` runs that array after
+// `dlopen` returned; an initialiser that throws fails the load with `ERROR_DLL_INIT_FAILED` and its
+// message. A library the system keeps mapped after its last `FreeLibrary` (the thread sanitizer's
+// runtime does so, as unique symbols do) keeps its initialised statics, so loaded again its entry,
+// remembered, gets `DLL_PROCESS_ATTACH` again, as a fresh load's would.
 #pragma once
 
 #include "platform/windef.h"

@@ -30,8 +30,17 @@
 // bits at most (the deepest the renderer has). Depth, stencil and
 // accumulation buffers belong to the context, not to the device context.
 //
-// Contexts are current per thread. The OpenGL context behind an HGLRC is
+// Contexts are current per thread. The OpenGL context behind an `HGLRC` is
 // made at its first wglMakeCurrent, so wglShareLists works until then.
+//
+// At a flush a single-buffered context's frame meets its target row by row: what both sides last
+// agreed on is kept in the target's own layout, so a run that GDI left as agreed takes OpenGL's
+// changed span in one pass, and only a run GDI drew on is merged pixel by pixel. Memory contexts
+// (`MrvGLCreateMemoryContext`) draw into plain memory outside the device-context model, for
+// benchmark anchors that drive Mesa directly (`platform/program/GLAnchors.h`), and take multisample
+// targets like any context. On a window DC the window layer brings the DC up to date with its
+// window before each frame (raster, origin, visible region), and the rectangle OpenGL copied into
+// the raster goes to the screen as any drawing does.
 #pragma once
 
 #include "platform/windef.h"

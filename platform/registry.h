@@ -13,6 +13,8 @@
 // Private-profile files given without a folder live in the same folder as
 // the registry file; '\' in paths counts as '/'. They are written the same
 // atomic way.
+//
+// Private-profile files keep their comments when edited.
 #pragma once
 
 #include "platform/kernel.h"

@@ -1,5 +1,5 @@
 // Resources of a module: found by type and name (an id or a text), held in
-// the binary layouts of Win32 (dialog templates as DLGTEMPLATEEX, menu
+// the binary layouts of Win32 (dialog templates as `DLGTEMPLATEEX`, menu
 // templates, accelerator tables, bitmaps without their file header, icon
 // and cursor groups, MFC's dialog initialisation data and tool-bar records).
 //
@@ -8,6 +8,11 @@
 // The script is compiled at build time into tables that a static
 // initialiser registers under the library's module handle, together with
 // its string table (LoadString, MrvFindString).
+//
+// The compiler is `platform/tools/mrvrc.py`; it also writes `DLGINIT` data with
+// `CB_ADDSTRING`/`LB_ADDSTRING`, version blocks read by `VerQueryValue` and custom types as their
+// files. Artwork is drawn as `.pix` text pictures (a colour per character). RLE bitmaps and
+// `RT_STRING` blocks are left out (strings live in the string table).
 #pragma once
 
 #include "platform/userdefs.h"

@@ -1,6 +1,11 @@
 // System queries: processors and memory, the names of the computer and the
 // user, whether a process runs, and the calls of rendering threads
 // that have nothing to do here (shared input queues, GDI batching).
+//
+// `GetSystemInfo` reports the processors of the process's affinity, `GlobalMemoryStatus` the
+// machine's memory and swap. `AttachThreadInput` accepts two different thread ids and changes
+// nothing (input stays per thread); `GdiSetBatchLimit` keeps a per-thread value but drawing is
+// never batched. There is no tablet library.
 #pragma once
 
 #include "platform/windef.h"

@@ -1,4 +1,4 @@
-// Version resources: the VERSIONINFO block of a module and queries into it.
+// Version resources: the `VERSIONINFO` block of a module and queries into it.
 //
 // The resource compiler reads the #defines above the RC_INVOKED guard, so
 // scripts can use them; the rest is for C++ only.
@@ -14,7 +14,7 @@
 // The root's key is "VS_VERSION_INFO" and its value a VS_FIXEDFILEINFO.
 // Under it, "StringFileInfo" holds one node per string table, named by
 // language and code page as 8 hex digits ("040904b0"), with the texts; and
-// "VarFileInfo" holds "Translation", pairs of WORDs (language, code page).
+// "VarFileInfo" holds "Translation", pairs of `WORD` values (language, code page).
 #pragma once
 
 #define VS_VERSION_INFO 1

@@ -4,7 +4,7 @@
 // AVI files. AVIFileOpen reads and writes RIFF 'AVI ' files (AVI 1.0; the
 // OpenDML extension is not read beyond its first RIFF part) through mmio,
 // so a name "lib.odb+..." reads through the I/O procedure installed for
-// 'ODB '. Reading accepts the chunks in any order, 'LIST rec ' groups, JUNK
+// 'ODB '. Reading accepts the chunks in any order, 'LIST rec ' groups, `JUNK`
 // and unknown chunks, and rebuilds a missing or broken idx1 by scanning
 // 'movi'; every size is checked against the file, so a truncated or
 // hostile file gives an AVIERR_ code and never a read past its data. The
@@ -15,7 +15,7 @@
 // (streams and formats are fixed from then on) and finished, with the
 // idx1 index, when the file and its streams are all released.
 //
-// Objects. PAVIFILE, PAVISTREAM and PGETFRAME are reference-counted
+// Objects. `PAVIFILE`, `PAVISTREAM` and `PGETFRAME` are reference-counted
 // interfaces; the free functions are thin wrappers of their methods. An
 // object is used by one thread at a time.
 //
@@ -33,7 +33,7 @@
 // options whose compressor takes the input stay, otherwise the first
 // compressor that takes the input is chosen with its defaults.
 //
-// Stored records. COMPVARS holds pointers, so it is larger than the 64
+// Stored records. `COMPVARS` holds pointers, so it is larger than the 64
 // bytes that files and the registry keep of it; MrvCompVarsToRecord and
 // MrvCompVarsFromRecord convert to and from that 64-byte record (the
 // 32-bit layout, pointers and handles written as 0).

@@ -1,5 +1,5 @@
 // Basic Win32 types under their familiar names. Sizes follow 32-bit
-// Windows where values reach files or peers: DWORD, LONG, UINT are 32 bits.
+// Windows where values reach files or peers: `DWORD`, `LONG`, `UINT` are 32 bits.
 #pragma once
 
 #include <cstddef>

@@ -8,13 +8,17 @@
 //   WSAECONNRESET;
 // - closesocket of a socket that another thread waits on (accept, recv)
 //   wakes that thread first: shut down, then closed;
-// - SO_RCVTIMEO and SO_SNDTIMEO take a DWORD of milliseconds, as there;
+// - SO_RCVTIMEO and SO_SNDTIMEO take a `DWORD` of milliseconds, as there;
 //   an elapsed wait fails with WSAETIMEDOUT, also for accept, and
 //   SO_SNDTIMEO bounds connect as well.
 //
 // Of our own: MrvLoopbackPeerOwner tells which user (and, where the
 // system tells it, which process) holds the other end of a loopback
 // connection.
+//
+// The system's headers and the Winsock ones meet in no unit (`src/socket_sys.cpp` holds the
+// system's side). `MrvLoopbackPeerOwner` reads the kernel's table of TCP sockets for the user that
+// holds the other end, and the descriptors of the processes this user may see for its process.
 #pragma once
 
 #include "platform/windef.h"

@@ -12,6 +12,86 @@
 // pools (the pools lock only to refill it), the counters are atomic, the
 // class-wide tuning values change only between renderings, and the pools
 // are not released while a strip may allocate.
+//
+// `A_Buffer` (`render/A_Buffer.h`) is a depth buffer whose pixels also hold lists of volume samples
+// (`ABV_C` and kin, `render/ABE.h`, `render/ABE_Stock.h`) sorted by near depth. Samples come from
+// the buffer's `FixedAlloc` registry (one pool per sample size, registered in the template registry
+// while MRV_REND loads) and are released all at once. `insert` glues touching fragments of one
+// surface, drops what an opaque covering sample hides, and packs a list that would reach `Limit`
+// entries (mask occlusion, surface runs, opaque cut); a list never exceeds 32767 entries, beyond
+// that the last two are merged.
+//
+// `Look` composites a list front to back over the 32 coverage subsamples, blending interpenetrating
+// neighbours in both orders down to `getPairBlendDepth` nested pairs (the dominant order beyond).
+// Every element class has a class id and a static prototype in `ABE_Fabric`, both from its base
+// `ABE_Kind<Class, Family>` (samples: `ABV_Kind<Class>`, which also makes them in their own size
+// from the pools and copies them whole unless the class says otherwise); packed records (class id,
+// size, bytes) are rebuilt through it, with every size checked and unknown classes skipped.
+//
+// Bodies that samples refer to are listed process-wide by `A_Buffer::PutABS`, which lists a body
+// once (registering it again answers its index), so one `RemoveABS` leaves no entry behind. The
+// atmosphere is the one `ABS_F` prototype: rendering filters put their elements into it through the
+// hooks `GRenderingFilter::SetShadikOperations`, and anti-aliased lines reach A-buffers through
+// `GRenderer::SetABufferLineSampleWriter`; both are installed when MRV_REND loads. Rendering
+// threads share one buffer, each in its own columns.
+//
+// A list's first array lies in a block shared by a run of 1024 pixels in picture order (made by the
+// first thread that needs it), so that neighbours in a row share cache lines; insertion compares a
+// short list's depths all at once, lays out a working list only when something is glued, grows a
+// list straight into its larger array, and releases (straight to their pool) and tests plain
+// samples without virtual calls.
+//
+// A list of at least `getIndexedLength` elements (64) inserts through an index kept in front of its
+// heap array: how many elements each surface has there (the walk back to the last element of the
+// new one's surface is skipped when it has none) and a depth in front of which no opaque element
+// ends (the walk over the list for an opaque element hiding a new last one is skipped in front of
+// it). Inserts, cuts, glues and packing keep it up to date; the other writers of a list leave it
+// short or in a fresh array without one, made again at the next insertion. So thousands of surfaces
+// on one pixel insert in time linear in their number, into the same lists. The depth benchmark
+// measures inserts beside a naive sorted vector per pixel holding the same fields, the two taking
+// turns at going first.
+//
+// The depth-buffer pixel operations of an `A_Buffer` (`PutPixel`, `PutGFPixel`, `PutAAPixel`,
+// `SetPixel`, `SetDepth`, lines and rows) build elements: an opaque one in front of a list replaces
+// it, others are inserted, and the changed pixel is redrawn (`invalidatePixel`). `GetDepth` answers
+// in the class-wide mode ('I' none, 'O' the first opaque or the depth where the opaque masks close,
+// 'A' also the first volume).
+//
+// Renderers write into an A-buffer through `GRendererABufferInputOutput`
+// (`render/GRendererABufferInputOutput.h`), which turns every shaded sample into a plain, cover or
+// grass-root element, or stores the ready-made element it is handed; a sink always takes over such
+// an element (stored, or given back to its pool), and a sample on a row outside the field being
+// drawn gives its element back to its pool (`GRenderer::putPoint`). A sample the rasteriser makes
+// starts without an element, so that a shader that makes one (the water's volume) makes one for
+// each pixel and never finds the element of the pixel before.
+//
+// Each sink, one per renderer, keeps its own depth mode (`getTellDepthMode` / `setTellDepthMode`,
+// started from the class-wide default), and its depth queries pass that mode to `GetDepth`: a
+// renderer that switches modes for a while (the rasteriser's nearest-depth test, the clouds'
+// in-cloud pass with mode 70) changes only its own queries, never those of renderers drawing other
+// strips of the same buffer, and the class-wide default is never rewritten while rendering; the
+// view port's sink hands its mode on to the A-buffer sink it wraps.
+//
+// Backgrounds (`ABG_C`: fill, picture, depth buffer) live in the buffer's `ABG_Context`, ordered by
+// nearest depth, and are merged into a copy of a pixel's list whenever the pixel is read
+// (`ABG_Applier`: drawing and depth queries), up to the first opaque element; `mergeABGs` and
+// `applyHLine` make them part of the pixels. Changes (`putABG`, one per owner; `updateABGs`) take
+// the write side of the context's `GSWMRGuard`; readers of a buffer that has backgrounds take its
+// read side, so no strip reads a list another thread changes. `initCaches` makes one insertion ring
+// and one draw ring per column (sizes `getInsertCacheSize`, `getDrawCacheSize`; 0 inserts and draws
+// at once): fragments of one surface overlapping in a pixel merge in the ring, and a pixel is
+// resolved once for a run of changes. Each strip calls `flushCaches` over its columns when it ends;
+// that also draws the empty pixels (fill and backgrounds).
+//
+// `A_Buffer` is persistent (version 3: the depth buffer, the scene-globals block, then each row as
+// a packed line). The scene-globals block holds the bodies, the atmosphere's filters as asked
+// (`GlobalsStaff`), the camera in 152 bytes (plane, window, eye, perspective, raster origin and
+// resolution), the anti-aliasing scheme, the backgrounds and the fill; a packed line holds per
+// pixel an int16 count and element records. Writing never changes the buffer: bodies are numbered
+// by their place in the block, and the lines map each element's body to it. Reading checks every
+// count and size against the bytes there, skips records of unknown classes by their size, marks the
+// picture invalid for a body number it does not have, and refuses a damaged block or line (-1, and
+// `InvalidPStream_Exception` from `read`).
 #pragma once
 
 #include "render/ABE.h"

@@ -6,9 +6,12 @@
 // shaders, scene fog filters) keep the holder, copy it into the filter and
 // put the filter into the atmosphere.
 //
-// The layered fog integrates its density along straight pieces of the ray;
-// the integral is evaluated in a scaled form (erfcx, Dawson's integral), so
-// that any density or thickness gives finite colours.
+// The layered fog integrates its density along straight pieces of the ray,
+// split where the ray crosses the layer, which sinks with horizontal
+// distance; the integral is evaluated in a scaled form (erfcx, Dawson's
+// integral of math/SpecialFunctions.h), so that any density or thickness
+// gives finite colours. The shadiks are A-buffer filters (ABF) with
+// registered prototypes.
 #pragma once
 
 #include "render/ABE.h"

@@ -9,6 +9,66 @@
 // polygon. Only pixels an edge passes through get coverage work; interior
 // pixels are fully covered. Buffers are kept from polygon to polygon, so
 // nothing is allocated per pixel.
+//
+// Each polygon's samples carry the surface id, negative when the polygon turns away from the eye:
+// its own normal (p1 − p0) × (p2 − p0) in local coordinates points away, which in pixels (rows
+// downwards) is a positive signed cross product, the other way round under a mirrored local system;
+// shaders light only the side they see (`surface_id` ≥ 0: the normal's side). Samples reach the
+// sink in runs (`GRendererInputOutput::set_points`, which hands each to `set_point` unless the sink
+// writes a run itself, as the depth-buffer sink does); wholly covered pixels take linear weight
+// forms along the row and, when nothing shades them one by one, only their output part is made.
+//
+// Behind the plain depth-buffer sink on a plain `Z_Buffer` the rasteriser writes into the buffer
+// itself, as that sink would (`Z_Buffer::PutRowPlain` for a row of wholly covered pixels, shaded
+// one by one or not, `PutPixelPlain` for a sample; translucent samples still blend through
+// `set_point`), and its unshaded boundary pixels and shaded interior ones skip the masks and depth
+// ranges the buffer does not keep.
+//
+// A view port's sink on a plain depth buffer lends it for shaded interior rows the same way
+// (`GRendererInputOutput::row_buffer`): opaque samples without an element go into it a row at a
+// time in the strip's own columns, and the row's span joins the changed rectangle (`rows_written`);
+// translucent samples, those carrying an element and the boundary pixels still go through
+// `set_points` in order, with depth ranges only when the picture has alpha (which puts a
+// translucent sample at its farthest depth). A plain sample takes the first corner's texture
+// coordinates, their derivatives and colour when they are the same at every corner (finite, without
+// −0: what the sums would give).
+//
+// Into any sink, a row's wholly covered pixels that are shaded per pixel are made up to 64 at a
+// time (each as one by one, without the depth range for the plain depth buffer; their weights,
+// depths and held depths, and into a plain depth buffer the test against the row's stored depths,
+// are worked out first, four samples a step with AVX where the processor has it, the same bits as
+// one by one, and only the samples the test leaves are made), their normals made unit together in a
+// loop the compiler vectorises (the same square roots and divisions: the renderer's source is built
+// without errno and traps for it, and without the precompiled header, whose options gcc would take
+// instead), and shaded by one call of `GRendererEvaluator::calculate_colors` (by default
+// `calculate_color` on each, in order; the test Lambert evaluator shades the row itself; the
+// scene's materials shade it through `ShaderRendererEvaluator::calculate_colors` and
+// `Shader::apply_row`, shader by shader over the row when every shader shades samples apart, else
+// each sample through the pre-process list, the material and the post-process list in turn, in
+// order); the environment mirror's faces and pixels an edge crosses are still shaded one by one.
+//
+// `Z_Buffer`'s plain writes put colours straight into a picture of four bytes a pixel too, as
+// `set_pixel` would. A narrow polygon's depth columns and first rows of colours (a small one's
+// every pixel), and a larger one's next row of colours, are fetched into the cache while the work
+// before them runs.
+//
+// A boundary pixel's covered part is the pixel square less what one edge, or two whose cut-off
+// parts do not meet, cut off: each edge keeps a triangle, a trapezoid or the square less a
+// triangle, whose area and first moments are worked out in closed form from the edge's crossings of
+// the square's sides, found with the reciprocal slopes each edge keeps (`coverPixelByEdges`,
+// inlined into the row); each edge's term of the row is made once a row, its steps and values over
+// the square's corners once a polygon, and the corners on its side are found a pair at a time.
+// Unshaded boundary pixels into a plain depth buffer go a row run at a time (`bareRun`, through
+// `Z_Buffer::PutRowPlain`).
+//
+// A polygon of up to eight corners inside every half-space of the view volume is kept after one
+// test of its corners, without the clip's passes. Any other pixel (edges meeting inside it, a part
+// smaller than 10⁻⁴ of a pixel) is the pixel square clipped by the polygon's edges: edges clear of
+// the square by far more than rounding are passed over, and parts of up to six vertices are cut and
+// summed by clips unrolled for each pattern of inside vertices. The two ways agree to rounding
+// (about 10⁻¹² in centroids); the sub-sample masks do not depend on either. The render benchmarks
+// measure the rasteriser against OpenGL on the same triangles with 4 × multisampling into a
+// multisample framebuffer (`MrvGLCreateMultisampleTarget` in `platform/opengl.h`).
 #pragma once
 
 #include "render/GRenderer.h"

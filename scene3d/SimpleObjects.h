@@ -1,5 +1,12 @@
 // Small concrete scene objects that editors and tools use as markers and
 // gizmos: points, lines and boxes; and a few small classes of the library.
+//
+// `LocationsList` (which refuses items that are not places) and `BoxesList` are persistent
+// collections; a dropped sample is checked (`valid_type`, `check_object`, `add_object`: a lost
+// sample or an unwanted second copy refuses it) before the application's add command puts it into
+// both lists. The object set's rendering hooks at view-port reasons 0, 1 and 2 load the samples,
+// lend the common materials and the area boundary's light exclusions, and one hook for all sets
+// asks again about missing samples at each software rendering.
 #pragma once
 
 #include "base/CallBack.h"

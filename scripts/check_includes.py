@@ -25,9 +25,21 @@ folders inside it as one floor. It prints each library's folders and then
 its floors from the bottom up: a folder's level is the length of the
 longest chain of folders it includes.
 
-Usage: check_includes.py [--root DIR] [--folder-order]
+With --guides it checks the libraries' guides instead: every README.md
+inside a top-level folder of libraries is a map a reader takes in at once
+(at most GUIDE_LINES lines, none over GUIDE_WIDTH characters); the
+README.md of such a folder, the library's guide, has the sections of
+GUIDE_SECTIONS; and every abbreviation in the opening
+comment of a header is a term of a glossary: of a README.md of its folder
+or of one above it, or of the map.
+
+With --bases it checks that each base the map's "Where a new file goes"
+names exists: a path in backticks is a file or folder of the tree, a name
+in backticks a class or struct a header declares.
+
+Usage: check_includes.py [--root DIR] [--folder-order | --guides | --bases]
 Exits 1 and prints each include that runs against the map, or a fault of
-the map itself, or each circle of folders.
+the map itself, or each circle of folders, or each fault of a guide.
 """
 import argparse
 import os
@@ -42,6 +54,16 @@ SOURCES = (".h", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 CELL_NAME = re.compile(r"`([^`]+)`")
 NOT_LIBRARY_CODE = ("tests", "benchmarks")
+GUIDE = "README.md"
+GUIDE_LINES = 150
+GUIDE_WIDTH = 200
+GUIDE_SECTIONS = ("## What each room holds", "## Where a new file goes",
+                  "## How data crosses its rooms", "## Glossary")
+GLOSSARY = "## Glossary"
+WHERE_NEW_GOES = "## Where a new file goes"
+# An abbreviation: a word of capitals (two at least) and digits, perhaps
+# plural, standing alone in prose; names in backticks or quotes are names.
+ABBREVIATION = re.compile(r"(?<![\w`'\"/.#-])([A-Z][A-Z0-9]*[A-Z][A-Z0-9]*)s?(?![\w`'\"/-]|\.\w)")
 
 
 def read_map(root):
@@ -279,12 +301,176 @@ def lines_of_graph(library, graph, what, lines, faults):
         lines.append(f"  {level:2d}: {' '.join(names)}")
 
 
+def guide_files(root, libraries):
+    """(path, is a library's guide) of every README.md inside a library's
+    top-level folder; the guide of that folder itself is the library's."""
+    tops = sorted({library.split("/")[0] + "/" for library in libraries})
+    for top in tops:
+        for folder, dirs, files in os.walk(os.path.join(root, top)):
+            dirs[:] = sorted(d for d in dirs if not d.startswith("."))
+            if GUIDE in files:
+                path = os.path.relpath(os.path.join(folder, GUIDE), root).replace(os.sep, "/")
+                yield path, folder_of(path) == top
+
+
+def sections(path):
+    """{title: [lines]} of a Markdown document's "## " sections."""
+    out, title = {}, None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("## "):
+                title = line.strip()
+                out[title] = []
+            elif title:
+                out[title].append(line.rstrip("\n"))
+    return out
+
+
+def glossary_terms(path):
+    """The terms of a document's glossary: the first cell of each row of its
+    table, split at commas and slashes."""
+    terms = set()
+    if not os.path.exists(path):
+        return terms
+    for line in sections(path).get(GLOSSARY, []):
+        if not line.startswith("|"):
+            continue
+        cell = line.strip().strip("|").split("|")[0]
+        for term in re.split(r"[,/]", cell):
+            term = term.strip().strip("`*\"' ")
+            if term and term != "term" and not set(term) <= set("-: "):
+                terms.add(term)
+    return terms
+
+
+def opening_comment(full):
+    """The text of a header's opening comment, names in backticks, quoted
+    texts and indented examples left out."""
+    lines = []
+    with open(full, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            text = line.strip()
+            if text.startswith("//"):
+                text = text.lstrip("/")
+                if not text.startswith("   "):  # an example of code or a table
+                    lines.append(text.strip())
+            elif not text and not lines:
+                continue
+            else:
+                break
+    text = " ".join(lines)
+    text = re.sub(r"`[^`]*`", " ", text)
+    return re.sub(r'"[^"]*"', " ", text)
+
+
+def abbreviations(text):
+    return {m.group(1) for m in ABBREVIATION.finditer(text)}
+
+
+def guide_faults(root):
+    """Guides too long or too wide, libraries' guides without the map's
+    sections, and abbreviations of opening comments no glossary holds."""
+    libraries, _ = read_map(root)
+    faults = []
+    for path, own in guide_files(root, libraries):
+        with open(os.path.join(root, path), encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        if lines and lines[-1] == "":
+            lines.pop()
+        if len(lines) > GUIDE_LINES:
+            faults.append(f"{path}: {len(lines)} lines, more than {GUIDE_LINES}")
+        for number, line in enumerate(lines, 1):
+            if len(line) > GUIDE_WIDTH:
+                faults.append(f"{path}:{number}: {len(line)} characters, more than {GUIDE_WIDTH}")
+        if own:
+            present = sections(os.path.join(root, path))
+            faults += [f"{path}: no section '{title}'" for title in GUIDE_SECTIONS
+                       if title not in present]
+    shared = glossary_terms(os.path.join(root, MAP_DOCUMENTS[0]))
+    terms_of = {}
+    for library, path, full in library_files(root, libraries):
+        if not path.endswith(".h"):
+            continue
+        guides = guides_above(root, folder_of(path))
+        for guide in guides:
+            if guide not in terms_of:
+                terms_of[guide] = glossary_terms(os.path.join(root, guide))
+        known = shared.union(*(terms_of[guide] for guide in guides))
+        missing = abbreviations(opening_comment(full)) - known
+        if missing:
+            where = ", ".join(guides + [MAP_DOCUMENTS[0]])
+            faults.append(f"{path}: opening comment uses {', '.join(sorted(missing))}, "
+                          f"in no glossary ({where})")
+    return faults
+
+
+def guides_above(root, folder):
+    """The README.md of a folder and of each folder above it, nearest first."""
+    found = []
+    while folder:
+        if os.path.exists(os.path.join(root, folder, GUIDE)):
+            found.append(folder + GUIDE)
+        folder = os.path.dirname(folder.rstrip("/"))
+        folder = folder + "/" if folder else ""
+    return found
+
+
+DECLARES = re.compile(r"^\s*(?:template\s*<[^>]*>\s*)?(?:(?:class|struct)\s+(?:\w+\s+)?(\w+)\b(?!\s*;)"
+                      r"|using\s+(\w+)\s*=)")
+
+
+def base_faults(root):
+    """Bases, files and build functions named in the map's "Where a new file
+    goes" that the tree does not hold."""
+    lines = sections(os.path.join(root, MAP_DOCUMENTS[0])).get(WHERE_NEW_GOES, [])
+    if not lines:
+        return [f"{MAP_DOCUMENTS[0]}: no section '{WHERE_NEW_GOES}'"]
+    names = []
+    for line in lines:
+        names += CELL_NAME.findall(line)
+    declared = set()
+    for folder, dirs, files in os.walk(root):
+        dirs[:] = [d for d in dirs if not d.startswith((".", "build"))]
+        for name in files:
+            if name.endswith(".h"):
+                with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+                    for line in f:
+                        m = DECLARES.match(line)
+                        if m:
+                            declared.add(m.group(1) or m.group(2))
+            elif name.endswith(".cmake"):
+                with open(os.path.join(folder, name), encoding="utf-8") as f:
+                    declared |= set(re.findall(r"^function\((\w+)", f.read(), re.M))
+    faults = []
+    for name in names:
+        if "/" in name or name.endswith((".h", ".cpp", ".md")):
+            # a path; one with a placeholder ("plugins/<Name>/") names its
+            # folder before the placeholder
+            path = name.split("<")[0]
+            if path and not os.path.exists(os.path.join(root, path)):
+                faults.append(f"{MAP_DOCUMENTS[0]}: '{name}' is no file or folder of the tree")
+        elif re.fullmatch(r"[A-Za-z_]\w*", name) and name not in declared:
+            faults.append(f"{MAP_DOCUMENTS[0]}: base '{name}' is declared by no header")
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), ".."))
-    parser.add_argument("--folder-order", action="store_true",
-                        help="check and print the order of each library's folders")
+    what = parser.add_mutually_exclusive_group()
+    what.add_argument("--folder-order", action="store_true",
+                      help="check and print the order of each library's folders")
+    what.add_argument("--guides", action="store_true",
+                      help="check the libraries' README.md files and their glossaries")
+    what.add_argument("--bases", action="store_true",
+                      help="check that the bases the map names exist")
     args = parser.parse_args()
+    if args.guides or args.bases:
+        root = os.path.abspath(args.root)
+        faults = guide_faults(root) if args.guides else base_faults(root)
+        for fault in faults:
+            print(fault)
+        return 1 if faults else 0
     if args.folder_order:
         lines, faults = folder_order(os.path.abspath(args.root))
         print("\n".join(lines))

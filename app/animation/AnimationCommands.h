@@ -8,6 +8,38 @@
 // After a change of a track the key commands apply the track's value at the
 // global controller's current frame to its object again, so the scene shows
 // the changed animation at once.
+//
+// The key commands (`MoveKeyCommand`, `RemoveKeyCommand`, `SetKeyCommand`) move keys in and out of
+// the track and keep the key objects they took, so undo and redo bring back the same objects; a
+// command destroyed done deletes the key it displaced, replaced or removed, and one destroyed
+// undone deletes nothing of the track's; after a change they apply the track at the current frame
+// again. `ModifyTracksSetCommand` swaps copies of the keys of its tracks with its snapshots on undo
+// and redo. The two key modes are switched only by `ToggleAutoKeyCommand` and
+// `ToggleManualKeyCommand`, which turn the other mode off and put it back on undo. The eight bar
+// actions (`AnimateCommand` ...
+//
+// `NextKeyCommand`) post `WM_COMMAND` with the button's command number to the bar that existed when
+// they were built. The bar's current track is set from above (the property editor's room); the bar
+// itself cannot include it. `ChangeTrackParameters` keeps copies of a track's keys before and after
+// a key editor's change and writes a copy's values into the track's key at the copy's frame through
+// the key's own record (so the key objects stay the track's), or clears the track and inserts
+// copies back on undo; it switches the interpolation among the step, linear and spline
+// interpolators of the track's family, found among the meta-classes derived from the family's base
+// (`InterpolationKind.h`).
+//
+// The bar's controls are tool bars loaded from their resources (frames and play; keys and Record;
+// parameters), the two key-mode buttons (`GAnimationButton`, `GManualKeyButton`: one button each
+// that swaps its unchecked form, picture 0, for its checked form, picture 1) and a frame field. The
+// bar follows the controller through its frame and range call-backs: on the player thread they only
+// store the frame and post it, and the field is written on the bar's thread. A frame typed into the
+// field is checked against the film with the framework's range message and becomes current without
+// an undo entry.
+//
+// The animation parameters dialog (`CMovieParametersDialog`) and the record-range dialog
+// (`CFrameRangeDialog`, whose "OK" hands a `CAnimationRecorder` of the chosen mode and frames to
+// the player slot) are modal; the bar carries out the parameters' answers
+// (`apply_movie_parameters`: the frame interpolator of the keys operation, the imported and
+// procedural animation, the range, the current frame kept inside it).
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

@@ -3,6 +3,17 @@
 // the bar is shown each frame, until the run is interrupted or a rendering
 // is cancelled. Between two frames the bar's thread has an idle moment. The bar then enters the
 // frame change from the start frame to the last one shown, on its own thread.
+//
+// The play-back (`CAnimationMoviePlayer`) steps the controller by its step (+1, -1; 0 ends it),
+// wrapping round at the film's ends, redraws (0x20 with `AnimPlaybackForSelected`, else 0x30; the
+// play-back view port alone with `AnimPlaybackInActiveWVP`) and waits for the view ports each
+// frame, then (within a second, or until a stop) for the bar's thread to go idle
+// (`MrvWaitForThreadIdle`), so its idle updates and whatever waits for an idle moment run between
+// the frames however loaded the machine; it stores the frames it shows in the bar and leaves its
+// start and last frame there, and the bar enters the one undoable `ChangeCurrentFrame` on the GUI
+// thread at the end of the run (a play-back replaced by another player enters it before the new run
+// starts; one stopped by `stop_and_wait` enters none). `play` during a play-back only turns its
+// direction.
 #pragma once
 
 #include "app/animation/CAnimationPlayer.h"

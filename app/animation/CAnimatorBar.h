@@ -7,6 +7,16 @@
 // by posting: the end of a run (CAnimationPlayer::kRunEndedMessage) and the
 // calls handed to `call_on_bar_thread`, which run on the bar's thread in
 // the order they were handed over.
+//
+// One player runs at a time, on one player thread: `CAnimatorBar::set_animation_player` owns every
+// player it is handed (it deletes one whose `initialize` refuses or whose thread cannot be made),
+// stops and waits for a running one before it deletes it, creates the `GWinThread` suspended and
+// returns once the thread's start event is set. The run counts as a rendering while it lasts and
+// ends by posting `WM_USER+100` to the bar; the bar's `OnRenderingEnded` deletes the player only
+// when the player in the slot has finished, so the end message of a run that was replaced leaves
+// the new run alone. `stop_and_wait` interrupts, waits until the thread has ended and empties the
+// slot; what owns the things a player touches calls it first, and since the player thread only
+// posts to windows the wait cannot deadlock; a bar destroyed while a run lasts ends the run first.
 #pragma once
 
 #include "app/module/Forward.h"

@@ -15,6 +15,17 @@
 //   MoveKeyContext            moves the key under it      IDC_LANDPAINTER_MOVE
 //
 // The middle button pans in every tool; the wheel zooms.
+//
+// `CurveEditorContextManager` is an editor manager of the action manager: it holds the main
+// manager's curve-editor tools and commands without owning them and leaves the main one the
+// system's. Every finished gesture is one undo entry; a right press, another tool or showing and
+// hiding the editor takes a draw stroke (through the stroke's own snapshot) or a key move back with
+// no entry. Commands reach the editor through the refresh entries it registers at `Init`: masks
+// 0x20000, 0x2000 and 0x1000 rebuild the tree, 0x40000 repaints the curves, only while the editor
+// is shown. The window (`GCurveEditorWindow.cpp`, a room above the shell) lays its tool bar (string
+// 64516) over the splitter and routes ids 2024 to 4072 to the manager (its pictures in
+// `CurveEditorMainToolbar.pix`); the key parameters dialog is reached through one entry
+// (`SetKeyDialogEntry`), which the dialog registers when its library loads.
 #pragma once
 
 #include "app/commands/ActionFrame.h"

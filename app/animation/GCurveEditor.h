@@ -4,6 +4,13 @@
 // the selected key, the statistics flag, and the colours of channels that
 // pages all over the application share. The key edits here change the
 // tracks directly; the tools wrap them in undoable commands.
+//
+// One static `GCurveEditor` (a window the main frame's curve-editor container carries) keeps the
+// listed channels (`TrackServiceItem`s owned by the track tree's nodes, each owning its divider),
+// the selected key and the statistics flag; its fifteen named colours of group "CurveEditor" have
+// their defaults in one table, 11 to 14 being the channel colours the pages share (`getRColor`
+// ...). Its key edits, hit tests and zooms change tracks and the visible range directly; the zooms
+// never leave an empty range.
 #pragma once
 
 #include "app/module/Forward.h"

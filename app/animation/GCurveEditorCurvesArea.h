@@ -4,6 +4,10 @@
 // painted through an off-screen bitmap. It holds the visible range and
 // converts between pixels and frames/values for the tools, and hands the
 // mouse to the curve editor's current tool.
+//
+// `GCurveEditorCurvesArea` converts pixels to frames and values in double, keeps each side at least
+// a unit apart and at most 100 000 frames and 10⁸ values wide, and paints off-screen, each pixel
+// filled once.
 #pragma once
 
 #include "platform/mfc/afxwnd.h"

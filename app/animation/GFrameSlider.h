@@ -4,6 +4,19 @@
 // one undoable frame change when the button is released. The controller's
 // call-backs may arrive on the player thread: there they only store the
 // numbers and invalidate the window.
+//
+// The frame slider (`GFrameSlider`) draws its groove and thumb labelled "frame / count"; a click or
+// drag ends in one `ChangeCurrentFrame` on release, none on the start frame; a right click cancels
+// and, with `AnimPlayWhenDragging`, puts the scene back too; call-backs from the player thread only
+// store and invalidate. The key parameters dialog (`CKeyParametersDialog`, one for the process,
+// template 14069) has two modes: opened from the key view it runs modally on the view's track and
+// key; opened from the curve editor (its key-dialog entry) it stays open beside it, modeless, and
+// follows the editor's selected item and key; opening it in the other mode closes the window first.
+//
+// Apply moves the key by the track's own move and writes the spline numbers into the key where it
+// then stands, and that and "Remove all keys" are one `ModifyTracksSetCommand` each, whose undo
+// also brings the track's interpolation kind back. The dialog's two kind operations (read and set
+// per track type) are the ones other editors use.
 #pragma once
 
 #include "platform/mfc/afxwin.h"

@@ -2,6 +2,12 @@
 // drag makes of them: a shift, a scale about a frame or a slide. Applied,
 // the operation is one undoable command of key moves or copies, and the
 // selection follows the keys.
+//
+// `GKeySelection` keeps the selected frames and the pending operation, maps frames through it and
+// applies it as one composite of key moves or copies; keys that move together are parked past every
+// key and target first, so none displaces another, and one undo restores every frame. Zooms stop at
+// 32000 pixels (16000 where the system's version word has its high bit set, `GetVersion`). Buttons
+// are set only when their state changes, so an idle pass paints nothing.
 #pragma once
 
 #include "base/GObject.h"

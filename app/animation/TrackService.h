@@ -14,7 +14,7 @@ class GAnimationTrack;
 
 /// What the curve editor draws of a track: one scalar channel of it, read
 /// at a frame and written into the key at that frame (the dividers of the
-/// value kinds: app/materials/TrackDividers.h).
+/// value kinds: app/animation/TrackDividers.h).
 class TrackDivider
 {
 public:

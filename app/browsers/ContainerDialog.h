@@ -2,6 +2,18 @@
 // it its whole client area. Closing only hides it; Activate brings it back
 // with its child. The main frame keeps three of them: the library, the
 // landscape painter and the curve editor.
+//
+// A `GContainerDialog` is a floating tool window over one child (made by run-time class and owned,
+// or handed over) that fills its client area; closing only hides it, `Activate` shows it with its
+// child, it cannot shrink below its resource, and wheel turns are passed to the child once (a child
+// that hands them back to its parent is not sent them again). `SetDefaultPos` places it over the
+// parent's client area. The main frame makes three at start-up, hidden
+// (`CMainFrame::CreateContainers`: "Library" 14781, "Landscape Painter" 14779, "Curve Editor"
+// 14780); they carry no child until the library browser, the painter and the curve editor exist; a
+// part above the shell hands its window in through a `ContainerWindowMaker`
+// (`CMainFrame::RegisterContainerWindow`, when its library loads), which the application readies at
+// start-up after the context managers and the frame puts into the container, registering it as that
+// tool window.
 #pragma once
 
 #include "gui/dialogs/GDialog.h"

@@ -2,6 +2,13 @@
 // window (a splitter of two explorers), an explorer (the folder tree beside
 // a library window) and the library window, which keeps the open viewers
 // (the first is the active and only visible one) and the creators.
+//
+// `GLibraryMainWindow`, the library container's child (`CMainFrame::ODB_window`, made through
+// `LibraryContainerWindow.cpp`), holds a static splitter of two `GLibraryExplorer`s, the second
+// closed until the user splits; each explorer is a splitter of a folder tree (`GLibraryTreeViewer`)
+// and a `GLibraryWindow`, which keeps the open viewers (the first is the active and only visible
+// one) and one object of every class derived from `ODBCreator` (the "Create objects" menu,
+// `ODBCreator.h`; `MaterialODBCreator` here).
 #pragma once
 
 #include "app/module/Forward.h"

@@ -5,6 +5,30 @@
 // are created through the plug-in creators (ODBCreator), renamed by label
 // editing, deleted, arranged, and dragged between libraries, into the scene
 // and onto pages (ODB_DraggedObject, ODB_DraggedTree).
+//
+// `GObjectLibraryViewer` is at once the icon list, a drop target and the `ObjectDatabase` holding
+// the library open: it follows the resource file's call-backs of its own file, rereads on message
+// 1126 and flushes on 1125, each coalesced, and composes every icon once per validation (the
+// default picture, resource 150, for objects without one; the 11 x 11 shortcut mark, resource 261,
+// at the bottom left of references).
+//
+// Its own call-back reasons (`Reason_ViewerActivated`, `Reason_GainedFocus`, `Reason_ItemClicked`,
+// the contents' invalidation and validation) go through `ResourceFile::EvokeCallback` with a
+// `LibraryViewerNotice` (the file's server, then the viewer or mediator); the tree, the main
+// window's caption and the shell's clicked-object hook (`ItemClickedHook`,
+// `GFlashPlayer::FlashCallBackFunc`, which needs the absent Flash control) listen to them. Library
+// names come from the application's library menu through `GLibraryMainWindow::LibraryNameHook`, set
+// by the shell side. Drags carry `ODB_DraggedObject` (an entry) and `ODB_DraggedTree` (a folder) in
+// a `GMover`; `drag_objects_over` decides by key state and source, the copy, move and link
+// operations ask the option's question and `GReplaceObjectDialog` for existing entries, and a move
+// deletes from its source only what was really copied.
+//
+// Files from the desktop arrive as `WM_DROPFILES` and are named by their names without folders; a
+// symbolic link is followed only to a regular file. The project's window block (version 5) ends
+// with the browser's record (`GLibraryMainWindow::save`), read back with option 0x10 only. The
+// platform's list view places icons at positions of their own (`LVM_SETITEMPOSITION`) for the
+// viewer's arranging. A display test shows four objects beside the tree
+// (`build/screenshots/library-browser.png`).
 #pragma once
 
 #include "app/browsers/ODBCreator.h"

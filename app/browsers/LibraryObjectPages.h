@@ -4,6 +4,21 @@
 // undoable step. The entry's node shows its icon and movie pages and, for
 // entries of writable libraries, the stored object's own pages with a page
 // that writes the edited object back into the library.
+//
+// A double-click reaches the main editor's `ODB_PE_Extension` (a call-back of every resource file):
+// one compound step installs a fresh copy of the stored object as
+// `ODBObjectPropertiesHandler::editable_property` (a weak pointer, through
+// `AssignODBPropertyCommand`, which condemns the object it left out of use when it goes) and,
+// unless the entry is selected already, selects the entry's `ODB_MediatorSelectorItem`.
+//
+// The entry's node (`ODBMediatorMainHandler`, caption its object name) holds the icon page (a
+// loaded picture is stored at once at 64 x 64), the movie page (the platform's movie window in the
+// place of its static; the movie it shows is stored, or the attribute removed, when the page is
+// left; the stored movie opens also for read-only entries, which refuse other files) and, for
+// writable libraries and references into writable ones, the stored object's own handler below "Save
+// changes", which hands the work to an `ODBObjectInPlaceEditor` (`ODBObjectInPlaceEditor.h`, the
+// mix-in of plug-in handlers that save the entry themselves) or puts the object at the entry's
+// place. The shown entry renamed changes the caption; removed, it resets the editor.
 #pragma once
 
 #include "app/browsers/ODBObjectInPlaceEditor.h"

@@ -1,6 +1,27 @@
 // The dock bar at the main window's edge that holds the scene tree and the
 // property editor: side by side when the bar is wide enough for both,
 // else one above the other in a two-row splitter (GPropertiesSplitter).
+//
+// `GPropertiesDockBar` (`PropertiesDockBar.h`, a `GDockBar` on the right) holds the tree dialog and
+// the main `PropertiesEditor`: side by side when the bar is at least the editor's width and 10
+// wide, else stacked in `GPropertiesSplitter`, whose rows share a change of height while the editor
+// row has room to spare. The object selection page (`SelectObjectPage.h`, dialog 14154) embeds the
+// page control `GSceneTreeCtrl` (`app/browsers/SceneTreeCtrl.h`), whose changed clicks are
+// `GSceneTreeCtrlCommand`s.
+//
+// Drags: the tree drags its marked objects (only the scene when it is among them; a line on a mesh
+// whose area has contents stands for that area) in a `GMover` with itself as sender; over the tree,
+// objects of its own drag move under the item under the mouse when
+// `InsertCommand::CanInsertG3DList` allows it, else under the scene, in one `GeneralCommand` batch,
+// and entries from elsewhere become objects named by their entries under the item
+// (`CreateObjectCommand`, one step each), a scene goes to the scene's `assign_scene` after the
+// question the view ports ask (`WVPDragDropContext::AskSceneQuestion`), and contents, areas and
+// shaders go into a line's area through `ContentsDragDrop`.
+//
+// Shift+F10 opens the tree's menu at its client origin. The main frame makes the bar
+// (`CMainFrame::CreatePropertiesBar`, after its own bars; its editor becomes the application's,
+// with the "Object" bar or the top bar's third tool bar for its commands) and registers it as the
+// property editor's tool window.
 #pragma once
 
 #include "app/animation/GDockBar.h"

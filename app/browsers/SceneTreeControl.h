@@ -4,6 +4,26 @@
 // the tree changes the scene only through undoable commands. The main tree
 // (GMainSceneTreeControl) marks the scene's selection and selects what the
 // user marks.
+//
+// `GSceneTreeControl` (`SceneTreeControl.h`, a `GTreeCtrl` with marks) shows one item per scene
+// object that is not auxiliary, nested as the objects are grouped, the scene at the root; an item's
+// text is the label, else "Scene" for the scene, else the class name, bold while the object is
+// shown.
+//
+// It follows the scene through the class-wide call-backs of `G3D_Object` (inserted, removed, label,
+// display) and the selector's focus call-back, registered with a typed user datum
+// (`SCTCallbackUserData`), and changes the scene only through commands: Group (a new group named
+// `GroupNN`, the first free, with the moves in one `GeneralCommand` batch), Ungroup and moves
+// (`InsertCommand`s, refused moves shown and leaving nothing), Rename (one batch of
+// `RenameCommand`s; empty labels refused), Delete (asked, then one `DeleteCommand`), Hide and Show
+// (`HideShowCommand`, which takes the selection when given no list and undoes by the reverse
+// operation).
+//
+// Options switch the influence on the scene off for passive trees. `GMainSceneTreeControl` marks
+// the scene's selection: the commands' refresh entry `CommandRefresh::SceneTreeSelection` reaches
+// the newest one, and a click selects the marks with a `SelectionCommand` that runs without the
+// scene-tree bit and keeps mask 0x303D in the undo buffer; the platform's tree view moves its caret
+// on the button's release, so the selection follows then.
 #pragma once
 
 #include "app/module/Forward.h"

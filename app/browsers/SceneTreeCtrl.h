@@ -1,6 +1,9 @@
 // The scene tree as a page control: the marks it ends a mouse click with
 // become one undoable command that puts them back into the tree and
 // applies the page, and a click that leaves them as they were makes none.
+//
+// The scene tree as a page control, whose changes of the marks are undoable control commands
+// (`GSceneTreeCtrl`, `GSceneTreeCtrlCommand`).
 #pragma once
 
 #include "app/browsers/SceneTreeControl.h"

@@ -2,6 +2,9 @@
 // the property dock bar with the main tree filling it, and
 // GSelectByNameDialog, the modal dialog in which the user picks scene
 // objects by name in a passive tree.
+//
+// `SceneTreeDialogs.h` holds `GSceneTreeDialog` (dialog 14003, the main tree filling it) and the
+// modal `GSelectByNameDialog` (12027 of the scene library).
 #pragma once
 
 #include "app/browsers/SceneTreeControl.h"

@@ -13,6 +13,14 @@
 // Texts come from the names map (the name-map variant); a class of the
 // resource variant takes its four name texts from one string of this
 // library and starts its icon list with one bitmap of it.
+//
+// Command and context classes of the application carry the frame of `ActionFrame.h`:
+// `APP_ACTION_FRAME()` in the class (`APP_ACTION_FRAME_WITH_HELP()` for a help id of its own) and
+// `APP_ACTION_IMPLEMENT(Class, Base)` in its source (with `APP_ACTION_IMPLEMENT_HELP(Class, id)`),
+// which put the meta-class on this library's module around the scene library's
+// `ACTION_DECLARE_INFO` / `ACTION_IMPLEMENT_INFO`; `APP_ACTION_IMPLEMENT_RESOURCE` is the resource
+// variant (string 14666 "Camera" and the 16 × 15 bitmap 14735 are there for the creation and area
+// commands). A context (`CCmdTarget` first) answers `cast_to_` with the start of the whole object.
 #pragma once
 
 #include "app/AppModule.h"

@@ -2,6 +2,23 @@
 // command id 1 carries the class name as its text and is bound, when the
 // menu is loaded, to the action's command id and its menu text or a text
 // of a ";" list.
+//
+// A menu item of id 1 names an action by class: `GEnhancedMenu::MapMenuCommands` gives it the
+// action's command id and its menu text, or the next text of a ";" list (which ends at its first
+// empty text; a pop-up starts it again); an unknown class still changes its item, to id 0 and
+// "Error: no context for this ID". The main frame binds menu 14007 so when it loads it.
+//
+// A tool-bar string ("name;item;...") is the whole state of an action tool bar:
+// `GActionToolBarLoader::BuildToolBar` makes a button per action (its icon, else its menu text
+// shown), a separator per item beginning with a digit (its width, "0" the default), nothing for
+// "Button", the place of a control owner's control (created after the load, big above images of 24
+// pixels) and a hidden button for an unknown name, which stays in the string; a string of a name
+// alone gives an empty bar that keeps it.
+//
+// The frame's own picture strips (`MainFrameToolbar.pix`, `ToolPaletteToolbar.pix`,
+// `ControlPanelToolbar.pix`) are also registered as action strips, and `PEPageHelp.pix` for the
+// page help, so the actions of the manager's "Main", "Object", "Viewports" and "Windows" bars show
+// these pictures (scaled to the bar's size by the nearest pixel).
 #pragma once
 
 #include "platform/mfc/afxwin.h"

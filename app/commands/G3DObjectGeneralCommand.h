@@ -2,6 +2,11 @@
 // deleted or detached object reads as none), and after every do, undo and
 // redo the object's selector item hears of it (command-mask bit 1 makes
 // the item raise the scene objects' call-back command_done).
+//
+// `G3DObjectGeneralCommand` holds its object by a weak pointer (null once deleted or detached) and
+// after its keys tells the object's item through `CommandedObjectItem`, the abstract base that the
+// scene-object items of `app/viewports/` derive from (with command-mask bit 1 the item raises
+// `G3D_Object::command_done`).
 #pragma once
 
 #include "app/commands/GeneralAnimationCommand.h"

@@ -2,6 +2,12 @@
 // movie controller animates (or is in manual-key mode) at the command's
 // construction, the tracks inserted get a key at that frame when the
 // command is done, and undo and redo remove and restore exactly those keys.
+//
+// `GeneralAnimationCommand` keys the tracks given to `insert_track` (held weakly) at the frame of
+// the global controller when it animated or was in manual-key mode at construction (-1 otherwise,
+// and without a controller): the first do notes per track whether it made the frame-0 key and the
+// key at the frame, redo repeats exactly that, undo deletes them (a key that was there is set again
+// from the restored value); in manual-key mode a track without a key at the frame is not taken.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

@@ -3,6 +3,27 @@
 // editors and view ports its update mask names are refreshed once. A plain
 // GeneralCommand is the compound command: children inserted into it run in
 // its Do, make one undo step and refresh once with their masks merged.
+//
+// `GeneralCommand` is the base of the undoable commands and the compound command: its `update_ui`
+// does nothing inside a running parent; at the top it runs `UpdateUI` first when the mask has
+// 0x10000000, then the static `GeneralCommand::update_ui(mask, command)`, which refreshes in a
+// fixed order the scene tree (0x1000), the property editor (0x2000, 0x4000; the material editor
+// instead for a command it owns), the landscape painter (0x10000, 0x1000), the curve editor's tree
+// (0x20000, 0x2000, 0x1000) and canvas (0x40000), the material editor (0x80000, or its own command
+// not yet refreshed) and last, for any mask, the view ports through `ContextManager::MaskRedraw`
+// (0x1 all of them, 0x40 while dragging).
+//
+// The named bits are `GeneralCommand::UpdateMask`. The editors are reached through the entries of
+// `CommandRefresh` (`CommandRefresh.h`): each editor's part registers a `CommandRefreshTarget` (its
+// refresh, and for the material editor whether it owns a command); an entry nobody registered
+// refreshes nothing (so far only the landscape painter registers one, in `GLandscapePainter::Init`;
+// the tests register spies).
+//
+// `GeneralCommand::update_ui` sends a command of the editor's buffer to the editor in place of the
+// property editor (`CommandRefresh::MaterialEditor`, whose `owns` compares the buffers), and the
+// editor leaves the scene's commands alone. While a drop onto the editor or its tree is handled,
+// and while its tool-bar commands run, the editor's buffer is the current one and the previous one
+// comes back however the handling ends.
 #pragma once
 
 #include "app/commands/ActionFrame.h"

@@ -2,6 +2,13 @@
 // maps, switching its type with the shadows of each type kept for undo, and
 // switching a camera's or light's targeting. Each owns what is out of the
 // scene because of it.
+//
+// The light commands (`app/commands/LightCommands.h`): `InsShadMapCommand` owns its new map while
+// it is not in the light's collection (the property editor installs `ShowNext` to show it next),
+// `DelShadMapCommand` owns the deleted shadow while the deletion holds, `SwitchLightTypeCommand`
+// parks each type's shadows in its two collections and gives them back on undo and redo (the
+// shadows the light makes for a type are replaced by the parked ones), `SwitchTargetingCommand`
+// switches the targeting and back.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

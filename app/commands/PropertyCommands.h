@@ -5,6 +5,23 @@
 // holds both by weak reference and owns the property whenever it lies
 // outside its object, so a removed part lives as long as the command waits
 // in the undo buffer and is destroyed with it.
+//
+// `AddRemoveObjectPlaceCommand` puts a sample into an `ObjectSetContents`: it registers the place
+// with the seedling cache and loads the sample (a place that gives none is refused and its
+// registration dropped), appends a copy of the place and the sample's box at the same index, marks
+// the set changed and dirty and rebuilds what the samples share for the first sample; a remove
+// keeps a clone of the place, lets the sample go in the cache and frees the set's place and box,
+// rebuilding the common items while samples remain. The command's property is always the place it
+// made last, so the set's own place is never the command's; its only refresh asks the property
+// editors that show the set for a later refresh of their subtrees
+// (`CommandRefreshTarget::refresh_subtrees_of`). The contents command detaches an object set from
+// the scene before taking it out of its area and attaches it as it goes back, so its samples leave
+// the cache with it.
+//
+// A layer shader's `AddRemoveShaderCommand` takes the texture's material (made when there is none)
+// and the dragged shader, the other commands the contents and the place. New contents that could
+// not take their object are freed, never added. Every contents added, removed or replaced is one
+// undo step (a replacement one compound step). The list.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

@@ -1,6 +1,10 @@
 // "Lock Selection": switches the object selector between its "Locked"
 // filter, under which no object can be picked, and its "All" filter. It
 // leaves no undo step.
+//
+// `ToggleSelectionLockCommand` (`SelectionLockCommand.h`) switches the selector between its
+// "Locked" and "All" filters and `HWRebuildGlobalTextureCommand` (`TerrainCommands.h`) renders the
+// selected terrains' textures again; neither leaves an undo step.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

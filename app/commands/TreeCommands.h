@@ -2,6 +2,16 @@
 // InsertCommand moves one object under a new parent (or out of the tree)
 // keeping its world placement and its animation; RenameCommand changes a
 // label.
+//
+// `InsertCommand` moves one object under a new parent at an index (none: out of the tree) and,
+// unless told otherwise, converts its placement and every rotation and position key through the old
+// and the new parent's world matrices at the key's own frame, so the object stays where it is in
+// the world (rotation keys keep no translation); it owns nothing, and an object that was in no tree
+// (a light's target the light keeps) simply has no old parent. `RenameCommand` sets a label and
+// always makes a step. The commands that act on selected items sit with the selection commands,
+// because they derive from `SelectionCommand` and ask the scene-object items. Ownership: a command
+// owns what is out of the scene because of it, and destroys it when the command goes while that is
+// so.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

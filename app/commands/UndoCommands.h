@@ -1,6 +1,14 @@
 // Undo and redo as actions: of the scene's undo buffer, and of the current
 // view port's. Their tool tips and status-bar texts name the command that
 // would be undone (redone).
+//
+// The catalogue of scene and view-port actions is registered here whole: each class has its frame,
+// texts (the names table, strings 14315 and 14316 of `app.rc`; the category text
+// `ActionCategoriesText` goes to the names mapper when the library loads), help id, mask, undo
+// switch and fields. `UndoCommand` and `RedoCommand` (and those of the current view port's buffer)
+// work and name the command they would undo in their tool tip and status text (the view port's
+// carry the plain frame: label only); they show that text in the information line and answer true
+// also with nothing to undo.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

@@ -4,6 +4,10 @@
 // looks through a camera or light), the look-at commands that frame the
 // scene or the selection, the refresh commands and the switch that shows
 // the objects of areas.
+//
+// `ViewportCommand` and the look-at commands and the shadow-map, light-type and targeting commands
+// so far carry only the catalogue's part: the commands among them refuse to run until their work is
+// written.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

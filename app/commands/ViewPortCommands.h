@@ -3,6 +3,20 @@
 // it looked through, attaching it to a camera or shadow map, and switching
 // its drawing off and on. View changes are steps of the view port's own
 // undo buffer.
+//
+// `SetAsWVPCommand` and its seven fixed views (types 0 to 7 of `WorldViewPort::set_type`, or given
+// camera parameters through `SetAbstractInfo`) and `AttachWVPToObjectCommand` take the active view
+// port when made and are steps of that view port's own undo buffer: a standard view detaches the
+// camera or shadow map the view port looked through and undo attaches it again; attaching a camera
+// shown in another view port moves it and undo moves it back (`viewport_owner::Attach` is the one
+// place that attaches either kind).
+//
+// `Camera::AttachWVP` now makes the camera the view port's owner and, on detaching, gives the view
+// port the axes and alpha channel it had before; the camera keeps the view port as a weak
+// reference. `DisableWVPCommand` toggles the drawing and `ViewportLoadPictureCommand` reads a
+// background picture through the codecs at the view port's size, or at the picture's when the user
+// lets the view port take it (never beyond the picture; a file no codec reads sets nothing and says
+// so); both have no undo of their own.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

@@ -12,6 +12,24 @@
 // One class per control kind keeps the value before and after and knows
 // how to put it into its control; the page controls (PageControls.h) make
 // them when an edit begins and run them when it ends with a change.
+//
+// Running (`ControlCommands.h`) puts the value into the control, lets the handler's `get_data`
+// write the whole page into the object and refreshes the page; `action_done` keys, in animation or
+// manual-key mode, exactly the tracks whose control snapshot changed (`GeneralAnimationCommand`)
+// and stores the new snapshot. Undo and redo find the page again: when the editor shows another
+// object it is asked to show the recorded root object at once, the handler of the recorded class
+// and object is searched in its tree and made current, and the value goes into the control there; a
+// command whose object, editor or root is gone fails and changes nothing.
+//
+// A command begun while a command puts a value into a text control starts frozen, so undo puts the
+// focus into the field and leaving it runs nothing. Numeric fields commit at the points of their
+// mode (spin steps live without undo entries, focus lost, Enter, the commit request
+// "WM_GNUMEDIT_UPDATE", which goes only to a focus window of the sender's thread and is ignored
+// while the field's own prompt is open), accept whatever `strtod` reads whole within the range,
+// refuse the rest with prompt 61713 or 61715 and stay light yellow (249, 248, 183) until applied.
+// Control commands run on the user-interface thread and take no locks of their own besides the
+// numeric field's commit lock. `CStringCommand` and `CCheckListBoxCommand` (one bit per item) serve
+// controls that a dialog, not typing, changes.
 #pragma once
 
 #include "app/commands/GeneralAnimationCommand.h"

@@ -2,9 +2,9 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
 #include "app/controls/ArrowEdit.h"
-#include "app/materials/TrackDividers.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "platform/mfc/afxdlg.h"
 

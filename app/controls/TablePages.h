@@ -18,6 +18,21 @@
 // object colour page, is one kind. On the handler side a TableEditorHandler
 // lists the page<->object conversions and the control<->track pairs.
 // Pages with behaviour of their own stay hand-written.
+//
+// Table pages (`TablePages.h`): a `PageTable` gives the dialog, the fields (kind, control, range,
+// conversions as functions), the order of exchange and the enable rules (on fill, both ways, at
+// idle); `MRV_DECLARE_TABLE_PAGE` gives each kind its own run-time class and message map and
+// registers the table (every registered table is tested alike); a table may name the module whose
+// resources hold its dialog (`PageTable::module`: a plug-in's dialog ids may be the application's
+// too), and `MRV_IMPLEMENT_TABLE_PAGE_KIND` serves a kind that declares its own class and message
+// map (a button of its own); a `TableEditorHandler` lists the page-object bindings and the
+// control-track pairs.
+//
+// `ObjectColorPEPage` (dialog 14189) is the first table; the preference "ViewportUpdateMode" of the
+// shell gives the numeric commands' update mask through `GNumEditCommand::ViewportUpdateMode`,
+// defined beside the preference. The table side of a handler is the mix-in `PageTableBinder`
+// (bindings and curves, used by handlers of any base); its default curves show a bound number's
+// track in the page's units (the field's conversion as a `DoubleTrackDivider`'s scale and offset).
 #pragma once
 
 #include "app/controls/PageControls.h"

@@ -2,6 +2,26 @@
 // object frame by frame and renders each frame in the preview window. When
 // the preview renders with the software renderer the frames go into the
 // movie "preview.avi" of the temporary folder, shown when the run ends.
+//
+// `CAnimatedPreviewPlayer` runs on the player thread of `CAnimationPlayer` (`animation/`: one
+// player at a time, its run on a `GWinThread`; waits for it run the messages sent to the waiting
+// thread): software renderings are drawn on that thread, the others by the window's thread; the
+// frames of a software preview go into "preview.avi" of the temporary folder, which the
+// application's picture viewer (`CMrv20App::doViewPicture`, set as the player's movie viewer;
+// nothing without a display) shows when the run ends. A closing preview view port ends a run in it
+// at once and waits for it; such a run, and one whose movie could not be written, leaves no movie.
+//
+// The representation table (`ObjectRepresentation.h`) keeps one picture per live object, following
+// the objects weakly; only a finished software preview is grabbed. Seams of the application
+// library: the gradient view of `nature/` answers `GradientControl`, which `controls/` declares so
+// that snapshots reach it from below; the shell installs its picture viewer as the preview player's
+// movie viewer; the editors refresh after commands through the entries of `CommandRefresh`, which
+// `commands/` declares and each editor registers; and the scene-object items of `viewports/` derive
+// from `CommandedObjectItem`, through which `commands/` tells them of commands on their objects.
+//
+// The curve editor and the animator bar, when they come to `animation/`, ask handlers and pages
+// (`add_to_track_editor`, `PEPage::GetCurrentTrack`): they will need a room above `editor/`, while
+// the player base and the track list stay below it.
 #pragma once
 
 #include "app/animation/CAnimationPlayer.h"

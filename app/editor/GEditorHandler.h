@@ -8,6 +8,21 @@
 // a static GEditorRegistrator of the library or plug-in that defines the
 // handler binds it to an object class and, through it, to every class
 // derived from it that has no binding nearer in its chain.
+//
+// Everything the user edits is edited through an editor handler (`GEditorHandler`, a command target
+// and a `GObject`): it builds its object's page, moves values between object and page, binds page
+// controls to the object's tracks, lists its child handlers, offers its menu (loaded from the
+// module of its class, else the resource chain, else menu 14026) and routes the commands it does
+// not handle to its parent ("Delete property" 37050 arrives as "delete this child" 37135, which
+// goes no further).
+//
+// Static `GEditorRegistrator`s bind a handler class to an object class in the meta-data of the
+// class (`GMetaIndex`), so the nearest bound class up the chain decides and a plug-in's binding
+// lives as long as the plug-in; a registrator that goes removes only its own binding.
+// `CreateEditorHandlerFor` follows at most 16 handlers that redirect to another object, and deletes
+// each on the way. Children are built by `fill_subnodes` (null entries dropped, a child without
+// object edits its parent's; the old list is condemned); visited places (object and handler class)
+// tell which node a rebuilt tree selects.
 #pragma once
 
 #include "app/module/Forward.h"

@@ -10,6 +10,12 @@
 // Sources may call back on other threads: an extension touches its editor
 // there only by posting messages (1225, 1125). Applying directly happens
 // only on the editor window's own thread.
+//
+// Every editor builds one `PE_Extension` of each class derived from it (`editor/PEExtensions.h`,
+// found by derivation, so a plug-in adds kinds): selection, frame, view-port drawing, project
+// saving and a camera's output check become a rebuild after the message, a page update, or an apply
+// (a queued page update run now, else the modifiers of the nearest scene object; at most once per
+// message turn, until 1226). Extensions called on other threads only post.
 #pragma once
 
 #include "app/module/Forward.h"

@@ -5,6 +5,21 @@
 // time (the current control, animated ones, the rest), publishes the
 // current track, turns Enter and Esc into the editor's Apply and Restore
 // and a click on its background into a request to commit a pending entry.
+//
+// `PEPage` (a `GDialog` and a `GIdler`) binds controls to tracks in a `CWndTrackPairList`
+// (`editor/CWndValue.h`; records ordered by control, tracks held weakly), keeps snapshots of the
+// bound controls (`CWndValue`: text, check or radio position, list selection, colour, gradient of a
+// `GradientControl`) to report the changed tracks (a pair beyond the stored snapshot counts as
+// changed), draws the corner marks at idle time in the selector's named colours "PEPage" 0 to 4 (a
+// pair whose track is gone gets none and never becomes current), publishes the current track and
+// remembers per handler class which pair was current, and sends Enter and Esc to its parent as
+// Apply (37002) and Restore (37003).
+//
+// The shared preview window is a `GProjection` frame whose view is a `PreviewViewPort`: it renders
+// only its list (objects marked `isForPreview` belong to it and are condemned with the next list),
+// without filters and shadows, takes the renderer, A-buffer and anti-aliasing of the default render
+// type (preference "PreviewRenderingType"; skeleton, wire frame, OpenGL, then the software renderer
+// per vertex and per pixel) and shows a finished software rendering in its window.
 #pragma once
 
 #include "app/editor/CWndValue.h"

@@ -5,6 +5,17 @@
 // records the same after the change. Undo and redo write one record back
 // through a fresh handler of the recorded class. The paste of copied page
 // values is the same command with the "after" record given by the caller.
+//
+// `GeneralPEPageCommand` (`editor/PageCommands.h`, mask 0x28, in the editor's undo buffer) records,
+// before and after a page change, a windowless page filled by the handler, the keys of the page's
+// tracks with weak references to those very tracks, and the local matrix of a placement page (move,
+// scale, rotate and, so that its undo gives the matrix back, height); undo and redo write one
+// record through a fresh handler of the recorded class (redo the matrix and page only while the
+// editor has a root handler); keys go back only onto the tracks they came from, and a replaced
+// track makes the step answer false. `CopyPastePEPageCommand` (paste of page values, with or
+// without keys) is the same command with the "after" record given; it has no frame of its own and
+// so no texts, like `TurnoffHandlerCommand` (`controls/ControlCommands.h`), which switches the
+// editor's node off and on.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

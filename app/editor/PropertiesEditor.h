@@ -7,6 +7,20 @@
 // and keeps a clipboard of page values and keys shared by all editors
 // (Copy, Paste, Paste with tracks) and the restore data of the last copy
 // (Esc on a page). Its extensions (PEExtensions.h) react to events.
+//
+// `PropertiesEditor` (dialog 14017, a `GDialog` and a `GObject`) shows the handler tree of the
+// selection or of an object it is given: requests coalesce into one rebuild per message turn
+// (1228), a root handler with children is no item of its own, the node visited last is selected
+// again, and page updates (1225) coalesce and ask the node's `check_before_update`. Commands 0x8000
+// to 0xEFFF go to the node's handler (and its parents) under the editor's undo buffer before the
+// editor's own map; the page tool bar (14049), the node menus of the tree (`PETreeCtrl`, owned by
+// the editor) and an outside command tool bar filled by the root handler follow them.
+//
+// Keys go to the context manager's short cuts first (Delete and Insert stay the tree's); the tree
+// is a drop target whose nodes' handlers name the node that takes a drop, refused for drags from
+// the tree itself. The clipboard of page values and keys is shared by all editors; paste needs a
+// page of the same kind (type, run-time class and message map) and pastes keys by the place of
+// their control-track pair; restore data belong to the node they were taken on.
 #pragma once
 
 #include "app/module/Forward.h"

@@ -4,6 +4,28 @@
 // choosing an entry does (a creator puts new objects into the scene, an
 // importer reads a file into it as one undo step) and the labels of new
 // objects.
+//
+// The start-up fills each menu's families with `G3D_MenuBasedClass::FillMenu`: the placeholder
+// (37144 creators, 37399 importers, 37655 exporters) goes, the object at list position i gets id
+// first + i (hidden creators are not in the application's list), an entry goes into the pop-up its
+// `popup_name` names (made once), beside its `anchor_command` (removed afterwards; without the
+// anchor the entry is left out) or into the family's pop-up. The application's message map serves
+// 32 ids of each family. A creator's text and help id are those of the command its `get_action`
+// names; `create_it` inserts and labels what `create_objects` made.
+//
+// An importer's `import_file` puts what `import_objects` read into the scene as one compound of
+// `CreateObjectCommand`s, through the insertion that `app/viewports/ImportInsertion.cpp` installs
+// (the importers sit below the creation commands), and reports it on the information line. File >
+// Export works the same way: `CMrv20App::OnFileExport` calls the exporter's `export_it`, which asks
+// for the target with the filter's type (a save dialog, "Select File To Export") and calls
+// `export_objects`; its default writes the objects selected in the scene, or every top-level object
+// of the scene when none is selected, through `export_objects_list`, and keeps none of them
+// afterwards.
+//
+// Exporters with their own road override `export_it`. The unit ratio: every importer and exporter
+// of the exchange plug-ins asks `GSUSImportExportDialog::GetImportExportRatio`, sets the input
+// scale to the ratio for its own reading or writing and gives the scale back as it found it on
+// every path out, so that later reads are not scaled by an old ratio.
 #pragma once
 
 #include "base/GRTTIObject.h"

@@ -5,6 +5,18 @@
 // item beginning with a digit: its width, "0" the default), "Button" (no
 // entry) or an unknown name, which gives a hidden button and stays in the
 // string. Every edit changes the string and reloads the bar from it.
+//
+// `GActionToolBar` (dockable, a drop target) and `GActionToolBarCtrl` (a control, a drag source
+// only) drag buttons in the "MV_ACTION" format inside a `GMover`; the drag data (`ActionDragData`:
+// index, string item, action) never leaves the process. A drop inserts the item before the button
+// under the pointer, or after the last when the pointer is right of its middle (not in a self
+// move); a move inside a bar moves the item and the button (`TB_MOVEBUTTON`); a move onto another
+// bar or onto the dialog (`GActionDropTarget`) removes the dragged button's own item, found by
+// counting the separators and skipping the "Button" items (`ItemOfButton`), never a bar's last real
+// button. The class-wide edit state (true while the dialog is open) makes a plain click the drag
+// gesture, a modified one a click. The creation bar's string is rebuilt from the application's
+// creators at every load (by object type, then by action name as unsigned bytes, "0" between
+// types).
 #pragma once
 
 #include "gui/responders/GWndDropTarget.h"

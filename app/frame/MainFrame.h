@@ -1,6 +1,15 @@
 // The application's main window: an MDI frame with the scene's frames in
 // its client, menus 14006 (no document) and 14007, the routing of every
 // command, and the question before closing while a rendering runs.
+//
+// `CMainFrame::MakeLayout` applies it on 1256 and after the chooser (`CLayoutDialog`, dialog
+// 14022). The layout commands (`app/shell/LayoutCommands.h`) reach the frame through the main
+// window and never enter the undo buffer.
+//
+// `CMainFrame::EnableDocking` makes the frame's sides `GMfcDockBar`s and its floating frames
+// `GMiniDockFrameWnd`s: a right click on a side or on a floating frame's caption opens the tool-bar
+// manager's menu, and a floating frame closed by its box hides and tells the manager, whose dialog
+// then shows the bar unchecked.
 #pragma once
 
 #include "app/frame/MDIClient.h"

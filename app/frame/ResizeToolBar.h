@@ -1,5 +1,10 @@
 // The "UI Manager" bar: two edits for the image size of all tool bars and
 // "Apply", and the reports on all actions and their icons as files.
+//
+// `GResizeToolBar` ("UI Manager") applies typed image sizes ("Invalid Size" for one not positive)
+// and writes the action reports ("!AllActions.txt", the kinds and one file per category, in fixed
+// columns) and every action's icons as 24-bit bitmaps or 32-bit icon files with their masks, by a
+// writer of its own.
 #pragma once
 
 #include "gui/toolbars/GToolBar.h"

@@ -7,6 +7,11 @@
 // or one view shown alone. The frame remembers the split
 // positions per layout and stores all of it with the project and in the
 // registry.
+//
+// The scene window (`GSplitterFrame`) takes the bar into its properties pane while it lives (the
+// bar stops taking a strip of the frame) and gives it back, hidden, when it goes. A display test
+// shows the bar over a scene of a group with a hidden object and two marked ones beside the editor
+// (`build/screenshots/scene-tree-dock-bar.png`).
 #pragma once
 
 #include "app/module/Forward.h"

@@ -2,6 +2,14 @@
 // standard bars built from a fixed table and the user's own, in five
 // button sizes; stored in the registry's "Layout" blob and in the
 // "Toolbars" topic of initialisation files; and its pop-up menu.
+//
+// `GToolBarManager` owns the eleven standard bars of its table (ids 0x1130 to 0x1139 and 0x1141;
+// "Main", "Creation" and "Object" shown) and the user's bars (ids 0x1200 on), in five sizes (images
+// 16 x 15 to 48 x 48, buttons 8 larger); it keeps them in the registry ("Layout": "ToolBar" with
+// "ToolBarCRC", version 2 with the sizes; version 1 keeps the current ones) with the frame's window
+// state, and in the "Toolbars" topic of an initialisation file, where a line's place among the bars
+// tells a standard one (every stored standard bar takes its string; existing user bars are updated,
+// missing ones made floating from (100, 100)).
 #pragma once
 
 #include "app/module/Forward.h"

@@ -4,6 +4,13 @@
 // copies and creates them; the commands of the bar's two tool bars delete,
 // align, select, zoom and open the key parameters dialog. Every change of
 // keys is one undoable command.
+//
+// The key view (`CKeyFrameView`) shows the property editor's current track, which its idle step
+// follows, on a ruler whose step leaves a key's width a frame (`checkRuler`; a film of one frame
+// has one step), with the current-frame marker and the keys in the ten named colours of group
+// "TrackBar"; it selects by click and band (replace, Ctrl toggles, Shift adds), and a drag of
+// selected keys shifts, scales about the current frame or slides them, Shift copying except in a
+// slide.
 #pragma once
 
 #include "app/animation/GKeySelection.h"

@@ -4,6 +4,11 @@
 // items in the editor. The tree is rebuilt in place: nodes that still match
 // keep their state, new ones come in, vanished ones go, and their items
 // leave the editor's list and selection before they are deleted.
+//
+// The track tree (`GCurveEditorTree`, a room of its own for the editor handlers) rebuilds in place
+// from `CreateEditorHandlerFor`, `fill_subnodes` and `map_tracks_to_dividers`; a vanished channel's
+// item leaves the editor's list and selection before it is deleted. The editor rebuilds it through
+// a hook it registers, since the editor's own room is below the handlers.
 #pragma once
 
 #include "app/module/Forward.h"

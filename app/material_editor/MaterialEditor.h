@@ -9,6 +9,15 @@
 // window closes; a default file that could not be read is never written
 // over. Messages 1228 (rebuild the tree) and 1229 (the list's selection
 // changed) coalesce.
+//
+// `MaterialEditor` is the one floating window of a private library of materials: a
+// `PropertiesEditor` on dialog 14768 whose tree shows the current material's handlers and the
+// settings node (`MERootHandler`), over the list of the current set (`CMaterialListCtrl`, list
+// 10007, drawn by the editor through the list view's custom drawing).
+//
+// The material editor window (`MaterialEditor`, a property editor on its own document and undo
+// buffer: the list, label edits, drops, the default file, the sizing) and its entry on the main
+// frame.
 #pragma once
 
 #include "app/editor/PropertiesEditor.h"

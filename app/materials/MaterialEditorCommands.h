@@ -4,6 +4,15 @@
 // the editor's undo buffer and refresh the editor (mask 0x80000), except
 // the selection, which refreshes only when it changed something. They reach
 // the editor window through MaterialEditorHost, which the window installs.
+//
+// The editor's Undo and Redo (`UndoMECommand`, `RedoMECommand`) act on its buffer only; its Save
+// clears that buffer only once the file is written. The main frame makes the editor's window hidden
+// when it is made (`FrameEditorMaker`, registered by the editor when the library loads), shows it
+// through its tool-window entry and asks it to save when it saves its window state; the default
+// file "MaterialEditor.med" lies in the UI folder ("Styles" beside the program) and is read at the
+// first showing into a fresh document, written over only when it was shown and read (or absent) in
+// that run. The `*.med` reader admits only the model's classes and the parts of shaders and
+// pictures (`PStreamClassGate` of the base library's streams).
 #pragma once
 
 #include "app/commands/PropertyCommands.h"

@@ -5,6 +5,12 @@
 // then the object) and its registry copy (the object alone) are read into
 // a fresh object by callers that must not lose their state; both accept
 // only the classes of the model and their parts.
+//
+// Its document `MaterialEditorObject` holds the sets; every change of it is a command of
+// `MaterialEditorCommands.h`. There are two undo buffers: the scene's, current by default, and the
+// editor's own, which the editor owns. The editor's commands name its buffer as theirs when they
+// are made (`MaterialEditorHost::HostUndoBuffer`), so their `Do` stores them there, and they
+// refresh the editor by mask 0x80000.
 #pragma once
 
 #include "base/GCollection.h"

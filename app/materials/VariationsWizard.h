@@ -5,6 +5,21 @@
 // and off; the slider sets how far they vary. Variants leave the wizard
 // only as objects dragged out of it. Slots: 0 Initial, 1 to 8 the samples,
 // 9 Current.
+//
+// The variations wizard (`VariationsWizard`, dialog 112) is opened by the plug-ins that vary their
+// objects, on a `Variator` subclass it then owns: slot 0 Initial, 1 to 8 the samples, 9 Current. A
+// step mutates all eight samples from Current and renders pictures only up to the samples box's
+// count, held within 0 to 8 whatever is typed; Escape ends a step after the slot being rendered.
+// The channel tree's marks become the channels' enabled flags before a step (its check boxes turn
+// after the click is heard, so the wizard posts itself a command to read them), the diversity
+// slider sets every channel's level when released, and crossbreeding takes two selected variants at
+// least. Two screenshots show both windows: `build/screenshots/material-editor.png` (the editor
+// with its tool bars and three rendered icons) and `build/screenshots/variations-wizard.png` (the
+// wizard on a test variator after one step).
+//
+// The variations wizard (`VariationsWizard`, dialog 112 and menu 124): Initial, Current and eight
+// sample pictures of a variator's variants, steps of mutation and crossbreeding, the channel tree,
+// the diversity slider, larger renderings, variants dragged out and objects dropped in.
 #pragma once
 
 #include "app/module/Forward.h"

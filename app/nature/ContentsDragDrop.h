@@ -7,6 +7,17 @@
 // exists, or new contents of the nearest accepting class, picked by the
 // user when several are equally near. Each new contents and each object
 // put into contents is one undoable step.
+//
+// The drop. `ContentsDragDrop` answers whether the dragged objects may go into the current area
+// (held weakly) and puts them there: a dragged contents of an area (`ContentsDraggedObject`) is
+// never taken; with permission for new contents an area goes in as copies of its contents in order
+// and with their names, and a dragged contents goes in as new contents and becomes the target of
+// the objects dragged after it; an object goes into the target when its class takes it, after the
+// "Add object" (object sets) or "Replace contents" question where a nearer class exists (the choice
+// kept for the run; a texture never takes a second object), else into new contents of the nearest
+// accepting class, picked in `PickClassNamesDialog` only where several are equally near. An object
+// goes into contents only through the command the contents names, built by class name and only when
+// it is a registered `AddRemovePropertyCommand`.
 #pragma once
 
 #include "base/GObject.h"

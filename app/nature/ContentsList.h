@@ -5,6 +5,17 @@
 // dropped onto it or onto one of its contents, and Delete takes the selected
 // contents out of the area; each change is one undo step. A click is told
 // to the parent as notification 4001, and then posted as 4000.
+//
+// The contents list (`CContentsList`) follows reason 1 and the contents added to or removed from
+// its area (6, 8).
+//
+// `CContentsList` shows the bound `ContentsList` as owner-drawn 64 x 64 icons
+// (`LVS_OWNERDRAWFIXED`: the platform's list view hands every item to its parent in any view) with
+// the contents' names or their class's, a red square for a contents without a picture, in rows of
+// the view's width 80 pixels apart; it follows the viewer's reason 1 and its area's 6 and 8, drags
+// the selected contents out, refuses a drag of its own and takes drops on itself or on a contents;
+// of the keys it keeps Delete (one undo step) and the navigation keys, which do nothing, so undo,
+// redo and the accelerators reach the frame (`build/screenshots/contents-list.png`). The handlers.
 #pragma once
 
 #include "app/nature/ContentsDragDrop.h"

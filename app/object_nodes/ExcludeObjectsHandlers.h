@@ -9,6 +9,13 @@
 //   GShadowExcludeObjectsHandler       ShadowMaskCommon          offered
 //   GOmniShadowExcludeObjectsHandler   point UniformLightSource3D offered
 //   EnvironmentExcludeObjectsHandler   EnvironMapShader          offered
+//
+// The excluded-object handlers derive from `GSelectObjectHandler` and only move the list and the
+// switch between their object and `CPESelectObjectDialog`: a light's list (`LightSource`, no
+// switch), one map's (`ShadowMaskCommon`), a point light's maps, and an environment map's
+// (`EnvironMapShader`, for the environment-map node that comes later); for maps and environment
+// maps "Exclude Hidden Objects" is on while hidden objects are not drawn. The map handlers grey Add
+// and Delete.
 #pragma once
 
 #include "app/browsers/SelectObjectPage.h"

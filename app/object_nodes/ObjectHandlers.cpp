@@ -2,7 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/object_editors/ExternalModifierHandlers.h"
+#include "app/object_nodes/ExternalModifierHandlers.h"
 #include "app/viewports/EditColorHandler.h"
 #include "app/viewports/ManipulatorHandlers.h"
 #include "app/viewports/SceneCommands.h"

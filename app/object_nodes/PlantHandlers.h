@@ -6,6 +6,17 @@
 //
 // The deformers, shadow and cell-filter nodes are made by class name: they
 // appear once the libraries that bring their handlers are loaded.
+//
+// The plant's node (`PlantHandler`, registered for `Plant`: tool bar 57352, menu 14024, "Landing"
+// sets the plant down on the landscape that carries it) with its children in a fixed order: the
+// common object nodes, the deformers (`DeformersListHandler`), the materials table, the air-brush
+// shadow (`AirBrushShadowHandler`, `app/object_nodes/nature/AirBrushShadowHandlers.h`) and the cell
+// selection filter (`CellsSelectionFilterHandler`); the three are made by class name, and the
+// deformers and the cell filter, which belong to the nature editors, appear once their classes
+// exist. The plant-editor node (`PlantEditorHandler`, built by class name) shows `PlantEditorPage`
+// (dialog 14171), which hands the plant's `CellLocalManipulator` its options and the commands
+// 12501-12508 through one shared `GEvent`, and the material chooser `SelectMaterialDialog` (14347),
+// whose "OK" stays disabled while no material is selected.
 #pragma once
 
 #include "app/controls/PageControls.h"

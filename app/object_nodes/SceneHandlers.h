@@ -6,6 +6,8 @@
 // The two list nodes add members picked in the class picker or dropped
 // from the library, delete the current member and switch all members at
 // once ("Disable all"); every addition and deletion is an undo step.
+//
+// `SceneHandlers.h` holds the scene's node and its four children.
 #pragma once
 
 #include "app/object_nodes/ObjectHandlers.h"

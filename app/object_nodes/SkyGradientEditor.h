@@ -1,6 +1,9 @@
 // The sky-gradient page: the colour gradient from the horizon to the
 // zenith, its depth (0 to 90) and the horizon's angle (-50 to 50). Its
 // handler moves the three to and from the sky.
+//
+// The sky-gradient page (`CSkyGradientEditor`, exported): the colour-gradient page with the
+// gradient's depth and the horizon's angle; its sky handler belongs to the nature editors.
 #pragma once
 
 #include "app/controls/PageControls.h"

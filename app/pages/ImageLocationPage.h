@@ -11,6 +11,25 @@
 // Handlers make the page on dialog 14015, fill it with set_map_location
 // (and from_track_to_dialog) and read it back with get_map_location (and
 // from_dialog_to_track).
+//
+// `ImageLocationPEPage` (dialog 14015) edits one `PixelMapLocation` for the texture, bump,
+// flip-board, land and background handlers and the plug-ins. The frame controls show for two or
+// more frames; Remove and Save need a frame, Reload a current frame on disk; the alpha checks show
+// only when the handler asks and are enabled for a 32-bit picture.
+//
+// A chosen file, a numbered file whose sequence the user declined (then that file alone), a frame
+// step of the scroll bar, a picture dragged from another window (a `PixelMapLocationDraggedObject`;
+// the page's own drag is refused on it), a file dropped from the desktop (a link followed to its
+// target) and Remove are each one `ImageLocationPEPageCommand`, which brings the recorded object
+// and its node back, puts the location in and lets the handler read the page.
+//
+// The background picture filter shows it on its node "Background Picture"
+// (`app/object_nodes/cameras/BackgroundHandlers.h`), with the table page of its depth,
+// transparency, switches and key colour on "Background Options", a node made anew at every rebuild.
+//
+// The image-location page (`ImageLocationPEPage`: one picture, sequence or movie with its current
+// frame, files chosen or dropped, pictures dragged between pages), its undoable step
+// (`ImageLocationPEPageCommand`) and the dragged location (`PixelMapLocationDraggedObject`).
 #pragma once
 
 #include "app/controls/ControlCommands.h"

@@ -2,6 +2,8 @@
 // fog shader and fog filter handlers, and the wind page of a plant's trunk
 // oscillation. Each declares its controls, their values and ranges; the
 // handlers move the values between page and object.
+//
+// `MaterialPages.h` holds the two-colour fog and trunk-oscillation tables.
 #pragma once
 
 #include "app/pages/PicturedTablePage.h"

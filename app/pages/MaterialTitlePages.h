@@ -9,6 +9,35 @@
 //
 // The order page lists a table's materials and moves the selected one a
 // place up or down with an undoable SwapMaterialsCommand.
+//
+// Its page is the title page `MaterialTitleDlg` (dialog 14016, a `PEPageWithRepresentation`: the
+// name, the material's picture and the preview settings); its child nodes are the material's child
+// shaders in the material's order, the mesh shader left out. "Add..." inserts the picked classes in
+// the picked order, each one `GeneralCommand` of `AddRemoveShaderCommand`s; a class whose type the
+// material holds asks 14313 first, and Yes removes the old child in the same step. The child's
+// "Delete", "Replace material" (enabled once "Copy material" has filled `material_clipboard`) and
+// drops (part shaders go in as copies, a material first dropped replaces the children, its label
+// kept) are undo steps too.
+//
+// The preview settings are statics shared by every material node; a change of them redraws the
+// preview. The preview renders in the shared preview window with renderer type 5 on a sample object
+// made anew each time, alone in the view port's rendering list (which condemns the sample it
+// replaces), wearing a copy of the material: `sample_type` 0 (and any index outside 1 to 5) is a
+// `SoftSphere` of radius 100 drawn as a plain mesh, 1 a `Cube` of edge 100, 2 the same sphere left
+// to the air-brush renderer, 3 to 5 the vegetation's sample plants of one stump, leaf or needle
+// cell (`sample_plant`, which takes the copy as the plant's only material; a resource that cannot
+// be read shows the sphere).
+//
+// The finished rendering becomes the material's representation picture, which the title page shows;
+// flora contents keep theirs in the contents, and the area editor window's contents list is redrawn
+// through `SetContentsPictureRefresh` when a window has put its refresh there.
+//
+// Its page `MaterialsTablePage` moves the selected material with a `SwapMaterialsCommand`, which
+// brings the page back before it swaps on undo; reading the page rebuilds the table in the list's
+// order from the materials the table still holds (lines are followed weakly), so a line whose
+// material left the table or was destroyed is dropped and materials the list does not show stay at
+// its end (a test program shows a cube's material node previewed on the sphere,
+// `build/screenshots/material-title-page.png`).
 #pragma once
 
 #include "app/controls/ControlCommands.h"

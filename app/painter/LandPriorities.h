@@ -3,6 +3,12 @@
 // Down buttons and drag and drop inside the list to exchange the
 // priorities of two rows; each change is one undo step. The property page
 // here and the painter's priorities dialog host it.
+//
+// The list of a landscape's post-process modifiers by priority (`GPrioritiesListBox`): check boxes
+// switch them, Up, Down and a drop of a row on another (drag format "MV_LANDPRIORITY", taken only
+// from this process) exchange two priorities, equal priorities first made distinct in their order
+// in the same undo step; its property page (`GLandPrioritiesPEPage`, dialog 14766); the painter's
+// dialog (`GLandPrioritiesDialog`, 14771, in `PainterDialogs.h`) hosts the same list.
 #pragma once
 
 #include "app/editor/PEPage.h"

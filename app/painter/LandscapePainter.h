@@ -6,6 +6,33 @@
 // keeps the palettes the canvas is drawn in. Commands refresh it through
 // its refresh entry; every undoable change of a layer goes through a
 // BaseGreyscaleModifyCommand.
+//
+// `GLandscapePainter` is one static window object (`getPainter`, built at library load), carried by
+// the "Landscape Painter" container. It holds its terrain and the terrain's
+// `LandscapePictureProfileNew` layers by weak reference, so a deleted terrain leaves it without
+// landscape. The canvas (`getLandscapeGreyscale`, 512 × 512 cells or the current layer's
+// resolution) is the heights below the current layer (its saved heights) resampled bilinearly,
+// column c along the terrain's x and row r against its y, as a layer adds its cells: the
+// bottom-left cell is grid point (0, 0).
+//
+// Three palettes of 256 colours: the scheme palette (five schemes, with a colour shift), the
+// heights-map palette (sea level in the middle of a six-stretch gradient, half-open stretches) and
+// the interface brush palette (named colours "LandscapePainter" 1 to 2). Layers are made,
+// duplicated and deleted through `AddRemoveBehaviourCommand`, so each is one undo step, and the
+// painter's refresh entry (`CommandRefresh::LandscapePainter`, mask bits 0x10000 or 0x1000)
+// recollects the layers from the terrain after every refresh, hidden or not: the current layer
+// stays while the terrain has it, else the last one takes over.
+//
+// Every undoable change of a layer goes through `BaseGreyscaleModifyCommand`: `Set(layer)`
+// snapshots the layer state (canvas, position, cells with their range, saved heights) before the
+// change, `Do` after it; undo and redo exchange snapshot and layer
+// (`LandscapePictureProfileNew::swapLayerState`). With the painter shown the command re-applies
+// only that layer (mask 0x1003D) and has the terrain's colour map of heights, which the views
+// straight down show, made again; closed, it rebuilds the terrain's skin (0x3D).
+//
+// Such long work (and the skin rebuilt when the landscape or the current layer changes) runs inside
+// a `PainterLongWork`: the wait cursor and, while the terrain reports its progress on the status
+// line ("Skin done ..."), the painter repainted at every report on its thread.
 #pragma once
 
 #include "app/module/Forward.h"

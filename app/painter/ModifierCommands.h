@@ -1,5 +1,7 @@
 // Switching a terrain modifier on or off and exchanging the priorities of
 // two modifiers, each one undo step.
+//
+// The undoable switch of a terrain modifier and the exchange of two modifiers' priorities.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

@@ -3,6 +3,15 @@
 // into a square stamp of floats, turned and sized, and stamps it into a
 // layer in one of four actions. Stamp values are 0 for full effect and 1
 // for none; a stroke's coverage map makes overlapping stamps saturate.
+//
+// `GPainterBrush` builds an n × n stamp (n = size · √2 with the size's parity; 0 is full effect, 1
+// none) from its shape: fifteen built-in circles, squares and rhombi whose falloff is 1 from d = 1
+// on, 0 inside the hardness and a quarter cosine between, or a picture of the "BrushLib" folder
+// beside the program (regular files only, at most 4096 cells a side and 64 MB, stored never wider
+// than tall; a file that fails is skipped). The size stays within 1..300. It stamps in four actions
+// ("Drawing" towards a total height, "Elevation", "Digging", "Eraser" under stamp values below 0.9)
+// along Bresenham segments, with a per-stroke coverage map that saturates; every action's cell loop
+// runs without a branch, "Drawing" four cells of a row at a time.
 #pragma once
 
 #include "platform/mfc/afxgeometry.h"

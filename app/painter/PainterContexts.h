@@ -4,6 +4,17 @@
 // scene's) and the current context, and hands it the draw area's events.
 // A tool that changes a layer keeps a snapshot command from the press and
 // runs it at the release, so that each drag is one undo step.
+//
+// The mouse tools are actions of the scene's context manager (`AbstractPainterContext`:
+// `SelectionPainterContext`, `MovePainterContext`, `ZoomPainterContext`, `BrushPainterContext`,
+// `PickColorPainterContext`, `CreateProfilePainterContext`). `PainterContextManager` is a plain
+// object, not a second `ActionManager` (whose constructor would take over `ActionManager::Get`): it
+// keeps weak references to the scene's painter actions, the current context, and hands it the draw
+// area's mouse; the painter routes action ids 2024 to 4072 to it. A press that changes a layer
+// makes a pending `BaseGreyscaleModifyCommand`, run at the release, so a drag is one undo step; a
+// resize drag resamples from that snapshot at every move. With "Apply In Realtime" a stroke
+// re-applies the layer once per idle pass and once at the release. The pressured brush size is at
+// least 1, and the zoom stops at a canvas of 8 pixels.
 #pragma once
 
 #include "app/commands/ActionFrame.h"

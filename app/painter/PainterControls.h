@@ -3,6 +3,17 @@
 // 256-entry curve of the colour filter, drawn by dragging. Each paints into
 // an off-screen picture of its client and copies it in one transfer; all
 // read the single painter for colours and the brush.
+//
+// The painter's controls (`app/painter/PainterControls`) each paint into an off-screen picture of
+// their client and copy it in one transfer: `GColorScaleControl` (swatch, low square, scheme
+// gradient and high square laid out from the client's height; a press or drag on the gradient sets
+// the brush colour within the sum height interval, the squares choose the scheme's end colours),
+// `GPainterBrushControl` (the stamp in the interface palette and its size in points; a click is its
+// id's command to the parent), `GPainterGreyscaleView` (a map in the scheme palette) and
+// `GPainterFilterControl` (256 fractions drawn by dragging: a segment sets the entries of every
+// column between its ends, both ends included and each column up to the next one's entry, so the
+// direction of a drag and a client narrower than 256 pixels leave no entry out; values stay in
+// 0..1).
 #pragma once
 
 #include "app/module/Forward.h"

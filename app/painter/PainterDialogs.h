@@ -3,6 +3,28 @@
 // it, and refreshes its controls from the painter when asked. The brush
 // dialog tunes the painter's brush; the colour filter, effects, merging and
 // options dialogs change the current layer, each Apply one undo step.
+//
+// The brush bar (dialog 14743: its data exchange binds the brush preview 14640, which opens the
+// brush dialog, and the colour scale 14799 over the template's windows of those ids, the scale laid
+// out as it takes its window over) and six tool dialogs (`GPainterToolDialog`: colour filter,
+// effects, merging, brush tune, options, priorities) are made with the painter; they hide with it
+// and those that showed come back with it. Escape hides a tool dialog as its close box does
+// (`OnCancel`), but not the brush bar, a child of the painter. The priorities dialog holds the
+// terrain by weak reference.
+//
+// A dialog's custom controls replace the placeholders of its template under the same id
+// (`placeControl`), and every change of the layer goes through `changeLayer`: one
+// `BaseGreyscaleModifyCommand` set before the change and done after it, nothing without a current
+// layer.
+//
+// The effects and merging dialogs rebuild their maps from the layer at every refresh, so effects
+// never accumulate in a preview; the brush dialog's library (`GBrushLibControl`, in placeholder
+// 14821) is laid out over the brush's shapes at start and after a picture is loaded, and frames the
+// brush's shape at every refresh; the brush dialog checks its edits with the framework's data
+// exchange when they are committed (Enter, leaving a field) and reloads from the brush when one is
+// refused; the options dialog ignores the change notices of the edits it fills itself, scales the
+// position from the layer's own resolution and refuses an empty or inverted heights range with the
+// framework's range message.
 #pragma once
 
 #include "app/module/Forward.h"

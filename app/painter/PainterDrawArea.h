@@ -3,6 +3,13 @@
 // the user pans and zooms. It converts window pixels to canvas cells,
 // repaints from a cached picture only what was marked dirty, and reads the
 // pen pressure of a tablet when the view ports' tablet setting is on.
+//
+// `GPainterDrawArea` converts pixels to cells (truncating towards zero), zooms to the terrain's
+// aspect, repaints from a cached picture only its dirty rectangle, outlines the layers in (253,
+// 198, 65) and reads the pen pressure (raw over the axis range, clamped to 0..1) of the platform's
+// tablet when `ViewPortSettings::UseTabletPressure` is on. The canvas and a layer agree on the
+// axes: a block a layer raises shows at the same canvas cells afterwards (the terrain's first
+// index, `get_x`, runs along the columns).
 #pragma once
 
 #include "app/module/Forward.h"

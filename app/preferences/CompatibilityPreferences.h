@@ -2,6 +2,24 @@
 // compatibility (rendering threads, immediate pixels, undo steps, tablets,
 // switches of older versions), areas (preloading and drawing of the objects
 // in areas), AVI compression and dialogs (number format, spinners, trees).
+//
+// - `CompatibilityPreference` (`CCompatibilityPage`, "Compatibility") — "Advanced";
+//   `GForkRendering::m_CPUNumber`, `ViewPortSettings::SetUsePutPixel`, `Shader::setOldSpecular`,
+//   `MAT_MASK::OldMapping`, `Camera::UseDOSFileFormat`, `ViewPortSettings::UseTabletPressure`,
+//   `UndoBuffer::SetUndoBufferSize`; version 2: threads, immediate pixels, old specular, old 3DS
+//   placement, DOS names; .
+//
+// - `AreasPreference` (`CAreasPreferences`, "Areas") — "Advanced";
+//   `ObjectSetContents::PreloadObjects`, `Forester::MaxTypeForRendering`,
+//   `MeshShader::SetSelectMaterialsByOrder` (project only); version 1: gradual material transition;
+//   .
+//
+// - `AVIPreference` (`CAVIPreferences`, "AVI Compression") — "Advanced"/"AVI Options" (binary);
+//   `GOutputAVIFile::SetDefaultOptions`; -; .
+//
+// - `DialogPreference` (`CEditDialogOptionsPage`, "Dialogs") — "Advanced"; `GDouble::DefaultFormat`
+//   ("%.2lf" from an empty registry), `GNumEdit::UseSnap`, `GNumEdit::Snap`,
+//   `GTreeCtrl::UnMarkAllItemsOnClick`; -; .
 #pragma once
 
 #include "gui/dialogs/GNumEdit.h"

@@ -1,5 +1,8 @@
 // The debugging options of the L-system plant generator: the garbage
 // counter report, the debug dump and the maximum recursion depth.
+//
+// - `LSystemPreference` (`CLSystemsPreferences`, "L-Systems") — "Flora for 3DS"; `PE_options::data`
+//   (flags, depth 214783520); -; .
 #pragma once
 
 #include "gui/dialogs/GPreference.h"

@@ -1,6 +1,12 @@
 // Where the application finds things: the options of the object-library
 // browser with the libraries of the Library menu, and the redirection of
 // the file layer (the topic "Redirection" of the initialisation file).
+//
+// - `LibraryPreference` (`CEditLibraryOptionsPage`, "Libraries") — "Advanced", "LibrariesInMenu";
+//   `GObjectLibraryViewer::gOptions` (223), `LibraryMenu::Entries` (empty entries dropped); -; .
+//
+// - `RedirectionPreference` (`CEditRedirectionPage`, "Redirection") — topic "Redirection" of
+//   `mrv.ini`, written on OK with line feeds; `fpbase::SetRedirectionFile`; -; .
 #pragma once
 
 #include "base/GString.h"

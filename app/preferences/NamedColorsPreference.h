@@ -2,6 +2,13 @@
 // start-up with the user's colours from the registry on top, and a page on
 // which the user changes colours, resets them to the style's and loads or
 // saves colour files. The page works on the live colours.
+//
+// - `NamedColorsPreference` (`NamedColorsPage`, "Colors") — the style's "NamedColors.ini";
+//   "Advanced"/"NamedColors" (the streamed collection, binary); the object selector's
+//   `NamedColorCollection`: the style's file decides which colours there are, the registry copy
+//   (dropped after a change of style) their colours; the page works on the live colours (a double
+//   click changes one, Reset gives the selected rows the style's, also on Cancel, Reset All/Load
+//   replace the set), rows for all but labels beginning with "__"; version byte 1; .
 #pragma once
 
 #include "gui/dialogs/GPreference.h"

@@ -1,6 +1,12 @@
 // The switches of the OpenGL previews: lighting, shading, flip-board plants,
 // back faces as points, the texture filter, the hardware double buffer and
 // the kept depth buffer; all but lighting and shading live in the registry.
+//
+// - `OpenGLPreference` (`COpenGLOptionsPage`, "OpenGL") — "OpenGLOptions";
+//   `OpenGLRenderer::gl_prop`: lighting and smoothness for the run only; hardware double buffer,
+//   back faces as points, flip-board plants, kept depth buffer and the texture filter (rows
+//   9984-9987, another value kept until a row is chosen) stored; OK runs
+//   "RefreshAllViewportsCommand"; -; .
 #pragma once
 
 #include "gui/dialogs/GPreference.h"

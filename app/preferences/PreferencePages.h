@@ -1,6 +1,8 @@
 // What the application's preferences share: the ranges of their pages,
 // whole numbers in numeric edits, and flags and numbers of the registry
 // section "Advanced" read with the current value as the default.
+//
+// Each is a `GPreference` with a property page of `app/app.rc`.
 #pragma once
 
 #include "gui/dialogs/GNumEdit.h"

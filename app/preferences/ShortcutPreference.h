@@ -1,6 +1,11 @@
 // The keyboard shortcuts in the registry and their page: every action with
 // its hot key by category, a hot-key edit that shows the combination typed
 // into it, and assigning, removing, resetting, importing and exporting.
+//
+// - `ShortcutPreference` (`CEditShortcutPage`, "Shortcut") — "Shortcuts" (through
+//   `ShortcutManager`); the live shortcuts, reloaded when the sheet opens: rows by category sorted
+//   by menu text, Assign takes the key from its holder, Remove, Reset (stored only on OK),
+//   Import/Export of the "Shortcut" topic of an `.ini` file; -; .
 #pragma once
 
 #include "gui/dialogs/GPreference.h"

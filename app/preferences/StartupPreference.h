@@ -2,6 +2,17 @@
 // user-interface style: a folder with the tool-bar images, bitmaps and
 // named colours of the interface, chosen by name from the "Styles" folder
 // beside the program or from its "styles.ini".
+//
+// - `StartupPreference` (`CStartUpPage`, "Project") — "StartUp", "Project";
+//   `StartUpChoices::LoadTemplate`/`LoadLastProject`/`TemplateName`, `CScene::m_IncrementalSave`,
+//   `CScene::m_BackupNumber`, the style name; -; .
+//
+// The user-interface style (`StartupPreference::setup_user_interface_style`, before the plug-ins
+// load): the folder of the style named by "StartUp"/"BuilderStyleKey" is the right side of its line
+// in "Styles/styles.ini" beside the program ("#" lines are comments), else the folder of its name
+// in "Styles", else "Styles/Default Style"; a folder counts only with a "NamedColors.ini". It gives
+// `GToolBarLoader::setImagePath` ("ToolbarImageLists") and `GBitmapStretcher::setBitmapPath`
+// ("Bitmaps"), and the context manager its UI and style paths.
 #pragma once
 
 #include "base/GString.h"

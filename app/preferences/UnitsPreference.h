@@ -1,6 +1,10 @@
 // The units of measure as the application keeps them: the preference that
 // stores the base library's unit settings in the registry, its "Units"
 // page, and the undoable command through which the page applies a change.
+//
+// - `UnitsPreference` (`CUnitsPage`, "Units") — "SUnits" (ratios as ten-thousandths, cut);
+//   `GSUSInfo::SetInfo`/`SetViewInfo`: directly on load, from the page through one undoable
+//   `GSUSCommand` that keeps nothing without a change and undoes only the kinds it changed; -; .
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

@@ -1,6 +1,13 @@
 // How view ports draw, render and play animations, the field order of the
 // renderer and the redraw mode of the property pages' numeric edits; the
 // pyramidal depth buffer and the field order travel with projects.
+//
+// - `ViewportPreference` (`CEditViewportOptionsPage`, "Viewport") — "Advanced"; `ViewPortSettings`
+//   (pyramidal depth buffer, background map, grid, last picture, details and mode while dragging,
+//   landing on drop), `GChildFrame::SetCreateWithCaption`, `GFieldRenderingInfo::setFieldOrder`,
+//   `ObjectSelector::FastSelection`, `MovieController`'s three playback flags,
+//   `PreviewViewPort::SetDefaultRenderType`, its own update mode (61 all, 62 active, 0 none);
+//   version 3: pyramidal depth buffer, field order (version 2 also a background colour); .
 #pragma once
 
 #include "gui/dialogs/GNumEdit.h"

@@ -3,6 +3,11 @@
 // their class, material and depth in the tree. The handler fills the lists
 // and the expansion choice before the page is loaded and reads them after
 // it has been saved; the page exchanges the switches and depths.
+//
+// The cell selection filter's page (`CellsSelectionFilterPage`, dialog 14673: expansion, multiple
+// selection, the class, material and depth switches that enable their lists and edits at once,
+// depths whole numbers 0 to 10000); its handler `CellsSelectionFilterHandler` fills the lists and
+// waits for the nature editors.
 #pragma once
 
 #include "app/controls/PageControls.h"

@@ -2,8 +2,8 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
-#include "app/materials/TrackDividers.h"
 #include "platform/mfc/afxdlg.h"
 #include "scene3d/shaders/StockShaders.h"
 

@@ -7,6 +7,14 @@
 // a fog handler shows them. A colour picked on the button writes the
 // numbers; numbers typed in the edits paint the button once all three are
 // within range.
+//
+// The families: `ColorPages.h` (the colour page 14033, one kind shared by every colour handler,
+// whose picked colour writes the numbers and whose numbers paint the button; the constant-colour
+// and HSV handlers), `OpacityPage.h` (page 14062 with the shared `OpacityRamp` pictures, a click on
+// the ramp one `ConstOpacityCtrlCommand`), `FogHandlers.h` (the fog shader and fog filter handlers,
+// menu 14138 with "Disable"), `GRenderingFilterEditorHandler.h` (the abstract base of filter
+// handlers), `TableObjectHandler.h` (the template that gives a table handler the shader handlers'
+// contract for one object class).
 #pragma once
 
 #include "app/controls/PageControls.h"

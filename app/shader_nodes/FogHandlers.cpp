@@ -2,8 +2,8 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
-#include "app/materials/TrackDividers.h"
 #include "app/pages/MaterialPages.h"
 #include "app/shader_nodes/ColorPages.h"
 #include "gui/responders/GMover.h"
@@ -36,15 +36,6 @@ int ToggleFogShader(Shader* shader, int mode)
     if (mode != 1)
         shader->Disable(shader->isDisabled() == 1 ? 0 : 1);
     return shader->isDisabled();
-}
-
-void DragFogObject(GObject* object, GMover& mover)
-{
-    if (auto* streamable = g_cast<GStreamable>(object))
-    {
-        mover.add_dragged_object(new StreamableDraggedObject(streamable));
-        mover.do_dragdrop(DROPEFFECT_COPY | DROPEFFECT_MOVE, 0);
-    }
 }
 
 /// The colour page with the fog's two distance edits shown.
@@ -252,7 +243,7 @@ int FogEditorHandler::turn_off(int mode)
 
 void FogEditorHandler::catchdrag(GMover& mover)
 {
-    DragFogObject(edited(), mover);
+    DragStreamedObject(edited(), mover);
 }
 
 // ---- TwoColorFogEditorHandler
@@ -291,32 +282,7 @@ int TwoColorFogEditorHandler::turn_off(int mode)
 
 void TwoColorFogEditorHandler::catchdrag(GMover& mover)
 {
-    DragFogObject(edited(), mover);
-}
-
-// ---- GRenderingFilterEditorHandler
-// ---------------------------------------------------------------
-
-G_IMPLEMENT_ABSTRACT_META(GRenderingFilterEditorHandler, GEditorHandler, &g_hAppModule)
-
-unsigned GRenderingFilterEditorHandler::get_menu_idr()
-{
-    return IDR_PE_FOG_MENU;
-}
-
-int GRenderingFilterEditorHandler::turn_off(int mode)
-{
-    auto* filter = g_cast<GRenderingFilter>(get_object());
-    if (!filter)
-        return 2;
-    if (mode == 0)
-        filter->turn_off(filter->is_turnoff() ? 0 : 1);
-    return filter->is_turnoff();
-}
-
-void GRenderingFilterEditorHandler::catchdrag(GMover& mover)
-{
-    DragFogObject(get_object(), mover);
+    DragStreamedObject(edited(), mover);
 }
 
 // ---- FogRFilterEditorHandler

@@ -1,8 +1,7 @@
 // The handlers of the fogs: the one-colour and two-colour fog shaders of
-// the aerial node, and the same fogs as rendering filters, whose handler
-// base GRenderingFilterEditorHandler every filter handler of the plug-ins
-// derives from. Every fog node can be switched off from its menu (14138,
-// "Disable") and dragged; its values show as curves in the page's order.
+// the aerial node, and the same fogs as rendering filters (on the filter
+// handlers' base, GRenderingFilterEditorHandler.h). Every fog node can be switched off from its
+// menu (14138, "Disable") and dragged; its values show as curves in the page's order.
 //
 //   handler                           object              page
 //   FogEditorHandler                  FogShader           colour page, distances shown
@@ -11,6 +10,7 @@
 //   TwoColorFogRFilterEditorHandler   TwoColorFogRFilter  TwoColorFogPage
 #pragma once
 
+#include "app/shader_nodes/GRenderingFilterEditorHandler.h"
 #include "app/shader_nodes/TableObjectHandler.h"
 #include "scene3d/module/Forward.h"
 
@@ -36,18 +36,6 @@ public:
     const PageTable& page_table() const override;
     const std::vector<PageBinding>& bindings() const override;
     std::vector<PageCurve> curves() const override;
-    int turn_off(int mode) override;
-    void catchdrag(GMover& mover) override;
-    G_DECLARE_META()
-};
-
-/// The base of every rendering-filter handler: menu 14138, the switch of
-/// the filter and its drag. Abstract: its meta-class builds nothing.
-class GRenderingFilterEditorHandler : public GEditorHandler
-{
-public:
-    unsigned get_menu_idr() override;
-    /// 0 switches the filter; every mode answers whether it is off.
     int turn_off(int mode) override;
     void catchdrag(GMover& mover) override;
     G_DECLARE_META()

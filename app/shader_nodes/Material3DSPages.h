@@ -3,7 +3,7 @@
 // a map's placement and tiling (14101); a map's filtering and tints
 // (14102); a mask's source, shown only (14103); and the list of an
 // emulated material's entries (14097). The handlers fill them and read
-// them back (app/object_editors/Material3DSHandlers.h).
+// them back (app/object_nodes/materials/Material3DSHandlers.h).
 #pragma once
 
 #include "app/controls/TablePages.h"

@@ -14,6 +14,8 @@
 //
 // The materials-table node lists a table's materials in order; its page
 // reorders them, "Add..." and dropped materials append to it.
+//
+// `MaterialsTableEditorHandler` lists a `MaterialsTable`.
 #pragma once
 
 #include "app/editor/GEditorHandler.h"

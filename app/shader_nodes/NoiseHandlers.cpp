@@ -3,7 +3,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/GCurveEditor.h"
-#include "app/materials/TrackDividers.h"
+#include "app/animation/TrackDividers.h"
 #include "app/shader_nodes/PhotometryHandlers.h"
 #include "image/ColorCollections.h"
 #include "scene3d/shaders/ColorDeviation.h"

@@ -5,6 +5,10 @@
 // gradient nodes belong to the nature editors and are made by class name,
 // so they are absent while those are not loaded. Children are made afresh
 // for every sub-tree, so none outlives the list that owns it.
+//
+// The noise shaders' nodes: noise textures and opacities, noise bumps and the location disturber on
+// their small table pages (dialogs 14085, 14087, 14086), their noise-parameter and gradient
+// children made by class name, the bump amplitude in thousandths.
 #pragma once
 
 #include "app/controls/TablePages.h"

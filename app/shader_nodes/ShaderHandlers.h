@@ -13,6 +13,16 @@
 // A handler's meta-class may name a parent other than its C++ base, and
 // cast_to_ follows the meta-class: a ConstantColorEditorHandler derives
 // from ShaderEditorHandler but is not one for cast_to_.
+//
+// `ShaderEditorHandler` (menu 14028) and `ShaderPropertyEditorHandler` (14029) are the exported
+// bases of every shader handler; `cast_to_` follows the meta-class parents, which are not always
+// the C++ bases (`ConstantColorEditorHandler` is no `ShaderEditorHandler` for it).
+//
+// `PreviewRenderTypeCtrlOwner` is the tool-bar box of the preview's default render type. Curve
+// items own their dividers (`TrackDivider`, in `app/animation/TrackService.h`); the dividers of
+// every value kind are in `app/animation/TrackDividers.h`, the rotation-and-scale channels of a
+// scene object in `MatrixTrackDivider.h`; a filter's lengths are scene-unit tracks and take
+// `SUSDoubleTrackDivider`.
 #pragma once
 
 #include "app/editor/GEditorHandler.h"

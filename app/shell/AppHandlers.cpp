@@ -7,8 +7,8 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/external/MenuBasedClasses.h"
-#include "app/object_editors/CameraEditGuard.h"
-#include "app/object_editors/RenderOptionsDialog.h"
+#include "app/object_nodes/cameras/CameraEditGuard.h"
+#include "app/rendering/RenderOptionsDialog.h"
 
 #include "base/FileSystem.h"
 #include "base/GFile.h"

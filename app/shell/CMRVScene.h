@@ -2,6 +2,26 @@
 // main window's layout in every project, the modified flag that follows
 // the scene's objects, whole scenes that replace or join the present one,
 // and render jobs run frame by frame from a job file.
+//
+// A job (`CMRVScene::executeJobFile`) reads the job file, opens the project it names (relative to
+// the job's folder) through the document's trial read, checks the marked cameras (`GRecorder`'s
+// path check) and then takes one frame at a time: the frame is marked in work and the job file
+// saved before it closes, a worker thread records it and marks it done (or gives it back), and
+// posts 37125 (next frame) or 37126 (failure) to the main window; the document is marked unmodified
+// before the program closes itself.
+//
+// Ending: 0 when no frame is left free, 1 after a failed or cancelled frame, 2 when the job cannot
+// start; each reason is one line on stderr and in the log (`Console::Report`, `app/job/Console.h`);
+// progress (a frame rendered, the job finished) goes to stdout and the log (`Console::Note`). The
+// project's layout block (version 4) stores the MDI client's size, the view-port windows,
+// references to the terrains and the scene window's block (a byte, 1 when the block follows);
+// placements read at another client size are scaled per axis, an axis stored or read at size 0 is
+// not.
+//
+// `CScene`'s trial read makes a document of the reading document's own class, so that derived
+// documents' windows blocks are checked whole too. The main window's stream ("Layout"/"Stream",
+// version 8, "LMRV", with its CRC-32 in "StreamCRC") is written at close and read at start, neither
+// while Ctrl is held.
 #pragma once
 
 #include "app/module/Forward.h"

@@ -3,6 +3,67 @@
 // plug-in modules, context managers, document templates, main frame, the one
 // scene document, deferred shell command) and is the last target of
 // command routing. The host program defines the one instance.
+//
+// `morvane` defines the one `CMrv20App` and enters the framework.
+//
+// `InitInstance` sets the registry key ("Velmark", "Morvane 4"), makes the hidden DDE window,
+// parses the command line, writes "\n\n\n" and "MRV started" to the log, chooses `mrv.ini` (current
+// folder, else beside the program) whose topic "Redirection" becomes the file layer's redirection,
+// loads the plug-ins for ".mxi", ".mxm", "*.abe" (after each mask every module's name table from
+// 64500), collects and loads the preferences, makes the context manager (the system's action
+// manager) and the two scene templates, the main frame and the one scene document (in the scene
+// window, below), and posts command 39471, whose handler runs the command line.
+//
+// Plug-ins load only from the program folder, its "MXMS" tree and the redirections of the program
+// folder's own `mrv.ini`: one in the current folder redirects files, never code. With "-job" or
+// without a display the program is unattended; without a display and without "-job FILE" it prints
+// a usage line and ends with status. 2. Without a display the main frame is never shown (so its
+// bars, status line and command states are not updated while a job renders), and a frame never
+// shown saves no window state or bars at close. `ExitInstance` writes its two log lines around the
+// framework's exit and returns the job's status.
+//
+// `CMrv20App::create_scene` opens the scene with the template's frame class set to `GSplitterFrame`
+// for that one frame: an MDI child without caption that fills the MDI client (the main frame's
+// `RecalcLayout` tells it) and puts itself at the bottom on focus and at idle; while it lives the
+// main frame's MDI client (`GMRVMDIClient`, subclassed when the client is made) paints a thin
+// raised border of its own.
+//
+// `CMrv20App` collects and loads them after the plug-ins and opens the sheet for "Preferences..."
+// (37054, `OnPreferences`); the sheet shows whatever the meta-class registry lists, in its order. A
+// preference holds nothing: every value lives in a static of the library whose behaviour it
+// changes, read with the current value as the registry default. Values from the registry and from
+// projects are clamped to the pages' ranges (threads 0-64, undo 2-100, digits 0-10, backups
+// 1-10000, details 0-100); a project record is read from its own bytes, and one cut short changes
+// nothing.
+//
+// `CMrv20App::TranslateHelpData` turns a menu command's help context into the help of its creator,
+// its range or its action; `StartCompanion` starts a program of the program folder by file name
+// with every argument quoted for the command-line rules, so names with quotes, blanks or `$` arrive
+// unchanged.
+//
+// The application commands (new, open and save a project, context and page help, eight tool
+// windows) are in `AppCommands.h`; each window command reaches its window through
+// `CMainFrame::RegisterToolWindow` / `GetToolWindow` (a `ToolWindowEntry`: is visible, show, hide,
+// and the page of the properties editor), which answers "absent" until that window's code registers
+// it; the windows that may be missing disable their command then.
+//
+// The application object also makes the three lights, cameras and skies of the Create menu and the
+// default landscape (`CMrv20App::MakeLandscape`: a terrain of 64 cells of 15.625 from −500, the
+// area editor's and the modifiers' shaders, one grey area of "Default material" over the whole
+// chart, and one forester: the terrain makes its own, so none is added beside it), reads and writes
+// object files (`ReadObjectFile`, `WriteObjectFile`: one scene object in a file place; a file of
+// anything else, or of a whole scene, is refused with the error box), and shows the About box
+// (`AboutBox.h`: picture 266 at its real size, the version texts and the credits of string 14346 in
+// a list over the picture's right part, which the picture clips itself to; closed by a click).
+//
+// With `MRV_SCRIPTED` in its environment the program (`app/program/ScriptedMorvane.cpp`) takes a
+// display test's commands on standard input: "menu <letters>" opens the menu bar at a mnemonic and
+// sub-menus in turn, "about" the About box, "open <path> dialog" a file whose opening shows a
+// dialog, "texts" the dialog's control texts, "press <id>" one of its buttons and "items" where the
+// items of trees and lists and the edits and combo boxes lie (with their texts), and it answers
+// with the rectangles of what opened once the main thread's idle hook sees it on the screen; the
+// display tests keep `create-menu.png`, `import-menu.png` and `about.png` from a copy of the
+// program with the creators' test plug-in beside it.
 #pragma once
 
 #include "app/module/Forward.h"

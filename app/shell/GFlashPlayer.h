@@ -3,6 +3,25 @@
 // shows a still picture. There is no Flash control on this platform: the
 // check answers "not installed", the splash shows its picture, help movies
 // show the player's message, and library items show their still pictures.
+//
+// `GFlashPlayer`, a modeless `GDialog`, would play Flash movies of the "flashhelp" folder beside
+// the program; there is no Flash control here, so its check answers "not installed" (message 64502
+// when messages are wanted) and every movie takes the picture fallback.
+//
+// The splash (dialog 14084, our own bitmap 216, `res/Splash.bmp`) is shown by
+// `CMrv20App::InitInstance` after the style is set up, except embedded, automated, unattended,
+// headless or for a program a display test drives or whose first picture it reads (`MRV_SCRIPTED`
+// or `MRV_CAPTURE`, through `CMrv20App::AllowSplash`), top-most and without caption at the bitmap's
+// own size; once the preferences are loaded it closes after 3 s (timer 2000), at the first key or
+// mouse press (`GFlashPlayer::ClosesSplash`, checked after the message is handled) or before a
+// message box, and at exit. The Help menu's movie commands (15005, 15007 to 15009) ask one help
+// player, which shows only the message.
+//
+// A library item's movie comes from the index "flashmap.idx" beside the library or in "LibraryDB"
+// beside the program: lines "{library}{item}{file}[{frame}]" matched in lower case with the fields'
+// own case kept (file names are case-sensitive here); a line without a frame shows the file as a
+// still picture read at its own size (no Flash control needed), a movie line asks the check. The
+// splash is kept as `splash.png`.
 #pragma once
 
 #include "base/CallBack.h"

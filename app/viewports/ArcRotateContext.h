@@ -4,6 +4,12 @@
 // freely, on the side boxes about the world Z axis only, on the top and
 // bottom boxes it only tilts, and outside it rolls; a view through a camera
 // rolls the camera as a scene command.
+//
+// `ViewportRotateContext` draws its guide (a circle of 5/13 of the smaller side with four boxes)
+// and orbits about the selection's centre; outside the circle a camera view rolls the camera as one
+// `ProjectorManagerRollCommand` in the scene's buffer. `app_test_arc_rotate` shows the four panes
+// with the guide, or with the first pane's caption menu open, on an Xvfb screen
+// (`ArcRotateDisplay`).
 #pragma once
 
 #include "app/viewports/ViewportContexts.h"

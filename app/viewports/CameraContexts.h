@@ -18,6 +18,21 @@
 // target about itself, which keeps the target's distance. The Move tool
 // runs ProjectorManagerMoveContext: a free camera moves together with its
 // target, so that it looks the same way; a targeted one moves alone.
+//
+// They work on one projector manager: the selected one, or the manager of a selected view target
+// (`make_current` refuses any other selection; `CommonManipulatorContext::take_single_object` makes
+// the manager the single item). `ProjectorManagerDollyContext` (only X, along the line of sight)
+// and `ProjectorManagerPerspContext` (the dolly zoom, one undo group of a move and a
+// `ProjectorManagerFOVCommand`) move the camera; the target stays.
+//
+// `ProjectorManagerFOVContext` (90 degrees per view-port height, held by `ConeAngleLimits` to 1 ...
+// 179.9 degrees) draws a cross at the target of ⅔ · D · tan(α/2) straight from the angle (a
+// camera's focus distance is measured across its width) and none for a parallel camera. The Rotate
+// and Move tools run `ProjectorManagerRollContext` and `ProjectorManagerMoveContext` for cameras
+// and uniform lights: a targeted manager rolls, or moves alone; a free one turns its target about
+// itself (placed through the target's parent, so its distance holds under a turned parent) or moves
+// with it, recorded by `ProjectorManagerRollCommand`. The Scale tool runs the field-of-view context
+// for cameras and `SpotLightFalloffContext` for lights.
 #pragma once
 
 #include "app/viewports/MoveContexts.h"

@@ -4,6 +4,12 @@
 // the insertion is not in effect. CreateCommandRegistrator binds a creation
 // command class to an object class, and CreateCommand finds the one of the
 // nearest registered class.
+//
+// Failed, or undone and then dropped, its destructor frees it, unless the object is in a tree
+// again. Undo detaches the object's item before the children are undone; redo attaches it again, so
+// redo brings back the same object, selected by the recorded `SelectionCommand`. `DoCreate` and
+// `DoDuplicate` run the command through `AbstractCommand::Run`: afterwards it belongs to the buffer
+// or to the running command, or is gone.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

@@ -9,6 +9,16 @@
 // drag aims it; a release within 10 pixels of the press creates none.
 // After a creation the tool stays current; Esc goes to the selection tool,
 // the right button back to the tool before.
+//
+// The creation tools (`CreateObjectContext` and `CreateProjectorManagerContext` with the camera,
+// spot, parallel, point-light and flip-board tools) stand the new object in the scene as an
+// auxiliary, selected object from the press, place it on the plane the view type gives through the
+// far point of the scene (`pixelToWorld`, whole-number ray steps), draw the three axes at the mouse
+// during the drag, and on release hand it to plain creation commands (a manager and its target in
+// one group); a click under 10 pixels of an aiming tool, the right button, or shutting the tool
+// down condemns it. The seven creators answer their action, kind and pop-up ("Light Source",
+// "&Water Objects"); one whose class is not there is hidden; the creation bar orders their actions
+// by kind, then by name.
 #pragma once
 
 #include "app/commands/ActionFrame.h"

@@ -2,6 +2,9 @@
 // ports draw an object, normally (palette entry 15) and when selected
 // (entry 14), each either the object's own or its parent's. Choosing a
 // colour takes it as the object's own.
+//
+// `GObjectColorHandler` edits palette entries 15 (normal) and 14 (selected) with their parent
+// switches and redraws all view ports (0x4021) on any change.
 #pragma once
 
 #include "app/editor/GEditorHandler.h"

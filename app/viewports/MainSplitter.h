@@ -2,6 +2,37 @@
 // with minimum, maximum and relative sizes per row and column, rows and
 // columns the mouse cannot drag, bordered panes and layout from either
 // end; and the empty pane that stands where a layout has no window.
+//
+// It makes a `GEmptyWnd` placeholder and four `SplitterViewPort`s (top, front, left, perspective),
+// and owns fourteen `SplitterLayout`s ("Single" to "Quad") and the top layout. A layout is a name,
+// a layout script ("C12 [C21 W0 W1] W2": a splitter's rows and columns, then its cells in row
+// order, nested splitters by their own head; brackets and every other non-alphanumeric character
+// are separators) and a parameter script ("W0=0.5,0.5 W4=0,0,X": a window's share of the whole area
+// and its kind).
+//
+// The frame binds windows to the ten slots by kind (`UpdateAttachList`: view ports 0-3, "X" the
+// view-port area in the top layout; the library, properties and track bars, which do not exist yet,
+// leave empty panes), `AttachLayout` builds the `GMainSplitter` tree (each cell's ideal size from
+// its fractions less its share of gaps and borders, merged upwards; limits and flags from the
+// slot), and the tree takes the placeholder's cell in the top layout.
+//
+// `GMainSplitter` adds to `CSplitterWnd` minimum, maximum and relative sizes, fixed rows and
+// columns (no hit on their bars), layout from the last row or column, bordered panes (the view
+// ports' named border colours), and sends its owner 1224 and 1225 for a right click or double click
+// on a bar (the frame's layout menu and reset); the splitters of a layout delete themselves with
+// their windows, and a layout is detached (its windows moved back to the frame) before its tree is
+// destroyed. Single mode attaches "Single" around one view and puts the view back to its parent, id
+// and place.
+//
+// The frame's project block (version 2): active index, count, each layout's record (version 2:
+// name, then kind, width, height and defined per slot), view types, view-port types, each view
+// port's projector information and state, and the objects the view ports look through; every record
+// is checked before the frame takes it (versions, fractions finite within 0 to 1, known kinds,
+// counts within the stream) and stored layouts beyond the list are read and dropped
+// (`fuzz/SplitterLayoutFuzzer.cpp`). Projector information is handed to a view port by message 1378
+// only from `SplitterViewPort::PostProjectorInfo`, which keeps the addresses it posted; any other
+// address is ignored. The registry value "Layout"/"Splitter" holds the active index, the view-port
+// and view types and the top style.
 #pragma once
 
 #include "platform/mfc/afxext.h"

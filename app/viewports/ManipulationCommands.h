@@ -7,6 +7,11 @@
 // that would break the light's order (hot spot within the cone, hot radius
 // within the radius) first runs the other command as its child, so that one
 // undo restores both.
+//
+// `ProjectorManagerRollCommand` sets the roll or, in its matrix form, the manager's and its
+// target's matrices (the manager alone without a target). Their masks are 0x29 (the pivot's
+// 0x303D); the tracks keyed follow the manipulation flags (0x1 position, 0x2 and 0x4 rotation and
+// scale).
 #pragma once
 
 #include "app/commands/G3DObjectGeneralCommand.h"

@@ -6,6 +6,21 @@
 // gizmo part, the pivot square or a target object, and ends it as one undo
 // step (a second button restores the saved matrices and records nothing).
 // ManipulatorSelectorItem gives the gizmo parts their colours and codes.
+//
+// `CommonManipulatorContext` derives from it: `make_current` takes the selected item, or for
+// several an own list without the objects any other selected object holds at any depth
+// (`GResponder::isSubobject`), so nothing moves twice; the common restriction word (0 when the
+// items disagree: no gizmo, no drag) and the flag word (`MC_Flag`, 0x1/0x2/0x4 free axes, 0x100
+// object frame, 0x200 select and manipulate, 0x400 pivot square; `MC_Mask` says which the mode
+// commands toggle) decide what a drag may change.
+//
+// The gizmo (its static geometry: `calc_axis` keeps an axis 75 pixels long on screen, shortening
+// one that runs towards the eye; arrow, cube and 42-point ball heads sized by the pixel width at
+// the axis end; the pivot square 10 pixels each way) is drawn in the colours and codes of the
+// context's `ManipulatorSelectorItem`, so a press on an axis or the pivot square is found by the
+// same picking. A manipulation saves the local matrices at its start, the drag steps change them
+// directly, and the release records one `G3DObjectManipulationCommand` ("Manipulate Object"), or a
+// group command of one per object; a second button restores the saved matrices and records nothing.
 #pragma once
 
 #include "app/viewports/SelectionContext.h"

@@ -11,6 +11,24 @@
 // The static matrix builders of ScaleHandler and RotationHandler make the
 // location matrix for a typed size or rotation about the object's pivot;
 // editors of scale and rotation curves build their matrices with them too.
+//
+// `ManipulatorHandler` is the "Manipulator" node of a scene object (move, scale, rotate, pivot and
+// height below it; the height handler, which shows the landing page of
+// `app/object_nodes/LandingHandlerDlg.h`, is built by class name); it listens to the manipulators'
+// mode changes and turns the editor showing it to that mode's page. `ManipulatorEditorHandler`,
+// registered for `Manipulator`, adds the mode, accept and cancel commands (37065 ... 37073).
+//
+// Move, scale and rotate share `ManipulatorPEPage` (templates 14163, 14059, 14060: three values,
+// three steps shown only on the manipulator's own pages, the angle), which refills itself on every
+// matrix change of its object; while a drag holds the mouse the refill only shows values, and the
+// scale range (1e-9 ... 1e30) and the zero-axis warning run on the refill after it. Values are
+// display units (scene value / `GSUSInfo::GetViewScale`), positions and heights global
+// (`CommonManipulatorContext::ParentGlobal`); typed steps are stored before the new matrix refills
+// the page. `ScaleHandler::GetNewLocMatr` sizes the global box edges about the pivot keeping the
+// rotation; `RotationHandler::GetNewLocMatr` replaces (or adds to) the rotation about the pivot in
+// the parent's frame, a whole number of turns becoming 8e-5 rad. The first fill of a manipulator's
+// move page posts the switch to the mode's page (a hidden window delivers it after the editor has
+// finished building the page).
 #pragma once
 
 #include "app/controls/PageControls.h"

@@ -4,7 +4,7 @@
 // set through the rotate and scale rules of the placement pages.
 #pragma once
 
-#include "app/materials/TrackDividers.h"
+#include "app/animation/TrackDividers.h"
 
 /// One channel of the rotation-and-scale track of a scene object: an axis
 /// component or the angle (degrees) of its rotation, or a size of its box

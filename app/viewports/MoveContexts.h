@@ -6,6 +6,16 @@
 // and arrow keys into displacements in the world: along a gizmo axis, or
 // parallel to the screen on the free axes; PivotPointMoveContext moves one
 // object's pivot instead of the object.
+//
+// `MoveContext` (the tool button) makes current the context registered with
+// `MoveContextRegistrator` for the selected item's class or its nearest registered base (a
+// `GMetaIndex` of its own): `G3DObjectMoveContext` for `G3DObjectSelectorItem`, `GroupMoveContext`
+// for `SelectorItemList`; plug-ins register their own. Every move context answers "MoveContext" as
+// its default context, so a selection change dispatches again, and the button shows pressed. A drag
+// moves the target by the screen motion at the pivot's depth, filtered to the picked axis or the
+// free ones in the manipulation frame; an arrow key is one pixel's step and one undo step (nothing
+// while a mouse drag runs, and no closing step when the start is refused). `PivotPointMoveContext`
+// (Insert; Insert or Esc go back) moves only the pivot, recorded by `G3DObjectCenterCommand`.
 #pragma once
 
 #include "app/viewports/ManipulatorContext.h"

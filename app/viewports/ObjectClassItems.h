@@ -5,6 +5,27 @@
 // deleted together, which axes each may be moved, scaled and turned along,
 // and what the scene object, the sky and library objects allow. Plug-ins
 // derive their own items from these.
+//
+// The items are registered for their classes when the library loads. Renderable objects and meshes
+// (and terrain) tell their shaders (a mesh: the materials of its areas' texture contents) of attach
+// and detach, in order, until one takes it, and then have every switched-on light's shadow maps
+// that do not leave the object out made again.
+//
+// Cameras (blue, two further unpickable parts) and uniform lights (yellow) are selected and deleted
+// with their targets (red, in the selection group of what they serve) and may only be moved (a
+// volume light also scaled uniformly, fixed when the item gets its light); a deleted camera lets
+// its attached view port and its own window go and undo attaches and opens them again; a deleted
+// light goes off and releases its shadow maps' view ports, and undo switches it back as it was.
+// Broken lines take the hue of the first draw after seeding the math library's recurrence with
+// count × 150299 + 250200, on a state of the item (`Math::RandomStep`), so the thread's generator
+// is left alone.
+//
+// The scene object is invisible to the selection, neither deleted nor duplicated, and selecting it
+// selects nothing else; the sky with clouds (`G3DObjectMRSelectorItem`, whose masks the sky's items
+// set) and the scene may not be moved, scaled or turned; library objects (`ODB_Mediator`) have no
+// colours. Water surfaces have their item (`WaterSurfaceSelectorItem`: colour (100, 100, 255), in
+// the water objects' selection group); the item of vista points is bound to `TessinVistaPoint`;
+// plants (`PlantSelectorItem`) tell their materials, in table order, of attach and detach.
 #pragma once
 
 #include "app/viewports/SelectorItems.h"

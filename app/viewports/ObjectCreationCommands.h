@@ -12,6 +12,21 @@
 // A new light is labelled from the stem of its type ("Point_Light_",
 // "Parallel_Light_", "Spot_Light") and the first free number; a copied light
 // is labelled anew the same way.
+//
+// The creation commands derive from `CreateObjectCommand` and only make their object. A camera or
+// spot light is a manager and its view target: the manager's command runs a
+// `CreateViewTargetCommand` for the target first, as its child, so one undo takes both; copying a
+// targeted manager copies its target the same way, and copying a target (whose deep copy brings a
+// copy of its manager) inserts that new manager through the command of its class, labelled as new,
+// never a manager still in the scene. Lights are labelled from the stems "Point_Light_",
+// "Parallel_Light_" and "Spot_Light" (strings 64504 to 64506) with `G3D_Creator::SetUniqueLabel`.
+//
+// Classes that land in other libraries are built by name and bound by name when the library loads
+// (`BuildSceneObjectByName`; flip boards, vista points, roads); the lake's surface and the road
+// come from makers their libraries install (`CreateLakeCommand::SetSurfaceMaker`,
+// `CreateRoadCommand::SetRoadMaker`), and the lake's shaders from the plug-in classes
+// "WaterPhotometryShader" and "SharpRipplesShader" when they are there (a missing part is logged
+// and left out).
 #pragma once
 
 #include "app/viewports/CreationCommands.h"

@@ -3,6 +3,9 @@
 // of its box, the centre of the box's bottom, the origin of its own frame
 // or a typed global point (in display units); and whether its trajectory
 // is drawn. A pivot moved elsewhere shows on the open page at once.
+//
+// `SetCenterHandler` with `CPESetCenterDialog` (14180) picks the box centre, the bottom centre, the
+// origin or a typed global point and finds the matching choice on every refill.
 #pragma once
 
 #include "app/controls/PageControls.h"

@@ -7,6 +7,18 @@
 // when X and Y are free); the arrow keys turn by one pixel's angle. An
 // object turns in world space about its own centre, around the world's or
 // its own axes; a group about its common centre, or each object in place.
+//
+// `CommonRotateContext` (ball heads, only Z free by default) turns by π across the whole view port:
+// vertical motion about the first free axis of X and Y, horizontal about Z (or Y when X and Y are
+// free); an arrow key turns by π / height about the free axes the item allows, so an axis freed for
+// another object does not tilt one that turns about Z only. `G3DObjectRotateContext` turns the
+// object in world space about its world centre around the renderer's manipulation frame (its own
+// axes, or after Tab the world's): local becomes P⁻¹ · R · P · local, P the parent's world matrix.
+// `GroupRotateContext` turns the selection rigidly about the group's centre (type 5) or each object
+// in place about its own axes (type 4). The group contexts' switch is also command
+// `ID_GROUP_PIVOT_POINT` of their message maps; the right-button menu item waits for the enhanced
+// menu. The benchmark prints a rotate step on 10,000 objects against a plain loop of the same
+// matrix products.
 #pragma once
 
 #include "app/viewports/ManipulatorContext.h"

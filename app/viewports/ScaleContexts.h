@@ -6,6 +6,25 @@
 // of motion (up enlarges, down shrinks), the arrow keys by one pixel's
 // growth; shrinking stops when every shrinking axis of the box measures
 // 2 pixels or less. The factors act along each object's own axes.
+//
+// The three tool buttons dispatch through `ManipulationDispatch` (`ManipulatorContext.h`), each
+// with an index of its own filled by its registrator (`MoveContextRegistrator`,
+// `ScaleContextRegistrator`, `RotateContextRegistrator`); the scale and rotate contexts answer
+// "ScaleContext" and "RotateContext" as their default contexts and share the move tool's rule for
+// keys (nothing while a mouse drag runs).
+//
+// `CommonScaleContext` (cube heads, restrictions from `getScaleRestrictions`; bit 8 frees every
+// axis and makes every step uniform) measures its box on screen from the box's first corner by each
+// edge's length along all three axes; one pixel grows an extent n by (n + 2) / n, and a vertical
+// drag of d pixels scales by the smallest of the three growths to the |d| (up enlarges), along the
+// picked handle's axis or the free ones; an arrow key is one pixel's growth. A shrinking step that
+// would leave every shrinking axis at 2 pixels or less is dropped, and a step whose growth is not
+// finite (a box of no extent on screen) changes nothing.
+//
+// `G3DObjectScaleContext` scales along the object's own axes about its centre (local × step) and
+// keeps its world box on the object by the step as seen in world space (G · step · G⁻¹);
+// `GroupScaleContext` scales about the group's centre (type 3) or, after Tab, each object about its
+// own (type 2).
 #pragma once
 
 #include "app/viewports/ManipulatorContext.h"

@@ -3,6 +3,17 @@
 // scene, detaches them and owns them while it is in effect; a duplication
 // copies each through the creation command registered for its class and
 // selects the copies.
+//
+// `DeleteCommand` lists the items' sub-trees and dependents (refusing, unchanged, when any refuses;
+// the scene root always refuses), drops the selection and takes each listed object that is still
+// attached out of its parent by an `InsertCommand`, then detaches its item (weak pointers read
+// null; one taken with an ancestor is passed over). It keeps the objects it took out in a
+// `DetachedObjects`; destroyed while done it frees them, undone nothing.
+//
+// `DuplicateCommand` copies each item's object through the creation command registered for its
+// class (`CreateCommandRegistrator`, found for the nearest registered class up the chain; the
+// library registers `CreateObjectCommand` for `G3D_Object`); the copies are its children, so one
+// failure undoes the copies made and their creation commands free them.
 #pragma once
 
 #include "app/commands/DetachedObjects.h"

@@ -2,6 +2,14 @@
 // to the object selector in one of five kinds and tells the context
 // manager; dropping the selection, selecting the next object of the same
 // class and selecting the scene when nothing is selected build on it.
+//
+// `SelectionCommand` (mask 0x303D, plus 0x80 while `ObjectSelector::FastSelection`) applies its
+// list in one of five kinds (new, add, remove, drop, keep), keeps the selections before and after,
+// tells `ContextManager::selection_changed` the one replaced on do, undo and redo, and is discarded
+// when nothing changed. `DropSelectionCommand` refreshes itself after do, undo and redo, also
+// inside another command; `SelectNextObjectOfTheSameTypeCommand` selects, as its child, the next
+// object of exactly the selected one's class in the scene's pre-order, wrapping round (a beep when
+// not exactly one is selected); `CheckAndSelectSceneCommand` selects the scene when nothing is.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

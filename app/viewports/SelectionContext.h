@@ -6,6 +6,19 @@
 // 3 (the context layer) and 1 (the scene). It is also the base of the
 // manipulation contexts, which start their drags through
 // need_start_manipulation and start_manipulation.
+//
+// `SelectionContext` is the default tool: a press with no modifier, Shift or Ctrl alone starts a
+// drag; it looks for an item within 2 pixels of the cursor in the preview renderer's code layers 3
+// (the context layer: the selected objects and the current context's drawing, which
+// `update_context_backbuffer` draws in code colours) then 1 (the scene), each read only within the
+// layer's own size. A hit selects it (Ctrl toggles) by a `SelectionCommand`; empty space draws an
+// XOR band, and the release selects every item in it once (the items found so far are skipped by
+// their codes); a click on empty space drops the selection.
+//
+// The right button opens an enhanced pop-up (`modify_menu`): menu 14365 with the labels of string
+// 57353, the manipulators' 14369 ("Move Pivot Point" and the world-frame switch), then the selected
+// item's own entries (a terrain's 14370, "Make Skin" and on; a broken line's 14371), tracked with
+// the right-button and return-command flags, each item in its action's state.
 #pragma once
 
 #include "app/commands/ActionFrame.h"

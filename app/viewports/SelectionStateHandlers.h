@@ -1,6 +1,9 @@
 // The property editor's tree when the selection is not one object: a root
 // for the selection's list of items and one child that tells why there is
 // nothing to edit, "No object selected" or "Multiple objects selected ".
+//
+// `MultipleSelectionHandler`, registered for `SelectorItemList`, shows "No selection" or "Multiple
+// selection" below it. The curve entries of these pages are left to the curve editor's dividers.
 #pragma once
 
 #include "app/editor/GEditorHandler.h"

@@ -2,6 +2,24 @@
 // objects of view-port tools (drawn and picked on the context layer only)
 // and G3DObjectSelectorItem for scene objects, registered for G3D_Object
 // and the base of the items of object classes and plug-ins.
+//
+// `G3DObjectSelectorItem` is registered for `G3D_Object`, so every scene object without an item
+// class of its own gets one: colour 0 from the named colours (object class, item class,
+// "G3DObjectSelectorItem"; index 0 normal, 100 selected) down to green and white, kept in step with
+// the object's palette entries 15 and 14; an object taking its parent's colour shows the first
+// ancestor's below the scene. Its selection spreads to linked objects (weak links, dropped when
+// their object is gone) and sub-objects; `Detach` and `Attach` disable and enable the weak pointers
+// of the object's whole sub-tree (children first), so a deletion's objects read as none at once and
+// undo brings them back; it lists sub-tree and dependent items and carries the restriction words
+// (7).
+//
+// `ContextSelectorItem` draws and is picked on the context layer only. The numeric manipulation
+// commands (`ManipulationCommands.h`) share `ObjectValueCommand<Object, Value>`: the old and the
+// new value, the new one limited (angles to 1 ... 179.9 degrees as single-precision radians, radii
+// to 0 and above; the old one of the two-value form is kept as given), do leaves an object that has
+// the value alone, undo and redo apply old and new, and a deleted object fails. The spot and volume
+// light commands first run the other value's command as their child when the light's order needs it
+// (one undo step; redo redoes the child first).
 #pragma once
 
 #include "app/commands/G3DObjectGeneralCommand.h"

@@ -4,6 +4,22 @@
 // 1378, and fills its caption: the text (what it looks through, else its
 // view), the colour (darker while disabled), the menu of views, cameras and
 // shadow maps, and the double click.
+//
+// A pane's `SplitterViewPort` builds its caption (camera label, shadow-map name or view name, " /
+// Disabled"; the named colour "WorldViewPort_Caption") and its menu (views, the scene's cameras,
+// with Ctrl " as " and a copy of the camera's view, and the shadow maps of lights that are on, not
+// point lights, and shown nowhere); a chosen entry makes the pane active first and runs the command
+// only when it acts on this pane; ids are checked against the counts of the last menu and the lists
+// are fetched again, so a gone camera does nothing. The pane reaches its frame only through
+// `SplitterPaneFrame` (single mode, slot view types), which `GSplitterFrame` implements.
+//
+// The navigation tools derive from `ViewportContext` (a `BackgroundContext`): a drag works on the
+// camera live and, when the view changed, leaves one `ViewportCommand` in the view port's buffer
+// (the scene's when it looks through a camera); zoom (parallel: height × e^(0.005 dy)), field of
+// view (300 px a radian, 1° to 178°), roll, pan (the point under the mouse stays) and region zoom
+// (parallel: the larger of (w+8)/W and (h+8)/H about the rectangle's centre; perspective: the
+// half-angle tangent scaled by h/H). Without a tool of their own they take one drag with Ctrl+Alt,
+// Shift+Alt, Shift+Ctrl or Alt from a tool that refuses the press.
 #pragma once
 
 #include "app/viewports/SplitterPaneFrame.h"

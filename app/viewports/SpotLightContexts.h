@@ -6,6 +6,22 @@
 // below its start and back, never above it. Angles are held between 1 and
 // 179.9 degrees, radii at 0 or above; a drag is one undo step of two
 // commands, and the cross at the target spans the cone (or the radius).
+//
+// `SpotLightHotspotContext` and `SpotLightFalloffContext` drag a spot light's angles (the radii of
+// the other types, 100 units per radian); the hot value follows the fall value below its start and
+// back, never above it; start values are kept as doubles and a drag is one undo group of two
+// commands (for radii the hot radius first, so undo widens the radius before it gives the hot
+// radius back). The field-of-view context and the light tools on it take their gizmo's colours and
+// cursor from `FOVContextSelectorItem` (the move cursor over the cross; the rotate tools' item
+// shows the rotate cursor).
+//
+// The tool-bar lists "Camera" (57355: dolly, field of view, perspective, "Open Camera View") and
+// "Spot Light" (57356) are loaded into the property editor's command bar by `GCameraHandler`
+// (`app/object_nodes/cameras/CameraHandlers.h`) and, for spot and volume lights only,
+// `GUniformLightSource3DHandler` (`app/object_nodes/lights/LightHandlers.h`); their pictures are
+// two `GToolBarIL` sets of 16 × 15 (bitmaps 14083 and 14081) that the library keeps while it is
+// loaded, and the tools' labels are the names table's entry 14326, which the application reads on
+// its own while the run of entries from 14315 stops before it.
 #pragma once
 
 #include "app/viewports/CameraContexts.h"

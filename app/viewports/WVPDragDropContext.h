@@ -9,6 +9,15 @@
 // passes no events take nothing. The area under the mouse is forgotten at
 // every drag-over and when the drag leaves, so that a drop never goes into
 // the area of an earlier drag.
+//
+// The drop context registered for `WorldViewPort` takes library objects as new objects under the
+// root (named after the entry, landed when landing on drop is on, one `CreateObjectCommand` each),
+// asks about a scene dropped on a scene (`GSceneOverwriteDialog` of `scene3d/actions/`; the
+// question can be replaced for tests) and hands contents, areas, shaders, and objects while a mesh
+// is selected, to the area under the mouse through `ContentsDragDrop`, whose additions are
+// `AddRemoveContentsCommand`s. The view port tells the context manager when a drag leaves it
+// (`ContextManager::onDragLeave`); the area under the mouse is forgotten then and at every
+// drag-over.
 #pragma once
 
 #include "app/nature/ContentsDragDrop.h"

@@ -17,7 +17,7 @@
 #include "animation/PixelMapLocationAnimation.h"
 #include "app/materials/MaterialEditorCommands.h"
 #include "app/materials/MaterialEditorModel.h"
-#include "app/object_editors/AreaListFile.h"
+#include "app/object_nodes/terrain/AreaListFile.h"
 #include "app/preferences/CompatibilityPreferences.h"
 #include "app/viewports/SplitterLayout.h"
 #include "base/GCollection.h"

@@ -2,6 +2,17 @@
 // processing, suspended destruction and accelerator tables, message boxes
 // that any thread may ask for, help, the recent-file list in the registry
 // manager, and the loader of plug-in libraries.
+//
+// The loader (`GWinApp::load_external_modules`) refuses, each with its reason on standard error and
+// in the log, and without loading it: a second file of a loaded plug-in's name; a file that does
+// not load cleanly in a short-lived child process (`MrvTryLoadLibraryApart`,
+// `platform/loadcheck.h`, which runs `mrvloadcheck` beside the platform library: a damaged file
+// that would crash the system loader crashes only that child); and a plug-in built against another
+// version. The child's verdict (loads with version V, or the reason) is kept in `plugins.verdicts`
+// in the user's settings folder (`PluginVerdicts`, keyed by path, size and time, and by content
+// hash when only the time changed), so a start with every plug-in known costs a file status per
+// plug-in. `MRV_PLUGIN_VERDICTS`, an absolute path, names another file: the programs a test run
+// starts share one.
 #pragma once
 
 #include "base/GCollection.h"

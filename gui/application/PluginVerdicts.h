@@ -3,6 +3,11 @@
 // libraries it was built against, or why it does not load. Kept in a file
 // beside the user's settings, so that a file seen before (same path, size
 // and time, or the same size and content) costs a file status only.
+//
+// `mrv_plugin` compiles `platform/program/PluginVersion.cpp` into every plug-in: it exports the
+// text `MrvPluginLibraryVersion`, the version of the libraries the plug-in was built against
+// (`MRV_LIBRARY_VERSION`, the project's version; `LIBRARY_VERSION` builds a test plug-in against
+// another).
 #pragma once
 
 #include <string>

@@ -4,6 +4,28 @@
 // windows, shipped with it or approved once by the user. Any other text is
 // shown first with the question "Run" or "Don't run"; an unattended run
 // asks nothing, refuses and logs one line.
+//
+// It gates every plug-in's scripts. A script text runs only when its SHA-256 is on the trusted list
+// (settings section "Scripts", entry "Trusted", the hashes as `sha256sum` prints them): a text
+// compiled or saved from a source window joins it, the program's own new-script text too, and a
+// text the user approved with "Run" in the question that names the object, the file it came from
+// and the text's first lines. "Don't run" leaves a script object passive and makes `RUN` answer -5;
+// refusals are recorded, and an unattended run asks nothing, refuses and logs one line.
+//
+// Objects that run their scripts while a scene is drawn answer `ScriptCarrier` (label, text,
+// place), through which one question covers all the carriers of a project; "AllowInJobs" in the
+// same section is the switch for `morvane -job`.
+//
+// Every source the L-system parser reads from a place (an ancestor of `INHERITS`, a file of
+// `IMPORT`) passes the gate too (`LParser::SetSourceGate`; the trace grammar's tests and tools let
+// their own sources pass), and a carrier counts as trusted only with every source its text reaches:
+// the parser module installs the finder (`ScriptConsent::SetSourceFinder`,
+// `LParser::SourcesReachedBy`: the quoted places after `INHERITS` and `IMPORT` file =, followed
+// through their texts), so the project's question lists those sources and `morvane -job` refuses a
+// carrier that reads an untrusted file. What a job allowed through "AllowInJobs" runs without a
+// question for the rest of the process. The question is kept as
+// `build/screenshots/script-consent.png`, a script's question over the information line it wrote as
+// `build/screenshots/growscript-dialogs.png` (both on Xvfb).
 #pragma once
 
 #include "base/GString.h"

@@ -2,6 +2,10 @@
 // the colour dialog on the framework's "IDD_CHOOSECOLOR" template, the
 // dialog that renames a list of names in place, the state a file dialog
 // remembers per kind of file, and the check of a folder chooser's answer.
+//
+// A file dialog remembers, per registry key, folder, name and filter index as a binary value under
+// "GFileDialog": version byte, two object-stream strings, the index and a CRC-32 of the bytes
+// before it; `decode` refuses a value whose CRC fails or whose strings or index reach past it.
 #pragma once
 
 #include "base/GString.h"

@@ -2,6 +2,14 @@
 // all files, completes names with the chosen type's extension, runs
 // true-modal and remembers, per kind of file, the last folder, name and
 // type in the registry (section "GFileDialog").
+//
+// The folder chooser (`GDirectoryDialog`, registry key "GDirectoryDialog") hides the file types,
+// copies the focused list entry into the name, moves the focus into the name on "OK" (through its
+// replaced frame procedure, one chooser at a time) and accepts an existing folder, or asks string
+// 10008 and makes a missing one (with its parents) on Yes; No keeps it open. `GFileSearchDialog`
+// adds panel 10030 with the redirection switch; `GImageFileDialog` adds panel 10013 with a preview
+// of the selected picture (read through the codec framework), its format and size, and a
+// show-preview switch shared for the life of the program.
 #pragma once
 
 #include "base/GFile.h"

@@ -3,8 +3,8 @@
 //
 // Flags: bits 0-1 the kind (0 warning, 1 error, 2 information, 3 confirm);
 // 0x0008 second button default, 0x0010 third; 0x0100 Yes/No (with 0x0800
-// also Cancel); 0x0400|0x0800 without 0x0100 OK/Cancel; else OK.
-// Results: 1 OK, 6 Yes, 7 No, 2 anything else.
+// also Cancel); 0x0400|0x0800 without 0x0100 OK/Cancel; else "OK".
+// Results: 1 "OK", 6 Yes, 7 No, 2 anything else.
 #pragma once
 
 #include "base/GString.h"

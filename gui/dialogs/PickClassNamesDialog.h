@@ -1,7 +1,15 @@
 // The class picker: a set of classes shown as a tree of their categories
-// under their user names (from the plug-in name tables); after OK the
+// under their user names (from the plug-in name tables); after "OK" the
 // dialog's dictionary holds the classes the user marked. Classes without a
 // user name and classes of the hidden category are not offered.
+//
+// `gui/dialogs/PickClassNamesDialog.h`, `gui/dialogs/GCommonDialogs.h`, templates and strings in
+// `gui/gui.rc`. The class picker (template 10010) shows a class dictionary as a `GTreeCtrl`: each
+// class under its user name below its category item, categories below their own categories
+// (`NamesMapper`), made on first use and found again by text; classes without a user name or in
+// "HIDDEN" stay out, and a chain of categories that returns to itself is cut at the category seen
+// again. After "OK" the dialog's dictionary holds the classes of the marked items, in the order
+// offered.
 #pragma once
 
 #include "base/GRTTIObject.h"

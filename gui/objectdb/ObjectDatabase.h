@@ -10,7 +10,19 @@
 //
 // Several ObjectDatabase objects on one file are clients of one
 // ResourceFileServer; mediators live in the server's cache and name the
-// client that attached them. All writes go through ResourceFile.
+// client that attached them (closing a client hands its mediators to
+// another client of the file). All writes go through ResourceFile; loads
+// run the registered conversions under the server's lock.
+//
+// An external object's file is by default "LOBJS/<8 digits>.lob" beside the
+// library, written complete and then renamed into place; its name is kept
+// relative to the library's folder, and a name read that is absolute,
+// climbs out with ".." or names the library file itself is refused and
+// never opened. A reference opens only libraries that exist. Movies play in
+// place through the mmio procedure for 'ODB ', which reads the movie's block
+// through the server's stream (platform/mmio.h). ODB_ObjectPlacement makes a
+// library entry an object place; ODB_ObjectDatabaseFormat opens a whole
+// library as one object.
 #pragma once
 
 #include "base/GCollection.h"

@@ -2,6 +2,11 @@
 // on background threads, numeric fields, a swatch of the new and initial
 // colours and an eyedropper over the program's windows; and the colour
 // button of editors' dialogs with copy and paste.
+//
+// The colour picker's plane and bar render their gradients on lowest-priority worker threads
+// (colours, mode and marker under a state lock, the thread under a second lock; a field's window
+// waits for its thread); its eyedropper is a thread mouse hook that captures the mouse outside the
+// dialog and takes the pixel of the program's window under the release, nothing over no window.
 #pragma once
 
 #include "base/Locks.h"

@@ -1,6 +1,9 @@
 // The selections the whole system asks of its user, one call each: image
 // files, view files and sequences, loading and saving pictures, renaming a
 // list of names and choosing a colour.
+//
+// `GStandardDialog` loads a chosen picture through the codecs and builds an object file's object
+// only when the file's record names a `PixelMap` class.
 #pragma once
 
 #include "base/GFile.h"

@@ -2,6 +2,16 @@
 // the drag is only the id of the sending process and a number standing for
 // the sending GMover during its drag; the drop side finds the mover again
 // with GMover::GetMover and walks its objects with DraggedObjectsIterator.
+//
+// A `GMover` is a `COleDataSource` holding the dragged objects (`DraggedObject`: a place to load
+// from, a name, an icon; `StreamableDraggedObject`: an object of the program itself). `do_dragdrop`
+// caches an 8-byte payload under "MRV2" (the process id and a number given to the mover for this
+// drag, since an address does not fit) and runs the drag loop; `GMover::GetMover` finds the mover
+// only for this process and only while that drag runs, so a payload kept afterwards yields null.
+// `DraggedObjectsIterator` walks the objects: looking gives the object itself (or one copy loaded
+// from the place and kept), taking gives a new one each time. `GWndDropTarget` makes any window a
+// drop target through a bound `GOleDropTarget`, scrolling it near the border through
+// `OnScrollByDrag` (its own bars, or the controls of `CWnd::GetScrollBarCtrl`).
 #pragma once
 
 #include "base/GCollection.h"

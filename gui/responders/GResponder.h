@@ -1,6 +1,22 @@
 // The responder tree: the objects that receive user events and commands,
 // with their children, current child, state, behaviours, palette colours,
 // notification receivers, and the application's command states.
+//
+// Scene objects and view ports are `GResponder`s: a node with ordered children (inserted in front
+// of the first child of equal or lower priority, at most 32,767), one current child, state bits
+// that spread down (disabled, exposed, visible, focus along the current children), a label, a
+// palette looked up towards the root, and weak notification receivers. `GResponder::Message` routes
+// a `GEvent` to one responder: its pre-behaviours, the responder's `handle_event` (which selects on
+// a mouse press and passes other than mouse, key and command events to the children, the current
+// one first), then its post-behaviours.
+//
+// Key events come from `GEvent::translate_key_event` with the thread's key state (`GetKeyState`).
+// Derived classes write the responder block (`old_write`), their own fields and the sub-object
+// block (`write_subobjects`: the children as owning pointer records, last first, and the current
+// child); readers take every older block version and refuse counts larger than their record and
+// children of other classes. A responder's behaviour list is read as its own (an owning pointer
+// read), so a record that names a behaviour another responder took already is refused rather than
+// leaving two owners.
 #pragma once
 
 #include "base/GCollection.h"

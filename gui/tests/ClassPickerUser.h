@@ -1,6 +1,6 @@
 // The tests' hand in the class picker (PickClassNamesDialog): ticks the
 // classes of the names shown, clicking each one's label with Ctrl held after
-// the first, and answers OK.
+// the first, and answers "OK".
 #pragma once
 
 #include "gui/dialogs/PickClassNamesDialog.h"

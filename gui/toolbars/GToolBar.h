@@ -1,6 +1,12 @@
 // The framework's tool bars: the dockable bar of frames with buttons of
 // different widths, the plain control of dialogs and panels that updates
 // itself at idle time, and groups of controls switched together.
+//
+// `GToolBar` lays out buttons of different widths itself (rows wrap at a plain separator, else
+// after the button before the overflow; control place holders never wrap) and keeps a floating bar
+// the user left in one row in one row across reloads. `GToolBarCtrl` updates its buttons at idle
+// time through the message target's command routing and puts the prompt of the button under the
+// mouse on information line 0.
 #pragma once
 
 #include "base/GCollection.h"

@@ -1,6 +1,13 @@
 // Filling tool bars from descriptions and image lists: the three-state image
 // lists of a bar, the image-list sets that modules register for bars of a
 // title, the pool of button texts and the loader itself.
+//
+// A `GToolBarLoader` fills a bar from a description ("title;item;...") and a tool-bar resource:
+// among the image-list sets registered under the title and the resource's bitmap it takes the one
+// nearest the bar's image width (files before resources, the larger on a tie) and copies its
+// images, scaled, into the bar's normal, hot and disabled lists (hot and disabled lists of another
+// count are dropped); it keeps what it loaded for reloads, of the images only or of everything, and
+// pools button texts so reloads add none.
 #pragma once
 
 #include "base/GCollection.h"

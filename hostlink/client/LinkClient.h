@@ -16,6 +16,12 @@
 // when a connection closes. Each client object keeps its own connections
 // and link lock; the library's symbols stay inside the module that links
 // it, so each module has its own.
+//
+// A connect waits at most its deadline (30 s unless set), and so does a
+// whole request with its reply (one second more a mebibyte; renders an
+// hour). On this machine the client sends nothing to a port whose program
+// is another user's, or whose owner cannot be found (`CStrangerServer`). A
+// client whose server ended its pair connects anew.
 #pragma once
 
 #include "hostlink/client/SocketTransport.h"

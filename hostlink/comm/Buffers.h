@@ -20,6 +20,10 @@
 //   depth element   int32 colour, float32 depth (converted as a length)
 //   frame           its pixels or elements in index order, nothing else
 //   buffer          int32 frame count, int32 width, int32 height, the frames
+//
+// `CZBuffer` and `CABuffer`. A frame is one array; a coverage pixel keeps two fragments in place
+// and more on the heap, and the frames' records are written and read in place in the stream's
+// chunks.
 #pragma once
 
 #include "hostlink/comm/MessageArchive.h"

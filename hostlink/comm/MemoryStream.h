@@ -7,6 +7,12 @@
 // stream holds the chunks as they arrived, each with the bytes it carried
 // (never the capacity its sender announced). Reading runs through the bytes
 // of each chunk in order, so the chunks' bytes together are the message.
+//
+// `MemoryStream.h`: the stream of 512 KiB chunks a message is built in; a received message keeps
+// its chunks as they came and is read in place. The storage of a chunk that went is kept (up to 64
+// of them a module, freed when the module or program ends) for the next chunks, sent or received,
+// so that messages reuse memory already touched. A record that knows its size (`WireSize`: the
+// buffers) is sent chunk by chunk while it is written, the bytes of a whole message.
 #pragma once
 
 #include "platform/standalone/InvariantCheck.h"

@@ -13,6 +13,8 @@
 //                    viewport description; for type 2 then int32 first and
 //                    second shadow value, int32 n, n light descriptions; for
 //                    type 1 then int32 n, n shadow infos, a vector, a double
+//
+// `CClientRenderParams` and the shadow records.
 #pragma once
 
 #include "hostlink/comm/SceneObjectDesc.h"

@@ -10,6 +10,11 @@
 //                order of the names
 //   description  int32 object type, string name, block
 //
+// Object descriptions, their parameter blocks (in byte order of the names), keyed parameters, typed
+// values, the vector and matrix records, the unit factor (1.0 everywhere; a matrix always arrives
+// with element (3, 3) equal to 1) and the standard parameter sets of each object type
+// (`DefineObject`).
+//
 // A description is flat: its block's parameters, their names, keys and the
 // objects of their values lie in one storage of the block, made in one
 // allocation when a description is read or copied. A description whose

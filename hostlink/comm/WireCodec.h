@@ -1,6 +1,9 @@
 // The little-endian codecs of every value on the host link. Values are
 // put together and taken apart byte by byte, never copied from memory, so
 // the wire is the same whatever the machine's own byte order.
+//
+// Namespace `comm`; the standard library only, none of our libraries. Every value is put together
+// and taken apart byte by byte, little-endian (`WireCodec.h`), never copied from memory.
 #pragma once
 
 #include <bit>

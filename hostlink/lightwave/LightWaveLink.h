@@ -4,6 +4,32 @@
 // request writes the module-wide PendingRequest, sends the key "9" to
 // LightWave's main window, and LightWave runs the generic, whose
 // activation performs the pending work.
+//
+// Its link client's reader writes each request into the module-wide `PendingRequest`, holding its
+// lock from the arguments to the results, and sends the key "9" to every window titled "LightWave
+// 3D", waiting in that send. LightWave's main thread runs the generic "Liaison LW" for the key,
+// whose activation runs the worker of the pending code, and it runs the panel's buttons; a request
+// made inside a worker runs at once on that thread. The module's shutdown refuses new requests and
+// serves the one under way before it disconnects.
+//
+// A render notification waits for the render before it (at most the render time-out), fills the
+// render capture state, starts "RenderFrame" and defers its answer; the capture servers fill the
+// state on LightWave's thread, and the end of the render hands the results to the module's sender
+// thread, which sends them under the link lock as the deferred answer. At the render time-out,
+// after Escape closed "Render Status", or when the link closed, it frees the state and answers 1. A
+// render notification that comes while an answer is owed sends it itself from the reader.
+//
+// The first run also sends the Layout command "AutoConfirm 1": Layout's confirmations are off for
+// the rest of the session, so the link's later commands never wait for a person.
+//
+// A request holds the module-wide `PendingRequest` from its arguments to its results, so requests
+// of different threads never mix; one made inside a worker on Layout's thread runs at once. A
+// Layout command of 512 characters or more is refused. Kept as the link has them: pending code 6
+// runs the start-up branch and opens a further panel; a key equal to the one before it at the same
+// frame stays as it was; an area or linear light at the top of the scene is left out of the object
+// list (as a child it is a parallel light). The object list, object descriptions (cameras, lights,
+// meshes as triangles with normals in link axes, nulls; keys only where values change, over the
+// preview's frame step, at least 1) and Get Render Type (1) are answered, and the renders (below).
 #pragma once
 
 #include "hostlink/client/LinkClient.h"

@@ -3,6 +3,50 @@
 // activations, the end of a link rendering with its deferred answers, the
 // host shadow records, the framing of shadow lights and the camera-view
 // normal mask.
+//
+// Depth and coverage. The camera "CoopCamera" (added the first time, always selected) takes the
+// view's frame size ("XRes", "YRes", 1 to 16384; a view without them, or larger, is answered 1 at
+// once), becomes the render camera ("CameraView") and is placed and keyed like the view at the
+// request's first frame; the image filter (and for an A-buffer the pixel filter) is applied once. A
+// request of render type 1 first sends back the antialiasing level that the last scene refresh
+// found, sets up the application's shadows (below) and builds the camera-view normal mask of
+// "CoopCamera".
+//
+// Capture. The pixel filter records, for every sample of a link rendering, a fragment with its
+// colour, depth and a 32-sub-sample coverage mask (4 ray casts for a covered pixel, 32 for a partly
+// covered one, once per pixel); the image filter fills the Z-buffer's first frame by depth,
+// completes the A-buffer frame and merges the application's own fragments into it, or fills the
+// shadow buffer with LightWave's depths. A lock guards the state and the per-pixel lists, so
+// samples taken on several threads never interleave in one pixel.
+//
+// Shadow maps. "ShadowCamera" renders at antialiasing 0 a square map of "XShadowRes": an omni light
+// one cube face per request, a spot light through its "Falloff", a parallel light through a view of
+// 0.01 radians from far back, framed on the objects that both cast and receive shadows (Layout's
+// light of that name, without the user's "[uid] " prefix). A parallel light LightWave lacks, or a
+// scene with nothing that casts and receives shadows, is answered 0 with no map at once; a request
+// of another render type, or whose light index is outside its list, 1.
+//
+// The application's shadows. For a request of type 1, each shadow description naming a LightWave
+// light becomes a record (its position in the request and the light's frame; a light without a cone
+// (a spot's cone is read in Layout's radians, as its description takes it) stands where its framing
+// puts it, and is left out when nothing casts and receives shadows); "CommShadowVolume" is applied
+// and "RayTraceShadows" sent when ray-traced shadows were off. While that render runs, every shadow
+// ray towards a recorded light looks its point up in the application's shadow buffers and adds an
+// opaque sample as far as they shadow it.
+//
+// The end. The end of a link rendering sends Escape (0x1001B) to "Render Status", and the module's
+// own sender thread sends the results as the deferred answer under the link lock, then runs pending
+// code 6 once per depth or coverage result. A render that does not end by the render time-out, one
+// stopped with Escape in "Render Status" or one whose link closed is answered 1 and its state
+// freed, so later requests go on.
+//
+// Kept as the link has them. "CoopCamera", the frame size, the antialiasing level and
+// "RayTraceShadows" stay as the render left them; `replyDeferred` is set after "RenderFrame"; the
+// end of a render runs the start-up branch (a further panel); each request renders only its first
+// frame; the frame points of parallel lights use the half extent itself, not the centre plus it.
+//
+// Bounding boxes. "CommBoundingBox" draws the twelve edges of a unit box around its item in
+// Layout's views.
 #pragma once
 
 #include "hostlink/comm/Buffers.h"

@@ -1,6 +1,22 @@
 // Reading LightWave's scene for the link, on LightWave's thread: the
 // object list (107), object descriptions (108) and the matrix helpers the
 // readers share.
+//
+// Set Object makes (or, without the create flag, selects by name) cameras, lights, meshes, bounding
+// boxes and nulls, keys each at every frame of the preview range (a step below 1 counts as 1),
+// parents it under the item the long name names (the top object's world matrix taken into that
+// item's frame, wherever the item stands), and gives cameras and spot lights a target null named
+// after them with ".Target". Everything goes through Layout commands, and items are found again
+// only by name. Remove Object removes an item and its target null. Set Key Frame keys one item at
+// one frame and answers its new description. An object whose description cannot be read ends there;
+// the rest of the tree is applied, and the request is answered 1.
+//
+// A new mesh reaches Layout as an LWO2 file in the folder "comm_tmp" of Layout's current directory,
+// named after the mesh (':', '/', '\', control characters and a blank after ']' become '_'; an
+// empty name, "." or ".." becomes "object"), and loaded with "LoadObject". A file is written whole
+// or not at all, never through a link. The files stay after loading: Layout has read a file once
+// its "LoadObject" answered, so they can be deleted any time after, with "Delete temp files" on the
+// panel or by hand; a mesh of the same name overwrites its older file.
 #pragma once
 
 #include "hostlink/comm/protocol/SceneObjectNode.h"

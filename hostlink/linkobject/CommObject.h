@@ -16,6 +16,18 @@
 // The dispatch window brings the hosts' scene requests to the GUI thread,
 // Set Animation included; renderings and shadows run on the link client's
 // reader thread and hand the view-port work to the GUI thread.
+//
+// `CommObject` (`linkobject/CommObject.h`) is the application's one link object: a scene object and
+// the live `CCommMRV`. Its handlers find objects by name lists (`find_by_path`,
+// `find_by_link_name`), answer the object list with names only and Get Object with descriptions
+// sampled over the frames asked, within the application's range (`LinkDescriptions.cpp`), build
+// cameras with their targets, lights, meshes (made area-editable) and plain objects from Set Object
+// with keys at every frame of the application's range, as one undo step (`LinkApply.cpp`), remove
+// an object through a selection and a deletion under mask 61, and take Set Animation as an update.
+// A command done on a host object ("[uid] name") while animation mode is on sends it, described,
+// with the current frame as Set Key Frame Command; the server hands the host's answer back as Set
+// Animation. The names, the conventions and the checks of a host's input are in
+// `linkobject/README.md` ("The link object").
 #pragma once
 
 #include "hostlink/linkobject/CommMRV.h"

@@ -2,6 +2,11 @@
 // composes the application's depth-and-colour samples into every shaded
 // segment, and runs the scene's other atmospheric effects itself (they
 // stay disabled between its calls, so the renderer does not run them).
+//
+// There is one instance, which counts its users (the class descriptor's Create and the rendering
+// that adds it to the scene; `DeleteThis` takes one back and never frees it) and whose parameter
+// block holds the link: while it has one the link connects without asking, without one the link
+// goes.
 #pragma once
 
 #include "hostsdk/max/include/MaxParams.h"

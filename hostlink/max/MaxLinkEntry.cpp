@@ -2,6 +2,12 @@
 // with its first-time work, the class directory, the hidden utility with
 // its Communication Panel and the About dialog, and the objects that live
 // as long as the library.
+//
+// The exports are `LibDescription` "MV communication utility (Velmark)", `LibNumberClasses` 5,
+// `LibClassDesc` and `LibVersion` 0x17700D00; the entry does its first-time work once and holds the
+// hidden utility "MRV Communication Utility" with its Communication Panel (Connect, Cancel, About),
+// the About dialog and the objects that live as long as the library. `LibClassDesc` answers null
+// for 2 and 3 until the support lights come.
 #include "hostlink/max/LiaisonPanels.h"
 #include "hostlink/max/MRVComm25.h"
 #include "hostlink/max/MRV_MAX_Interface.h"

@@ -3,6 +3,41 @@
 // channel, the progress call-back, the Liaison atmospheric put into the
 // scene, the renderer opened with the view of the request, the requested
 // region rendered and the renderer closed again.
+//
+// When the application asks maxlink60 (`hostlink/max/`) to render a frame (MIX_BEFORE_RENDER), the
+// link thread reads the request under the data mutex, refuses what cannot be rendered (a depth unit
+// that is not positive, a size or region outside a frame of at most 16384 × 16384, a camera that
+// does not point, an image it names that cannot be opened, an A-buffer line size beyond 64 MiB, a
+// scene-globals block beyond its image, a line stream that cannot be made) with MIX_AFTER_RENDER
+// error 1, posted to its own thread so that it goes once the handler has returned, and otherwise
+// prepares the rendering (`MaxRenderInterface`: render time, a bitmap with a depth channel, the
+// Liaison atmospheric `MRVComm25` put into the scene unless one is there, the renderer opened with
+// the request's view), parks 3ds Max's main thread with the locker (bounded; a main thread that
+// does not come gets error 1 and nothing rendered) and starts the render thread.
+//
+// The render thread renders the region with progress reports (MIX_PERCENT_DONE 10 … 100), then
+// closes the renderer, takes an atmospheric it added out of the scene again, writes the result into
+// the application's depth image (depths in the application's units, 255 minus alpha), answers
+// MIX_AFTER_RENDER (error 1 after a cancel) and frees the main thread. While it renders, the scene
+// requests answer 1 and a further request is ignored. The atmospheric composes the application's
+// depth-and-colour samples into each shaded segment and runs the scene's other atmospheric effects
+// itself, which stay disabled between its calls.
+//
+// In A-buffer mode the request's scene globals are unpacked once into a band of 65 rows of the
+// request's width, a ring: the atmospheric asks the application for each scan line the first time a
+// sample of it is shaded (MIX_GET_ABUFFER_LINE), the link thread unpacks the answer from the one
+// line stream "MRV_MAX_ABufLineStream" into the band's next row, and the atmospheric composes the
+// line's samples with the scene's effects on the stretches they leave free (`A_Buffer::lookAt`);
+// the application's A-buffer depths count in its unit from its view plane (the target of a
+// perspective request), and the result image carries 3ds Max's own camera depths.
+//
+// Its wait for a line is bounded by the link's deadline; a line that does not come cancels the
+// rendering, which answers error 1. No wait of the render road is without a bound. The other way
+// round, the Video Post filter `MRV_MAXFilter` runs on 3ds Max's main thread: it sends the
+// application the frame's camera, waits for the answer (asking 3ds Max every 3 s whether the user
+// aborted; an abort composes nothing) and composes the application's depth-and-colour stream into
+// the frame by depth; while it waits, a rendering the application asks for does not park the main
+// thread again.
 #pragma once
 
 #include "hostlink/mix/MixObjects.h"

@@ -4,6 +4,66 @@
 // have no cone; the spot light has a cone and a target (MRVTarget). The
 // link's light export makes them and keeps a record of each, so that the
 // delete message removes them all again.
+//
+// The application exports each of its lights with MIX_EXPORT_LIGHT: a light record, the name of a
+// named block that holds the light's shadow maps as an "SHMP" stream (the `.shm` layout of the
+// application's shadow-map files) and the name of the 3ds Max light it stands for.
+//
+// With the main thread parked (a main thread that does not come leaves the scene as it was), the
+// link thread makes an omni (kind 0), directional (1) or spot (any other kind) support light, reads
+// the block's maps (a block that cannot be opened places nothing; one without valid maps places the
+// light without maps), switches the named host light off when the record asks and it is a light,
+// creates the light's node (and the spot light's target "NAME.target"), applies the record's
+// colour, intensity, cone, filter mode and bias, selects it and records it. MIX_DELETE_SUPOBJ
+// deletes every recorded light with its target and switches the host lights back as they were;
+// lights the user deleted already are passed over.
+//
+// Every size read from a stream, a file or scene data (the projector size, the map count, a
+// raster's side and extents) is checked in 64 bits against the bytes left and a cap (a side of at
+// most 16384, one map's cells within 1 GiB) before anything is allocated. A stream that ends early
+// or breaks a bound ends the reading with the maps read whole before it; scene data keeps the maps
+// before a damaged one ("Error loading MRV shadow map").
+//
+// At each shaded point a light asks its maps for the least light any of them lets through: outside
+// a map's clip volume or raster, through an empty cell (above 1e10), and for a map read back from
+// scene data (which stores no projector) the answer is 1; filter mode 0 weighs four depth tests
+// (relative tolerance 0.001), mode 1 reconstructs the surface of the four cells' corners (absolute
+// tolerance of one unit; a ray along a reconstructed plane meets it nowhere and counts as empty),
+// mode 2 takes the mean, any other mode 0. A point so far out that no cell index can be made lies
+// outside the raster.
+//
+// In the view ports the directional light draws its line and marker, the omni light its marker, the
+// spot light an icon of constant screen size (built once, from the falloff of the first spot light
+// drawn) with its hotspot and falloff circles, nothing while it is off, and the target a box of
+// constant screen size, yellow while a light looks at it. Asked to draw only the damaged rectangle,
+// the spot light draws its icon only there. The spot light's world box holds its icon, its cone's
+// end and falloff circle; the target's boxes keep its screen size. The spot light's creation mode
+// makes the light and its target at the press, moves the target with the drag and ends at the
+// release; a release within 2 pixels of the press aborts and deletes both nodes. Told by 3ds Max
+// that the user deleted or deselected the new light (its registered notifications), the mode closes
+// the light's panels, lets go of it as it is and prepares a fresh one; a deleted target is
+// forgotten.
+//
+// A volume light effect of 3ds Max steps the volumes of the lights it names along each eye ray
+// (`TraverseVolume`): the directional and omni lights hand on their whole light for each step
+// (their colour, intensity and step length), the spot light black steps; lights no volume names are
+// not stepped.
+//
+// While a support light is edited in the modify panel it shows "General parameters" (the "On:"
+// switch, the colour as a swatch and as R, G, B and H, S, V spinners of 0 to 255 that follow each
+// other, the multiplier and "Exclude...", which opens 3ds Max's exclusion-list dialog on the
+// light's list), "Shadow Parameters" ("Use shadow", "Load from file", "Load", map bias, size and
+// range) and, for a spot light, "Spot light" (hotspot and falloff).
+//
+// A hotspot typed within two degrees of the falloff pushes the falloff to the hotspot plus two; a
+// falloff typed within two degrees of the hotspot becomes the hotspot plus two; a hotspot above 177
+// or a falloff above 179 puts the spinner back to that limit and leaves the light as it was. "Load"
+// reads a `.shm` file through the bounded reader above and replaces the light's maps; a cancelled
+// dialog or a refused file leaves the light without maps.
+//
+// Clearing "Use shadow" disables "Load from file" and "Load" and stores the three map spinners into
+// the light, as closing the rollups does. "Load from file" is kept in the light as soon as it is
+// clicked, so that a rollup reloaded from the light (after any change of a parameter) keeps it.
 #pragma once
 
 #include "hostlink/max/ShadowMaps.h"

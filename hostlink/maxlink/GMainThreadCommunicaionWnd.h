@@ -2,6 +2,23 @@
 // thread. The link thread sends it its requests (messages 2025 to 2034)
 // with the request's values in the window's fields; the handlers read and
 // change the scene, the movie controller and the unit system there.
+//
+// MaxLinkModule starts as it loads: it makes the hidden window "GMTCW_Class"
+// (`GMainThreadCommunicaionWnd`) on the thread that loads it, the main thread, and starts the link
+// thread, which makes the link object `MrvMaxInterface` with its link window, publishes it
+// (`MrvMaxInterface::GetInterface`) and runs its message loop. Every host request that reads or
+// changes the scene, the movie controller or the frame range is sent to the main-thread window
+// (messages 2025 to 2034) and runs there while the link thread waits, at most the link's deadline
+// (the settings' section "3ds Max link", "Deadline" in milliseconds, 30 s by default); 2025 and
+// 2026 (connected, disconnected) are posted.
+//
+// An object list or an animation is made on the main thread into a job of the request, which the
+// link thread writes into the exchange only when the main thread answered in time: a late answer is
+// dropped with its job, reaches no mapping, and the host is answered 1. The units are read and set
+// on the link thread. At unload the module posts the quit message to the link thread and runs the
+// messages sent to the main thread until the thread has ended (it may be waiting on the window),
+// then destroys the window and unregisters both window classes, whose procedures go with the
+// module; with no host ever connected nothing is waited for.
 #pragma once
 
 #include "platform/messages.h"

@@ -2,7 +2,7 @@
 
 #include "hostlink/maxlink/MaxObjects.h"
 
-#include "app/object_editors/ExternalModifierHandlers.h"
+#include "app/object_nodes/ExternalModifierHandlers.h"
 
 G_IMPLEMENT_META(MaxCameraHandler, GCameraHandler, nullptr)
 

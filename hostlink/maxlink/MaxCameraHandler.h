@@ -2,7 +2,7 @@
 // and tool bar, without modifier pages (3ds Max moves the camera).
 #pragma once
 
-#include "app/object_nodes/CameraHandlers.h"
+#include "app/object_nodes/cameras/CameraHandlers.h"
 
 class MaxCameraHandler : public GCameraHandler
 {

@@ -7,7 +7,7 @@
 
 #include "app/AppResource.h"
 #include "app/editor/PEPage.h"
-#include "app/object_editors/ExternalModifierHandlers.h"
+#include "app/object_nodes/ExternalModifierHandlers.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <type_traits>

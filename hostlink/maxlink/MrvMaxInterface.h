@@ -2,6 +2,19 @@
 // the module's link thread; every request that reads or changes the scene,
 // the movie controller or the frame range is sent to the main-thread window
 // (GMainThreadCommunicaionWnd) and runs there while the link thread waits.
+//
+// The application's side of the 3ds Max link is MaxLinkModule, its link thread and its main-thread
+// window, which the plug-in's side reaches as another process through the platform's broker. The
+// mappings "MRV_MAX_*" and "MrvMax*" are per-user, exclusive, mode 0600.
+//
+// Cameras (0x20001) and the lights of the light list that are scene objects (0x20002), each as a
+// `MIX_Object` whose id the window gave out; any other type gives an empty list. An id is accepted
+// only when the window gave it out and its object is still a camera or light of the scene. One
+// record per frame of the request, the frames clamped to the application's range; the controller
+// moves to each frame and back without telling the host (the echo is suppressed for frame changes
+// the link makes), and the list goes into "MRV_MAX_AnimStream", whose size is computed in 64 bits.
+// The host's MIX_TIME_CHANGED moves the application without an echo; the user's frame changes are
+// sent to the host, which is dropped when it misses the deadline.
 #pragma once
 
 #include "hostlink/mix/MRV_Interface.h"

@@ -8,6 +8,24 @@
 // from then on is refused (1) without touching Maya; it then closes the
 // link while the main thread still serves the messages sent to it, and
 // only then lets the window and its class go.
+//
+// The plug-in (MayaLink70, MayaLink65 and MayaLink60): its link client's reader waits while Maya's
+// main thread runs each notification on the hidden window "Comm_Dispatch_wnd".
+//
+// Maya calls `initializePlugin`, which ties the plug-in to Maya's "quitApplication" event and
+// registers the MEL command `commObj` (a failed registration prints "registerCommand" and fails the
+// load, leaving no call-back behind), and the shading nodes `CommSurfaceShader` (0x81012) and
+// `ShadowShader` (0x81013) as "shader/surface", telling Maya's window of new render nodes.
+// `uninitializePlugin` deregisters both nodes, closes the window `commWindow`, deregisters the
+// command and ends the liaison; while a node of either type is in use Maya keeps its type, and the
+// plug-in then stays loaded, all of it (it prints "deregisterNode" and registers again what it had
+// taken away). Maya's quit ends it too, so the application's server sees Maya detach.
+//
+// The link client's reader hands each notification to the liaison, which sends it to the hidden
+// window "Comm_Dispatch_wnd" of Maya's main thread and waits: all work with Maya happens on the
+// main thread. Ending the liaison refuses the notifications that arrive from then on, closes the
+// link while the main thread still serves what is sent to it, and only then destroys the window and
+// unregisters its class.
 #pragma once
 
 #include "hostlink/client/LinkClient.h"

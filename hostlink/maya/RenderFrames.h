@@ -4,6 +4,56 @@
 // application's depth buffer or A-buffer. Everything it changes in Maya
 // (the shading network, the camera, the lights, the time, the wait
 // cursor) is put back on every way out.
+//
+// Render Z-Buffer (112) and Render A-Buffer (113): Maya renders the application's camera over the
+// frames asked for ("XRes" x "YRes", 1 to 16384). Every shading engine gets a `CommSurfaceShader`
+// before its shaders for the rendering; each camera-ray sample goes into a depth array, whose frame
+// is composed with the application's by depth when the picture is done, or into the A-buffer's
+// fragment store, resolved per object and side, nearest first. The frames are capped at the
+// playback range before any frame is made: those outside are reported "Invalid frame № n" (a run of
+// more than eight as "Invalid frames № a to b") and left as sent (the frame messages write their
+// "№" in UTF-8, as Maya shows text, where the byte 0xB9 of the Windows Cyrillic code page would
+// show garbled), and a request whose buffer would gain more frames than are rendered (frames far
+// before the range) is answered 1. A mesh from the application with a face beyond its vertices
+// makes nothing: Maya makes no mesh of it.
+//
+// Render Shadow (116): Maya renders the depth maps of the application's lights ("XShadowRes") and
+// answers them as projection sets, six a point light.
+//
+// Render type 1: the application's shadow buffers are merged into Maya's depth maps as Maya makes
+// them, so its objects cast shadows in Maya's picture; a buffer whose size is not the map's shows
+// "Error : shadow map size and shadow buffer size are different !" and that light is left out.
+//
+// A render request from the application (112, 113, 116) reaches `CCommMaya` on the link client's
+// reader, which sends it to the dispatch window of Maya's main thread and waits; everything below
+// runs there, inside that one handler call (`hostlink/maya/RenderFrames.cpp`, `ShadowMaps.cpp`,
+// `ShaderNodes.cpp`).
+//
+// 1. Shader insertion (`ShaderInsertion`): for every shading engine (`ls -type shadingEngine`) and
+// its "surfaceShader" and "volumeShader" plugs, each source is disconnected and a new
+// `CommSurfaceShader` put between: the source's colour and transparency go into it, its colour into
+// the engine. The node passes both through and records every camera-ray sample (rayDepth 0) into
+// the render target: a depth array (Z-buffer) or the fragment grid of the A-buffer store
+// (`FragmentStore`: three pools of 256-node blocks, released in one pass). Each insertion keeps its
+// undo commands ("delete n", "connectAttr s e").
+//
+// 2. Temporary camera (`TemporaryCamera`) made from the application's viewport, placed and given
+// its lens each frame.
+//
+// 3. Call-backs, each registered for the whole request (`RegisteredCallback`):
+// `DepthRenderCallback` composes Maya's finished picture into the application's frame by depth;
+// with render type 1, `ShadowRenderCallback_` merges the application's shadow buffers into Maya's
+// depth maps as Maya makes them (`ShadowMerging` sets up the lights each frame with a
+// `LightShadowSettings`, which restores them when the frame ends); for 116 `ShadowRenderCallback`
+// captures the maps (a point light's six through `CubeShadowCollector`).
+//
+// 4. Frames: for each frame inside the playback range the target is set, Maya's time moved, "render
+// -x -y <camera>" run; an A-buffer frame is then read out of the fragment store.
+//
+// 5. Restore: every step above is bound to a scope, so on success, on a missing or impossible
+// parameter and on any exception (answered 1) the call-backs go, the camera is deleted, the
+// `FrameSampler` puts Maya's time back, the undo commands put the shading network back and clear
+// the target, and the `WaitCursor` goes off, in that order.
 #pragma once
 
 #include "hostlink/comm/Buffers.h"

@@ -19,6 +19,28 @@
 // Threads: init and exit run alone; samples run on mental ray's threads at
 // once, and the test-and-add of a pixel and every change of a buffer that
 // samples share run under the library's lock.
+//
+// Plain shared objects with C-linkage exports, exactly five each (a version script keeps the rest
+// local): `<Shader>`, `<Shader>_version`, `_init`, `_exit` and `miSetModuleHandle`. They link the
+// link library statically and nothing else of ours; of the platform they include only its
+// header-only part (`platform/standalone/`). What they share (the entry points besides the shader,
+// the binding of mental ray's point conversions by name in the module mental ray hands them, the
+// hand-over block, the pixels served, the shadow test, the lock) is `VolumeShaderCommon.cpp`, which
+// both build.
+//
+// The link client puts the hand-over block into the named mapping "CommABufferMemoryMappedFileName"
+// (coverage) or "CommZBufferMemoryMappedFileName" (depth): the buffer, the render parameters, the
+// focal factor, the camera, and for render type 1 the client's own projection sets. A block whose
+// length runs past the mapping is refused at init, and the shader then serves nothing.
+//
+// The coverage shader writes its answer to "XsiABuffer" in the user's private temporary folder
+// (`mrv::PrivateTemporaryFolder()`: "mrv-<user id>/", mode 0700; written through an exclusive new
+// file, mode 0600, renamed over the old one); the depth shader writes the buffer back into the
+// mapping, when it still fits what the mapping holds. Named mappings are the platform's
+// (`platform/filemap.h`): a name becomes the per-user name of `platform/standalone/SharedMemory.h`
+// (with the mark of the window session when one is named), memory is made exclusive with mode 0600,
+// memory under a name that is not private to the user is refused, and the last holder of a name
+// removes it.
 #pragma once
 
 #include "hostlink/comm/RenderParams.h"

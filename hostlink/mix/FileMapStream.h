@@ -6,6 +6,12 @@
 // would reach past the end of the mapping is neither read nor written: the
 // position stays, the target keeps its value, and the stream's failed
 // state is set for its writer or reader to check.
+//
+// The stream over a mapping, a view of twice the allocation granularity that slides to the bytes
+// asked for; little-endian items, strings as their length with the NUL, blocks in pieces. An item
+// that would reach past the end is neither read nor written and sets the stream's failed state,
+// which writers check: a payload that did not fit is never sent. A mapping is used at most at the
+// size it really holds (`VirtualQuery` of a whole view), whatever size its maker claims.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,28 @@
 // Every wait on the partner has a deadline (`SetDeadline`): a sent command
 // that is not answered in time, or a data exchange that does not open in
 // time, drops the partner (`OnCancelConnection`).
+//
+// Namespace `mix`; it builds on the platform (mappings, windows, events and mutexes), the base
+// library (the log, the unit system) and the math library (vectors, clipping volumes). The
+// application and the 3ds Max plug-in each own a hidden link window of the class
+// "MIX_Class_From_TestClient" on a thread of their own with its own message loop; the handlers of
+// `MRV_Interface` run on that thread, one at a time in the process.
+//
+// The plug-in finds the application by broadcasting "MRV_MAX_CommunicationMessage", makes the data
+// exchange "MRV_MAX_DataEx" (1 MiB) and its mutex "MRV_MAX_DataExMutex", hands its name over with
+// `WM_COPYDATA`, and then both send "MRV_MAX_WorkMessage" commands (a code, one 32-bit argument,
+// one 32-bit answer) whose payloads lie at offset 0 of the exchange. The other mappings
+// ("MRV_MAX_AnimStream", "MrvMaxRendStr", "MrvMaxABufStr", "MRV_MAX_ABufLineStream",
+// "MRV_MAX_ExStreamw") are made by the side that answers and opened by the other; every name is the
+// per-user name of the platform's mappings, made exclusive with mode 0600.
+//
+// The two ends run in two processes: the platform's broker carries the link's registered messages,
+// its broadcast and `WM_COPYDATA` between the processes of one user (`platform/src/broker.h`), and
+// the exchange's mutex is a named mutex shared by both. The tests also run the two link objects on
+// two threads of one process (`mix/tests/LinkThread.h`), and `standin_max` meets the application as
+// a second process: by broadcast and the link's commands (`standin_max link`), and over the shared
+// memory, where it reads the animation lists and depth images the test process wrote, composes into
+// them, and writes object lists and damaged records for the test process to read.
 #pragma once
 
 #include "hostlink/mix/FileMapStream.h"

@@ -1,5 +1,20 @@
 // The codes of the MIX link: command codes (wParam of the work message),
 // the registered messages, the window class and the mapping names.
+//
+// The codes and names, and the link class: the handshake, the senders, the dispatcher and the
+// default handlers. Only names with the link's prefixes ("MRV_MAX_", "MrvMax") are opened when the
+// partner names a mapping. Every wait on the partner has a deadline (`SetDeadline`, 30 s by
+// default): a sent command that is not answered in time drops the partner. An unknown code shows
+// one warning box per connection.
+//
+// The requests of object lists and animations (Get Object List, Get and Set Object Anim) carry an
+// id: an int32 at offset 0 of the data exchange, before the payload (`kAnswerOffset`), and Get and
+// Set Object Anim, which take no argument, carry it in lParam too; the answer in the exchange
+// begins with its request's id. A payload whose id is not its command's (a late answer wrote over
+// it) is refused with 1, and an answer that is not the request's is dropped. The dispatcher of a
+// process takes one request at a time within the deadline; its gate is a plain mutex and condition,
+// which the thread sanitizer sees (it does not see the lock a timed wait of the library's timed
+// mutexes takes).
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,12 @@
 // the bytes left before it allocates, and answers false for a record that
 // did not fit or does not hold together; a writer answers false when the
 // record did not fit.
+//
+// The records (`MIX_Object`, camera, uniform light, mesh, gizmo, extended mesh, `ZBuffer_Info`,
+// `ABuffer_Info`, `MXC_RenderData`), entries and lists. Points are scaled by the writer's unit
+// scale and the reader's. Every count (vertices and faces, half-spaces, list entries, string
+// lengths, image sizes) is checked against the bytes left in 64-bit arithmetic before anything is
+// allocated; a list stops at the first record of an unknown type.
 #pragma once
 
 #include "hostlink/mix/FileMapStream.h"

@@ -25,6 +25,66 @@
 // lock (the table's entries, the pending connections, the password
 // guesses, the counts), which is only ever held briefly; a pair's own
 // locks are leaves.
+//
+// The server listens on 127.0.0.1 only (port 9966, or the "Port" of the settings' section "Host
+// link"; no setting widens the address). Its threads: the module's server thread
+// (`CommServerModule::MainThreadFunction`) opens the listener and runs a message loop until
+// `StopModule` posts the quit message; the module's entry starts it when the module loads and the
+// application's exit call-back stops it. One accept thread takes new connections, from a queue
+// longer than the link's backlog of 5, so that a burst of clients never sees a reply connection
+// taken before its request connection.
+//
+// A connection whose other end belongs to another user of the machine (the kernel's socket table
+// says who holds it) is closed at once and logged. Every other one waits in a pending table until a
+// connection of the same peer process comes, which becomes its reply connection; a connection left
+// unpaired past the pairing deadline (5 s) is closed. A blocking accept never waits for a second
+// connection, so a half-open client holds no one. A process holds at most 8 pairs, attached or not,
+// and at most 4 that are not attached ("Unattached pairs"), so that no process, a session's owner
+// among them, crowds the table's 31 entries; a further pair is closed at once, logged once a
+// process. Processes that cannot be seen count as one of their user.
+//
+// Pairing takes only the table's own lock, never the server lock. One reader thread per pair in the
+// table reads each request whole (its code word, operands and messages), within a deadline for the
+// whole request (the "Deadline") and one second more for every mebibyte that came (the floor of its
+// rate), and then handles it; a sender that stops, trickles or claims more bytes than it sends
+// delays no one and is closed at its deadline. One writer thread per pair sends what is queued for
+// it, replies to its requests and notifications of others' (ConnectionPair.h), each within the same
+// bounds. Nobody waits on a client's reading: a handler queues its reply and goes on. A pair that
+// lets its queue fill (8 answers) for more than 3 s, or whose writer misses its bound, is closed.
+//
+// A relay looks its target up under the server lock and then waits outside it: relays to one client
+// take turns, one at a time and in the order they came (a host answers one request at a time on its
+// connection), while requests of other clients, other sessions and relays to other clients are
+// served meanwhile; a silent host holds only the relays to itself, until its deadline.
+//
+// An attached client may wait as long as it likes for its next request; a pair that is not attached
+// within the attach deadline (30 s, "Attach deadline") is closed. After 5 wrong passwords of one
+// process at a session, each further Attach Client or Attach UI of that process there waits before
+// it is handled, 0.5 s and twice as long each time up to 8 s, in its own reader and outside every
+// lock; the log says so once. A right password there, or 5 minutes without a wrong one, forgets
+// them, and the right password still attaches while they are counted. Every wait for a peer within
+// a request has a deadline (30 s, renders and shadows 10 min; the settings' "Deadline" and "Render
+// deadline", in milliseconds), which bounds the whole answer, however it trickles, and each send
+// bounds itself the same way.
+//
+// A peer that misses one is closed and the requester gets 1. When a pair's connection ends, or
+// after an unknown code, its reader detaches it from its session (the session's UI gets Session
+// Changed), closes both connections and frees its entry. An unattached connection is served only
+// Get Session List, Create Session, the attaches and the detaches; Enum Connections lists only the
+// sender's own session; the relays serve only an attached client or UI, with cookies of clients of
+// its own session; anything else is answered 1 and reaches no one.
+//
+// A Set Key Frame Command goes to the client whose UID tags the node's name, and its result only to
+// its sender, or, sent by the session's UI, to the client of the session it names. A session takes
+// any number of clients up to the table's size. Exceptions never leave a reader: the requester gets
+// 1 and the server goes on. Stopping shuts every connection down, joins every thread, and only then
+// frees the table and the registry. The application's count of its session's clients
+// (`ClientCount`) is the one the last request left and never waits for a request under way.
+//
+// The server passes the Get Object answer's node on with only its names retagged
+// (`CopiedSetObject`), each description that lies in one chunk as its bytes lie, the others item by
+// item, where its items are as reading and writing them again would leave them; any
+// other node is read and written again, so the Set Object bytes are the same either way.
 #pragma once
 
 #include "hostlink/client/SocketTransport.h"

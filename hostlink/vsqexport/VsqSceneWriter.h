@@ -2,6 +2,11 @@
 // targets, lights and mesh objects in the order the walk over the scene
 // meets them, links each camera and light to its target, and writes the
 // version line and one block of records a frame.
+//
+// VsqExport4x and its builds VsqExport3x, 5x and 6x are one code on the stand-in 3ds Max alone, the
+// builds differing only in `LibVersion`. It writes the scene's target camera, lights and mesh
+// matrices frame by frame as VSQ text, which the application's VSQ reader in `plugins/3dsexchange/`
+// reads (`vsqexport/README.md`).
 #pragma once
 
 #include "hostsdk/max/include/MaxExport.h"

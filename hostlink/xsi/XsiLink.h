@@ -13,6 +13,108 @@
 // installation folder), the object list, the play range and kinematics,
 // the descriptions of objects, their applying and removal, and the camera
 // and light readers and writers.
+//
+// The in-process automation server "XsiLink.XsiLinkServer" has seven methods that forward to one
+// link client. Its reader waits while XSI's thread runs each notification on the hidden window
+// "XsiLinkWindow", message 1029. It holds the scene frame, the shared memory block of the mental
+// ray shaders, the object list and the objects both ways. A matrix crosses with one of two axis
+// changes, the same one out and back. Nulls, models, meshes, boxes and omni lights change rows and
+// columns: an XSI vector (X, Y, Z) is the link's (X, −Z, Y). Cameras and spot and parallel lights
+// change the world's axes only: XSI's matrix times the turn by 90 degrees about X, and back times
+// its inverse.
+//
+// Renders go through XSI's default pass with the link's volume shader, the camera "CommCamera" and
+// the pass options set for each request, and the hand-over block in a per-user mapping. The answer
+// comes back from that block (depth) or from "XsiABuffer" in the private temporary folder
+// (coverage). Whatever ends a request restores the options and removes the shader, the camera and
+// the temporary shadow lights.
+//
+// `DllRegisterServer` writes the entries of an in-process automation class into the registry's
+// `HKEY_CLASSES_ROOT` (the file-backed registry of `platform/registry.h`):
+// `XsiLink.XsiLinkServer\CLSID` holds {DE32AF93-39BC-466A-91F4-FA5E7F594B6C}, and
+// `CLSID\{DE32AF93-39BC-466A-91F4-FA5E7F594B6C}` holds `ProgID` and `InprocServer32`, the module's
+// path. `DllUnregisterServer` removes both keys whole. The type library is not registered; the
+// module carries it as its resource "TYPELIB" 1 (`XsiLink.tlb`), in a text layout of our own that
+// nothing here reads, one item a line:
+//
+// `Go` connects to port 9966 (or the port `MRV_LINK_PORT` names, as the tests set it) of the server
+// path (empty, "LOCAL_HOST" or "local_host": this machine) and attaches as client "SoftImageXSI"
+// with the uid; a session that does not exist (10, 16) is made and attached once more, and an
+// answer of 13 ("Client is already attached") counts as attached. One reader serves the connections
+// from the moment they open. XSI's log gets every step; the password never appears in it (the two
+// failure messages show it as "********").
+//
+// `ServerUI` starts LinkUI from the module's own folder ("LinkUI", else "LinkUI.exe"), never
+// through the search path. Its command line shows the program, the session name and the server
+// path, nothing else: a command line is readable by every user of the machine, so the password goes
+// to LinkUI's standard input, followed by a line end. Settings that would not fit LinkUI's 512-byte
+// command line are refused (`ServerUI` answers 0 and says so in the log) rather than cut.
+//
+// The client's reader thread reads each notification and sends message 1029 (WM_USER + 5) to the
+// hidden window "XsiLinkWindow", made on the thread that loaded the module; it waits while that
+// thread reads the request, runs the handler and answers. A handler that fails by an exception, or
+// a request that does not read, is answered 1 and reading goes on; a code the link does not know
+// makes the window answer 0, and the reader lets the connections go. Without XSI's main window (the
+// first visible top-level window without owner, of a class other than "Progman", whose title holds
+// "SOFTIMAGE® | XSI®"; logged once, "It's impossible to get XSI window") or without the hidden
+// window, the reader answers every notification 1 itself without touching XSI.
+//
+// Handled here: 107 (the object list), 108 (Get Object), 109 (Set Object), 110 (Remove Object), 112
+// (Render Z-Buffer), 113 (Render A-Buffer), 114 (no answer), 115 (render type 1), 116 (Render
+// Shadow) and 208 (Set Key Frame).
+//
+// XSI renders with mental ray; the link does not drive it itself (`XsiRender.cpp`).
+//
+// A Z- or A-buffer request reads the user's eight options of the default pass
+// ("Passes.Default_Pass.RenderOptions": start and end frame, pass camera, camera x and y
+// resolution, minimum and maximum sampling level, pixel ratio: `PassRenderSettings`), puts its
+// volume shader on the pass ("SIApplyShaderToCnxPoint" with "LinkZVolumeShader.Preset" or
+// "LinkAVolumeShader.Preset" of "\Data\DSPresets\Shaders\Volume\" below XSI's folder; a preset XSI
+// cannot apply is logged, "Shader not found:" and the path, and the frames render without it),
+// makes the default pass current, and sets the raster ("XRes", "YRes", or "XShadowRes",
+// "YShadowRes" for render type 2, each 1 to 16384, else the request answers 1), pixel ratio 1 and
+// sampling levels 0.
+//
+// Every request frame inside the pass's saved range renders alone: "FOV" narrowed by the picture
+// ratio (not for type 2), the camera "CommCamera" from the viewport as the pass camera, the
+// hand-over block (the buffer, the parameters, the focal factor 1 / (tan(fov / 2) · aspect), a zero
+// matrix and, for type 1, `shadowSets`) in the mapping "CommZBufferMemoryMappedFileName" or
+// "CommABufferMemoryMappedFileName" (a request without its mapping answers 1), the frame as the
+// pass range, "SIRenderPass". After a type-1 frame `shadowSets` is empty.
+//
+// The depth answer is read back from the mapping, the coverage answer from "XsiABuffer" of the
+// user's private temporary folder (a stale one is removed before the render; it is read only when
+// it is a regular file of this user reached without a link, and removed after) and merged into the
+// request's first frame (`MergeCoverageFrame`: lists stay nearest first, nothing stays behind an
+// opaque fragment that came in). An answer is read only within the mapping's or the file's bytes;
+// one that claims more answers 1. Whatever ends a request (success, a refusal, an exception),
+// "CommCamera" goes, the shader is removed and the options are restored (the Z-buffer restores
+// first, the A-buffer removes first); the default pass stays current.
+//
+// Shadow maps (`XsiShadow.cpp`): Render Shadow renders the light `firstShadowValue` of the request
+// (an omni light's cube face is `secondShadowValue`) as a type-2 depth render from the light and
+// answers one set (its map, the projection onto it, the focal factor 1 / tan(half the cone)), also
+// kept in `shadowSets`. A spot light renders through its "Falloff"; an omni face through a
+// temporary spot light "ShadowTempLight12345" turned to the face, with a cone of 90 degrees; a
+// parallel light through "AuxSpotLightForMorvane", far behind the scene's meshes along the light
+// with a cone of 0.01 radians, framed on their box in the light's space (the set's frame points
+// follow). The temporary light is deleted before the depth render, and whatever ends the request. A
+// light type it does not handle, a light XSI does not know and a scene without meshes to frame give
+// no set (the answer is still true). Map sides outside 1 to 16384 fail the request.
+//
+// The type library is not registered; the module carries it as its resource "TYPELIB" 1
+// (`XsiLink.tlb`), in a text layout of our own that nothing here reads, one item a line:
+//
+//     MRVTLB 1
+//     library <name> <version> <locale> <library id>
+//     dispinterface <name> <interface id>
+//     method <dispatch id> <result: long|void> <name> [BSTR <parameter>]...
+//     coclass <name> <class id> default <dispinterface>
+//
+// XSI creates the object through `CoCreateInstance`, which loads the module and asks its
+// `DllGetClassObject`; `DllCanUnloadNow` answers `S_OK` when no server object and no lock is
+// left, and only then takes the hidden window down, so a module that stays loaded keeps carrying
+// notifications.
 #pragma once
 
 #include "hostlink/client/LinkClient.h"

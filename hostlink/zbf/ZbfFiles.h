@@ -1,6 +1,10 @@
 // The ZBF plug-in's depth files: the settings of a composer or saver, the
 // file name of a frame, and reading, composing and writing the files
 // through the one ZBF image code of the link (hostlink/mix/).
+//
+// Depth files opened as images, composed into rendered frames by depth and saved with each frame,
+// on Layout's older plug-in interface. It reads and writes them through the one ZBF image code of
+// `mix/`, linked statically, and nothing else of the link.
 #pragma once
 
 #include "hostsdk/lightwave/include/LWOlderServers.h"

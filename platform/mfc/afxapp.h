@@ -18,7 +18,7 @@
 // pumps messages until WM_QUIT and returns ExitInstance's result.
 //
 // The message loop: when the queue is empty OnIdle(0), OnIdle(1), ... runs
-// until it returns FALSE; then the thread sleeps until a message arrives.
+// until it returns `FALSE`; then the thread sleeps until a message arrives.
 // A message other than a repeated mouse move, WM_PAINT or the caret timer
 // (IsIdleMessage) starts a new idle round at count 0; a posted WM_KICKIDLE
 // only does that. Each message goes through PreTranslateMessage first: the

@@ -23,8 +23,8 @@
 // Command routing: OnCmdMsg(id, code, extra, info) finds the handler of a
 // command (code CN_COMMAND, or a control notification code), of an update
 // request (CN_UPDATE_COMMAND_UI, extra is the CCmdUI), of a notification
-// (code MAKELONG(notify code, WM_NOTIFY), extra an AFX_NOTIFY) or of a
-// reflected message (code MAKELONG(code, WM_REFLECT_BASE + message)). With
+// (code `MAKELONG`(notify code, WM_NOTIFY), extra an AFX_NOTIFY) or of a
+// reflected message (code `MAKELONG`(code, WM_REFLECT_BASE + message)). With
 // a non-null info it only reports the handler (target and member) without
 // calling it. Classes override OnCmdMsg to pass what they do not handle on
 // to other targets.

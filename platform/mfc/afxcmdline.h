@@ -8,6 +8,14 @@
 //     ParseCommandLine(info);              // in InitInstance
 //     if (!ProcessShellCommand(info))
 //         return FALSE;
+//
+// `CWinApp::ParseCommandLine` hands each word after the program name to
+// `CCommandLineInfo::ParseParam` (a derived class adds its own flags there); only "-" starts a
+// flag, so a word starting with "/" is a path. Flags are compared without case: "p", "pt", "dde",
+// "Embedding", "Automation", "Register"/"Regserver", "Unregister"/"Unregserver"; others are
+// ignored. `ProcessShellCommand` makes a new document (through `ID_FILE_NEW` routed to the
+// application, else `OnFileNew`) or opens the file; printing opens the document hidden and ends the
+// program (there is no printer), registering does nothing with the desktop and ends it.
 #pragma once
 
 #include "platform/mfc/afxobject.h"

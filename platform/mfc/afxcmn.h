@@ -7,6 +7,12 @@
 // OnToolHitTest: the thread's messages pass the thread's tool-tip control
 // the tool under the mouse, whose text is asked from the window with
 // TTN_NEEDTEXT.
+//
+// `afxcmn.h` holds the common-control classes (`CImageList`, `CTreeCtrl`, `CListCtrl`,
+// `CToolTipCtrl`, `CToolBarCtrl`, `CSliderCtrl`, `CStatusBarCtrl`) and the framework's tips:
+// `CWnd::EnableToolTips` marks a window, and the thread's message pre-translation hands mouse
+// messages over such windows to one tool-tip control per thread, adding the tool that
+// `OnToolHitTest` reports.
 #pragma once
 
 #include "platform/commctrl.h"

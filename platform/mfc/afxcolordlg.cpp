@@ -1,4 +1,8 @@
 // The colour dialog and the colour chooser's HLS arithmetic.
+//
+// `commdlg.h` and `afxdlgs.h` hold the colour dialog (`CColorDialog`), run from a custom template
+// (CC_ENABLETEMPLATE, e.g. "IDD_CHOOSECOLOR") whose HLS and RGB edits (703–708) follow each other,
+// with the chooser's HLS arithmetic (`ColorRGBToHLS`, `ColorHLSToRGB`, 0..240).
 #include "platform/gdi.h"
 #include "platform/mfc/afxdlgs.h"
 #include "platform/windows_ui.h"

@@ -17,6 +17,15 @@
 //
 // An object starts with one reference, which the factory that makes it
 // hands on; the last Release calls OnFinalRelease, which deletes it.
+//
+// `COleObjectFactory` with a class id, a run-time class and a prog id hands out its `IClassFactory`
+// through `AfxDllGetClassObject`, and `UpdateRegistryAll` writes (or removes whole) the registry
+// entries of an in-process automation class: the prog id with its `CLSID`, and the class key with
+// `ProgID` and `InprocServer32` (the path of the module that holds the factory).
+// `AfxOleLockApp`/`AfxOleUnlockApp` count the locks that objects and `LockServer` take, and
+// `AfxDllCanUnloadNow` answers `S_OK` when none is held (one count for the process). A module's
+// type library travels as its resource "TYPELIB" 1 in a text layout of its own, which nothing here
+// reads.
 #pragma once
 
 #include "platform/com.h"

@@ -12,15 +12,15 @@
 //         DDX_Control(dx, IDC_LIST, m_list);
 //     }
 //
-// UpdateData(FALSE) (OnInitDialog does it) writes members into controls,
-// UpdateData(TRUE) (OnOK does it) reads them back and checks them. A text
+// UpdateData(`FALSE`) (OnInitDialog does it) writes members into controls,
+// UpdateData(`TRUE`) (OnOK does it) reads them back and checks them. A text
 // that is not a number, or a value outside its range, shows the framework's
 // prompt through AfxMessageBox (strings AFX_IDP_PARSE_INT 61712,
 // AFX_IDP_PARSE_REAL 61713, AFX_IDP_PARSE_INT_RANGE 61714,
 // AFX_IDP_PARSE_REAL_RANGE 61715, AFX_IDP_PARSE_STRING_SIZE 61716), puts the
 // focus back on the control (selecting an edit's text) and ends the
 // exchange with CUserException (CDataExchange::Fail); UpdateData then
-// returns FALSE and the members after the failing control keep their values.
+// returns `FALSE` and the members after the failing control keep their values.
 #pragma once
 
 #include "platform/mfc/afxctrl.h"

@@ -1,13 +1,13 @@
 // Property sheets: a dialog with a row of tabs, one page per tab, and
-// OK / Cancel / Apply buttons.
+// "OK" / Cancel / Apply buttons.
 //
 // A page is a child dialog made from its template the first time its tab is
 // shown (the page is then "visited"). Switching tabs asks the page being left
-// (OnKillActive, which validates its data by default); FALSE keeps it. OK
+// (OnKillActive, which validates its data by default); `FALSE` keeps it. "OK"
 // and Apply ask the active page the same, then call OnApply of every visited
 // page in order (OnApply calls OnOK); Cancel calls OnReset (OnCancel) of every
-// visited page. A modal sheet ends with IDOK / IDCANCEL; a modeless one
-// (Create) destroys its window on OK and Cancel.
+// visited page. A modal sheet ends with `IDOK` / `IDCANCEL`; a modeless one
+// (Create) destroys its window on "OK" and Cancel.
 //
 // In wizard mode (SetWizardMode, PSH_WIZARD) there is no tab: the pages
 // follow each other through Back and Next, and Finish ends the sheet with

@@ -9,6 +9,47 @@
 // The frame gets the view as its pane (AFX_IDW_PANE_FIRST); commands go from
 // the view to its document, then to the frame and the application. A
 // document deletes itself when its last frame closes.
+//
+// A `CMultiDocTemplate` names a resource id and the runtime classes of a document, a frame and a
+// view; `CWinApp::AddDocTemplate` gives it to the application's document manager, which owns it.
+//
+// `OpenDocumentFile` (null for File New, `OnFileNew`) goes to the first template, or activates a
+// document already open under that path (compared without case): the template makes the document,
+// loads the frame with a `CCreateContext` from which `CFrameWnd::Create` makes the view as pane
+// AFX_IDW_PANE_FIRST, then reads the file through `Serialize` (a new document is "Untitled" or the
+// document-name part of the resource string, numbered per template) and runs the initial update
+// (the first view becomes active, WM_INITIALUPDATE to every view, the frame is shown).
+//
+// A frame routes commands to its active view first, the view to its document, the document to its
+// template, then the frame and the application. `UpdateAllViews` calls `OnUpdate` of every view but
+// the sender. A document deletes itself when its last view goes (`m_bAutoDelete`);
+// `OnCloseDocument` destroys its frames. Saving writes a side file and renames it over the old one.
+// `CScrollView` keeps a scroll position within the total size less the client area (in pixels;
+// MM_TEXT is the one mapping mode) and sets the DC's viewport origin to its negative in
+// `OnPrepareDC`. Before a frame closes it asks the active document's `CanCloseFrame` (`TRUE` unless
+// the document says otherwise); `CDocument::SaveModified` asks "Save changes to <title>?" with Yes,
+// No and Cancel for documents that want it.
+//
+// `CExternalDocTemplate` (`scene3d/document/`) is the template of a document type a plug-in serves:
+// it gives the framework the placeholder id 0x7FFF and loads the document string, menu and keys
+// from the plug-in's module under the real id; an MDI child whose own id has no keys takes its
+// template's. `COleServerDoc`, `COleServerItem` and `COleTemplateServer` are inert shells: nothing
+// is ever embedded. File Open (`CWinApp::OnFileOpen`) asks the document manager's
+// `DoPromptFileName` for a name and opens it through `OpenDocumentFile`.
+//
+// A template's string (resource id) holds its parts by '\n' (`GetDocString`: window title, document
+// name, File New name, filter name, extensions ".a;.b", file type id and name); `MatchDocType`
+// answers already open, native (the extension matches, without case) or foreign. The manager
+// (`CDocManager`, derivable; an application may set its own in `m_pDocManager` before
+// `InitInstance`; `m_templateList` is public) opens a file by its full path through the best match,
+// the first of equals, and makes new documents through the first template with a File New name (a
+// template without one only opens files); its file dialog offers the templates' filters, then all
+// files, and completes names with the first extension.
+//
+// The frame class of a template is read each time a frame is made. `SetServerInfo` loads the
+// server's menus and keys; `COleObjectFactory` registers nothing. A view is a drop target when a
+// `COleDropTarget` is registered with it: the target's default callbacks call the view's
+// `OnDragEnter`, `OnDragOver`, `OnDragLeave`, `OnDropEx` and `OnDrop`.
 #pragma once
 
 #include "platform/com.h"

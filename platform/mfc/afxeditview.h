@@ -2,6 +2,16 @@
 // window class "EDIT"), for documents that are plain text. The control does
 // its own painting; the view adds whole-text storage, search and a
 // character-from-point that gives the full index of long texts.
+//
+// The control has no text limit but its own. `GetEditCtrl` is a `CEdit` speaking to the view's own
+// window, `SerializeRaw` stores the text byte for byte or replaces it with the whole file,
+// `FindText` selects the next or previous occurrence, with or without case, going round the end
+// once, and `CharFromPoint` gives the full index (texts beyond 65,535 characters). A multi-line
+// edit control shows its text line by line (a line ends at LF; a CR before it is not shown), keeps
+// the caret's line in view by scrolling whole lines, and answers for its lines (`LineIndex`,
+// `LineLength`, `LineFromChar`, `GetLine`, points of `PosFromChar` and `CharFromPos` on their own
+// lines). `DragDetect` holds the mouse until it leaves the drag distance (`TRUE`) or a button or
+// key ends the wait (`FALSE`, that message posted again, so the control still sees the release).
 #pragma once
 
 #include "platform/mfc/afxctrl.h"

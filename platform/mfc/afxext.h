@@ -14,6 +14,26 @@
 // by CalcFixedLayout / CalcDynamicLayout, wrapping them into rows for the
 // width or height it is given (the classic wrapping: at the last plain
 // separator before the overflow, else before the button that overflowed).
+//
+// `afxext.h` holds control bars and docking: `CFrameWnd::RecalcLayout` sends WM_SIZEPARENT to the
+// frame's bars (`RepositionBars`, whose `hDWP` is non-null in a pass that places them and null in a
+// query) and gives the rest to the view (AFX_IDW_PANE_FIRST); `EnableDocking` makes dock bars
+// 59419–59422 on the chosen sides, `DockControlBar` puts a bar in a new row of one,
+// `FloatControlBar` into a floating mini frame (dock bar 59423); a double click on a bar's free
+// part or on the mini frame's caption toggles.
+//
+// `CToolBar` is the tool-bar control as a control bar, sized by
+// `CalcFixedLayout`/`CalcDynamicLayout` with the classic wrapping (at the last plain separator
+// before the overflow, else after the button before it). A `CDockBar` made by the application
+// (`Create` on a frame) joins the frame's sides, and floating frames are made from the frame's
+// `m_pFloatingFrameClass` (a `CMiniDockFrameWnd` or a class derived with `DECLARE_DYNCREATE`).
+// `GetDockState` records each side's rows of bar ids (0 ends a row) and each bar's visibility,
+// floating place and side to dock back to; `SetDockState` puts the bars that exist back in those
+// rows, floats and shows or hides them.
+//
+// `CDockState::Serialize` keeps that in an archive (version 2, the screen size, then the records;
+// places are scaled to another screen; a cut or foreign record throws and changes nothing),
+// `SaveBarState` / `LoadBarState` in the profile ("<name>-Summary", "<name>-Bar<n>").
 #pragma once
 
 #include "platform/mfc/afxcmn.h"

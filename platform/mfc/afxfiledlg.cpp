@@ -1,5 +1,11 @@
 // The framework's file dialog over the platform's GetOpenFileNameA /
 // GetSaveFileNameA, attached to the dialog's child window while it runs.
+//
+// `afxdlgs.h` holds `CFileDialog` over the platform's file dialog: while it runs, the object is
+// attached to the child dialog (m_hWnd; `GetParent` is the frame), the `CDN_*` notifications become
+// `OnInitDone`, `OnFileNameChange`, `OnFolderChange`, `OnTypeChange` and `OnFileNameOK` (TRUE
+// refuses the name), and `GetPathName`, `GetFileName`, `GetFolderPath` ask the frame; afterwards
+// they read the buffer, and `GetStartPosition`/`GetNextPathName` walk a multiple selection.
 #include "platform/mfc/afxdlgs.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/windows_ui.h"

@@ -16,9 +16,19 @@
 //     ON_COMMAND(ID_HELP_FINDER, CFrameWnd::OnHelpFinder)
 //
 // Help contexts: a window answers WM_COMMANDHELP (F1; lParam is the context
-// or 0) by calling the application's WinHelp itself and returning TRUE, and
+// or 0) by calling the application's WinHelp itself and returning `TRUE`, and
 // WM_HELPHITTEST (Shift+F1 mode; lParam is the point in its client area) by
 // returning the context of that point, 0 when it has none.
+//
+// `GetMessageBar` is the descendant AFX_IDW_STATUS_BAR (a frame may answer another window);
+// `GetMessageString` is the command's string up to its first newline, and may be overridden.
+// `WM_SETMESSAGESTRING` puts a command's prompt or a text there; a menu selection (`WM_MENUSELECT`)
+// shows the item's prompt at once (system commands their AFX_IDS_SC* strings, MDI children
+// "Activate this window", pop-ups and separators nothing) and the menu closing brings back "Ready"
+// (AFX_IDS_IDLEMESSAGE). Opening a pop-up updates its items through their `CCmdUI` handlers
+// (`m_bAutoMenuEnable` greys items nobody handles). `OnBarCheck` (ON_COMMAND_EX) shows or hides the
+// bar whose id is the command and `OnUpdateControlBarMenu` checks it while shown; ID_VIEW_TOOLBAR
+// and ID_VIEW_STATUS_BAR are entered in `CFrameWnd`'s map.
 #pragma once
 
 #include "platform/mfc/afxids.h"

@@ -2,7 +2,7 @@
 //
 // A CGdiObject owns its handle and deletes it when destroyed (Detach gives
 // it up). FromHandle gives a temporary object for a handle the caller does
-// not own; it lives until the thread's next idle time. CDC::SelectObject
+// not own; it lives until the thread's next idle time. `CDC`::SelectObject
 // returns the object that was selected before, as such a temporary.
 #pragma once
 

@@ -1,3 +1,21 @@
+// `CMDIFrameWnd` makes its MDI client in `WM_CREATE` as pane AFX_IDW_PANE_FIRST (so `RecalcLayout`
+// gives it what the bars leave) and passes unhandled messages to `DefFrameProc`; commands go to the
+// active child first (its view, document and own map, then the application), then to the frame; the
+// active child's accelerators come before the frame's; ID_WINDOW_CASCADE, _TILE_HORZ, _TILE_VERT
+// and _ARRANGE arrange the children, ID_WINDOW_NEW makes another frame on the active child's
+// document.
+//
+// A `CMultiDocTemplate` loads the menu of its resource id (`m_hMenuShared`), which its child frames
+// put on the MDI frame while they are active (`OnUpdateFrameMenu`, through `WM_MDISETMENU` with the
+// pop-up holding the ID_WINDOW_ commands as window menu); with no child left the frame's default
+// menu returns, and it is put back before the frame goes so that only the frame's own menu is
+// destroyed. A child frame's `DestroyWindow` goes through the client (`WM_MDIDESTROY`), so an
+// application's subclass of the client sees every child go; such a subclass may also size and draw
+// the client's border (`WM_NCCALCSIZE`, `WM_NCPAINT`).
+//
+// `CMDIChildWnd` is made through `WM_MDICREATE` in the main window's client (`LoadFrame` from a
+// `CMultiDocTemplate` does that), passes unhandled messages to `DefMDIChildProc`, tells its active
+// view of its activation (`OnMDIActivate`) and gives its view the focus.
 #include "platform/mfc/afxdoc.h"
 #include "platform/mfc/afxframe.h"
 

@@ -11,8 +11,8 @@
 //     IMPLEMENT_DYNCREATE(CView3, CWnd) // IMPLEMENT_DYNAMIC(c, base),
 //                                       // IMPLEMENT_SERIAL(c, base, schema)
 //
-// DYNCREATE classes need a default constructor (it may be protected);
-// RUNTIME_CLASS(CView3)->CreateObject() makes one. SERIAL classes also get
+// `DYNCREATE` classes need a default constructor (it may be protected);
+// RUNTIME_CLASS(CView3)->CreateObject() makes one. `SERIAL` classes also get
 // `ar >> pointer` and are read back by class name from archives. Classes
 // register by name when their module loads and leave when it unloads.
 #pragma once

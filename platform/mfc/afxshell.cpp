@@ -1,5 +1,15 @@
 // The shell within the framework: dropped files and the DDE conversation of
 // EnableShellOpen. Nothing reaches the desktop.
+//
+// Nothing reaches the desktop. Global atoms are counted names of the process.
+// `CWinApp::EnableShellOpen` makes the atoms of the program's name and "system"; a frame answers
+// `WM_DDE_INITIATE` for them with `WM_DDE_ACK` (adding a reference to each atom for the client),
+// acknowledges `WM_DDE_EXECUTE` with `DDE_FACK` in the reused parameter and hands the text to
+// `CWinApp::OnDDECommand`, which carries out `[open("path")]` only (no printer);
+// `RegisterShellFileTypes` registers nothing. A window that accepts files (`DragAcceptFiles`) is
+// posted `WM_DROPFILES` with a `DROPFILES` block when files are dropped on it or on a child that
+// does not accept them (the presenter drops the desktop's files at the mouse);
+// `CFrameWnd::OnDropFiles` activates the frame and opens each file through the application.
 #include "platform/dde.h"
 #include "platform/globalmem.h"
 #include "platform/mfc/afxapp.h"

@@ -1,3 +1,27 @@
+// Panes are children with ids AFX_IDW_PANE_FIRST + 16 x row + column (59648 on; AFX_IDW_PANE_SAVE,
+// 59904, is the parking id); a splitter is itself a pane of its parent (nested splitters).
+// `CreateStatic` (1 to 16 rows and columns) expects every pane from `CreateView`, which sets the
+// pane's row and column ideal sizes; `Create` is the dynamic kind (at most 2 x 2, the context's
+// view as first pane, `SplitRow`/`SplitColumn` add views of that class, a bar dragged past a pane's
+// minimum deletes its row or column).
+//
+// Layout, per direction, over the client area less a border of 2: every row but the last takes its
+// ideal size (an ideal below the minimum becomes 0: hidden until set again), the last the rest;
+// walking down the space, a row with nothing left gets 0, one below its minimum gets 0 and its
+// space plus 2 goes to the row before, one larger than the rest shrinks to it; between rows a gap
+// of 7 is taken while more than 7 is left, else the row keeps the remainder less 5. Panes with a
+// client edge and nested splitters are grown by 2 on every side.
+//
+// `HitTest` gives 101 + row for the bar below a row, 201 + column for the bar right of a column,
+// 301 + 15 x row + column where they cross, 0 elsewhere (the outer border included). A press on a
+// bar tracks it with the capture: the tracker (4 wide, centred on the mouse) stays between the
+// pane's start and 4 short of the inside's end; on release `TrackRowSize`/`TrackColumnSize` make
+// the pane's new ideal size its distance from the pane's start, Esc or a lost capture drop it. A
+// click on a pane activates it (the frame's active view and the focus); ID_NEXT_PANE / ID_PREV_PANE
+// walk the panes by rows. Commands and notifications of the panes go on to the splitter's parent.
+// `RecalcLayout`, `HitTest`, `TrackRowSize`, `TrackColumnSize`, `DrawAllSplitBars`,
+// `OnDrawSplitter`, `DeleteView` and the rest are virtual. The bars are the button face; each pane
+// has a two-pixel sunken border.
 #include "platform/mfc/afxdoc.h"
 #include "platform/mfc/afxext.h"
 

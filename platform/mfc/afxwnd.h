@@ -14,11 +14,11 @@
 // idle time; never keep a temporary pointer across messages.
 //
 // Typed handlers: ON_WM_xxx() maps a message to the member of the usual
-// name and signature (ON_WM_CREATE() -> int OnCreate(LPCREATESTRUCT)), see
+// name and signature (ON_WM_CREATE() -> int OnCreate(`LPCREATESTRUCT`)), see
 // the list below. A control can take its own notifications with
 // ON_CONTROL_REFLECT / ON_NOTIFY_REFLECT and the ON_WM_xxx_REFLECT entries;
 // the parent then sees them only when the control does not handle them (or
-// its _EX handler returns FALSE).
+// its _EX handler returns `FALSE`).
 #pragma once
 
 #include "platform/controls.h"

@@ -2,6 +2,28 @@
 // needs, an X screen of its own and a scratch folder where the program keeps
 // its temporary files and its registry; and the taking of the X screen once
 // the program has shown what it drew.
+//
+// Every display test sets up its stage (`mrvtest::DisplayStage` in
+// `platform/program/DisplayStage.h`: the tools it needs, a scratch folder for the program's
+// temporary files and registry, and an Xvfb server, `mrvtest::XServer`, which lets the server pick
+// a free display and name it with `-displayfd`), takes the screen once its program has said "SHOWN"
+// (`TakeWhenShown`; a test that only starts, shows and closes its program does it all through
+// `ShowAndClose`, whose `ShownRun` holds the screen and the program's report, `ReportLines`: the
+// lines it said after "READY" and before "SHOWN", read by name) and drives the program with
+// `mrvtest::ScriptedApp`: the program's standard input takes commands, its output and error come
+// back as lines, and every wait is on a condition with a bound that only a broken program reaches.
+//
+// A program answers only after its presenter has shown what it drew (`PresentBeforeAnswering`;
+// `MRV_CAPTURE` writes its picture after the same flush and says so on standard error), so one
+// screenshot (`TakeXScreen`) after the answer is compared with the composed screen
+// (`ReadComposedScreen`, `ReadCaptureBmp`, `CompareScreens`); no test sleeps or retries until the
+// screens agree.
+//
+// Nor does a test sleep and then assert that another thread has not run: the thread opens a `Latch`
+// just before it would block, the test waits for that with a bound and then asserts, which a loaded
+// machine cannot outrun (a blocked thread cannot have got further); what a test waits for comes
+// with a bound (`WaitUntil`, `PumpUntil`). The tool-tip tests pass with every core of the machine
+// busy.
 #pragma once
 
 #include "platform/program/ScreenComparison.h"

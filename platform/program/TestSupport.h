@@ -1,5 +1,5 @@
 // Small helpers shared by the test programs: scratch folders, child
-// programs run without a shell, tools on PATH, whole files, and waits
+// programs run without a shell, tools on `PATH`, whole files, and waits
 // with a bound for what another thread does.
 #pragma once
 

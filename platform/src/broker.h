@@ -8,6 +8,26 @@
 // runs the message for its window by the rules of one process. Registered
 // message ids are kept in the folder's file "messages" and named mutexes
 // in its files "mutex-<name>", so they agree across the session.
+//
+// The session folder is "morvane/" in `XDG_RUNTIME_DIR`, else "windows/" in the private temporary
+// folder, or what `MRV_WINDOW_SESSION` names; "private" there makes a new one for the process and
+// the programs it starts, removed when it ends (every test suite runs in one). A window handle
+// carries its process id and a mark of the process's run in its high bits, so another process's
+// handle is known as such and stays valid while its window lives. Each request on the socket is
+// served on a thread of its own; the peer's credentials (`SO_PEERCRED`) are checked both ways and
+// another user's process is closed unserved.
+//
+// A send to another process's window runs it there and brings the answer back; while the sender
+// waits it runs the messages sent to it (unless `SMTO_BLOCK`). `HWND_BROADCAST` reaches every
+// process of the session. `WM_COPYDATA` carries its block (up to 64 MiB; never posted); other
+// messages cross only when their values are numbers (from `WM_USER` on, `WM_NULL`, `WM_CLOSE`): an
+// address of one process is never handed to another. Registered ids are the lines of "messages"
+// under `flock`. A named mutex's ownership is an open-file lock of byte 0 of its file (the byte is
+// 1 while owned, so the next owner after a process that ended holding it gets `WAIT_ABANDONED`;
+// shared locks of byte 1 tell whether it still exists); a waiter looks again every 2 ms. Named
+// events stay within the process. Named shared memory (`filemap.h`) belongs to the session too
+// (`platform/standalone/SharedMemory.h`), so the suites of a test run never meet in a mapping of
+// one name.
 #pragma once
 
 #include "platform/windows_ui.h"

@@ -3,6 +3,11 @@
 // the file as a 24-bit BMP (written beside it, then renamed into place),
 // once the presenter (if any) has shown it; then "MRV_CAPTURE: wrote
 // <file>" goes to standard error.
+//
+// The moment is the kernel's idle hook: `GetMessage` without a filter, `MsgWaitForMultipleObjects`
+// or `WaitMessage` with nothing queued; painting is done by then, since pending paints count as
+// queued. `MrvWaitForThreadIdle` (`platform/thread_idle.h`) lets another thread wait, within a
+// bound, for that moment of a thread.
 #include "platform/kernel.h"
 #include "platform/messages.h"
 #include "platform/windows_ui.h"

@@ -3,6 +3,10 @@
 // what it asks of the dialog manager and how the focus shows. `ControlProc`
 // answers those messages alike for every control, then hands the rest to
 // the control's own routing switch, whose named handlers do the work.
+//
+// Label editing by a slow second click and the right click that falls back to the context menu are
+// shared by `ControlProc` too. A handler that sends a notification fetches the control's data again
+// afterwards: the parent may have closed it.
 #pragma once
 
 #include "win_internal.h"

@@ -1,5 +1,20 @@
 // Static, button, scroll-bar and up-down controls, and the window scroll
 // bars of WS_HSCROLL / WS_VSCROLL.
+//
+// The common controls share these helpers (`WM_NOTIFY` with the Windows codes, in-place label
+// editing, text measuring). An image list keeps its images as 32-bit pixels with a transparency
+// mask (`ImageList_LoadImage` takes a mask colour, `CLR_DEFAULT` the top-left pixel). Tree items
+// are numbered handles never reused, in any number of roots; the caret is the focused item, while
+// `TVIS_SELECTED` may mark others too. A press on a tree or list item becomes a click at its
+// release, or a begin-drag notice once the mouse moved past the drag distance. The list view lays
+// out its four modes itself (the report header is drawn, not a separate control), takes
+// `LVM_SETICONSPACING` and `NM_CUSTOMDRAW`.
+//
+// A tool tip learns of the mouse by `TTM_RELAYEVENT` or by subclassing (`TTF_SUBCLASS`) and accepts
+// tool records of 44 bytes beside the native sizes. The tool bar wraps buttons into rows
+// (`TBSTATE_WRAP`), embosses disabled images and relays its mouse to its tips with
+// `TBSTYLE_TOOLTIPS`. A handler that sends a notification fetches the control's data again
+// afterwards: the parent may have closed it.
 #include "control_front.h"
 
 #include <algorithm>

@@ -1,5 +1,18 @@
 // Default window behaviour: the frame (non-client area) and its hit tests,
 // DefWindowProc, and the system metrics of the classic look.
+//
+// The frame (border, caption with close box, menu bar, scroll bars, client edge) is drawn in the
+// classic colours. A press on the caption or on a sizing border (the hit code the window's own
+// `WM_NCHITTEST` gave) becomes `WM_SYSCOMMAND` `SC_MOVE + HTCAPTION` or `SC_SIZE + WMSZ_*`, run as
+// a loop of its own for top-level and child windows alike: it takes the capture, sends
+// `WM_ENTERSIZEMOVE`, follows the mouse (`WM_MOVING`/`WM_SIZING`, then `SetWindowPos`) until the
+// button goes up, Esc puts the window back, and `WM_EXITSIZEMOVE` ends it.
+//
+// The point stays within the parent's client area (the screen for a top-level window), the size
+// within the track sizes of `WM_GETMINMAXINFO`, which is sent with the defaults filled in and also
+// gives the maximised place. A press on a child window sends it `WM_MOUSEACTIVATE` even while its
+// top-level window is active. A window minimised from the maximised place is maximised again by
+// `SW_RESTORE`; its placement says so (`WPF_RESTORETOMAXIMIZED`).
 #include "win_internal.h"
 
 #include <algorithm>

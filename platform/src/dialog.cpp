@@ -1,6 +1,12 @@
 // Dialogs: creation from templates in dialog units, the dialog procedure
 // and its defaults, modal loops, keyboard navigation, dialog-item helpers
 // and message boxes.
+//
+// Templates from `mrv_resources` become a "#32770" window in dialog units of their font; the
+// resource-based calls apply the template's `DLGINIT` data, the indirect ones (which MFC uses)
+// leave it to the caller (`MrvApplyDialogInit`). Modal runs disable the owner's top-level window
+// and send it `WM_ENTERIDLE` when the queue runs empty. `IsDialogMessage` does Tab order over
+// `WS_TABSTOP`, arrows in `WS_GROUP` groups, the default push button, Enter, Esc and mnemonics.
 #include "gdi_internal.h"
 #include "win_internal.h"
 

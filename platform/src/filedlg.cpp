@@ -1,6 +1,25 @@
 // The file dialog in the explorer layout: the folder list, file types,
 // multiple selection, the child dialog with its hook and notifications, and
 // the checks before a name is accepted.
+//
+// The dialog is a "#32770" frame from a template built in memory, in the explorer layout with the
+// original control ids: "Look in" (cmb2), "Up" and "New folder" buttons (`FCIDM_TB_UPFOLDER`,
+// `FCIDM_TB_NEWFOLDER`: "New Folder", "New Folder (2)"... then its label edited, which renames it),
+// the folder's view lst2 (1121, "SHELLDLL_DefView") holding a list view (id 1), the name edt1
+// (1152), the types cmb1 (1136) with their label stc2 (1089), the read-only box chx1 and "OK",
+// "Cancel", "Help". It reads folders only through `fileapi.h`. A hook or child template becomes a
+// child dialog below the standard controls, the frame grown to hold it; it gets `CDN_INITDONE`,
+// `CDN_FOLDERCHANGE`, `CDN_SELCHANGE`, `CDN_TYPECHANGE`, `CDN_HELP` and `CDN_FILEOK` (a non-zero
+// answer keeps the dialog open and the caller's fields unchanged) and sends `CDM_*` to the frame.
+//
+// Before a name is accepted: a typed folder is opened, a typed mask lists, the default extension is
+// added, and `OFN_FILEMUSTEXIST`, `OFN_CREATEPROMPT`, `OFN_OVERWRITEPROMPT`, `OFN_NOREADONLYRETURN`
+// ask or refuse; `OFN_NOVALIDATE` takes the text as typed. Several files come back as folder NUL
+// names NUL NUL (spaces without `OFN_EXPLORER`); a result larger than `nMaxFile` ends with
+// `FNERR_BUFFERTOOSMALL` and the size needed in the first two bytes; Cancel changes nothing;
+// without `OFN_NOCHANGEDIR` the chosen folder becomes the current one. Left out: the child
+// template's stc32 placement, the old-style layout and hooks, custom filters, sizing and the share
+// check.
 #include "platform/commctrl.h"
 #include "platform/commdlg.h"
 #include "platform/fileapi.h"

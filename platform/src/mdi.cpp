@@ -1,5 +1,28 @@
 // The multiple-document interface: the "MDIClient" window, DefFrameProc and
 // DefMDIChildProc.
+//
+// `WM_MDICREATE` makes a child (cascading default places, 3/4 of the client area by default; ids
+// from `idFirstChild` in order of making, closed up when one goes) and activates it: the child
+// losing activation gets `WM_NCACTIVATE` FALSE and `WM_MDIACTIVATE` first, then the new one, which
+// comes to the top and gets the focus when the frame is active. A destroyed child
+// (`WM_PARENTNOTIFY`) hands activation to the next in z-order. Maximising uses the child's
+// `WM_GETMINMAXINFO`, which `DefMDIChildProc` answers with the client area grown by the child's
+// frame, so the frame lies outside; the maximised state passes to the child activated next and to
+// new children, and follows the client's size.
+//
+// `WM_MDITILE` puts the children in a grid of floor(sqrt(n)) rows per column (vertical: side by
+// side; horizontal: transposed), `WM_MDICASCADE` steps them by a caption and a frame, bottom first;
+// `WM_MDIICONARRANGE` lines minimised children (160 pixels by a caption and two frames) along the
+// bottom in order of making, and restoring puts a child back where it was. The client lists the
+// visible children at the end of its window menu after a separator ("&1 title"... up to nine, the
+// active one checked), kept up to date; `WM_MDISETMENU` puts a menu bar on the frame and moves the
+// list to a new window menu.
+//
+// Placements of children are in the parent's client coordinates; children get the caption and thick
+// frame unless the client has `MDIS_ALLCHILDSTYLES`. `DefMDIChildProc` activates its child on a
+// click, focus or non-client press and routes `SC_MAXIMIZE`, `SC_MINIMIZE`, `SC_RESTORE`,
+// `SC_NEXTWINDOW` and `WM_CLOSE` through the client; `DefFrameProc` sizes the client, passes the
+// focus and caption state to the active child and activates children by their ids.
 #include "win_internal.h"
 
 #include <algorithm>

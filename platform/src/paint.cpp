@@ -1,6 +1,11 @@
 // Window pixels: the raster of each top-level window, window DCs clipped to
 // the visible part of a window, update regions and WM_PAINT, the frame
 // drawn by us, the caret, and the virtual screen composed from the rasters.
+//
+// Update regions live per window in client coordinates; `BeginPaint` clips to the region, sends
+// `WM_NCPAINT` for a dirty frame and `WM_ERASEBKGND` when asked. Every drawing call on a raster
+// extends its dirty rectangle under the GDI lock. The virtual screen is 1280 x 1024
+// (`MRV_SCREEN_SIZE`).
 #include "gdi_internal.h"
 #include "platform/opengl.h"
 #include "win_internal.h"

@@ -3,6 +3,33 @@
 // calls happen on the presenter's own thread; windows painted from any
 // thread reach the screen through the dirty rectangles of their rasters.
 // SDL's window-system header, and with it Xlib's, comes before our names.
+//
+// It starts when the first top-level window is shown, unless `MRV_HEADLESS=1`,
+// `MrvSetHeadless(TRUE)` or no display can be opened (then message boxes answer their default
+// button). An SDL event goes through the injection functions the tests use: `MrvInjectMouse`
+// hit-tests the screen (`WM_NCHITTEST`, the capture window first) and posts client or non-client
+// mouse messages, with double clicks, to the window's thread; `MrvInjectKey` builds the key message
+// and queues it for the foreground thread, for whichever window has the focus when it is retrieved.
+// An SDL close becomes `WM_SYSCOMMAND SC_CLOSE`, a size change a resize on the window's own thread.
+// The wheel goes to the enabled window under the pointer, else to the focus; the pointer leaving
+// for another program's window moves it nowhere.
+//
+// Under a window manager the click that activates a window reaches it too; tool tips, menus and a
+// combo box's dropped list are windows the manager leaves alone; the keyboard goes to the window
+// the program makes active, retried for a few passes until it is on the screen. While a menu is
+// open the presenter holds the pointer, so a click over another program closes the menu, as the
+// keyboard going elsewhere does (`WM_CANCELMODE` to the loop's owner).
+//
+// About every 15 ms it mirrors the visible top-level windows as borderless SDL windows at the same
+// places, their captions kept as titles. As on the desktop this layer follows, a window that no
+// other window owns (and that is no tool window, tip or menu) is one a window manager's task bar
+// and switcher list; dialogs and boxes, which their owners bring along, are left out. It copies
+// each raster's dirty rectangle into its window surface and updates that part of the screen;
+// `MrvFlushPresenter` waits for one such pass. At exit (an `atexit` handler registered when it
+// starts, before the platform's static destructors) it is stopped and joined on its own thread. A
+// protocol error of the display (a request on a window that has just gone) is written to standard
+// error and passed over (`MrvPassedOverDisplayErrors` counts them): Xlib's own handler would end
+// the process from this thread while the others ran on into freed statics.
 #include <SDL.h>
 #include <SDL_syswm.h>
 

@@ -1,5 +1,10 @@
 // Fonts and text with FreeType: the DejaVu faces stand in for the Windows
 // fonts; glyphs are rendered without smoothing, as classic Windows draws.
+//
+// "MS Sans Serif" 8 point is DejaVu Sans at 11 pixels (ascent 10, descent 3). Dialog base units are
+// measured from the dialog font as Windows measures them (52 letters' average width, rounded, and
+// the cell height): 7 x 13 where the original font gave 6 x 13, so dialogs grow with their wider
+// text. Anti-aliased text is left out.
 #include "draw_internal.h"
 
 #include <ft2build.h>

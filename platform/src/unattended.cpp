@@ -1,4 +1,12 @@
 // Runs with no user: the answers the modal loops give in the user's place.
+//
+// Headless is about the screen, unattended about the user. With `MrvSetUnattended(TRUE)` nothing
+// waits: message boxes answer their default button, modal dialogs (`DialogBox*`,
+// `CWnd::RunModalLoop`, so `CDialog::DoModal`, property sheets and the common dialogs) get
+// `WM_INITDIALOG` and then `IDCANCEL` as Esc would, and end even when the dialog ignores it;
+// tracked menus return 0 and drags end with no effect. Each answer is one line, `unattended:
+// "<caption>" "<text>" -> <answer>`, on standard error and to the call-back of
+// `MrvSetUnattendedLog`. Tests that script dialogs leave it off.
 #include "platform/display.h"
 #include "platform/windows_ui.h"
 

@@ -1,6 +1,21 @@
 // The window tree: classes, creation and destruction, data, geometry,
 // z-order, visibility, enabling, focus, capture and activation, and the
 // sending and posting of messages to windows.
+//
+// A window is a record behind an `HWND`: a number never reused, so stale handles fail cleanly; its
+// high bits name the process (`broker.h`). One lock guards the tree, classes and thread records and
+// is never held while a window procedure runs. Children sit in their parent's list in z-order with
+// the first-made on top (the dialog tab order); top-level windows in one screen list, owned and
+// topmost ones kept above. Focus, activation, capture and key state are per thread, as on Windows;
+// the foreground window is global. Destruction sends `WM_DESTROY` parent first and `WM_NCDESTROY`
+// children first, after the owned windows went. `SWP_FRAMECHANGED` recomputes the client area
+// (`WM_NCCALCSIZE`) and sends `WM_SIZE` when its size changed; `SetWindowPos` sends
+// `WM_WINDOWPOSCHANGING` for a move, a size or a change of z-order (unless `SWP_NOSENDCHANGING`),
+// and the window may change all three there.
+//
+// Left out: window regions, layered windows, the system menu's keyboard loop and the real screen's
+// cursor shapes; `SendNotifyMessageA`, `FindWindowA` and the window enumerations stay within the
+// process.
 #include "win_internal.h"
 
 #include "broker.h"

@@ -2,8 +2,8 @@
 
 #include "animation/MovieController.h"
 #include "app/external/ImportReport.h"
+#include "app/external/SecureLogDlg.h"
 #include "app/preferences/UnitsPreference.h"
-#include "app/shader_nodes/SecureLogDlg.h"
 #include "base/FileSystem.h"
 #include "base/GSUSInfo.h"
 #include "gui/GLongTask.h"

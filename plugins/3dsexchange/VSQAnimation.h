@@ -5,6 +5,17 @@
 // request it turns itself into ordinary keys of those objects. A project
 // stores only the file's path; the file is read again at the first frame
 // change after the project is loaded.
+//
+// `VSQFileAnimation` is the movie controller's auxiliary animation of a VSQ file: it binds the
+// first shown camera and the shown objects of the file's names, interpolates their keys at every
+// frame change (holding the first before it and the last after it), can be baked into keys, and is
+// stored in the project as its path alone, read again at the first frame change; it keeps the input
+// scale it was read with. The 3DS file layer: the chunk reader and writer, `Reader3DS` with its
+// keyframer nodes (`KeyframerNode`, `NodeTracks`) and `Writer3DS` (see its `README.md`). Its reader
+// is not the library's `IFile3DS`: it follows the exchange's own rules (import flags, a clone per
+// material group, uniform and spot lights with exclusions, `Camera` objects placed on their line of
+// sight, the keyframer section bound by name), where `IFile3DS` reads the editor section for the
+// library's 3DS mesh cells.
 #pragma once
 
 #include "animation/MovieController.h"

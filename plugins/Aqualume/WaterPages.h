@@ -2,11 +2,16 @@
 // node extended by the components mixing (with the lighting at shallows
 // under it) and the colours and depth. Every change redraws the open
 // water preview.
+//
+// Its editors: `FrenselWaterHandler` (on `EnvironmentMapHandler`, bound to the shader; the map's
+// children, then "Components Mixing" on dialog 14371 with "Lighting at Shallows" on 14372 under it,
+// and "Colors/Depth" on the application's `WaterColors`), each change redrawing the open water
+// preview.
 #pragma once
 
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
-#include "app/object_nodes/EnvironmentMapHandlers.h"
+#include "app/object_nodes/materials/EnvironmentMapHandlers.h"
 #include "app/shader_nodes/WaterShaderPages.h"
 #include "gui/dialogs/GNumEdit.h"
 

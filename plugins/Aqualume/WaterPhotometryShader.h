@@ -6,6 +6,14 @@
 // dapple the shallows. A per-renderer cache remembers what lay behind the
 // water. In A-buffer renderings the samples carry water elements of the
 // water-sample library, which show the same water at resolve.
+//
+// `WaterPhotometryShader` ("Fresnel Water", on `EnvironMapShader`, plane map): the polarised
+// Fresnel reflectance (1 beyond the critical angle of an index below 1), highlight, diffuse light,
+// thickness colour with saturation and value clamped to 255, light spots, nine member-bound tracks,
+// record version 1 (0 without tracks); `WaterBackgroundCache` (a `Z_Buffer` per renderer in its
+// local storage, filled by samples covering more than 2 of 32 sub-samples); its `ABS_Water` is
+// filled by a rendering hook before the threads start, listed while the shader is enabled; strings
+// 66-72 and 64500.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

@@ -5,6 +5,12 @@
 // travels in the owner's record), the scene's containers do not. It is
 // drawn as a line with a four-sided head in the line drawings of the
 // context draw modes only.
+//
+// `DirArrow`, an auxiliary scene object that shows and edits a direction of its owner (at the
+// owner's position plus the direction, moved with it on its commands, dragged to change the
+// direction, hidden when the owner leaves the scene, deleted when it is shut down; drawn as a line
+// with a four-sided head of 15 pixels, a quarter of a shorter arrow, in the line drawings of the
+// context draw modes).
 #pragma once
 
 #include "base/CallBack.h"

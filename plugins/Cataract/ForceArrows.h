@@ -3,6 +3,13 @@
 // arrows, shows or hides each, writes and reads them in the owner's record,
 // takes them to a frame and turns their directions into the engine's forces
 // in the owner's frame. The arrows it holds are deleted with it.
+//
+// `ForceArrows`, the gravity and wind arrow pair that the waterfall and the rain own (made, shown,
+// stored in and read from the owner's record, taken to a frame and turned into the engine's
+// forces), `MakeArrowedCreation` (`WaterfallCreation.h`), the one creation step of either with its
+// arrows, and `ParticleSceneWatch` (a template their sources include), the scene call-backs that
+// mark either for rebuilding, and `ParticleComputation.h` (included the same way), the step from
+// the kept run-in to a frame and the progress shown while the engine computes.
 #pragma once
 
 #include "psys/PSys.h"

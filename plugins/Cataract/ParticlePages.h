@@ -2,6 +2,12 @@
 // their tables, the bindings of an object's numbers (shown times a scale),
 // colours and switches, an animated field's entry in the track editor, and
 // the base of a page that holds its object for its buttons.
+//
+// `ParticlePages.h`, what the waterfall's and the rain's pages share (the table fields and
+// bindings, `ParticlePageHandler`, `ParticleButtonPage`, the arrows' selection) and
+// `PressRiverButton` in `RiverAssignment.h`; `tests/app/ParticlePageApp.h`, the page program of the
+// particle plug-ins (`cataract-page-physics.png` and `cataract-page-waves.png` come from
+// Rarazor's).
 #pragma once
 
 #include "app/animation/GCurveEditor.h"

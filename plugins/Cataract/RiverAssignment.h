@@ -7,6 +7,14 @@
 // that was active before it became current. Each plug-in makes its pair by
 // naming its object's kind (a scene object or a modifier); the rest is
 // here.
+//
+// The river binding `RiverAssignment.h`: `RiverAssignCommand` (weak target and old and new river,
+// mask 0x4000, false when the object is gone) and `RiverAssignContext` (water objects only; a pick
+// binds a river, any pick returns to "SelectionContext" with the saved filter), with the
+// waterfall's pair `WF2AssignRiverCommand` and `WF2AssignRiverContext`;
+// `benchmarks/PlainFlights.h`, the structure-of-arrays reference both plug-ins' benchmarks fly
+// beside the engine; the mesh collision benchmark beside Embree's ray test and the drawing
+// benchmark beside llvmpipe's alpha quads of the discs `collect_discs` gives.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"

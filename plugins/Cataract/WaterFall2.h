@@ -10,6 +10,19 @@
 // Particles live in the waterfall's frame without its scale, so a moving
 // waterfall carries its whole cloud. Labels are Waterfall_N from a counter
 // that only grows.
+//
+// `WaterFall2` (labels Waterfall_N from a counter that only grows; a uniform scale taken from the Y
+// scale; every terrain of the scene as a collision object at construction, the set ordered by
+// object id; river binding, splashes, eight member-bound tracks, `WaterFall2Emitter`; record
+// version 5, versions 1 to 4 as stored, later ones read as 5 and logged, the stored collision list
+// replacing the constructor's, a size variation of 0 or less raised to 0.1, frame rates and step
+// counts below 1, counts beyond the record and numbers that are not finite refused with the stream
+// error).
+//
+// `WaterFall2::go_to_frame` moves the set's objects and has every collision object recompute its
+// matrices, so after a computation they stand at the current frame again. The progress totals sum
+// the emitter's `planned` births (the particle-number track's values) without moving the scene and
+// hear Esc; births per frame stop at 1,000,000.
 #pragma once
 
 #include "ParticleEmitterBase.h"

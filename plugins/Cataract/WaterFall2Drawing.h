@@ -2,6 +2,18 @@
 // (a flip board with a round-spot shader) along the path each particle
 // travels during the frame, its trace, and the splashes on the river. The
 // disc layouts are worked out here apart from the board that draws them.
+//
+// Moving a particle through one more frame calls the emitter, which moves the waterfall, its arrows
+// and its collision objects to that frame; doing so from every strip thread of a rendering would
+// race on the scene. So the render-start hook, on the thread that starts a filled rendering of a
+// view port that previews no material, runs `recalc` and then `prepare_drawing`: the same walk of
+// copies through the frame, whose `psysDrawSeg` keeps each piece's two ends (and a kept trace,
+// newest first) in a `WF2Prepared`, then the splash discs of the frame. `draw` only turns those
+// pieces into lit discs through the renderer it is given (pixel sizes and lighting are the strip
+// renderer's, the pieces the same for all); a view port with nothing prepared draws nothing, and a
+// preview view port draws what was prepared last. A software rendering of a waterfall landing on a
+// terrain is pixel for pixel the same on one and four strips (`WaterfallRendering`, kept as
+// `cataract-waterfall.png`).
 #pragma once
 
 #include "image/Colors.h"

@@ -11,9 +11,9 @@
 
 #include "app/AppResource.h"
 #include "app/animation/GCurveEditor.h"
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
 #include "app/commands/ViewCommands.h"
-#include "app/materials/TrackDividers.h"
 #include "app/viewports/SelectionCommands.h"
 #include "base/GSUSInfo.h"
 #include "platform/mfc/afxwin.h"

@@ -5,6 +5,15 @@
 // buttons of the arrows, the rebuild and the river, and the entries of the
 // animated fields in the track editor. Every page but the photometry and
 // the collision objects marks the waterfall for rebuilding when applied.
+//
+// The pages (`WaterFall2Pages.h`): `WaterFall2Handler` (registered for `WaterFall2`) with the
+// Settings, Photometry, Physics, Collision Objects, Emitter, Splashes and Waves nodes, table pages
+// of dialogs 111, 107-110 and 101 (percent shown, fractions stored; particles per frame capped at
+// the emitter's 1,000,000 and emission frames at +-1,000,000; the collision zone's distance at
+// least 0.01; the water fields and the Waves page enabled only with a river; every page but the
+// photometry marks the waterfall for rebuilding), the "G"/"W", "Rebuild" and "Select
+// Vevuz"/"Unselect Vevuz" buttons, the splashes' "Disable" (menu 14115) and the eight track
+// entries.
 #pragma once
 
 #include "ParticlePages.h"

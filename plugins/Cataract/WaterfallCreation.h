@@ -4,6 +4,30 @@
 // undoable step; the scene-tree items of the arrow (moved, never scaled,
 // turned, deleted or duplicated) and of the waterfall (scaled along Y only,
 // a water object, its call-backs attached while it is in the scene).
+//
+// The scene-tree items `DirArrowSelectorItem` (moved only, never deleted or duplicated) and
+// `Waterfall2SelectorItem` (scaled along Y, a water object, the waterfall's call-backs attached
+// while it is in the scene), `CreateWaterfall2Context` (one click; the waterfall and both arrows in
+// one undoable step) and `WaterFall2Creator` ("&Water Objects", object type 5, help 40001, icon
+// bitmap 106), all registered in `CataractModule.cpp` in one order; strings 1-5, 64500-64508; the
+// fuzz target `fuzz_cataract_records`; `cataract_arrows_app` shows a selected waterfall's two
+// arrows in a wire view on an Xvfb screen (`cataract-arrows.png`). its computation `recalc` (a
+// pending rebuild empties splashes and both arrays and builds the engine's collision objects:
+// `LandBCObject`, `MeshBCObject` and `TriMeshBCObject` in `psys/`, and `RiverBCObject` on
+// `RiverWaterBCObject`, the river object it shares with the rain, which keeps a
+// `CircularWavesOnRiver` on the bound river (a restart from a frame keeps the sources made as the
+// frame before ended); the run-in to frame 0 kept in `m_start_state`; later frames continue
+// `m_state`, earlier ones restart from the kept state and tell the collision objects; progress with
+// string 3, Esc discarding the array being computed; the waterfall left at the current frame; run
+// by a rendering hook before filled renderings of view ports that preview no material) and its
+// drawing in its global frame without scale, prepared once per rendering by the render-start hook
+// (`prepare_drawing`) and only rasterised by `draw` (`WaterFall2Drawing`: in line drawings the
+// emitter's symbol with ten-pixel heads and, with points on, the computed particles; in filled
+// types copies of the particles moved through one more frame as round-spot discs of
+// `WaterFall2Shader` on a flip board with a white picture, a disc per disc size along each piece,
+// never under two pixels, lit as thin streaks and mixed by foam, traces as fading tails, then the
+// splashes; Esc stops the preparation and leaves the interruption set; the strand light
+// `StrandLight`, shared with the rain).
 #pragma once
 
 #include "app/external/MenuBasedClasses.h"

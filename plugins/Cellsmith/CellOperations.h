@@ -4,6 +4,21 @@
 // rotate). Every walk goes through a suite in order and descends into the
 // child suite of each node; the selection is read through each cell's
 // record.
+//
+// The free routines: `CellOperations.h` (collect, expand, filter, pick, count, shift, bend, scale,
+// rotate, the previous geometric cell), `CellBuilding.h` (`append_cell`, `taper_radii`,
+// `material_by_name`, the record `BranchInsertion`), `CellPasting.h` (copy, paste, fork, patterns
+// at stumps, `choose_material` on dialog 122, `MaterialChoiceDialog.h`). A deletion releases only
+// removed cells that no suite of the plant holds; how the creator, the clipboard and the growing
+// commands undo is in its `README.md`, "The plant editor". Cursors 102, 105-110 and 139-141, bitmap
+// 114 and the 16 x 15 icons of the commands, menu 104 with strings 12185 and 12187, strings 12183
+// and 12184, name table 64500.
+//
+// `cellsmith_selection_app` shows a band's selection on an Xvfb screen (`cellsmith-selection.png`)
+// and, with "creator", a trunk being drawn and dialog 122 (`cellsmith-creator.png`,
+// `cellsmith-material.png`); `PlantEditorDisplay` drives a copy of the program with the module
+// beside it through xdotool in one start (`cellsmith-palette.png`, `cellsmith-shift.png`,
+// `cellsmith-scale-page.png`).
 #pragma once
 
 #include "SelectCellsContext.h"

@@ -2,6 +2,17 @@
 // class, optionally of one material, has its frame multiplied by three
 // animatable factors. It runs wherever the plant is evaluated, rendering
 // threads included, and there only reads its own fields.
+//
+// `CellScaleDeformer` (on `CellOscillations`) and its node `CellScaleHandler` (on
+// `CellOscillationsHandler`, page dialog 101, `CellScaleHandler.h`, bound by the module's one
+// editor registration) first; the commands on `GeneralCommand`, through the frame `CellCommand` of
+// `CellCommandFrame.h` (no meta-class of its own: a weak plant, the live selection context, mask
+// 0x1000003D, the two returns to a context): `ToggleCellSelectionFilterCommand`,
+// `GetPlantInfoCommand`, `InsertBranchesCommand` with `InsertFirNeedlesCommand`,
+// `InsertPineNeedlesCommand` and `InsertLeavesCommand`, `DeleteCellsCommand`, `SelectCellsCommand`,
+// `ShiftCellsCommand`, `BendCellsCommand`, `ScaleCellsCommand` and `RotateCellsCommand`
+// (`CellTransformCommands.h`), `CopyCellsCommand`, `CutCellsCommand`, `PasteCellsCommand`,
+// `ForkPasteCellsCommand`, `ChangeCellMaterialCommand` (`CellCommands.h`, `TreeCommands.h`).
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

@@ -1,5 +1,5 @@
 // The dialog "Select new material": the labels of a plant's materials in
-// table order; OK gives the chosen line.
+// table order; "OK" gives the chosen line.
 #pragma once
 
 #include "gui/dialogs/GDialog.h"

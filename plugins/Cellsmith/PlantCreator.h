@@ -3,6 +3,15 @@
 // the right button tapers it, gives it its default material and inserts it
 // into the scene as one undo step; editing then goes on in the plant
 // editor.
+//
+// Then `PlantCreatorContext` and `PlantCreator` (a `G3D_Creator`, "Plant" in the creation menu,
+// `PlantCreator.h`), `PlantEditorContext`, `AddBranchContext`, `AddBillboardContext` and
+// `AddAirbrushContext` (`AddCellContexts.h`), `SelectCellsContext` (on `SelectionContext`),
+// `ShiftCellsContext` and `BendCellsContext` (on `G3DObjectMoveContext`), `ScaleCellsContext` (on
+// `G3DObjectScaleContext`), `RotateCellsContext` (on `G3DObjectRotateContext`)
+// (`CellManipulationContexts.h`), `PlantEditorToolPalette` (a `GObject`, dialog 115 "Plant Editor
+// Tools", `PlantEditorToolPalette.h`) and `PSXPlantsExporter` (a `G3D_Exporter`, File > Export
+// "Plant Skeleton...", `PlantSkeletonExporter.h`), registered in this order.
 #pragma once
 
 #include "PlantEditorContext.h"

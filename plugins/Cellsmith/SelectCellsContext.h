@@ -4,6 +4,14 @@
 // sub-tree and is narrowed by the cell selection filter. The one live
 // context owns the records of the plant's cells, which every plant context
 // and cell command reads.
+//
+// `SelectCellsContext` lists the selected plant's cells as `CellSelectionRecord`s (weak cell,
+// suite, plant and parent suite), linked from each cell's `Cell::editor_record`, picks a segment
+// within 2 pixels (never a node) or a band (borders included), merges with Ctrl, widens by the
+// filter's expand mode, narrows by the filter while it is switched on, and draws the starts (points
+// of size 4) and the selected cells in red; the live context is the latest made
+// (`Cellsmith::selection_context()`), and one that goes hands the editor back to the one made
+// before it, none at last.
 #pragma once
 
 #include "app/viewports/SelectionContext.h"

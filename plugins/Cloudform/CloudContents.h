@@ -4,6 +4,17 @@
 // random clusters (CloudsClustersContents) by the scattering plug-in. A
 // cloud dropped on the contents becomes the prototype (DropCloudsCommand);
 // undoing the drop leaves contents without a prototype, which draw nothing.
+//
+// `CloudContents` (a prototype cloud owned, copies seeded with speeds and seeds from two fixed-seed
+// streams; `CloudsArrayContents` / `CloudsClustersContents` on the Scatterer's parts;
+// `DropCloudsCommand` takes a copy of the dropped cloud and never releases the scene's; without a
+// prototype nothing is built or drawn and a default cloud is written); the table pages "Cloud
+// options" (clusters 0-100, details 0-3, density 1-100), the contrast page, "Cloud shader" (terms
+// 0-64) and "Clouds drift" (degrees, speeds 0-100000; the azimuth skipped without a prototype) with
+// their handlers, the contents' handlers and menu 14115; the fuzz target `fuzz_cloudform_records`;
+// `cloudform_benchmarks`; kept pictures `cloud-puffs.png`, `clouds-3d.png` (two clouds over the
+// demo scene, the shadow maps of both frames, with and without the clouds, fitted over the scene
+// with the clouds' box) and `cloud-page.png`.
 #pragma once
 
 #include "app/commands/PropertyCommands.h"

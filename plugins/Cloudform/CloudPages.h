@@ -3,6 +3,12 @@
 // (the placement page of the array or clusters, the prototype's shader and options, and the drift
 // of all its clouds). Each page is a table of its fields, their ranges and conversions; the
 // handlers bind them to their object.
+//
+// A cloud's editor `G3DCloudEditorHandler` (registered for `G3DCloud`: the stock renderable-object
+// pages with the shader's, then "Cloud options" and "Cloud drift", `G3DCloudBlowingHandler` on the
+// application's drift page `CCloudsBlowingDialog` (dialog 14067, `app/nature/`) in degrees, its
+// deformation fields disabled, menu 14115); the contents' size, distribution and shadow pages come
+// with the stock contents pages.
 #pragma once
 
 #include "app/controls/TablePages.h"

@@ -1,6 +1,13 @@
 // CloudsShader: the shader of 3-D clouds, a texture of two sine sums fixed
 // in the world. Its record is version 2; versions 0 and 1 read with the
 // defaults of what they lack.
+//
+// `CloudsShader` (the two sine sums and their normalisation, record v2, the one stored frequency
+// for both sums, more than 64 terms refused).
+//
+// The shading (`CloudsShader::doit`: the texture lit through `Illuminance`, the soft edge
+// `soft_edge_factor`, a pixel coloured once per puff without an A-buffer; norm and blur 0 give
+// finite colours).
 #pragma once
 
 #include "image/Colors.h"

@@ -5,6 +5,15 @@
 // also assembled into one longitude-latitude picture 4a wide and 2a high.
 // The faces render one after the other on a worker thread that the
 // panorama keeps and joins before it is saved or destroyed.
+//
+// The panorama `Dereroze`, a point owning six `Camera_for_Panorama` faces (`UP`, `DN`, `FT`, `BK`,
+// `RT`, LF: square 90-degree views from its location, camera 0's height and resolution ruling all
+// six, outputs and input shared and marked by face, labels Name_UP ...); `render_faces` prepares
+// the faces on the GUI thread and renders them on one `GWinThread` the panorama keeps, joined
+// (after a cancel between faces) before a save, an undo of its creation and in its destructor; face
+// pictures under a lock; in the type Spherical the 4a x 2a longitude-latitude picture is assembled
+// once per rendering (row bands on every core) and written through the base camera's `save_bitmaps`
+// under the unmarked names; old records repaired once on idle.
 #pragma once
 
 #include "scene3d/G3D_Object.h"

@@ -2,6 +2,10 @@
 // panorama with its six face cameras and inserts it as one undo step, the
 // creator that offers it as "Dereroze" in the creation menu, and the
 // scene-tree item of panoramas, which are moved but never scaled or turned.
+//
+// `CreatePanoramaCommand`, `PanoramaCreator` ("Dereroze", help 40001 with special build 11),
+// `PanoramaSelectorItem` (shift only), `InsertFaceCamera` (a copy camera and its target, one undo
+// step).
 #pragma once
 
 #include "app/external/MenuBasedClasses.h"

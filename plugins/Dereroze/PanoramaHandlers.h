@@ -11,10 +11,16 @@
 //
 // A face camera's render, output, depth-buffer, view-port and position
 // pages show disabled: the panorama sets them.
+//
+// The panorama's editor (`PanoramaHandlers.h`): `PanoramaHandler` with `PanoramaTypeHandler` and
+// its page (dialog 14078: type, "Render!", the module-wide selected face for "Camera" and
+// "Viewport"), the move page and face camera 0's rendering (`PanoramaRenderHandler`, applied to all
+// six faces), composer and output pages; a face camera's node `GCamForPanoramaHandler` shows the
+// camera's pages read-only; the nodes' names are string 64500.
 #pragma once
 
-#include "app/object_nodes/CameraHandlers.h"
 #include "app/object_nodes/ObjectHandlers.h"
+#include "app/object_nodes/cameras/CameraHandlers.h"
 
 class Dereroze;
 

@@ -1,9 +1,9 @@
-// The DXF writer: scene objects as one ENTITIES section of a text DXF
+// The DXF writer: scene objects as one `ENTITIES` section of a text DXF
 // file. Meshes become polyface meshes (split into several where they pass
 // the 16-bit counts of the format), broken lines 3D polylines, and every
 // other object the triangle meshes the mesh-collecting renderer makes of
 // it, the objects below the listed ones too, at their world places; each
-// entity's layer is its object's label as the version written (AC1009)
+// entity's layer is its object's label as the version written (`AC1009`)
 // takes layer names, and each face carries the colour number nearest its
 // material's colour. DXFExporter puts it into File >
 // Export.

@@ -4,6 +4,15 @@
 // depth, so pixels at the focus distance stay sharp. Positions are 16.16,
 // depths 8.24 and colours 8.8 fixed point; a pyramid of minimum depths
 // lets a ray skip the cells that lie wholly behind it.
+//
+// The depth-of-field filter `DOF2Filter`: the depths mapped toward the focus depth in 8.24 fixed
+// point, a disc of (2N+1)^2 aperture rays per pixel (N the accuracy, clamped to 100) from a near to
+// a far offset through the pixel at the focus depth, traced through the depth image with a
+// minimum-depth pyramid that skips cells behind a ray and splits a ray at the mid lines of the
+// cells it crosses; 16.16 positions, `MulDiv` divisions and 8.8 colours as integer arithmetic, bit
+// for bit; rows in bands on the renderings' threads, reading copies of the colours and depths;
+// pictures under 2 pixels, parallel views and accuracies of 0 or less stay as they are; Esc and an
+// interrupted renderer stop after the current row. String table 100-103, 64500-64501.
 #pragma once
 
 #include "animation/GAnimatableObject.h"

@@ -3,8 +3,8 @@
 #include "DOF2Filter.h"
 #include "FocusblurModule.h"
 
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
-#include "app/materials/TrackDividers.h"
 #include "base/GString.h"
 
 namespace

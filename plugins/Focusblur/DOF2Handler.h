@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/controls/TablePages.h"
-#include "app/shader_nodes/FogHandlers.h"
+#include "app/shader_nodes/GRenderingFilterEditorHandler.h"
 #include "app/shader_nodes/TableObjectHandler.h"
 
 class DOF2Filter;

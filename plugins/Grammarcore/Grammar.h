@@ -1,6 +1,16 @@
 // A compiled L-system object and its depth-first derivation: texts, rules,
 // loops and choices. Commands are executed at once by the translator; a
 // member is replaced by the body of its first rule whose condition holds.
+//
+// `Grammar::interpretDerivations` makes a grammar walk its items instead; the tests
+// (`LsysCompiledDerivation`) derive every source of the tree both ways. Escape is polled about once
+// a millisecond at rule expansions and inside `FOR` and `WHILE` bodies. What a derivation changes
+// lives in its grammar or in thread-local data (the evaluation flag, set again at every derivation,
+// and the pointer to the derivation under way; the open-expansion count lives in that derivation's
+// state, reached through its grammars), so two grammars derive on two threads at once. Whole
+// numbers taken from values (positions, counts, bounds, seeds) go through `LSys::Truncate` (NaN 0,
+// 32-bit saturation); `FORMAT` reads each piece's conversion itself and formats only "f" and "d"
+// through a format it builds, within 512 bytes a piece.
 #pragma once
 
 #include "Symbols.h"

@@ -2,6 +2,93 @@
 // text or a place) straight into the objects of a grammar, parses the
 // sources of ancestors and imports with parsers of its own, and keeps the
 // first error with its place, line and token.
+//
+// `LParser` (a `Scaner`) reads one source, a text or a place, straight into a grammar's objects;
+// there is no syntax tree. The grammar it accepts, with what the prose of the language leaves open
+// decided (words in capitals are reserved and case-insensitive, `FOR` may be written `SEQUENCE`,
+// `DO` `OF`, `INHERITS` `ANCESTORS`; names and command keywords keep their case; `"x"` is a
+// delimiter token):.
+//
+// "]" is no delimiter character, so it needs a blank (or a delimiter) before it when it follows a
+// word: `[DRAW]` is the unknown name "DRAW]". An expression ends before any delimiter but "(", "+"
+// and "-", and before `END`, `DO`, `THEN`, `ENDIF`, `ELSE`, `AND` and `OR`. An unclosed branch is
+// error 2 at the end of the source and error 0 at an `END`, `ENDIF` or `ELSE` inside it; texts and
+// expressions nested deeper than `LParser::kMaxDepth` (200) are error 0.
+//
+// Only the first error is kept, with the offset just behind the offending token and that token's
+// own line (the scanner records both per word, so the look-ahead's line never leaks in); a
+// quotation broken by a line end and a comment open at the end are reported when the damaged word
+// becomes the current token. The message is the format "There were errors...\n%s\nLine %ld:
+// \n%s\nat: \n%s" of place, line, error text and token.
+//
+// Ancestors and imports are parsed by parsers of their own that share the string table (ancestors
+// also the scope stack); each knows the parser that made it, so a source already being parsed
+// higher up, or nesting deeper than `LParser::kMaxNesting` (64), is error 32 ("circular
+// inheritance") at the name. An imported source becomes a grammar of the importer's class
+// (`Grammar::makeNew` builds by meta-class), whose position 0 is the call.
+//
+// After a clean parse `Grammar::merge` appends the ancestors' rules, by depth then rank (the number
+// of grammars alive when the ancestor's grammar was made), behind the root's; a prefix "B." starts
+// the rule search at B's first rule, "B:" also skips rules whose grammars were not declared through
+// B. `Grammar::Report` writes "lobject.rep" when bit 1 of the L-system preferences is set.
+//
+// Road of a compile: F7 in a source window (`CLSystemView`, command 37116) reaches
+// `CLSystemSource::compile`, which saves the source (asking for a file when it has no path and no
+// place; "Can't save document!" and 1 when that fails) and every other open source, last opened
+// first, makes the file its place, refuses a text without "OBJECT" or "END" (any case), and asks
+// `LSystemTarget::build_target` for the target the first "//TARGET=" line names.
+//
+// The target makes a grammar of its class and a parser on the source, gives it a string table (the
+// translator's), `parse`s, on failure fills its error record (position behind the token, the
+// token's line, the token, the message, the place), else `Report`s and `derive`s, each command
+// running its `pumpThrough`, and keeps what it built in `output`. A built `G3D_Object` enters the
+// scene through one `InsertObjectInSceneCommand` with undo on; a failure's record goes into the
+// document, and the view selects the token in the window of the source that holds it (opening it
+// when it is another) and shows the message in an error box.
+//
+// The selection runs from the position back over the token; only when the text there is not the
+// token does the view search for it upwards. `Grammar::limitSteps` bounds the rule expansions and
+// loop rounds of a derivation (the fuzz target's budget). The trace grammar
+// (`tools/TraceGrammar.h`: `DRAW`, L, R, `EA`, `EB`, `EMIT` v w, one line per command, "[" and "]"
+// per branch) serves the tests, `fuzz_lsystem_source` and `lsysrun [--max-depth N] file.l`, which
+// prints the trace and "NAME <object>", or the message and exits 1.
+//
+// The grammar of a source:
+//
+//     source      = "OBJECT" name [ "{" { word } "}" ]
+//                   [ "PARAMETERS" { param [ "," ] } ";" ]
+//                   [ "MEMBERS" member { "," member } ";" ]
+//                   [ "INHERITS" name string { "," name string } ";" ]
+//                   [ "CONSTRUCTOR" text "END" ]
+//                   { "MEMBER" name "IS" { rule } "END" }
+//                   "END" ;                              (* the rest is not read *)
+//     param       = name ( "=" expr
+//                   | "(" "=" expr "," const ":" const "," { word } ")" ) ;
+//     const       = number | "PI" | "LONG_MAX" | "_T" ;  (* no sign *)
+//     member      = name [ "(" name { "," name } ")" ] ;
+//     rule        = ( "IF" condition "THEN" | "ALWAYS" ) text ( "ENDIF" | "END" ) ;
+//     text        = { item | ";" } ;      (* up to END, ENDIF or ELSE; "]" in a branch *)
+//     item        = "[" text "]"                         (* the token after "]" stands for ";" *)
+//                 | "VAR" name "=" expr { "," name "=" expr } ";"
+//                 | "FOR" name "=" expr "," expr "DO" text "END"
+//                 | "WHILE" condition "DO" text "END"
+//                 | "IF" condition "THEN" text [ "ELSE" text ] "ENDIF"
+//                 | "IMPORT" "file" "=" expr ( ";" | "," args )
+//                 | name "=" expr end                    (* a parameter in scope *)
+//                 | name "=" name args                   (* a value copy *)
+//                 | [ name ( "." | ":" ) ] name args ;   (* an occurrence; prefix = ancestor *)
+//     args        = "(" expr { "," expr } ")" end        (* positional; "()" is error 6 *)
+//                 | name "=" expr { "," name "=" expr } end
+//                 | end ;
+//     end         = ";" | before "]", "END", "ENDIF" or "ELSE" ;
+//     condition   = comparison { ( "AND" | "OR" ) comparison } ;  (* AND binds tighter *)
+//     comparison  = "(" expr relation expr ")" ;          (* one relation, no NOT *)
+//     expr        = string | [ "-" ] term { [ "+" | "-" ] term } ;
+//                                               (* a missing operator repeats the last *)
+//     term        = factor { ( "*" | "/" ) factor } ;     (* no sign inside a term, no power *)
+//     factor      = number | "(" expr ")" | reserved-function
+//                 | app-function "(" expr { "," expr } ")"
+//                 | counter | name "(" expr { "," expr } ")" "." field | name "." field | name ;
 #pragma once
 
 #include "Grammar.h"

@@ -1,5 +1,11 @@
 // The imported plants module's handle, its engine folder and the use of the
 // one plant engine by the module's objects.
+//
+// `plugins/Greenfetch/` holds the imported plants. Their core is the plant engine, a static library
+// `GreenfetchPlantEngine` (`PlantEngine/`, position independent, linked into the tool
+// `plantengine`, the engine's tests, the scripts' program `plantscripts` and `Greenfetch.mxm`,
+// whose own tests reach the one engine through the module), which needs only MRV_BASE (its
+// streams), MRV_PLATFORM (the confinement of its program) and Python.
 #pragma once
 
 #include "base/GString.h"

@@ -3,6 +3,20 @@
 // swaying with a phase of its own and each rendering thread bending only
 // its own copy of a plant. The array and cluster forms place them by the
 // layouts of the scattering plug-in.
+//
+// `PyPlantContents` (version 2: the object set, the embedded wind, the shared table; older records
+// take the table from the first sample) asks first about a dropped plant whose script is not
+// trusted (the consent question, naming the library place), refuses plants without materials
+// (12180), with another count (12181) and asks at each differing name (12182). A rendering hook
+// (`Reason_DrawBegins`) prepares the copies of every sample, one per rendering thread: built when
+// unbuilt and allowed, given the shared wind's settings (or a copy of it) or, once the wind is off,
+// put back into their rest pose.
+//
+// The copy a thread bends is the thread's own, handed out in the order the threads of a rendering
+// first ask (not the strip's width, which gives two threads one copy on narrow pictures, nor the
+// strip index, which exceeds the copies when a thread draws several strips). Each placement sways
+// at index / seedlings of the main period. The array and cluster forms are `PlacedContents` of
+// Scatterer, whose members and meta-class macro (`PlacedContentsImpl.h`) other modules instantiate.
 #pragma once
 
 #include "base/GObject.h"

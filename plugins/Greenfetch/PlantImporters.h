@@ -1,6 +1,15 @@
 // The importers of plant files (*.msh): into the scene, where the plant
 // becomes one object, and into an object library, where it is stored with
 // its thumbnail. A plant's script runs only after the user agreed.
+//
+// `PyGreenfetcher::import_objects` reads the file into the engine, asks the consent question for a
+// script that is not trusted (`ScriptConsent::Approve` with the plant's name and the file),
+// compiles, builds, and appends one plant labelled by `G3D_Creator::SetUniqueLabel` with the
+// plant's name or the file's stem; a "VLO1" plant keeps its file as its block. Any failure appends
+// nothing. `PyPlantLibraryImporter` checks that the library opens for writing (string 11 once,
+// nothing imported otherwise), stores each plant under its label in "QXT Plants" with the engine's
+// thumbnail as icon (none without one), then shows the library window at that folder
+// (`ToolWindowEntry::child`).
 #pragma once
 
 #include "app/external/MenuBasedClasses.h"

@@ -3,6 +3,62 @@
 // shader per material). It loads its block into the one engine whenever it
 // builds or is selected, is stored with the project, and draws in every
 // render mode. Its script runs only once trusted.
+//
+// Imported plants: `PyPlantObject` (the plant's block, geometry and material shaders),
+// `PyGreenfetcher` and `PyPlantLibraryImporter`, `PyPlantSelectorItem`, `PyPlantWind`,
+// `PyPlantContents` with `PyPlantArrayContents` and `PyPlantClusterContents` and their seedlings.
+//
+// `PyPlantObject` keeps the plant as the block the engine writes (`saveToMemory`), never reading it
+// but for its script text, which the consent gate asks about (it is a `ScriptCarrier`; a "VLO1"
+// plant of geometry alone answers `carries_script` false, runs nothing and is never asked about).
+// Its record: version byte 0, the scene object, the block's length and bytes, the materials table;
+// geometry, box and texture names are not stored, so a read plant is built on first use and keeps
+// the material edits made in the scene.
+//
+// `load_plant_data` loads the block, sets the engine folder (the module's folder followed by
+// "Greenfetch", any length) as the search path and compiles, and compiles nothing while the script
+// is not allowed; `build_plant` and `rebuild_geometry` build, catch every `VerifyException`, keep
+// the old geometry on failure and count a build without geometry as failed. Engine axes (y up)
+// become scene axes by (x, -z, y).
+//
+// It draws its box while unbuilt or invalid, joint lines, triangle wire frames, an OpenGL preview
+// (winding i0, i2, i1; one texture a material, alpha-tested, the opacity picture's black texels
+// opaque) and software triangles (winding i0, i1, i2; back faces culled unless two-sided or
+// displaced; tangents by `RenderableMesh::TriangleTangents`, the 3DS-style mesh's; progress over
+// 100 triangles, every 1000).
+//
+// Materials: Phong photometry, then a constant colour or a texture, a picture-opacity shader or
+// (colour, blend and alpha) Patterna's compound material with the selector mapped (1, -1, 0, 0, 0),
+// a bump shader and extrude's displacement shader; a scale of 0 maps with factor 1; an unnamed
+// material k is "Plant Material k". Besides the import's question, a plant put into the scene or a
+// group outside a project's reading (a drop from a library, a paste) whose script is not trusted
+// asks then (`child_inserted`), and one dropped on plant contents asks in `check_object`; a
+// project's plants are asked about once with the project, and `morvane -job` refuses them by name
+// unless "AllowInJobs" is set.
+//
+// Until approved a plant builds by no road (the hooks, the wind's project call-back and the
+// contents' copies skip it). Every engine call of the module holds `greenfetch::EngineUse`: the
+// build lock (`g_plant_build_lock`, one `GCriticalSection` of the module) and then the engine's
+// session, always in that order. The engine remembers whose block it holds (`EngineUse::Holder`,
+// set by the object that loaded or saved its block, cleared by an import or a failed load, and by
+// the object's destructor); `use_engine` loads the object's own block first when the engine holds
+// another's, so a page, a build or a wind never works on another plant's data.
+//
+// Builds run on the module's thread (on demand, once: a plant that fails is not tried again at
+// every drawing) and in the rendering hook of the view ports (`Reason_DrawObjects`, raised where a
+// rendering is prepared, before its strips): the hook builds every allowed unbuilt plant of the
+// drawing's list under the lock. A strip never builds and never runs Python; one that meets an
+// unbuilt plant draws its box. The box is computed under a lock of the object's own, taken after
+// any build (`ImportedPlantThreads` under ThreadSanitizer).
+//
+// `PlantPages.cpp` registers the handlers of the plant object (`PyPlantEditorHandler`: the base
+// pages, then `PyPlantParamHandler` and `PyPlantVariationHandler` only while the plant holds
+// geometry, then its materials table), of the three contents (the contents pages, the array or
+// cluster page first, the shared table when there are samples, the wind last) and of the wind
+// (`PyPlantWindHandler`, page 222, which writes the modifier at once). The road to the engine:
+// every page call takes `greenfetch::EngineUse` and `use_engine` (the object's block is loaded when
+// the engine holds another plant's), reads or writes the engine's parameters and seeds, and
+// `save_plant_data` puts an edit into the object's block at once.
 #pragma once
 
 #include "gui/application/ScriptConsent.h"

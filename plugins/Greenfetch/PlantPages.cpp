@@ -9,8 +9,8 @@
 
 #include "animation/MovieController.h"
 #include "app/animation/GCurveEditor.h"
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
-#include "app/materials/TrackDividers.h"
 #include "app/object_nodes/nature/ContentsPageHandlers.h"
 #include "app/object_nodes/nature/ObjectListHandlers.h"
 #include "app/shader_nodes/MaterialHandlers.h"

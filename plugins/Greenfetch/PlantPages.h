@@ -10,7 +10,7 @@
 #include "app/controls/ArrowEdit.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
-#include "app/object_editors/ExternalModifierHandlers.h"
+#include "app/object_nodes/ExternalModifierHandlers.h"
 #include "app/object_nodes/ObjectHandlers.h"
 #include "app/object_nodes/nature/ContentsEditorHandlers.h"
 #include "gui/dialogs/GDialog.h"

@@ -4,6 +4,16 @@
 // Every finished edit is one undoable command of the property editor;
 // PlantParamListCtrl fills the rows from the engine's public numbers and
 // writes them back.
+//
+// `PlantParamListCtrl` (`PlantPropertyList.h`) keeps rows of its own and no parameter pointer
+// beyond one call: `fill` and `apply` walk `getParams` afresh. The needs-build state is the
+// object's (`needs_build`), so it survives reselection. "Build Plant"
+// (`PlantBuildPage::build_plant`) asks the consent question first for a script not trusted ("Don't
+// run" leaves everything as it was), then `build_plant` loads and builds the object's own block
+// under the wait cursor with the progress on the status line; a failure shows the engine's error
+// record in a box and keeps the old geometry. Each finished edit is one command: the numeric
+// fields' own, and `PropertyListCtrlCommand` (mask 40) for the list, whose undo and redo put the
+// row back, run the handler's `get_data` and reload the page.
 #pragma once
 
 #include "app/controls/ControlCommands.h"

@@ -2,6 +2,15 @@
 // joints in a wind of one horizontal direction that changes over time as a
 // sum of cosine waves, then deforms the vertices on the bent joints. It
 // bends from the rest pose it captured and can put the plant back into it.
+//
+// `PyPlantWind` bends from the rest pose it captured (vertex positions and joint `local` matrices);
+// phases come from a generator of its own (`Math::RandomStep` from `m_seed` at every application),
+// so threads bending their own plants draw the same phases; it bends and restores only captured
+// joints and captures again when the plant's joint or vertex count changed. Small plants (under 10
+// joints) bend joint 0 too. Derived numbers (direction, amplitudes k x 0.1 x (1 - (s - 1)^2),
+// frequencies k x omega, omega from the main period or the cycle of (period + 1) / 30 s times the
+// controller's time scale) are held precomputed. After a project was read each wind builds its
+// allowed plant, captures and applies. A second wind is refused with string 7.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

@@ -2,7 +2,7 @@
 // editor handler below the script's own handler, of the kind its "TYPE="
 // names (the meta-class "LSYSTEM_PARAMETER_" + type). A page reads its keys
 // once, shows them on its dialog and writes every value it takes back into
-// the script text, into the PARAMETERS statement and the page's DEFAULT key.
+// the script text, into the `PARAMETERS` statement and the page's `DEFAULT` key.
 // A page handler is also a node of the variations tree, whose float
 // channels mutate and average the values inside script texts.
 #pragma once

@@ -1,6 +1,31 @@
 // The kinds of generated page that edit numbers: one, two or three floats
 // or integers with bounds, an angle, and a colour of three float
 // parameters. Each kind is the meta-class "LSYSTEM_PARAMETER_" + its type.
+//
+// The kinds: `ParameterKinds.h` (`FLOAT`, `INT`, `AZIMUTH`, `FLOAT2`, `INT2`, `FLOAT3`, `INT3` on
+// dialogs 104 to 106, RGB_COLOR on 110; float channels for the variations) and
+// `TextParameterKinds.h` (`WIZARD` on 113, `MESSAGE` on 104, `LIST` and 3D_OBJECTS on 108,
+// OBJECT_TREE on 109 with its marks followed weakly, `IMAGE` on the picture-location page).
+//
+// A page's `get_data` writes each value twice: into the `PARAMETERS` statement (the first
+// occurrence after "OBJECT" of the name between a blank or "," and a blank or "="; the old value
+// ends at the next "," or ";", a text at its closing quote, and the blanks around it stay) and into
+// the `DEFAULT` key of the page's entry; a text holding a double quote or a line break is refused,
+// one holding
+// ";" goes into the statement only (no header value can hold it), an empty name writes nothing, and
+// a rewrite of a trusted text is trusted.
+//
+// The handler lists (`pages`, `children`) follow the tree's handlers weakly: filled again, the tree
+// takes them from the list that had them; deleted, they are built again from the header.
+// `fuzz_script_header` writes through the pages of a fuzzed header and parses the script after. The
+// handler's preview runs the script (asking first for an untrusted text) and shows only its output
+// object in the preview window; a scene without lights gets one white parallel light at (10, 10,
+// 10), a black ambient light becomes 0.3 grey, once.
+//
+// The `WIZARD` page's button opens the variations wizard on an `LSysVariator` (`ScriptVariator.h`):
+// it keeps one script text per sample and breeds them through the float channels of the copy's page
+// of the same caption and the pages below it, which rewrite the values inside the texts; without
+// that page the variator does nothing.
 #pragma once
 
 #include "ParameterHandlers.h"

@@ -3,6 +3,31 @@
 // the rendering handle a drawing run reaches its renderer through, the
 // look-ups of the run's renderable object
 // and rendering handle.
+//
+// An `LSProceduralObject` runs the script object registered as its drawing service (kind 2) inside
+// every drawing whose renderer sees its box, on whichever thread draws it: eight strips of one
+// picture run eight services at once. Each run has its own grammar, translator, string table and
+// `RenderingHandle` (handle 2 the object, handle 3 the handle); what runs share, the object's box,
+// its services and its materials table (which `RENDER_POLYGON` may grow by a "DefaultMaterial"), is
+// read and changed under the object's lock, and the object's materials are prepared and relaxed
+// under it.
+//
+// Services are registered by runs of scripts that passed the consent gate and are never stored: a
+// project read runs no service, and a read object has the box (0, 0, 0)-(1, 1, 1) and no services.
+//
+// While a run has a renderable object (`ScriptTranslator::rendering_running`, also asked by the
+// language's `MSGBOX` through `LSystemTranslator`) it asks the user nothing and waits for no other
+// thread: `YESNO`, `FILEBOX` and `FILE`'s question answer -1, `MSGBOX`, `INFOLINE`, `OPEN_VIEW`,
+// `RENDER`, `GET_VIEW`, `FRAME`, `ANIMATE` and the key commands do nothing; a service never clears
+// the user's interruption flag and writes no "lobject.rep", and one that does not parse is logged
+// once per object instead of a box at every drawing. `RENDER_OBJECT` of the object being drawn does
+// nothing; longer cycles end at the 32 nested runs of a thread.
+//
+// A drawing's pixels are read and written through the rendering handle only inside its renderer's
+// raster. The pictures `COMPOSE_MAPS` and `APPLY_CAMERA_MOTION_BLUR` make belong to the run's
+// garbage like those of `NEW`. A renderer's 3-D lines and points are clipped and projected in the
+// whole picture (`GRenderer::picture_projector`), so a scripted picture on eight strips is the
+// picture on one.
 #pragma once
 
 #include "base/GObject.h"

@@ -1,5 +1,10 @@
 // The property editor's handler of script objects: the script's library
 // page, and below it the tree of the pages its header declares.
+//
+// `LScriptEditorHandler` (the script object's handler, on "LScriptComponent") builds one
+// `LSysParameterHandler` per page, by the meta-class "LSYSTEM_PARAMETER_" + the "TYPE=" value
+// (unknown types are skipped), nested under the first earlier page that "PARENT=" names, depth
+// first.
 #pragma once
 
 #include "ParameterHandlers.h"

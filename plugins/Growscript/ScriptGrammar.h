@@ -2,6 +2,11 @@
 // script's commands, the base of its functions, the build target
 // "LS_SCRIPT::Builder" that parses and runs a script source, and the
 // manager of a script source's window.
+//
+// The script language: `ScriptGrammar` (collects every command registered for it and its bases),
+// `ScriptFunction` (functions that reach the running `ScriptTranslator`), `ScriptLSystemTarget`
+// ("LS_SCRIPT::Builder": parse, object report, derivation; 32 nested runs per thread at most),
+// `ScriptManager` (a dragged text with `OBJECT` and `END` becomes a script object).
 #pragma once
 
 #include "plugins/Grammarcore/Grammar.h"

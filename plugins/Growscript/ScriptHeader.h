@@ -1,7 +1,7 @@
 // The header of a script's parameter pages: "KEY=value;" entries in a
 // comment of the script text, found by plain substring search, and the
-// rewrites that store a page's value into the PARAMETERS statement and into
-// the page's DEFAULT key. Texts (values that stand between double quotes)
+// rewrites that store a page's value into the `PARAMETERS` statement and into
+// the page's `DEFAULT` key. Texts (values that stand between double quotes)
 // are read and replaced as a whole, whatever "," or ";" they hold.
 #pragma once
 

@@ -2,6 +2,37 @@
 // text and runs it once when it is inserted (or at every frame change once
 // it asked to stay resident), the library creator of new scripts, the
 // library page of a script entry and the string lists of the script pages.
+//
+// `LScriptComponent` (a scene object and an `LObject`: inserted, a script without "PAGE=" runs once
+// when its text is trusted or approved and leaves), the parameter pages of its header
+// (`LScriptEditorHandler`, `LSysParameterHandler` and the kinds registered as "LSYSTEM_PARAMETER_"
+// + type, dialogs 104 to 106 and 108 to 110 and 113), "Growscript::LScriptODBCreator" ("L-System
+// Script"), `LScriptLibraryPage`, `ResourceStrings`; the commands `NEW` (with the translator's
+// creators `new_light_source`, `new_mesh`, `new_poly_mesh`), `HANDLE`, `CLONE`, `DELETE`,
+// SET_OUTPUT, `INSERT`, `NCHILDS`, `CHILD`, `PARENT`, `NAME`, `CLASS`, IS_KIND_OF, `RENAME` and the
+// file commands `FILE`, `WRITELN`, `READLN`, `READ`, `READBYTE` with their stream handles; one
+// source per family of commands: placement (SET_LOCATION, GET_LOCATION, `ROTATE`, SET_SIZE,
+// GET_SIZE, SET_ANCHOR, `SHOW`), time
+// (`FRAME`, `ANIMATE`, SET_KEY, CLEAR_KEYS, STAY_RESIDENT), lights (`AMBIENT`), meshes (MESH_SIZE,
+// GET_VERTEX, SET_VERTEX, GET_NORMAL, GET_TOPOLOGY, SET_TOPOLOGY), surface queries (ALTITUDE_OF,
+// ALTITUDE_AT, MIN_H, MAX_H, `NORMAL`), the library (`LOAD`, `STORE`, SET_ODB_ICON, ODB_LIST) and
+// dialogs and strings (`YESNO`, `FILEBOX`, DELETE_STRING, `INFOLINE`, `CHECKESC`, `STR2FLOAT`);
+// objects drawn by scripts (`RenderableScripts.h`: `LSProceduralObject`, type "LSRenderableObject",
+// meta-class "LSProceduralObject" on `RenderableObject`, a `Plant` whose drawing service runs at
+// every drawing; `RenderingHandle`; `PolygonHandle`; the editor handler `LSRenderableObjectHandler`
+// with the materials table's page) with the services (GET_THIS, REGISTER_SERVICE, GET_RENDERER,
+// SET_BOUNDS, RENDER_OBJECT), polygons and primitives (RENDER_POLYGON, APPLY_MATERIAL, PUT_VERTEX,
+// SET_POLYGON_VERTEX, GET_POLYGON_VERTEX, `PIXEL2VECTOR`, PUT_VECTOR, PUT_LINE, PUT_TRIANGLE),
+// pictures (NEW's "PixelMap" and "Z_Buffer", SAVE_PICTURE, GET_ZBUFFER, GET_PIXEL, SET_PIXEL,
+// GET_RESOLUTION, COMPOSE_MAPS, APPLY_CAMERA_MOTION_BLUR, COPY_PIXEL_MAP) and cameras and views
+// (GET_VIEW, GET_CAMERA_PARAMETERS, PAN_CAMERA, GET_VISIBLE_SIZE, OPEN_VIEW, `RENDER`); areas
+// (ENABLE_AREAS, GET_AREA, GET_AREAS_NUMBER, and NEW's "Area" through the translator's `new_area`:
+// an `Area` of a projectable mesh's collection made from a skeleton line; `AreaOperations.h` holds
+// the contour coordinates and what the object and node commands do to areas and contents) and
+// skeleton lines (NEW's "Skeleton" makes a `ProjectableBrokenLine3D`; ADD_NODE, GET_NODE, SET_NODE
+// and GET_NODES_NUMBER, which also reach an area's contour, NODES_ANIMATION, SET_INFLUENCE,
+// `FRACTALIZE`, GET_FRACTAL_DELTA, IS_CLOSED, CLOSE_SKELETON); `tools/lsscript` runs a script
+// headless for the tests.
 #pragma once
 
 #include "app/browsers/ODBCreator.h"

@@ -1,5 +1,5 @@
 // The variations of a script: one script text per sample, bred by the float
-// channels of the pages under a WIZARD page, which rewrite the parameter
+// channels of the pages under a `WIZARD` page, which rewrite the parameter
 // values inside the texts; pictures are the built objects rendered in the
 // preview window, and a dragged sample carries a script object or the
 // object its script builds.

@@ -1,6 +1,6 @@
 // The kinds of generated page that show a text, offer a choice among fixed
 // texts or among scene objects, or pick a picture. Their values are texts,
-// written into the PARAMETERS statement between double quotes.
+// written into the `PARAMETERS` statement between double quotes.
 #pragma once
 
 #include "ParameterHandlers.h"

@@ -3,6 +3,12 @@
 // channel's half transparency distance) and replaces the rest by the haze
 // colour. HazeHolder holds the plain parameters; HazeRGB makes them
 // animatable and stores them inside its owner's project form.
+//
+// The haze model: `HazeHolder` (a `TwoLevelFog` layer with per-channel half transparency distances,
+// colour and intensity; `computeFog` of one piece of a ray through the layer's altitude profile;
+// flat haze by distance), `HazeRGB` (the same with eight tracks, a stream form its owners embed,
+// and a follower holder that every value set reaches), and `Hazesample`, its A-buffer filter
+// element (69-byte packed form, prototype registered by class id).
 #pragma once
 
 #include "animation/GAnimatableObject.h"

@@ -2,6 +2,28 @@
 // JPEG files (grey, YCbCr, RGB and YIQ) and windows of them, also when they
 // stand inside a larger stream; writes baseline JFIF files (YCbCr, 4:2:0).
 // Its options (quality, optimised Huffman tables) are class-wide.
+//
+// The JPEG codec `JPGReaderWriter`, found by the image library's codec framework (by content, and
+// by the pattern ".jpg;.jpeg" of its string 36): reads grey, YCbCr, RGB and YIQ files, baseline,
+// extended, progressive and arithmetic-coded, and windows of them (`jpeg_crop_scanline`,
+// `jpeg_skip_scanlines`); writes baseline JFIF 1.01, 4:2:0; class-wide quality and Huffman choice
+// with their option stream and dialog.
+//
+// Libjpeg-turbo decodes and encodes, through source and destination managers over
+// `ipstream`/`opstream` and an error manager that long-jumps back (library messages go to the log).
+// What is accepted is the codec's own rule, applied through the library's marker processors and
+// header fields: JFIF 1.00–1.02 (thumbnail size checked) or `JFXX` in `APP0`, an Adobe `APP14`
+// whose transform tells RGB from YCbCr, both only before the frame header; the colour space from
+// those and the component identifiers (1, 4, 5 is YIQ, 'R', 'G', 'B' is RGB); grey and
+// three-component 8-bit frames only. Pixels follow the accurate integer transform with replicated
+// chroma (as `djpeg -dct int -nosmooth`).
+//
+// Pixel count (2^28), the coefficient store of progressive and multi-scan files (1 GiB) and the
+// number of scans (1000) are checked before the library allocates. After an image the stream is
+// stepped back over what was read past the end marker, so JPEG pixels inside a `PixelMap` record
+// (marker 1) read on. The option dialog (template 101, a `GDialog` on the plug-in's module) binds
+// the track bar and the edit box to the quality; while typing, only a number in range moves the
+// bar, and "OK" checks the rest with the range message.
 #pragma once
 
 #include "image/ImageReaderWriter.h"

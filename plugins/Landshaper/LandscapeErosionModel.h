@@ -4,6 +4,10 @@
 // models share: loading the modifier matrix into A, writing A back by the
 // area's weight, smoothing A, and the frame between grid cells and world
 // positions over the modifier's rectangle.
+//
+// `LandscapeErosionModel` and its model `RollingParticles` ("Landscape Erosion Type II", record
+// version 0); the pictures `landshaper-terraces-footprints.png`, `erosion-particles.png` and
+// `erosion-rolling.png`.
 #pragma once
 
 #include "scene3d/terrain/MeshModifierBehaviour.h"

@@ -3,13 +3,20 @@
 // rolling-particle erosion, and the page-less node of the boundary
 // conditions. Each modifier's handler behaves as the application's mesh
 // modifier node and adds the node of the modifier's area below its own.
+//
+// The modifiers' pages (`LandshaperPages.h`: the handlers of the terraces, smoothing, footprints
+// with their profile in the spline editor, skin, boundary conditions and rolling particles, each a
+// `MeshModifierHandler` with its area node below, registered in the module's order; the terrace
+// azimuth compared in hundredths of a degree, a variance at most its average; the skin shown as 10
+// x evolution and 100 x roughness) and the pictures `landshaper-terrace-page.png` and
+// `erosion-type2-page.png`.
 #pragma once
 
 #include "app/controls/ArrowEdit.h"
 #include "app/controls/PageControls.h"
 #include "app/controls/SplineEditor.h"
 #include "app/editor/PEPage.h"
-#include "app/object_editors/MeshModifierHandlers.h"
+#include "app/object_nodes/terrain/MeshModifierHandlers.h"
 #include "base/GObject.h"
 #include "gui/dialogs/GNumEdit.h"
 

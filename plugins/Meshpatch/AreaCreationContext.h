@@ -2,6 +2,11 @@
 // the selected mesh. Each click or drag adds a boundary node where the ray
 // through the pointer meets the mesh, with its (s, t); finishing the line
 // makes the line, its area and its selection one undoable creation.
+//
+// "Create Area" `AreaCreationContext` on Spinecraft's template (`AreaCreationContext.h`, messages 6
+// and 7); the selector items `AbstractLineOnMeshSelectorItem` and `LineOnMeshSelectorItem` (areas
+// group, menu 108; `AreaSelectorItems.h`); strings 3, 5-7, names 64500 and the hidden modifier at
+// 64501.
 #pragma once
 
 #include "LineOnMesh.h"

@@ -3,6 +3,9 @@
 // it carries such lines; the areas convertor, built by name after an area
 // list was loaded onto a mesh, gives a line to every area without one and
 // then removes itself.
+//
+// `AreaOnMeshModifier` (a new area "Area n" with its line, palette entry 14 darkened by 0.7 while
+// lines are on the mesh) and `AreasConvertor` (`AreaModifiers.h`).
 #pragma once
 
 #include "base/CallBack.h"

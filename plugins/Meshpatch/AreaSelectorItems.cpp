@@ -3,8 +3,8 @@
 #include "MeshpatchModule.h"
 
 #include "app/commands/EnhancedMenu.h"
-#include "app/object_nodes/AreaEditorWindow.h"
-#include "app/object_nodes/MeshShaderHandlers.h"
+#include "app/object_nodes/terrain/AreaEditorWindow.h"
+#include "app/object_nodes/terrain/MeshShaderHandlers.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"

@@ -4,6 +4,8 @@
 // the area also draws its parts beyond a seam, the polygon edits and
 // searches in the copies, and the point array looks into the copies and
 // closes a boundary that runs once around the mesh.
+//
+// `AreaOnClosedMesh`, `PolyangleOnClosedMesh`, `ClosedMeshPointArray` (`ClosedMeshAreas.h`).
 #pragma once
 
 #include "scene3d/areas/Area.h"

@@ -1,6 +1,8 @@
 // The undoable edits of lines on meshes. Each keeps what it needs to undo
 // itself; the area's (s, t) polygon is restored with the 3-D vertices,
 // because the line follows its polygon.
+//
+// The line commands (`LineOnMeshCommands.h`).
 #pragma once
 
 #include "LineOnMesh.h"

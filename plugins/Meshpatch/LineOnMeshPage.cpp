@@ -5,7 +5,7 @@
 #include "MeshpatchModule.h"
 
 #include "app/AppResource.h"
-#include "app/object_nodes/AreaHandlers.h"
+#include "app/object_nodes/terrain/AreaHandlers.h"
 #include "app/viewports/EditColorHandler.h"
 #include "gui/toolbars/GToolBarLoader.h"
 #include "scene3d/areas/Area.h"

@@ -1,5 +1,11 @@
 // The Meshpatch plug-in's module handle and the texts and help numbers its
 // commands and contexts share.
+//
+// Areas on meshes (see its `README.md`, "Areas on meshes"): `PointOnMesh`, `BrokenLineOnMesh`
+// (vertices rebuilt from the area's (s, t) polygon, re-projected after new coordinates, seam
+// unwrapping, seeded `fractal` with its question above 128 points and its limit of 32,767,
+// `unfractal`, `snap_to_mesh_points` with a bounded walk, records of versions 0-2) and
+// `LinePointOnMeshCreator` (`LineOnMesh.h`).
 #pragma once
 
 #include "base/GString.h"

@@ -1,6 +1,12 @@
 // A material that mixes two materials by the brightness a third one, the
 // selector, gives each sample: white applies component A, black
 // component B, anything else a blend of the two.
+//
+// The shaders `CompoundMaterial` ("MaterialsComposition"), `ExposureShader` (film response, a
+// `FogShader` whose fog element stays off), `ExposureIndicator` / `LocationIndicator` (type words
+// 0x7000, 0x7001), `PhongRGBPhotometryShader` and `SimplifiedLambertPhotometry` (on
+// `PhongPhotometricShader`), `PlanarCracksTexture` with `Fractalizer3D` and the per-renderer
+// `CrackPlaneSet`.
 #pragma once
 
 #include "scene3d/shaders/Shader.h"

@@ -1,6 +1,17 @@
 // The ocean ripples and the caustics in the property editor: one ripples
 // page for the function both shaders embed, the caustics' depth page with
 // its light list, and the ripples played in the water preview window.
+//
+// `SharpRipplesHandler` and `CausticsHandler` (on `AdjustWaterShadersPreviewHandler`) sharing
+// `OceanRipplesPage` (dialog 111, in the page's units, the azimuth on a `GArrowEdit`) with their
+// nine curves (the wave lengths through length dividers, since their tracks are length tracks),
+// `CausticsDepthHandler` (the caustics' child node, `CausticsDepthPage`, dialog 112: the light list
+// from `LightSource`'s switched-on lights, the water level as a length), and
+// `RipplesAnimatedPreview` (a `CAnimatedPreviewPlayer` on the function's own time that gives the
+// movie time back however the run ends, a closed window included); `patterna_page_app` shows the
+// ripples page beside the water preview and the cracks page on an Xvfb screen
+// (`patterna-ripples-page.png`, `patterna-cracks-page.png`), and a rendering of ripples and
+// caustics is kept as `patterna-ripples-caustics.png`.
 #pragma once
 
 #include "app/controls/ArrowEdit.h"

@@ -1,6 +1,14 @@
 // Ocean ripples: an animated wind-driven slope of three drifting octaves of
 // the value noise, the normal it bends, and the light it focuses on the
 // bottom. The ripples shader bends the normals of a surface with it.
+//
+// The ripples `SharpRipplesFunction` (three drifting octaves of `VNoise2D` stretched along and
+// across the wind, bumping super-sampled over the pixel's footprint up to 64 slopes, and the
+// caustic brightness; a wave length of 0 or less gives a flat slope, and values only a stream can
+// bring leave normals and colours finite) embedded by `SharpRipplesShader` ("Ocean Ripples",
+// 0x6001) and `CausticsShader` (a `FogShader` brightening samples below its water level, refracted
+// by Snell's law per colour channel from a weakly held light or from above, faded where a wave
+// length covers few pixels).
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

@@ -2,6 +2,25 @@
 // (its vertices and normals), the track's data block that holds it, the
 // track that stores and finds those blocks, and the three interpolators
 // that make a frame between keys (linear, spline, Hermite spline).
+//
+// The frames (`PoserFrames.h`, `PoserMesh.h`): a key's block is a `Poser::PoserAnimatableData` (the
+// vertices and normal slots of one frame) held in memory or at an offset of the track's temporary
+// file, which is made exclusive in the user's temporary folder and unlinked at once
+// (delete-on-close); it opens when a track saved with "Use temporary files" is read, and takes a
+// record while the estimate (keys × the first record's raw size, in 64 bits, against the folder's
+// free bytes) leaves room. Projects keep records as floats, the file as doubles; counts read are
+// checked against the bytes left before anything is allocated.
+//
+// The mesh shows the record of the current frame in place, its arrays pointing at the track's apply
+// record, and goes back to its own arrays before any change of its storage, when it is destroyed
+// and while it is written, so a project keeps its own shape.
+//
+// The track of the frames (`PoserAnimationTrack`, a data-block track on the step interpolator)
+// keeps its temporary-files flag in its stream form, and its old form brings its loop; the
+// interpolators "PoserLinearInterpolator", "PoserSplineInterpolator" (tangents from the
+// neighbouring keys, scaled by the frame spacing) and "PoserHermitSplineInterpolator" (tangents
+// from each key's tension, continuity and bias) make a frame between keys vertex by vertex and
+// normal by normal, and none for records of other counts.
 #pragma once
 
 #include "animation/GIOAnimation.h"

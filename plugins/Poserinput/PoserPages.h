@@ -3,12 +3,17 @@
 // keys are made ("None", "Linear", "Spline", "Hermit Spline"), whether the
 // animation loops, and whether the frames are kept in a temporary file
 // (which opens when the project is next read).
+//
+// `PoserMeshHandler` (on `Emulated3DSMeshHandler`) puts "Poser Animation" (`PoserAnimationHandler`,
+// `PoserPages.h`) before the mesh's nodes: loop, interpolator ("None", "Linear", "Spline", "Hermit
+// Spline", replaced only by another kind) and temporary files (the estimate shown when switched
+// on).
 #pragma once
 
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
-#include "app/object_nodes/MeshHandlers.h"
+#include "app/object_nodes/meshes/MeshHandlers.h"
 
 class GAnimationInterpolator;
 class GIOInterpolator;

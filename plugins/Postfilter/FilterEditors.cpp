@@ -10,9 +10,9 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
-#include "app/materials/TrackDividers.h"
-#include "app/object_nodes/CameraPages.h"
+#include "app/object_nodes/cameras/CameraPages.h"
 #include "app/shader_nodes/ColorPages.h"
 #include "base/GString.h"
 

@@ -12,6 +12,10 @@
 //   RGBLevelsFilterHandler           RGBLevelsFilter                 106
 //   ShadowMaskOutputHandler          ShadowMaskRecorder              the camera output page
 //   SoftEdgeFilterHandler            SoftEdgeFilter                  102
+//
+// The editors (`FilterEditors.h`): a handler per filter on the base of the rendering-filter
+// handlers, with its page (dialogs 102, 103, 105 and 106 of the plug-in, 14122 and 14184 of the
+// application; the flicker filter has none, the recorder shows the camera output page).
 #pragma once
 
 #include "app/controls/TablePages.h"

@@ -2,6 +2,16 @@
 // neighbours clearly behind it, the pixel is mixed with them and they are
 // pulled toward its new colour, softening the silhouettes of near objects.
 // Works in place and honours field rendering.
+//
+// `SoftEdgeFilter` (registered "SoftEdgeZBufferFilter": mixes a pixel with the 3 x 3 neighbours
+// lying behind it and pulls them toward the result, in place, rows of the rendered field only),
+// `CameraMotionBlurFilter` (binds, under its lock once per rendering, the scene camera whose first
+// tile has the renderer's eye, direction, raster angle and focus distance exactly,
+// `FindRenderingCamera` of `RenderingCamera.h`, and blurs with `ApplyCameraMotionBlurFilter`),
+// `ShadowMaskRecorder` (while a recorder in the scene's filters is on, `ShadowMaskRecording` is set
+// so the picture has no shadows; per pixel 1 - shadowed over unshadowed light of the switched-on
+// lights, averaged over the raster points, handed with the paths of `Camera::MakeOutputPath` to
+// `Camera::save_bitmaps`; only one recorder may be inserted); the name tables 64500-64502.
 #pragma once
 
 #include "animation/GAnimatableObject.h"

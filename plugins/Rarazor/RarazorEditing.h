@@ -3,13 +3,22 @@
 // handler of the cascade's node and its page, on which the user picks the
 // river, moves the waterfall's centre across the river's end, places the
 // waterfall and adds or removes the river's tongue.
+//
+// The editing (`RarazorEditing.h`): `AssignRiverCommand` and `AssignRiverContext`, the waterfall
+// plug-in's river pick with the cascade as its target, `SimpleCascadeEditorHandler` and
+// `SimpleCascadePage` (dialog 104: the pick, the two sliders over the control's own range, "Locate
+// the Waterfall" adding the tongue once or removing it by an `AddExternalModifierCommand`); strings
+// 1 and 64500; `rarazor_page_app` shows the cascade's page and the waterfall's Physics and Waves
+// pages on an Xvfb screen (`rarazor-page.png`, `cataract-page-physics.png`,
+// `cataract-page-waves.png`), and a rendering of a river bent into its waterfall is kept as
+// `rarazor-cascade.png`.
 #pragma once
 
 #include "plugins/Cataract/RiverAssignment.h"
 
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
-#include "app/object_editors/ExternalModifierHandlers.h"
+#include "app/object_nodes/ExternalModifierHandlers.h"
 
 class RiverSurface;
 class RiverTail;

@@ -10,6 +10,19 @@
 // tongue length and references to the river, the spray generator and the
 // waterfall (version 0 has a plain modifier part, versions 0 and 1 no
 // waterfall).
+//
+// The cascade at a river's end: `SimpleCascade` (an `ExternalObjectModifier` offered for waterfalls
+// and spray generators; `locate_waterfall` sets its owner at the spillway across the end by the
+// centre offset -1 ... 1, heading downstream whichever bank comes first, a waterfall 0.95 of the
+// end wide with its gravity arrow straight down and marked for rebuilding, a spray generator a
+// fifth of the width at 0.95 with no vertical start; without a river the warning of string 1 and
+// nothing moves; record byte 0, the modifier part, the offset, the river) and `RiverTail` (a
+// `RiverSurfaceModifier` that bends the river's last rows into the falling water: pushed downstream
+// by t^2 of each column's tongue extent, with the profile 4s(1-s) for a spray, dropped beyond the
+// edge ballistically for a spray and with linear drag for a waterfall, the ballistic drop below a
+// drag of 1e-12 and the overshoot held below v/k so every vertex stays finite; nothing for a speed,
+// width or length below 1e-12; record byte 2, versions 0 and 1 read without a waterfall, later
+// versions and lengths outside 0 ... 1 refused).
 #pragma once
 
 #include "plugins/Vevuz/RiverSurfaceModifier.h"

@@ -3,6 +3,25 @@
 // option, at the vertices of the area's boundary. It is a placement part:
 // a contents class that plants gardens carries it as a second base and
 // hands its garden building to it; other plug-ins embed it the same way.
+//
+// The placement parts `Scatterer` (a seedling at each node of the chosen `ProjectableBrokenLine3D`s
+// inside the area, last node first, and optionally at the boundary's vertices wrapped once into the
+// unit square; follows commands on its lines) and `ScatteredObjectsClusters` (centres, offsets and
+// sizes from three streams of the contents' seed, the rim scale, clipping by the area; a garden
+// stops at 1,000,000 objects and says so); the five contents with two bases `TreesArrayInArea`,
+// `RenderableScattererInArea`, `GrassArrayInArea`, `TreesClustersInArea`,
+// `RenderableObjectsClustersInArea` with their drop tables.
+//
+// A contents that places its objects its own way (Scatterer) derives from the application's
+// contents class first and a placement part (a `GObject`) second, in one allocation; its meta-class
+// is built with both bases, so class lookups by derivation find it under either. `cast_to_` answers
+// the class, then the contents base, then the placement part: a contents found as a
+// `GardenerContents` reaches its placement part and the part reaches its contents
+// (`g_cast<GardenerContents>(part)`), which is how the part finds the contents' seed, density and
+// out-of-date flag. Objects are built and destroyed through the contents base's `GRTTIObject` part.
+// The contents' `build_garden` fills a new garden through the placement part and swaps it in
+// (`GardenerContents::swap_in_garden`) whatever the pass gives, so drawers of the old garden keep
+// theirs.
 #pragma once
 
 #include "base/CallBack.h"

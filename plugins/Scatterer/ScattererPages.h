@@ -3,6 +3,14 @@
 // "Clusters" page of a clusters part (both exported: other plug-ins insert
 // them below their contents), the fractalizers' page, and the handlers of
 // the five contents, which show their placement page before their base's.
+//
+// The handlers and pages (`ScattererPages.h`: `ScattererHandler` on "Selected Skeletons", dialog
+// 103, the ticked scene objects in the tree's order; `ObjectsClustersHandler` on "Clusters", dialog
+// 101, the garden out of date only when a value changed; the fractalizers' handlers on dialog 102,
+// octaves 1 to 7 and amplitudes -10 to 10, their scale and amplitude curves listed for the curve
+// editor; the five contents handlers insert their placement page before their base's); strings 1-3,
+// 64500-64501; the fuzz target `fuzz_scatterer_records`; `scatterer_benchmarks`; the pictures
+// `scatterer.png` and `scatterer-pages.png`.
 #pragma once
 
 #include "app/browsers/SceneTreeCtrl.h"

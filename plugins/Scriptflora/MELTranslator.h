@@ -15,6 +15,10 @@
 // path curves, gs<branch>_<point> sections, gb<branch> lofts, gl<n>_<point>
 // leaves, g_pl<n>_<point> procedural leaves and the group gS. A branch's
 // points are relative to the point where it leaves its parent.
+//
+// `MELTranslator` with `MELBranchState` (a branch's segment, frame, point count, materials and its
+// open path-curve and loft commands, moved onto the stack at "[" and back at "]") writes the script
+// in four blocks; `tests/mel_checker.py` reads the scripts back in place of Maya.
 #pragma once
 
 #include "base/GString.h"

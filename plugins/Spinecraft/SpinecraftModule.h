@@ -2,6 +2,20 @@
 // help objects take the handle's address; exported code that may run on
 // behalf of another module finds this module's resources through the
 // anchor's meta-class.
+//
+// The skeleton module: the node commands `CutSkeletonCommand` (an open line split with the piece
+// under the line's parent by a child `InsertCommand`, a closed one opened; redo brings back the
+// same piece), `AddNodeSkeletonCommand`, `DeleteNodesSkeletonCommand` and
+// `MoveNodesSkeletonCommand` on `SkeletonCommandUndoData` (seed, weak line, local positions; undo
+// puts new vertices back, so keys are not restored), the whole-line commands
+// `CloseSkeletonCommand`, `FractalSkeletonCommand` and `UnFractalSkeletonCommand` (lines given or
+// taken from the selection, seeded per record so redo repeats the subdivision; always succeed),
+// `SkeletonNodeWorldPosition` (the one routine, built without contraction, by which Delete Nodes'
+// positions are recorded and matched); the drawing template `TSkeletonCreationContext<Line>`
+// (`SkeletonCreationContext.h`, whole in its header; what it needs of the scene goes through the
+// exported `SkeletonCreation` functions) with `SkeletonCreationContext`,
+// `StuckSkeletonCreationContext`, `RoadTemplateCreationContext` and their creators in "&Skeleton
+// Objects".
 #pragma once
 
 #include "base/GObject.h"

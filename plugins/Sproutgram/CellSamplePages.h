@@ -3,6 +3,10 @@
 // goes straight into the cell and the preview window shows the plant
 // again; the finish button writes the cell back into the plant source the
 // sample was opened from.
+//
+// `CellSamplePage` with `LeafEditorPage` and `FillEditorPage`, the pages of `HLeafHandler` ("Leaf
+// Visual Editor", any `HermitLeaf`) and `FuzzyCellHandler` ("Fuzzy Cell Visual Editor", any
+// `FuzzyCell`); `tools/lsys-build` prints the cells a source grows.
 #pragma once
 
 #include "app/controls/PageControls.h"

@@ -1,6 +1,13 @@
 // A function on [0, 1] drawn by hand: values on a uniform grid that holds
 // both ends, read between them on the straight line. Plots live in the
 // object library; the library's "New" menu makes the ramp.
+//
+// `FunctionOnGrid` ("ExternalPlantTerminal::FunctionOnGrid": values on a uniform grid of [0, 1]
+// read on the straight line between them, a record of fewer than two values read as two), the
+// library's creator of the ramp of 128 values and `FunctionOnGridHandler` with the "Function Plot"
+// page (dialog 101) that edits a copy, stored into the plot and its library entry only when its
+// data is taken, drawn on `FunctionPlotEditor` (the static 1484 subclassed; the named colours
+// "SplineEditor" of `SplineEditor::NamedColor`; "Save Picture" writes 128 × 128).
 #pragma once
 
 #include "app/browsers/ODBCreator.h"

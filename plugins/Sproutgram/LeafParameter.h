@@ -1,4 +1,4 @@
-// The script page of a leaf shape: a page entry of the type HERMITLEAF
+// The script page of a leaf shape: a page entry of the type `HERMITLEAF`
 // holds a leaf statement as its default. Its twelve numbers are shown on a
 // page with a sample leaf in the preview window, written back into the
 // script text, and offered as channels to the variations wizard.

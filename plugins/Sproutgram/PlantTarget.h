@@ -1,7 +1,13 @@
 // The plant build: the target "PLANT::Builder" that grows a cell-tree
 // plant from a source and loads the materials its commands name, and the
-// manager of a plant source's window (its template, and MATERIAL
+// manager of a plant source's window (its template, and `MATERIAL`
 // statements made from dropped library shaders).
+//
+// `PlantLSystemTarget` ("PLANT::Builder": `build_plant`, `load_materials`), `RTLSystemTarget`
+// ("RT_PLANT::Builder": inserts an `RTLSystem`, "RTLSystem::RenderingTimeLSystem", edited by
+// `RTLSystemHandler`) and `PlantLSysManager` (the template, `MATERIAL` statements of dropped
+// library shaders, `PLOT` statements of dropped plots, the name expansion and the sample plant of
+// the visual editors).
 #pragma once
 
 #include "plugins/Growscript/ScriptGrammar.h"

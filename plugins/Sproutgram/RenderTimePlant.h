@@ -13,6 +13,77 @@
 // by a compile in this program is; one read with a project or dropped from
 // a library waits for the consent gate, and until then draws the cells it
 // was stored with.
+//
+// An `RTLSystem` keeps its source text (or place) and grows its cells again inside `draw` and
+// `bounding_box` whenever the clock's time (the double, so a time between frames builds once) is
+// not the one it was built for; a failed build counts for its time too.
+//
+// The rebuild runs under the plant's lock on whichever thread draws (one builds, the others wait),
+// through `build_plant` as a drawing build: its translator answers `rendering_running`, so it asks
+// nothing and waits for no other thread, writes no "lobject.rep", LIGHT's missing light stops only
+// this build (`CellTreeTranslator::stop_build`, never the global interruption), and the messages
+// are shown once on the interface thread (at once there, else at its next idle time). The materials
+// table of the first load stays though every rebuild reads the material files.
+//
+// It is a `ScriptCarrier`: one made by a compile or dropped from a library is asked about, with
+// every source its text reaches, on the interface thread; one read with a project joins the
+// project's question, and until allowed it draws its stored cells (those of time 0); `morvane -job`
+// names it among untrusted scripts. A rendering thread never parses a text that is no longer
+// trusted, whose question would wait for a user. Eight strips drawing it at a new time rebuild it
+// once (`RenderTimePlantThreads` in the thread sanitizer's run). Pictures:
+// `sproutgram-function-plot.png`, `sproutgram-rt-plant.png`.
+//
+// Road of a visual edit: Expand Name (Ctrl+E) reaches `PlantLSysManager::expand_name`; a name
+// becomes its statement (strings 61227 to 61238) as one undoable replacement, `LEAF` or `FILL` (or
+// a selected statement, built through `build_plant` and its cells moved into the sample) prepares
+// the module's one sample plant (`ModuleSamplePlant`, freed when the module unloads; made by
+// `sample_plant` kind 1 or 2, replaced by the other kind), puts its first cell into the property
+// editor, whose registrations build `HLeafHandler` or `FuzzyCellHandler` with their
+// `CellSamplePage` (dialogs 2262 and 264), and renders it in the preview window after any rendering
+// still running there.
+//
+// A field's change writes the page into the cell (a text that does not yet read as a number, or the
+// page's own loading, writes nothing) and redraws the preview in OpenGL; the fields are page
+// controls, so each finished edit is one undo step. The finish button formats the cell with string
+// 61229 or 61230, trims the numbers and replaces the source's selection, then returns the editor to
+// the scene (`finalize`, also run when the view goes). Pictures: `sproutgram-leaf-editor.png`,
+// `sproutgram-fill-editor.png`.
+//
+// A script's `HERMITLEAF` page entry builds `LSysLeafParametersHandler`
+// ("LSYSTEM_PARAMETER_HERMITLEAF", page 107): its `parse` builds the default as a one-leaf plant to
+// read the twelve numbers; a change writes them into the module's own preview leaf (a
+// `ModuleSamplePlant` too, apart from the visual editors' sample), the default (string 61229
+// without its ";") and ten `name_suffix` parameters through the base's rewrites with the index text
+// "!set no default!", so only the entry's own default changes; its twelve `LSysVarFloatChannelInfo`
+// carry that index text too. The preview lights a scene without lights once and aims the preview at
+// the leaf. Picture: `sproutgram-leaf-parameter.png`. Scriptflora.
+//
+// Road of a MEL export: F7 on a source with "//TARGET=MEL" builds "MEL::Builder". `build_from`
+// parses with a new `MELGrammar` whose translator is a `MELTranslator` (a table handed in by `RUN`
+// is shared), derives, and writes the script; no scene object is made.
+//
+// The commands move the branch state as the plant commands move the turtle (`AXIS` and `FORCE`
+// through `scene3d/vegetation/GrowthFrame.h`, which the plant commands use too) and append MEL
+// lines to the blocks: the declarations (the procedure `mrvSetMaterial`, one `source` line per
+// procedure file, then every string of the table as `$mrvStrN`, escaped: backslash, quote, line
+// breaks), the body (section circles or tape profiles, leaf curves and lofts, procedure calls, each
+// branch's loft and path curve, the selection and the group g + "S"), the connections (control
+// points to translations, tangent constraints, leaf parents) and the parents.
+//
+// A branch's path curve starts at V(0, 0, 0), the point where it leaves its parent; a leaf before
+// the trunk's first point hangs on no curve; a leaf whose name another leaf took (one written after
+// a branch that stood at the same point) gets "_2", "_3"...; a `PROCLEAF` name that is no MEL
+// identifier writes nothing and warns once.
+//
+// The file g + ".mel" goes where the redirection of the settings file (the program's, else
+// "mrv.ini" in the current folder) puts it; an existing one is replaced only when the save box is
+// confirmed, and it is written beside the target and moved over it, so that a failed write leaves
+// the old file as it was; the build then answers false with the message as its error, which the
+// source's window (or `RUN`) shows. The tests compare scripts with golden files and run every
+// script through `tests/mel_checker.py` on the build's Python: it keeps the nodes each command
+// creates and the declared variables and fails on a name used before it exists, an undeclared
+// variable, an unbalanced quote or a missing ";". The benchmark builds 10^4 to 10^5 `STUMP`s
+// against `fwrite` of the same bytes.
 #pragma once
 
 #include "app/object_nodes/PlantHandlers.h"

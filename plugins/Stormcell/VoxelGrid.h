@@ -3,6 +3,26 @@
 // size and spacing and reads float arrays laid out on it (i fastest, then
 // j, then k), interpolated trilinearly. The arrays belong to their users.
 // Sample point (i, j, k) lies at (i, j, k) * step in the cloud's frame.
+//
+// The volumetric cumulonimbus: `Index3D` and `FloatArray3DManager` (a regular grid of step-spaced
+// samples with inline trilinear lookups; far faces read through the last cell; counts in 64 bits),
+// `MultipleScatteringShader` (optics, five tracks, lights held weakly and bound again by world
+// direction after a project is read, density and flux arrays under a budget of 2^24 voxels; single
+// scattering: flux marched towards each light with Beer's law, view rays with the Cornette-Shanks
+// phase and a jitter seeded per pixel, so pictures match on any number of threads; shadow rays),
+// `Cumulonimbus` (the scene object "Cumulonimbus": grid, seed, profile spline and its track,
+// rebuild mark, the seeded body of a profiled ellipsoid and soft spheres, `draw_shadow` for
+// shadow-map renderings, `draw_cloud` over a finished depth buffer, labels "Cumulonimbus%d") and
+// the A-buffer filter `Stormcell` (farthest cloud first; packed with every parameter, unpacked only
+// through `UnpackChecked` into detached clouds that touch no scene, their voxels made once a
+// process for given parameters and frame behind a lock).
+//
+// Who inserts the filter: the library's rendering hook (`ViewPortSettings::RegisterRenderingHook`,
+// reasons 1 and 2) gives every full A-buffer rendering whose objects hold shown clouds one
+// `Stormcell` in the atmosphere's second list, its clouds prepared for the frame, and takes it out
+// when the rendering ends; depth-buffer renderings get no cloud picture. Shadow maps take the cloud
+// as translucent occluders when they are A-buffer maps (`draw_shadow` answers a `ShadowsEvaluator`
+// with an A-buffer sink, or a depth-matrix sink without an evaluator).
 #pragma once
 
 #include "math/GBox.h"

@@ -2,6 +2,24 @@
 // any compression libtiff decodes) and windows of it, also when the file
 // stands inside a larger stream; writes raw or LZW files, indexed or RGB
 // with optional alpha and depth samples. Its options are class-wide.
+//
+// The TIFF codec `TIFReaderWriter` (string 33, ".tif;.tiff"): reads the first directory of classic
+// and BigTIFF files in both byte orders and windows of it; palettes of 1–8 bits as indexed images,
+// RGB(A) of 8 or 16 bits as their samples, every other layout libtiff reads as RGB through its RGBA
+// interface; writes little-endian files, raw or LZW, indexed or RGB with optional alpha (plain or
+// premultiplied) and a `Z_Buffer`'s depth; class-wide options with their stream (versions 0–2) and
+// dialog.
+//
+// Libtiff reads and writes, through client procedures over `ipstream`/`opstream` whose offsets
+// count from where the TIFF data begins (so a TIFF inside a larger stream reads), with error and
+// warning handlers per handle (errors go to the log and fail the call; warnings are quiet) and a
+// cap on any single allocation. Width × height (2^28) is checked before anything is allocated;
+// unknown compressions and predictors above 2 are refused. Orientations follow libtiff's RGBA
+// interface (5–8 like 1–4, without transposition). The writer keeps what the codec always stored:
+// compression 1 or 5, strips of about 8 KB, ExtraSamples 1 (premultiplied) or 2, 16-bit samples
+// with the 8-bit value in the high byte beside the depth sample (nearest 65535, background 0), 72
+// dpi; tags in ascending order as TIFF 6.0 requires. A write answers false when libtiff or the
+// stream failed, so `WriteFile` keeps the old file.
 #pragma once
 
 #include "image/ImageReaderWriter.h"

@@ -2,6 +2,10 @@
 // whose whole numbers from -50 to 50 map onto the shader's fields through
 // fixed linear and exponential maps, and the shadow opacity shader's
 // handler, which is the constant-opacity handler under its own name.
+//
+// Its editors: `GShadowShaderHandler` (dialog 220: whole numbers -50 to 50 mapped linearly or
+// exponentially onto the pattern, cut toward zero on the way back; a frequence that is not above 0
+// or not finite shows 50) and `ShadowOpacityHandler` (the constant-opacity page).
 #pragma once
 
 #include "app/controls/PageControls.h"

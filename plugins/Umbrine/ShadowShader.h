@@ -3,6 +3,14 @@
 // the shadows of passing clouds or of an unseen canopy. It also keeps a
 // light angle, a link to the mesh it is attached to and an optional
 // polygon, which it edits and stores but which do not enter the shading.
+//
+// Fake shadows: `ShadowShader` (post-process; darkens by 1 - pattern x shadowness, the pattern a
+// smoothstep of the scene library's turbulence; six member-bound tracks, a weakly linked mesh, an
+// owned polygon read from older records, its points times 5000 through a defined conversion; record
+// version 6, versions 0-5 read), `ShadowOpacityShader` (on `ConstantOpacityShader`: its opacity
+// only in shadow-map drawings, the pass kept per renderer in its local storage; in A-buffer maps a
+// `PixelUmbrasample` per sample; its record filled by a rendering hook) and `ShadowContents`
+// (streams only; a shader held in its record is read and destroyed); string 64500.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

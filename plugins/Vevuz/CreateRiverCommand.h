@@ -4,6 +4,14 @@
 // (contents "Material" holding the water shader, which leaves the river out
 // of its reflections), its mesh shader and area behaviour, its forest and
 // the area's line, and inserts it into the scene.
+//
+// The name tables 64500-64501, `RiverCreator` ("&Water Objects" -> "Vevuz/Ocean", object type 5,
+// help 40003 with special build 5) running `CreateRiverCommand` (one undoable step: "River_%d" by
+// the count of rivers, contents "Material" with the shader built by the name
+// "WaterPhotometryShader" as the `EnvironMapShader` it derives from, excluding the river, or none
+// and a log line, the mesh shader, the area behaviour, "Area1" over (0, 0)-(1, 1), a forest and the
+// area's line), and `RiverSelectorItem` (the river's scene-tree item among the water objects,
+// colour (100, 100, 255), which keeps the river's call-backs while attached).
 #pragma once
 
 #include "app/external/MenuBasedClasses.h"

@@ -6,6 +6,10 @@
 // Prepares of every foam shader (this one and the older RiverFoamShader)
 // hold the module's foam lock (FoamLock); doit, get_color and get_opacity
 // only read the shader and write the sample they are given.
+//
+// `FoamShader` (a `PostProcessShaderInArea`) lays textured or noise foam in its area, drifting with
+// the flow, faded along a wake's trace, with steep foam; the prepares of all foam shaders hold the
+// module's foam lock (`FoamLock()`), write a field only when it changes, and `doit` only reads.
 #pragma once
 
 #include "scene3d/meshes/shader/PostProcessShaderInArea.h"

@@ -3,6 +3,9 @@
 // outer shore takes longer steps and the inner one shorter steps, which
 // keeps the columns roughly square to the flow; the steps are then
 // smoothed. The river builds one on its stack for each mesh build.
+//
+// `MeshBuilder`, the sampling of the two shores that lengthens the outer shore's steps in a bend
+// and smooths them (a parameter within 1e-9 of 1 counts as 1, so no shore end is lost to rounding).
 #pragma once
 
 #include "base/TGVector.h"

@@ -6,7 +6,7 @@
 
 #include "RiverPages.h"
 
-#include "app/object_editors/ExternalModifierHandlers.h"
+#include "app/object_nodes/ExternalModifierHandlers.h"
 
 class G3D_Object;
 class RiverSurfaceModifier;

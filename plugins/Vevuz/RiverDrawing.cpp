@@ -2,6 +2,19 @@
 // and only reads the river: the mesh, its normals and the shore samples are
 // ready before the strips start (the rendering hook), and the polygon each
 // patch fills belongs to that call.
+//
+// `RiverDrawing.cpp` draws a river in every render type and only reads what the rendering hook
+// prepared (the grid, its normals, the shore samples and the height range the rebuild kept), so the
+// strips' threads may draw one river at once, each through its own renderer; the polygon a patch
+// fills belongs to that call.
+//
+// Types 0 and 1: the shores at z = 0 with an arrow head every eighth piece pointing downstream, and
+// with a surf the dashed lines where its breakers appear and its waves overturn; type 2: the grid
+// thinned to the level of detail; the OpenGL preview: a strip of 25 cross-sections between the
+// shore splines in (85, 85, 255) at half opacity, checked silently (warnings through the sink);
+// software types: two triangles per cell with position, normal, (s, t) and both derivatives in 25 x
+// 25 patches, each culled by its box, with progress (string 9). The renderer's interruption stops
+// after the current cell and skips `post_draw`. An invisible river draws nothing in any type.
 #include "RiverSurface.h"
 #include "SurfOnRiverSurface.h"
 #include "VevuzModule.h"

@@ -7,6 +7,11 @@
 // prepare_to_draw binds the river being drawn and runs before the samples
 // are shaded; doit reads the shader and writes only its sample, so a
 // picture is the same with any number of strips.
+//
+// `RiverFoamShader` (the first version's foam, a `PhongPhotometricShader` of kind 0x9000) paints
+// drifting noise foam where its placing conditions hold, in shore bands and on steep water; its
+// steep threshold is a hash of the sample's (u, v) cell and the frame, so pictures do not depend on
+// strips.
 #pragma once
 
 #include "scene3d/shaders/ColorDeviation.h"

@@ -8,8 +8,8 @@
 #include "WaterWizard.h"
 
 #include "app/AppResource.h"
-#include "app/object_editors/ExternalModifierHandlers.h"
-#include "app/object_nodes/MeshShaderHandlers.h"
+#include "app/object_nodes/ExternalModifierHandlers.h"
+#include "app/object_nodes/terrain/MeshShaderHandlers.h"
 #include "app/viewports/EditColorHandler.h"
 #include "gui/toolbars/GToolBarLoader.h"
 #include "math/SimpleSpline.h"

@@ -9,6 +9,13 @@
 // Its record, after the behaviour's part: byte 4, the amplitude, period and
 // length of the waves, what_from, on_off, the reflections flag, the count
 // of objects and a reference to each. Items are not stored.
+//
+// The perturbation sets `RiverPerturbations` (behaviours of the river, which keeps weak references
+// to them, refilled from its behaviours after a read) with `PerturbationItem` and the four kinds
+// `ForkTraceOnRiver`, `CircularWavesOnRiver`, `IrregularWavesOnRiver` and
+// `WavesFromStretchedSource` in `RiverWaveKinds`, their records with every version read as stored
+// (later versions and impossible counts refused with the stream error, reflections off after every
+// read).
 #pragma once
 
 #include "gui/responders/GBehaviour.h"

@@ -8,6 +8,38 @@
 //
 // Its record is version 13; every older version is read, and later ones are
 // read as 13 and logged.
+//
+// `RiverSurface` (an `Emulated3DSMesh`): its flow and ripple settings with the change marks
+// `shore_changed` and `mesh_changed`, its speed profile, `rescale`, its record of version 13 with
+// every older version read as stored (later ones read as 13 and logged; non-finite numbers and a
+// step that is not positive refused), the grid of nx x ny vertices laid between the sampled shore
+// rows with (s, t) and triangles wound by the shores' orientation (progress in the status line,
+// string 5; Escape leaves the mesh empty), and the channel queries (position at (s, t) clamped into
+// [0, 1], widths, length, flow direction, channel membership by band and cell, rays on the water
+// plane); the rebuild of a river from its shore lines (`AssignSplines` in river coordinates and the
+// line's order, `check_validity` pairing the shore ends and orienting the shores, warnings 22-25
+// when asked and 40 always, `getNxNyNumber` sampling once per shore change, `PrepareRiverMesh` with
+// areas and normals turned by the orientation, `getPos` with the mesh's height), its call-backs
+// (rendering hooks, a command done on a shore, a change of the speed profile; registering twice
+// adds nothing), the steps after reading (splines, a silent check, the material of records before
+// version 7 moved into an area "Area1" with a forest, an "AreasConvertor" built by name when one is
+// registered, the river left out of environment maps).
+//
+// A river's mesh is brought up to date on the thread that starts a rendering, in the view ports'
+// rendering hooks (`ViewPortSettings::RegisterRenderingHook`, reasons 1 and 2), before the strips
+// start: the plain call-backs would be posted to the window's thread and run too late. At the start
+// of a rendering of type 2 and above of a shown, visible river (previews excepted) the river takes
+// the view port as its projector and runs `PrepareRiverMesh` while its warnings are held; at the
+// end it asks for the held warnings to be shown. A command done on a shore (object reason 9) and a
+// change of the speed profile stay ordinary call-backs.
+//
+// Every warning of a river goes through one sink, `RiverWarnings`: a warning is shown once for each
+// change of its river (`get_warning_epoch`: new shores, a new mesh step, validity gained or lost),
+// only on the GUI thread (the main window's, else the one that loaded the module) and never while a
+// thread holds the sink (reading a river's record, preparing a rendering); held or raised on
+// another thread, it waits in a queue that the rendering window's thread shows afterwards
+// (`ViewPortSettings::CallOnRenderingWindowThread`). In unattended runs the message box writes its
+// answer line instead.
 #pragma once
 
 #include "Splines.h"

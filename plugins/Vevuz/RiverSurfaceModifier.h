@@ -11,6 +11,34 @@
 //
 // Its record: byte 0, the ExternalObjectModifier part, a reference to the
 // area, the 32-bit multiplier.
+//
+// The river calls its modifiers at fixed points. `PrepareRiverMesh` runs validity, the grid (enough
+// for a wire view), the area lines, `do_apply` of the enabled `RiverSurfaceModifier`s in list order
+// (a surf, "SurfOnRiverSurface", is put first and only once), the normals, `collect_perturbations`
+// of every set, the ripples laid into the mesh when they are shown there, and the normals again;
+// only then is `mesh_changed` cleared. `post_draw` of every modifier, enabled or not, is the
+// river's `post_draw`, for the drawing to call after a drawing that was not cancelled; `rescale`
+// reaches the sets and the modifiers; a command on a shore raises every modifier's
+// `river_mesh_changed`.
+//
+// A modifier raises the river's `mesh_changed` when its area or multiplier really changes and when
+// the outline of its own area changes (area call-back 10); with an owner that is no river its
+// setters do nothing. The sets collect in the rendering hook, on the thread that starts the
+// rendering and before any strip: from chosen scene objects (the cut of each object's box with the
+// water plane at the first frames in which it reaches the water, a mesh counting only with a vertex
+// below -1e-12; a river without a landscape has no land above the water) or from supplied items,
+// which collection leaves alone.
+//
+// Every collection seeds the thread's generator with the river's `random_seed` first, so the waves'
+// phases are the same from frame to frame and from rendering to rendering. `add_wave` and the
+// kinds' contributions only read the set and its items, so the strips' threads may evaluate them at
+// once. Circular waves whose phase speed is below 1e-12 give nothing (their delay divides by it);
+// stretched sources that cannot be placed inside the cut polygon in 1000 tries go to its centre.
+//
+// From the river's areas a set collects through `SceneIteratorRenderer`, a renderer that rasterises
+// nothing: the gardens of the landscape's area of the river and of every area of the river draw
+// their objects into it as boxes (render type 0), and each box that cuts the water inside the
+// channel becomes an item.
 #pragma once
 
 #include "base/CallBack.h"

@@ -8,6 +8,17 @@
 // RiverSurfaceModifier part (from version 8), the wave fields, the wet sand
 // (written empty) and the surf wizard as pointers, the wave form, the six
 // tracks and the wave decay factor.
+//
+// `SurfOnRiverSurface`, bound to rivers by a `GModifierRegistrator` and never offered to a class
+// derived from "SeaSurface", displaces the river's grid in place in the rebuild, on the GUI thread:
+// planar waves from its azimuth, their amplitude swinging over nine waves, weighted near each shore
+// by the angle between the waves and the shore's normal (vertices of weight below 0.01 are not
+// written) and decaying beyond the breaking zone, where the crest leans (sharp: peak 5/9, dull:
+// 0.56, at U = 0.58335) and may curl; finite fronts come from a truncated Fourier series of a box
+// seeded from the surf's seed. Without a landscape it warns (string 21) through the river's sink
+// and moves nothing; Esc stops a frame and the frame is not counted. Its record (version 8,
+// versions 0 to 8 read, later ones as 8 with a log line, hostile harmonic counts refused) holds its
+// six tracks, its wet sand and its owned `SurfWizard`.
 #pragma once
 
 #include "RiverSurfaceModifier.h"

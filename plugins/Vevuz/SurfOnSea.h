@@ -10,6 +10,22 @@
 // azimuth, amplitude and its variation, angular frequency, wave length,
 // front and quiet widths, seaward decay, harmonics and seed, the four
 // tracks and the breakers embedded.
+//
+// `SurfOnSea`, a second river modifier bound to rivers (a sea is a `RiverSurface`), raises the
+// sea's rows into waves running to the shore side (column 0): the shore limit of each row is where
+// the ground under the flat mesh rises out of the water (rows without one take the mean), the waves
+// grow over a breaking zone beyond it, lean forward and decay seaward of the mean limit; finite
+// fronts come from the same box series. Where a divisor (the cosine of the azimuth across the
+// shore, the wave number across, the phase speed) falls below 1e-12 the nodes keep their heights,
+// so no azimuth makes them non-finite.
+//
+// At breaking crests its embedded `WaterDroppletManager` throws spray: `WaterDropplet`s that fly
+// under gravity, land 0.1 above the ground and slide, bounce, float at the water level and fade,
+// emitted only within 200 units of the camera and inside its view widened by a fifth. The breaker
+// simulation is continuous: after a change, a jump back or the first apply it restarts 30 frames
+// before frame 0 and simulates every frame up to the current one (only the breaking zone's nodes,
+// nothing written), then the frame in full; each simulated frame becomes `last_simulated_time`, so
+// Esc in the catch-up never makes a later apply emit a frame twice.
 #pragma once
 
 #include "RiverSurfaceModifier.h"

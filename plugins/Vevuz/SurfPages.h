@@ -6,7 +6,7 @@
 
 #include "PerturbationPages.h"
 
-#include "app/object_editors/ExternalModifierHandlers.h"
+#include "app/object_nodes/ExternalModifierHandlers.h"
 
 /// "Surf" of a river, with its area, wave bunching, Surf Manager and
 /// backward flow under it.

@@ -9,6 +9,11 @@
 // the generation period, the river and the boat, shift, foam length and
 // width, the foam switch, the foam area, every n-th. Values read are
 // clamped into the ranges of its page.
+//
+// `WakeTraceOnRiver`, a river modifier bound to rivers, sums the rings its boat's path emits every
+// n-th frame (a private, never attached `CircularWavesOnRiver`), keeps a foam area with its line on
+// the mesh and hands the area's first `FoamShader` its `CubicSpline` trace; values read are clamped
+// into its page's ranges (every n-th 1 to 10, a generation period at least 1).
 #pragma once
 
 #include "RiverSurfaceModifier.h"

@@ -13,6 +13,14 @@
 // switch, the ground acceleration, size and life of the droplets, their
 // count per emission, the board, the trail length, the slide and bounce
 // factors and the lift. Droplets are not stored.
+//
+// The module-wide surf state (`SurfModelState`: gravity, water level, the landscape under the sea
+// and its matrices, the sliding acceleration) is one object of the module, set by the last prepared
+// `SurfOnSea` and read by every droplet; surf updates run in the river's rebuild in the
+// render-start hook on the GUI thread. The droplets are drawn by `post_draw` on the strips' threads
+// as soft sprites with trails on the manager's `FlipBoard` shaded by `WaterDroppletShader`, whose
+// current opacity is set per sprite: the manager's lock is held for a strip's whole drawing, so
+// strips draw the spray one after another; sprites outside a strip's view are passed over.
 #pragma once
 
 #include "base/GObject.h"

@@ -7,6 +7,26 @@
 //
 // prepare_to_draw runs before the samples are shaded, never concurrently;
 // doit reads the shader and the river and writes only its sample.
+//
+// `WaveShaders.h` holds `GeneralWaveShader` (binds the drawn `RiverSurface` weakly, takes its time
+// and, in a perspective view, the pixel scale and the local eye, and fades waves from 0.3 to 10
+// pixels), `FlowingRipplesShader` (a bump of three drifting octaves of Patterna's `VNoise2D`, which
+// the plug-in now links) and `ExternalPerturbationsShader` (the switched-on sets' waves as height
+// and normal; bound once, at its first prepare with a set on). Their record is `Shader`'s.
+//
+// A river of perturbation type "Shader" puts them into the materials of its flora contents in its
+// render-start hook of a software rendering (`add_rem_perturbation_shaders`) and takes them out,
+// condemned, when the last view port that began one ends or cancels it, whatever the river's
+// visibility then; a material holding a "FoamShader" gets none, one holding them gets no second,
+// and a material's own shader of the same type word is kept and the wave shader left out (the
+// sorted shader list would destroy it). The material is prepared again by every strip under the
+// mesh shader's lock while other strips shade, so the shaders write a field only when its value
+// changes and `doit` only reads.
+//
+// A river of type "Mesh" lays its ripples into the grid instead, in the rebuild after the
+// perturbation sets collect (`RiverRipples.h`: `RiverInternalArrays` of one rebuild, the
+// rectangular stream, the landed `Diffusion` for smoothing, the sets' heights, the borders never
+// moved).
 #pragma once
 
 #include "base/GObject.h"

@@ -10,6 +10,23 @@
 // Its record is version 1: the byte, the RenderableObject part (no
 // geometry: the next pass rebuilds it), the landscape, speed, variation,
 // frequency, the switch and the three tracks.
+//
+// Its backward flow (`WetSandBesideRiver`, an `Emulated3DSMesh` that the surf builds and holds
+// until its first pass puts it silently under the landscape, in the landscape's coordinates, shown
+// and hidden with the river when a software rendering starts) keeps per row of the river one slot
+// of each of two water lines: the highest run-up since a fresh start (a reset, empty lines, the
+// movie's first frame). A dry row's slot stays empty and the sand mesh leaves out the strips that
+// touch it, so no strip twists.
+//
+// The lines retreat downhill each frame by speed +- variation, drawn from the thread's generator
+// seeded from the surf's seed and the frame, so a frame gives the same sand however often it is
+// rendered; the sand drapes 0.1 above the ground between the lines and the water, drawn in software
+// types only within 0.8 of the overturn band. After a jump of more than one frame the surf catches
+// up frame by frame in intermediate mode (only the columns of the two shore bands found from seven
+// sample rows, the flat mesh rebuilt after each); a jump back replays from the movie's first frame;
+// Esc keeps the last computed frame. `smooth_surf_area` evens the ground under the channel by a 3 x
+// 3 mean as one undoable `SmoothSurfAreaCommand` that keeps the heights before and after. Writing
+// the sand empties its lines.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

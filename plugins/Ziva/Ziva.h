@@ -11,6 +11,21 @@
 // Particles live in the plane's frame without its scale. The computation
 // runs in the render-start hook and before line drawings; drawing reads
 // only the current cache.
+//
+// Rain and snow: `Ziva` (a `ParametricMesh`, the unit square scaled to 1000 x 1000 whose local z
+// unit becomes the longer side on assignment; labels "Ziva/Snow_N"; gravity and wind `DirArrow`s;
+// nine member-bound tracks; collision objects; a bound river; record version 5, older versions as
+// stored, later ones as 5 and logged, hostile ones refused with the stream error), `ZivaEmitter`
+// (births on the plane or inside the areas drawn on it, at most 1000 draws a particle, an unplaced
+// one not born and logged once per computation), `ZivaRiverBCObject` (every particle dies in the
+// water, drops ring it), the computation `recalc` (start and current caches, run by the
+// render-start hook and before line drawings), the drawing (`ZivaDrawing.h`: outline and arrows,
+// preview segments and stars, final streaks and square flakes farthest first by a radix sort),
+// `ZivaSelectorItem`, `CreateZivaContext`, `ZivaCreator` ("&Sky", type 7), `ZivaAssignRiverCommand`
+// and `ZivaAssignRiverContext`; strings 1-5, 64500-64509; `fuzz_ziva_records`; `ziva_benchmarks`;
+// `ziva_wire_app` shows a selected rain with its plane and arrows in a wire view on an Xvfb screen
+// (`ziva-wire.png`), built, as the waterfall's `cataract_arrows_app` is, on the particle objects'
+// wire-view program `ParticleWireApp` (`plugins/Cataract/tests/app/`).
 #pragma once
 
 #include "ZivaEmitter.h"

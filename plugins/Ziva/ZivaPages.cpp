@@ -9,7 +9,7 @@
 #include "plugins/Vevuz/RiverSurface.h"
 
 #include "app/AppResource.h"
-#include "app/materials/TrackDividers.h"
+#include "app/animation/TrackDividers.h"
 #include "base/GRTTIObject.h"
 #include "gui/toolbars/GToolBarLoader.h"
 #include "platform/mfc/afxwin.h"

@@ -5,6 +5,14 @@
 // the track editor's entries, and the area tool on the node's tool bar.
 // Every page but the photometry and the collision objects marks the rain
 // for rebuilding when applied.
+//
+// The pages (`ZivaPages.h`): `ZivaHandler` (registered for `Ziva`; a rain without a shader gets a
+// material shader, once; the application's mesh tool bar; command 39473 enters
+// "AreaCreationContext" while that class is registered) with the Settings, Photometry, Physics,
+// Collision Objects, Emitter and Waves nodes on the waterfall's pattern (dialogs 111, 107, 108,
+// 101, 110: "Visual time" only for rain, the clip size in percent, the Phong coefficients enabled
+// by their switch, unbounded rotations) and the nine track entries; `ziva_page_app` shows the
+// Settings page (`ziva-page-settings.png`).
 #pragma once
 
 #include "ZivaEmitter.h"

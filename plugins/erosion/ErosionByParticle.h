@@ -5,6 +5,29 @@
 // holds roads, the cells inside blocks held by skeleton lines keep their
 // heights. LandscapeErosion is the obsolete class of old projects: it
 // reads, loads inactive and is not written again.
+//
+// `ZMatrixErosionInterface` binds it to a modifier matrix; the modifier `ErosionByParticle`
+// ("Landscape Erosion Model", record version 6, versions 0 to 6 read); the obsolete
+// `LandscapeErosion` (read, inactive, never written); strings 12159, 12160, 64500;
+// `fuzz_erosion_records`; `erosion_benchmarks`.
+//
+// `ErosionByParticle` (erosion plug-in) copies its matrix into a double grid and starts a fixed
+// number of particles at random interior cells; each rolls downhill (turned at random, 15 degrees
+// either way on flat ground), gains speed from its drop and loses it by friction, and cuts a
+// parabolic channel that widens with the square of the distance from its start and with the drop
+// below it; cuts deeper than 5 % of the height range are damped. A final 3 x 3 smoothing with noise
+// ends the run; Esc ends it with the matrix untouched.
+//
+// When the scene holds a road (`RoadDetector`), a grid cell whose landscape vertex and its four
+// edge neighbours are all held by skeleton lines (`ZMatrix::getBoundaryAttribute`) keeps its
+// height, so roads keep their bed. A run that counts only accepted start cells checks first that
+// one exists and bounds its draws.
+//
+// `RollingParticles` (Landshaper) pre-smooths by ten `Diffusion` steps, then works level by level
+// on grids whose cells are a third of the channel width (at least 128 a side): particles roll down
+// the level's reference grid, their paths (at most 100 points, fewer at finer levels) are twisted
+// and carved as spherical caps, or as parabolas from a depth of 0.49 of the width; the deepest cut
+// of a level wins, levels add up, and between them the width halves and the depth keeps 80 %.
 #pragma once
 
 #include "ParticleErosion.h"

@@ -2,11 +2,17 @@
 // an ErosionByParticle (particles, seed and soil) and, below it, the page
 // of its additional controls (friction, the old speed-dependent cut with
 // its critical speed, or the constant cut down to a bottom level).
+//
+// The pages (`ErosionPages.h`): `ErosionEditorHandler` (dialog 14195; taking a modifier makes it
+// post-process without undo; particles, seed and soil, the friction and critical speed passed
+// through) with `ErosionAddParametersHandler` (dialog 14199; the friction, and the Old Method box
+// that enables the critical speed of the speed-dependent cut or the bottom level of the constant
+// cut) and the area node below.
 #pragma once
 
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
-#include "app/object_editors/MeshModifierHandlers.h"
+#include "app/object_nodes/terrain/MeshModifierHandlers.h"
 #include "gui/dialogs/GNumEdit.h"
 
 class ErosionMainPage : public PEPage

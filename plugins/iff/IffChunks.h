@@ -1,7 +1,7 @@
 // The IFF chunk structure: chunks read within their enclosing groups and
 // written with their sizes filled in afterwards, the registry of chunk
 // handlers, the state one read or write shares, and the two run-length
-// codings (ByteRun1 of ILBM, the per-plane coding of Maya CIMG).
+// codings (ByteRun1 of ILBM, the per-plane coding of Maya `CIMG`).
 #pragma once
 
 #include "base/Geometry.h"

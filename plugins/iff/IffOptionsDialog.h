@@ -1,4 +1,4 @@
-// The codec's option dialog: the form written (Amiga ILBM or Maya CIMG)
+// The codec's option dialog: the form written (Amiga ILBM or Maya `CIMG`)
 // and whether its data is run-length coded.
 #pragma once
 

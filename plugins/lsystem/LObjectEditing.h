@@ -1,6 +1,19 @@
 // The property editor's page of L-system sources kept in object libraries:
 // it compiles the entry's open source window and opens one on the entry.
 // The library window's creators make new source entries.
+//
+// `CLSystemSource` (the document: its place, the error record of its last failed build,
+// `all_lsystem_sources` in order of creation, `save_source`, `compile`, a ".l" file byte for byte,
+// a library place stored as a `RawLSource` or as the target's `make_object_to_store`, "Save … to
+// the Data Base?" before a modified library source closes); the library page
+// `ODBInPlaceLsystemPage` (dialog 262: "Run L-System" compiles the entry's open source window,
+// "Edit L-System" opens one on the entry the property editor shows) of `LObjectEditorHandler` (a
+// `GEditorHandler` and an `ODBObjectInPlaceEditor`: `edit_object` opens a source window on the
+// entry, `save_object` saves the open one, so "Save changes" of the library pages reaches it), the
+// editor bound to `RawLSource` and so to `LObject` ("L-Object Editor" by string 64500); the library
+// window's creators "lsystem::LObjectODBCreator" ("L-System": an `LObject` "OBJECT Name END") and
+// "lsystem::RawLSourceODBCreator" ("L-System component": a `RawLSource` "//L-System component"),
+// whose entries take the name of their class.
 #pragma once
 
 #include "app/browsers/ODBCreator.h"

@@ -1,4 +1,9 @@
 // The template of the L-system source documents, served by this module.
+//
+// The L-system documents: `LSystemDocTemplate` (a `CExternalDocTemplate` on resource 502 of the
+// module: document string, main menu with "&L-Systems" after File, keys Ctrl+T, Ctrl+E, F7, and the
+// standard tool bar with its picture: New, Open, Save, Cut, Copy, Paste, About), added to the
+// application's templates when the module attaches and taken out when it leaves.
 #pragma once
 
 #include "scene3d/document/CExternalDocTemplate.h"

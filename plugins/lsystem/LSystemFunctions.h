@@ -1,5 +1,5 @@
-// Names the documents add to the language: RUN builds another stored
-// L-system, SUBSTRING cuts a field of a text, MSGBOX shows a text.
+// Names the documents add to the language: `RUN` builds another stored
+// L-system, `SUBSTRING` cuts a field of a text, `MSGBOX` shows a text.
 #pragma once
 
 #include "plugins/Grammarcore/Terminals.h"

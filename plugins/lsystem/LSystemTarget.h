@@ -1,5 +1,10 @@
 // Build targets: what a source builds is chosen by its "//TARGET=" line,
 // which names a class registered as that name followed by "::Builder".
+//
+// `LSystemTarget` (meta-class "lsystem::LSystemTarget"; `build_target` reads the first "//TARGET="
+// line, the rest of it untrimmed + "::Builder", "PLANT::Builder" without one, and warns "<name> -
+// unknown l-system target." when no target class is registered under it); its tests' plug-in
+// registers "TEST::Builder", which builds a box.
 #pragma once
 
 #include "base/GObject.h"

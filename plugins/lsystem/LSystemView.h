@@ -2,6 +2,13 @@
 // font that compiles on F7, saves through its document and hands drops,
 // drags and the editing commands of the L-Systems menu to the manager its
 // source's target supplies.
+//
+// `CLSystemView` (a `CEditView` in 16-pixel "Courier New": commands 37116 compile, 40024 and 40025
+// to the manager, 57603 `save_source`; the error selected in the window of the erroneous source;
+// drags of a selection, drops to the manager; closing finalizes only a manager the view made) and
+// `CLSystemViewManager` (meta-class "CLSystemViewManager": what drops mean; an ancestor's block
+// goes in after `INHERITS` or before `CONSTRUCTOR` or the closing `END` and replaces only a blank
+// or line break).
 #pragma once
 
 #include "base/GString.h"

@@ -10,6 +10,16 @@
 // It finds its mesh through the line on a mesh whose area holds the
 // shader: the nearest handler above whose object is such a line. Both
 // pages refuse a direction of length zero.
+//
+// The pages (`MapperPages.h`): `MapperHandler` and its three subclasses edit the mapping shaders on
+// page 102 (direction and shift bound to their tracks); `UVModifierShaderHandler` (Copy/Paste menu)
+// edits the UV shader on page 101, enabling by its two check boxes, deleting the captured view when
+// the frame is edited by hand, and through the line on a mesh above it "Set UV Mapping" (the first
+// view port's projection) and "Get Mapping View"; a zero direction is refused on both pages.
+// `mapper_pages_app` shows dialog 14069, page 101 and extrude's page on an Xvfb screen
+// (`mappers-parametric-dialog.png`, `mappers-uv-page.png`, `extrude-page.png`); a rendering on
+// three threads shows the checker placed by the three mapping shaders and extrude's raised disc
+// (`mappers-mapping.png`).
 #pragma once
 
 #include "app/controls/PageControls.h"

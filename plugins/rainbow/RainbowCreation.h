@@ -1,6 +1,9 @@
 // How a rainbow enters a scene: the creation command that makes a default
 // rainbow and inserts it as one undo step, and the creator that offers it
 // as "Rainbow" in the pop-up "&Sky" of the creation menu.
+//
+// `CreateZivaBowCommand` and `ZivaBowCreator` ("Rainbow" under "&Sky", help 40001 with special
+// build 14).
 #pragma once
 
 #include "app/external/MenuBasedClasses.h"

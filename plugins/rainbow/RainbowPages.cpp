@@ -3,7 +3,7 @@
 #include "plugins/rainbow/ZivaBow.h"
 
 #include "app/AppResource.h"
-#include "app/materials/TrackDividers.h"
+#include "app/animation/TrackDividers.h"
 #include "base/GSUSInfo.h"
 #include "base/GString.h"
 #include "image/ColorCollections.h"

@@ -6,6 +6,16 @@
 // from 0 to 180, opacity and border factor from 0 to 1), each field bound
 // to its track; and its behaviour (fixed destination, the destination
 // taken from the first view port, the board's shaders).
+//
+// Its node `ZivaBowEditorHandler` (registered as the bow's editor: the renderable object's
+// children, then its three pages; the preview of the bow and the scene's first sky,
+// software-rendered; rotation not offered) and its pages: `ZivaBowHandler` (parameters, lengths in
+// the bow's own scale, angles 0–180 and factors 0–1 refused beyond with the bow unchanged, fields
+// bound to tracks, eight curve-editor entries), `RainbowGradientHandler` (the application's
+// gradient handler on the module's dialog 101, whose "Swap colors" and "Default gradient" are each
+// one undoable `RainbowGradientCommand`), `ZivaBowBehaviourHandler` (fixed destination, depth of
+// the centre in the first view port); kept picture `rainbow-page.png` (the gradient page beside the
+// preview).
 #pragma once
 
 #include "app/controls/ControlCommands.h"

@@ -4,6 +4,13 @@
 // pixel's colour and opacity from its radius, width, angle range, fades,
 // opacities and gradient. With a fixed destination the bow is drawn at one
 // depth from a perspective camera, however far the camera is.
+//
+// The rainbow `ZivaBow` (registered "ZivaBow_"), a transparent `FlipBoard` facing the camera that
+// holds no picture: the board maps each covered pixel to a virtual picture of 10^9 a side
+// (`set_computed_picture_size`) and the bow computes it (band, angle range, fades, border opacity,
+// five-stop gradient; nothing put outside the band, empty ranges and gradient gaps draw nothing),
+// rolled to stand on the horizon, at a fixed depth in perspective views when asked, queued as kind
+// 4 at distance 0; nine member-bound tracks.
 #pragma once
 
 #include "scene3d/meshes/flipboards/FlipBoard.h"

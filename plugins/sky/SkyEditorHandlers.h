@@ -9,6 +9,16 @@
 //   LayerDepthHandler (any layer)            107
 //   PickLightHandler (ScatteringLayer)       104 (the parallel lights and
 //                                               "NO LIGHT" last)
+//
+// `SkyLayerEditorHandler`, the node of every layer ("Add..." on the scene's first compound sky, the
+// preview of the layer over the sky's ramps with the A-buffer off and the camera kept unless the
+// layer changed or is a sun); the compound sky's page (background, "draw background", the depth of
+// space objects, "Add Layer": the concrete layer classes in the class picker, the picked ones
+// created as one undo step, the older clouds entry `Mrv20CloudsLayer` putting a scene-library
+// `Clouds` in its place and condemning itself, and "Refresh Order"; its "Variations Wizard" button
+// waits for the wizard); the depth, light-list, picture, placement, sky-rotation, sun-disk, spikes
+// and ramp pages (the sun's sizes and sunset altitude in degrees of the half-turns the layer reads,
+// the ramp's horizon angle in degrees of the sine the layer reads).
 #pragma once
 
 #include "plugins/sky/SkyPageTable.h"

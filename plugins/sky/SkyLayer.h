@@ -3,6 +3,30 @@
 // draws itself pixel by pixel into the depth buffer (runs of lines) or, for
 // translucent samples, into the A-buffer; its colour goes over the image in
 // one of three blend modes. Layers are queued far to near by 1 / depth.
+//
+// The compound sky's layers: `SkyLayer` (a `RenderableObject` drawn per pixel at its depth: opaque
+// samples as runs of lines blended into the image by mix, add or apply-if-brighter, translucent
+// ones as A-buffer samples; one sample per row in parallel views; far background depths moved
+// behind it; `draw_through` answers every sample of one thread's drawing from a snapshot geometry
+// of the layer's values, `put_geometry` hands a Skysample geometry to the A-buffer), the layers on
+// it, each computing through its Skysample geometry's formulas (one copy): `RampLayer` (a gradient
+// by elevation on a banked horizon, `ABG_RampLayer`), `ScatteringLayer` (the base of the layers
+// around a parallel light: the light's direction, kept from a weak `TGPointer` to a
+// `UniformLightSource3D` that the object selector's items of the two link, and the `SunFrame`
+// around it; made by a command (`on_created`) it takes the scene's only parallel light no other
+// scattering layer follows, else makes "LightSource0 (default)" at (0, 100, 10) whose creation
+// joins the command's undo step, else asks the user to pick one (string 83); after a project loaded
+// (`CScene` reason 2) it finds its light again by direction within 1e-5; a linked light that left
+// the scene is only let go at the next collection, never destroyed, since an undo record may own
+// it) and `SunDiskWithHalo` on it (disk, rim, halo and sorted random spikes blended into dawn
+// values by the sun's elevation; in the view ports' line drawings a symbol of sixteen rays round
+// the scattering layer's outline (`draw_outline`: sixteen points sized by the disk, where the light
+// shows beyond the view plane, far out in parallel views), in the linked light's selection colour;
+// its values are prepared into one immutable `ABG_Sun` snapshot at construction, after reading and
+// on `prepare_geometry`, and every drawing takes that snapshot whole, so renderings on other
+// threads never see it rewritten), `BitmapSkyLayer` (a picture over a window of altitudes and
+// azimuths, turned by its embedded `SkyMotion`, the sky's rotation about the north axis, and an
+// azimuth shift, faded towards the edges, turned and mirrored).
 #pragma once
 
 #include "animation/GSUSDoubleAnimation.h"

@@ -7,8 +7,8 @@
 #include "plugins/sky/SkyVariator.h"
 
 #include "app/animation/GCurveEditor.h"
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
-#include "app/materials/TrackDividers.h"
 #include "app/pages/ImageLocationPage.h"
 #include "platform/mfc/afxdlg.h"
 

@@ -8,10 +8,10 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/GCurveEditor.h"
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
 #include "app/controls/ArrowEdit.h"
 #include "app/controls/PageControls.h"
-#include "app/materials/TrackDividers.h"
 #include "image/Colors.h"
 #include "platform/mfc/afxdlg.h"
 

@@ -4,6 +4,14 @@
 // bounds; and the variator of a compound sky, whose nodes are the sky's
 // handler and its layers' handlers and whose pictures are renderings of a
 // clone of the varied sky in the preview window.
+//
+// The sky's variations (`SkyVariator` on the application's `Variator`: the nodes of the sky and of
+// its varied layers, typed channels `IntVariatorChannel`, `FloatVariatorChannel` and
+// `DoubleVariatorChannel` with square-root, cube-root and logarithm transforms, every mutation kept
+// within its bounds by the base channel, a variant's picture rendered from a clone of the sky in
+// the preview window with a light of its own on the rendering list, never in the scene, when the
+// scene has none); `sky_pages_app` shows the sky page, the class picker and the sun page with its
+// preview on an Xvfb screen (`sky-page.png`, `add-layer.png`, `sun-page.png`).
 #pragma once
 
 #include "app/materials/Variator.h"

@@ -11,7 +11,8 @@
 #include "plugins/sky/SkyEditorHandlers.h"
 #include "plugins/sky/SkyPageTable.h"
 
-#include "app/shader_nodes/FogHandlers.h"
+#include "app/shader_nodes/GRenderingFilterEditorHandler.h"
+#include "app/shader_nodes/TableObjectHandler.h"
 
 class VolumeHazeHandler : public SkyTableHandler<GRenderingFilterEditorHandler>
 {

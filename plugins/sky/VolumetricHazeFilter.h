@@ -10,6 +10,30 @@
 // and added to the picture, in bands of rows on the renderings' threads.
 // Either way a pixel's jitter comes from the seed and its place in the
 // whole picture, so neither the strips nor the bands change the picture.
+//
+// And the volume light `VolumetricHazeFilter` (a slab of haze between two altitudes, lit by the
+// scene's switched-on lights less its excluded ones, kept as `LightReference`s that read null once
+// the light's scene object is gone; in depth-buffer renderings the filter works on the finished
+// picture (the filter list's pass over the whole `Z_Buffer`, after the strips; a strip sees only
+// its own columns, and grid, interpolation and smoothing read their neighbours), each pixel's ray
+// marched with a jitter seeded from 795421 and the pixel's place in the whole picture, every pixel
+// or on a 1x2, 2x2, 3x3 or 4x4 grid whose other pixels are interpolated unless the depth predicted
+// from the corners is 20 % off, then smoothed over a 3 x 3 or 5 x 5 window of similar depths and
+// added to the picture; each step runs in bands of rows (`InRowBands`), each band with a renderer
+// of its own for the light queries, and a step writes only what no pixel of the same step reads, so
+// one thread gives the picture eight do; Esc, asked by the leading band, stops the sampling and
+// leaves the picture; the pixel's line through the depths is made once and stepped along, as
+// `Projector::fromZPixelToWorld` walks it, bit for bit; in renderings with an A-buffer each pixel's
+// ray is marched from its first opaque depth toward the camera with the same per-pixel jitter and
+// the haze between two of the pixel's elements goes into its list as one Volhazesample speck, the
+// pixel resolved again, so that haze lies behind and in front of transparent samples and the strips
+// a picture is rendered in change nothing); the editors of the sky (`SkyEditorHandlers`,
+// `SkyLayerPages`, bound in `SkyEditorRegistrations`): most pages are tables (`SkyPageTable`: each
+// numeric edit with its page range and its rule, shown = stored x scale + offset, which is also its
+// curve-editor divider; check boxes, colour buttons and combo boxes; the tracks and their place in
+// the curve list, a colour as red, green and blue items), one page class and one handler template
+// moving them both ways, so every store is the property editor's undoable control command and a
+// refused entry leaves the object as it was.
 #pragma once
 
 #include "animation/GAnimatableObject.h"

@@ -4,8 +4,13 @@
 // written again to the same bytes, and a fuzz target reads the records of
 // the plug-in's classes; each picture codec reads back through a
 // file the picture it wrote, within the loss it states, and refuses that
-// file cut in half, saying why.
+// file cut in half, saying why. The living examples of the map's kinds
+// (plugins/tests/examples/) keep the same contract from the test folder,
+// never from the program folder, and each does the work of its kind.
 #include "app/commands/tests/CommandTestScene.h"
+#include "app/controls/TablePages.h"
+#include "app/editor/GEditorHandler.h"
+#include "app/external/MenuBasedClasses.h"
 #include "base/CLog.h"
 #include "base/GException.h"
 #include "base/GObject.h"
@@ -18,6 +23,13 @@
 #include "platform/loadcheck.h"
 #include "platform/module.h"
 #include "platform/program/TestSupport.h"
+#include "render/GRenderer.h"
+#include "render/GRenderingFilter.h"
+#include "render/SurfaceParameters.h"
+#include "render/Z_Buffer.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_Object.h"
+#include "scene3d/shaders/Shader.h"
 
 #include <gtest/gtest.h>
 
@@ -78,11 +90,11 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return parts;
 }
 
-/// The plug-in files of the program folder, by the masks the program loads.
-std::vector<std::string> ProgramPlugins()
+/// The plug-in files of a folder, by the masks the program loads.
+std::vector<std::string> PluginsIn(const std::string& folder)
 {
     std::vector<std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(MRV_BIN_DIR))
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
     {
         const std::string extension = entry.path().extension().string();
         if (entry.is_regular_file() &&
@@ -93,21 +105,46 @@ std::vector<std::string> ProgramPlugins()
     return files;
 }
 
-/// Everything the program folder holds, loaded as the program loads it.
+/// The plug-in files of the program folder.
+std::vector<std::string> ProgramPlugins()
+{
+    return PluginsIn(MRV_BIN_DIR);
+}
+
+/// The paths of the plug-in files of the program folder.
+std::vector<std::string> ProgramPluginPaths()
+{
+    std::vector<std::string> paths;
+    for (const std::string& file : ProgramPlugins())
+        paths.push_back(std::string(MRV_BIN_DIR) + "/" + file);
+    return paths;
+}
+
+/// The paths of the living examples, in the test folder.
+std::vector<std::string> ExamplePluginPaths()
+{
+    std::vector<std::string> paths;
+    for (const std::string& file : Split(MRV_EXAMPLE_PLUGIN_FILES, ','))
+        paths.push_back(std::string(MRV_EXAMPLES_DIR) + "/" + file);
+    return paths;
+}
+
+/// Plug-ins loaded as the program loads them: the program folder's, and
+/// the living examples.
 class LoadedPlugins
 {
 public:
-    LoadedPlugins()
+    explicit LoadedPlugins(const std::vector<std::string>& paths)
     {
         // Tried apart first, as the program does: many at once.
         std::vector<std::future<std::string>> trials;
-        for (const std::string& file : ProgramPlugins())
+        for (const std::string& path : paths)
             trials.push_back(
                 std::async(std::launch::async,
-                           [file]()
+                           [path]()
                            {
+                               const std::string file = fs::path(path).filename().string();
                                char answer[512] = {0};
-                               const std::string path = std::string(MRV_BIN_DIR) + "/" + file;
                                if (!MrvTryLoadLibraryApart(path.c_str(), MRV_PLUGIN_VERSION_SYMBOL,
                                                            kLoadCheckMs, answer, sizeof answer))
                                    return file + ": does not load: " + answer;
@@ -116,23 +153,22 @@ public:
                                           "\", not \"" + GWinApp::library_version() + "\"";
                                return std::string();
                            }));
-        const std::vector<std::string> files = ProgramPlugins();
-        for (size_t i = 0; i < files.size(); ++i)
+        for (size_t i = 0; i < paths.size(); ++i)
         {
+            const std::string file = fs::path(paths[i]).filename().string();
             const std::string refusal = trials[i].get();
             if (!refusal.empty())
             {
                 failures.push_back(refusal);
                 continue;
             }
-            const std::string path = std::string(MRV_BIN_DIR) + "/" + files[i];
-            HMODULE module = LoadLibraryA(path.c_str());
+            HMODULE module = LoadLibraryA(paths[i].c_str());
             if (!module)
             {
-                failures.push_back(files[i] + ": " + MrvGetLoadError());
+                failures.push_back(file + ": " + MrvGetLoadError());
                 continue;
             }
-            modules.emplace_back(files[i], module);
+            modules.emplace_back(file, module);
         }
     }
     ~LoadedPlugins()
@@ -329,7 +365,10 @@ struct ContractScene : commandtest::SceneFixture
 TEST(PluginContract, EveryPluginLoadsMakesItsClassesAndKeepsItsRecordsAndPictures)
 {
     // Unloaded last, after the scene that may hold their objects.
-    LoadedPlugins plugins;
+    std::vector<std::string> paths = ProgramPluginPaths();
+    const std::vector<std::string> examplePaths = ExamplePluginPaths();
+    paths.insert(paths.end(), examplePaths.begin(), examplePaths.end());
+    LoadedPlugins plugins(paths);
     ContractScene scene;
     for (const std::string& failure : plugins.failures)
         ADD_FAILURE() << failure;
@@ -338,9 +377,18 @@ TEST(PluginContract, EveryPluginLoadsMakesItsClassesAndKeepsItsRecordsAndPicture
     for (const std::string& file : Split(MRV_PROGRAM_PLUGIN_FILES, ','))
         EXPECT_TRUE(std::find(present.begin(), present.end(), file) != present.end())
             << file << " is not in the program folder";
+    // The examples are built, and never where the program looks for modules.
+    const std::vector<std::string> examples = Split(MRV_EXAMPLE_PLUGIN_FILES, ',');
+    for (const std::string& example : examples)
+    {
+        EXPECT_TRUE(fs::exists(std::string(MRV_EXAMPLES_DIR) + "/" + example)) << example;
+        EXPECT_TRUE(std::find(present.begin(), present.end(), example) == present.end())
+            << example << " is in the program folder";
+    }
+    EXPECT_NE(fs::canonical(MRV_EXAMPLES_DIR), fs::canonical(MRV_BIN_DIR));
 
-        // A plug-in whose classes write records has a fuzz target reading them
-        // (known where the build makes the fuzz targets).
+    // A plug-in whose classes write records has a fuzz target reading them
+    // (known where the build makes the fuzz targets).
 #ifdef MRV_RECORD_FUZZED_PLUGIN_FILES
     const std::vector<std::string> fuzzed = Split(MRV_RECORD_FUZZED_PLUGIN_FILES, ',');
 #endif
@@ -378,7 +426,9 @@ TEST(PluginContract, EveryPluginLoadsMakesItsClassesAndKeepsItsRecordsAndPicture
         if (const auto* record = g_cast<GStreamable>(made))
         {
 #ifdef MRV_RECORD_FUZZED_PLUGIN_FILES
-            if (std::find(fuzzed.begin(), fuzzed.end(), file) == fuzzed.end())
+            // The examples never read outside bytes: they are never installed.
+            if (std::find(fuzzed.begin(), fuzzed.end(), file) == fuzzed.end() &&
+                std::find(examples.begin(), examples.end(), file) == examples.end())
                 unfuzzed.emplace(file, name);
 #endif
             const std::string fault = RoundTripFault(*record);
@@ -403,4 +453,136 @@ TEST(PluginContract, EveryPluginLoadsMakesItsClassesAndKeepsItsRecordsAndPicture
     EXPECT_EQ(excused.size(), kNoRoundTrip.size()) << "a listed class is registered no more";
     EXPECT_GT(records, 0);
     EXPECT_GT(codecs, 0);
+}
+
+namespace
+{
+/// Destroys an object through its meta-class, as it was made.
+struct ByItsClass
+{
+    void operator()(GRTTIObject* object) const { object->getMetaClass()->destroyObject(object); }
+};
+template <class T> using Made = std::unique_ptr<T, ByItsClass>;
+
+/// A new object of a class by its name, seen as T (null when it is none).
+template <class T> Made<T> Make(const char* className)
+{
+    GRTTIObject* made = GMetaClass::BuildByName(className);
+    T* object = g_cast<T>(made);
+    if (!object && made)
+        made->getMetaClass()->destroyObject(made);
+    return Made<T>(object);
+}
+
+/// The table side of the handler registered for an object's class: the
+/// class registered and the handler made, its page's one field of `kind`,
+/// the dialog of that page in the object's module; null when any is not.
+PageTableBinder* OneFieldTableOf(const GObject& object, const char* handlerName,
+                                 PageField::Kind kind, std::unique_ptr<GEditorHandler>& handler)
+{
+    const GMetaClass* served = GEditorHandler::Registrations().select(object.getMetaClass());
+    EXPECT_NE(served, nullptr) << "no node registered for " << object.getMetaClass()->getName();
+    if (!served)
+        return nullptr;
+    EXPECT_STREQ(served->getName(), handlerName);
+    handler.reset(GEditorHandler::CreateEditorHandlerFor(&object));
+    auto* binder = dynamic_cast<PageTableBinder*>(handler.get());
+    EXPECT_NE(binder, nullptr) << handlerName << " has no table page";
+    if (!binder)
+        return nullptr;
+    const PageTable& table = binder->page_table();
+    EXPECT_EQ(table.fields.size(), 1u) << table.name;
+    EXPECT_EQ(binder->bindings().size(), 1u) << table.name;
+    if (table.fields.size() != 1 || binder->bindings().size() != 1 || !table.module)
+        return nullptr;
+    EXPECT_EQ(table.fields[0].kind, kind) << table.name;
+    EXPECT_NE(FindResourceA(*table.module, MAKEINTRESOURCE(table.dialogId), RT_DIALOG), nullptr)
+        << table.name << ": its dialog " << table.dialogId << " is not in its module";
+    return binder;
+}
+} // namespace
+
+TEST(PluginContract, EachKindsLivingExampleDoesItsKindsWork)
+{
+    LoadedPlugins plugins(ExamplePluginPaths());
+    ContractScene scene;
+    for (const std::string& failure : plugins.failures)
+        ADD_FAILURE() << failure;
+    ASSERT_EQ(plugins.modules.size(), Split(MRV_EXAMPLE_PLUGIN_FILES, ',').size());
+    mrvtest::ScratchFolder folder("mrv-examples-");
+
+    // The one-format exporter writes a line for each object, in order.
+    {
+        Made<G3D_Exporter> exporter = Make<G3D_Exporter>("ExampleObjectListExporter");
+        ASSERT_TRUE(exporter);
+        GString filter;
+        exporter->file_filter(filter);
+        EXPECT_STREQ(filter.c_str(), "Object list...|Object list (*.txt)|*.txt");
+        Made<G3D_Object> first = Make<G3D_Object>("Point3D"), second = Make<G3D_Object>("Box3D");
+        ASSERT_TRUE(first && second);
+        first->set_label("well");
+        second->set_label("shed");
+        G3D_Object_List objects;
+        objects.insert(first.get());
+        objects.insert(second.get());
+        const std::string path = folder.path() + "/objects.txt";
+        exporter->export_objects_list(path.c_str(), objects);
+        std::ifstream in(path);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "well\tPoint3D\nshed\tBox3D\n");
+    }
+
+    // The one-slider shader, set through its node's slider, scales a
+    // sample's colour and keeps it within the unit.
+    {
+        Made<Shader> shader = Make<Shader>("ExampleBrightnessShader");
+        ASSERT_TRUE(shader);
+        std::unique_ptr<GEditorHandler> node;
+        PageTableBinder* table =
+            OneFieldTableOf(*shader, "ExampleBrightnessNode", PageField::Slider, node);
+        ASSERT_NE(table, nullptr);
+        const PageBinding& slider = table->bindings()[0];
+        slider.set(*shader, 0.5);
+        EXPECT_DOUBLE_EQ(slider.get(*shader), 0.5);
+        ASSERT_NE(slider.track(*shader), nullptr);
+        SurfaceLocalParameters sample;
+        sample.output.color = GFColor(0.8f, 0.4f, 0.2f);
+        GRenderer renderer;
+        ASSERT_TRUE(shader->doit(sample, renderer));
+        EXPECT_FLOAT_EQ(sample.output.color.red, 0.4f);
+        EXPECT_FLOAT_EQ(sample.output.color.green, 0.2f);
+        EXPECT_FLOAT_EQ(sample.output.color.blue, 0.1f);
+        slider.set(*shader, 2.0);
+        sample.output.color = GFColor(0.8f, 0.4f, 0.2f);
+        shader->doit(sample, renderer);
+        EXPECT_FLOAT_EQ(sample.output.color.red, 1.0f);
+        EXPECT_FLOAT_EQ(sample.output.color.green, 0.8f);
+    }
+
+    // The post filter, set through its editor's number, darkens every pixel
+    // of a finished picture by that share.
+    {
+        Made<GRenderingFilter> filter = Make<GRenderingFilter>("ExampleDarkenFilter");
+        ASSERT_TRUE(filter);
+        std::unique_ptr<GEditorHandler> editor;
+        PageTableBinder* table =
+            OneFieldTableOf(*filter, "ExampleDarkenEditor", PageField::Number, editor);
+        ASSERT_NE(table, nullptr);
+        table->bindings()[0].set(*filter, 0.5);
+        constexpr int kSide = 4;
+        Z_Buffer picture(kSide, kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                picture.set_pixel(x, y, RGB_Color(200, static_cast<unsigned char>(40 * x), 10));
+        filter->postprocess(picture, RFilterInfo{});
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+            {
+                const RGB_Color c = picture.get_pixel(x, y);
+                EXPECT_EQ(int(c.red), 100) << x << ", " << y;
+                EXPECT_EQ(int(c.green), 20 * x) << x << ", " << y;
+                EXPECT_EQ(int(c.blue), 5) << x << ", " << y;
+            }
+    }
 }

@@ -1,6 +1,40 @@
 // Undoable user commands. A command runs once through Do, may consist of
 // child commands, reports what it changed through two masks, and goes into
 // the undo buffer (or into the command that was executing when it ran).
+//
+// `AbstractCommand::Do` runs a command's children and its own work; it becomes a child of the
+// command that is executing at the time (the undo buffer's batch) or an entry of the undo buffer
+// (`UndoBuffer::Get`: the installed one, else `G3D_Scene::Undo_Buffer`; at most size − 1 entries,
+// released entries condemned), and a failure at the top rolls back and condemns it; commands run by
+// class (`Execute`, `activate`) are only command classes, and a nested one that is neither stored
+// nor kept is condemned (`AbstractCommand::Run`, also for commands that a command makes and runs
+// itself).
+//
+// The text and icon stores behind the frame macros also serve a class whose four name texts are one
+// string of its module and whose icon list starts with a bitmap of it (the resource variant,
+// `APP_ACTION_IMPLEMENT_RESOURCE`).
+//
+// Shortcuts are classes made by `ACTION_SHORTCUT(ActionClass, key, modifiers, module)` (or
+// `ACTION_SHORTCUT_NAMED` for a bound name with a namespace); the application's 78 defaults are in
+// `app/preferences/DefaultShortcuts.cpp`, in the order they register and match, including two whose
+// classes no module of ours registers (a press is taken all the same) and eight without a key; a
+// view port and the property editor offer their key presses to them first, so they win over the
+// frame's accelerators.
+//
+// Their text form (one "ActionClass Ctrl+Alt+Shift+Key" line each, also the registry values of
+// section "Shortcuts" and the topic "Shortcut" of an initialisation file) is read by the longest
+// key name, so names with blanks or "+" ("Page Up", "Num +") and the key "Alt" come back. Control
+// owners create controls on bars (a separator carrying the owner's identifier is their place), keep
+// the window objects, and get their messages from the frame's `OnCommand` and `OnNotify` through
+// `AbstractCtrlOwner::ProcessCmdMsg`; the tool-bar control passes its child controls' commands on
+// to its parent as the system's does.
+//
+// The shortcut page types its hot key into `CHotKeyEdit`, an edit of its own (no hot-key control of
+// the system is used): it asks for every key (`DLGC_WANTALLKEYS`), turns each key press into the
+// text of the key with the modifiers held (`ShortcutManager::getOnKeyHotKeyString`), swallows the
+// characters, and lets its change notification reach the page only when it set the text itself;
+// losing the focus posts the page an `EN_UPDATE` that shows who holds the typed key. The page with
+// Ctrl+K typed and the Units page are kept as `shortcuts-page.png` and `units-page.png`.
 #pragma once
 
 #include "base/GCollection.h"

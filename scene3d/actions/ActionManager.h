@@ -1,6 +1,23 @@
 // The registry of actions: one prototype of every concrete action class,
 // each with its block of command identifiers, run and updated by identifier
 // or class name.
+//
+// Every menu item and tool-bar button is an action: `ActionManager::Init` builds one prototype of
+// every concrete `AbstractAction` class in the class registry, hands each a block of command
+// identifiers from 2025 (`getIDCount`: a control owner takes ten), and runs and updates them by
+// identifier (`ProcessCommand`, `UpdateCommand` with the framework's `CCmdUI`; everything is
+// disabled while `ViewPortSettings::RenderingRunning`). The system's manager is the one constructed
+// last that still lives (`ActionManager::Get`).
+//
+// A concrete class declares `ACTION_DECLARE_INFO()` / `ACTION_IMPLEMENT_INFO(Class)`, which give it
+// class-level texts (from `NamesMapper`, tool tips and status texts with the shortcut appended) and
+// an icon list (`ActionIconList` of `GTriIconHolder`s: the files `<class><size>[H|D].bmp` of the
+// style path's "ActionIcons" folder and the lines of "ActionIcons.ini"); a subclass without them
+// has empty texts and no icons.
+//
+// The icon files ("ActionIcons.ini", "ActionImageLists.ini" and the tool-bar image path's ".ini",
+// the last two making `GToolBarIL` image sets that the manager destroys with itself) report their
+// faults, line by line, in a ".log" file beside each (removed when there is none) and in the log.
 #pragma once
 
 #include "base/GCollection.h"

@@ -1,6 +1,15 @@
 // Camera navigation that works in every view-port tool: dragging with the
 // middle button pans, the wheel zooms, and both become undoable view
 // commands ("ViewportCommand", run by class name with a ViewportChangeInfo).
+//
+// `BackgroundContext` is the background mode, and the return to it after a drag begun from a
+// refused click.
+//
+// `BaseViewportContext` (`scene3d/actions/BaseViewportContext.h`) gives every view-port tool
+// middle-button panning and wheel zooming (of the view port under the wheel); each pan and each
+// wheel step runs "ViewportCommand" by class name with a `ViewportChangeInfo`; a click during a pan
+// puts the camera back. `BackgroundContext` is tried by the context manager for left clicks in
+// background mode and returns to the previous context when the drag it started ends.
 #pragma once
 
 #include "math/ViewportRecords.h"

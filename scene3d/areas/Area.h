@@ -4,6 +4,21 @@
 // locked states; its collection maps the surface's coordinates onto the
 // chart. AreaCollectionVersion reads the old embedded record that older
 // objects carry.
+//
+// The distribution rule and the previewer are in `scene3d/meshes/`. An `Area` is a named closed
+// `Polyangle` in the unit chart of a surface that owns its `ContentsList`, with feathering rates,
+// an opacity and hidden and locked states; `AreaCollection` owns the areas of one surface and its
+// chart (surface coordinates onto the chart). Both keep changed flags that `was_changed` consumes,
+// and one class-wide call-back list reports names, locks, insertions and removals, added and
+// removed contents, region changes and hiding (reasons 2 to 12). `get_weight` fades an area in over
+// a quarter of its area rate from the outline; `stick` moves vertices near a chart edge onto it.
+//
+// Records: areas version 8, collections version 4 (every older version read); a record of an
+// unknown class, of another class where a contents, area or shader is expected, a later version or
+// a count beyond the data is refused with the stream exception, and the target is left as it was
+// (whole records are read before anything changes; `ReadPointerOf` in `Contents.h` refuses the
+// wrong class instead of reading null). Area lists (`*.arl`) hold one collection as an object
+// pointer.
 #pragma once
 
 #include "base/CallBack.h"

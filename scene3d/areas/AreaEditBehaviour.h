@@ -3,6 +3,12 @@
 // in one of seven display modes), the markers drawn on it and the object a
 // preview shows, and answers the area query (kind 1024, code 23326) with
 // itself. An owner carries one at most.
+//
+// `AreaEditBehaviour` (version 11) owns a surface's `AreaCollection`, its area map (257 x 257 until
+// a display mode or a picture file replaces it; `get_map(true)` makes it anew), an `AE_MapMarker`
+// whose crosses are drawn in exclusive-or (drawing twice restores the map) and the previewer of the
+// preview window; attaching one to an object drops the object's earlier one, and the area query
+// (kind 1024, code 23326) finds it. Stored map types beyond the seven modes are refused.
 #pragma once
 
 #include "base/GFile.h"

@@ -1,4 +1,6 @@
 // Plane geometry of area outlines, for the geometric contents.
+//
+// `AreaTools` measures outlines.
 #pragma once
 
 #include "scene3d/module/Forward.h"

@@ -1,7 +1,9 @@
 // "Select areas to save": the areas of a collection in a check list, all
-// checked at first. On OK the dialog holds a new collection of copies of
+// checked at first. On "OK" the dialog holds a new collection of copies of
 // the checked areas, in order, and the given collection is emptied; on
 // Cancel nothing changes. The caller owns both collections.
+//
+// `AreasToSaveDlg` (dialog 12227, on the framework's `CCheckListBox`) picks the areas written.
 #pragma once
 
 #include "gui/dialogs/GDialog.h"

@@ -3,6 +3,33 @@
 // name, an enabled switch, a small picture that stands for it in lists,
 // a changed flag, and the rules that tell which kinds of contents accept
 // which dropped objects (the rule tables of AcceptDropMeta).
+//
+// `Contents` (a persistent animatable object) carries a name, a switch, its picture and a picture
+// made to size ("ContentsDefaultIcon.bmp" through `GBitmapStretcher`, else green), a changed flag
+// and the drop rules: a kind answers by the `AcceptDropMeta` table of its class or of its nearest
+// base with one, and `GetCanAcceptDrop` lists the kinds that take a dropped class (with the
+// nearest-only flag those whose accepting row is nearest, ties kept). It writes nothing of its own,
+// so the records of the solution's and the fractalizers' contents are unchanged.
+//
+// The gardener contents are declared with the contents in `areas/Contents.h` and their seeding,
+// drawing and record are defined in `terrain/GardenerContents.cpp`, which reaches the meshes,
+// terrains and the movie controller. `GardenerContents` rebuilds its `Garden` lazily: a region
+// change of its area (area reason 10), a rebuilt terrain holding the area (terrain reason 0) and a
+// frame change (movie reason 0) mark it dirty, and the next `draw_garden` or `gl_draw_garden` seeds
+// again.
+//
+// A seeding pass counts one candidate per distance squared of surface under the region's rectangle
+// (`seedlings_number`; region points come back through the single-precision 0.0001), draws
+// candidates from a `RandomVec2D` seeded with the seed and seven times it (wrapping unsigned 32-bit
+// arithmetic, reduced into [0, 2^31)), and for each candidate inside the region steps the
+// `SeedlingGenerator`, settles its `Seedling` on the mesh and keeps it when `check_conditions`
+// holds; equal inputs give equal gardens.
+//
+// Locks: one process-wide critical section serialises the decision to rebuild, the rebuild and the
+// swap of the garden pointer; gardens are shared (`std::shared_ptr`): a rebuild makes a new garden
+// and swaps it in, so threads that draw the old one keep it until they end, and drawing runs
+// outside the lock and only reads. A sorted garden (`must_be_sorted`, with a pixel sink) draws its
+// farthest seedling first. Records: gardener version 7 (every older version read).
 #pragma once
 
 #include "animation/GAnimatableObject.h"

@@ -3,6 +3,12 @@
 // paste reads a fresh copy back. Several objects put after setGroup are
 // pasted one after another, then again from the first. Used on the
 // user-interface thread only.
+//
+// `Clipboard` (`ObjectClipboard.h`) is the program's own object clipboard (a memory stream of
+// object records, each a record of its own, pasted in turn after `setGroup`); it is used on the
+// user-interface thread and pastes nothing while a rendering runs. The clipboard and the
+// distribution rule still name `WorldViewPort` for the rendering state and hook, as the other rooms
+// below the view ports do until its settings have a room of their own.
 #pragma once
 
 class GStreamable;

@@ -4,6 +4,10 @@
 //
 // Angles are in degrees, heights in system lengths; points and normals are
 // in the mesh's own coordinates, normals of unit length.
+//
+// `PlacingConditions` (version 1; `MappingConditions` reads the old form) answer `valid` and two
+// weights from bands of heights and slope angles and a sector of slope directions; rendering
+// threads only read them, their transition fractions start at 0 and are set by the mesh shader.
 #pragma once
 
 #include "animation/GAnimatableObject.h"

@@ -2,6 +2,9 @@
 // holds a surface point, the one of greatest weight. Rendering threads ask
 // it at once; the outlines of the areas are made again only after an area
 // or its region changed.
+//
+// `TextureDomainSelector` chooses the heaviest texture contents at a chart point, on the rendering
+// threads, from outlines made once per change of the areas (an atomically swapped snapshot).
 #pragma once
 
 #include "base/CallBack.h"

@@ -2,6 +2,23 @@
 // manager with an output resolution split into parts, supersampling, video
 // fields, an alpha channel, output formats, an input bitmap, its own view
 // window and the registry of the scene's cameras.
+//
+// `Camera` adds the resolution (40 to 65536), parts (1 to 64 each way), supersampling (1 to 16),
+// fields, alpha, output formats (`CameraOutputFormatList` of a writer and a file each), an input
+// bitmap and the registry of cameras in the scene (flag 0x800); it reads records of versions 0 to
+// 15 and writes 15. `GetParameters(i, j)` is the view of part (i, j) as a window of the whole
+// picture; supersampled parts are whole blocks of output pixels. Frame names follow
+// `MakeFramePath`; `CheckFilePaths` and `CheckFileNames` ask their questions with the string-table
+// texts 12040 to 12050 and never empty the list of formats.
+//
+// A finished picture takes its file's name through `PictureGate` (`cameras/PictureGate.h`), which a
+// render job sets. `render_frame` renders through the camera's own view port (a `GProjection`
+// frame, or without an application a view port of the camera's own), part by part and field by
+// field, and hands the view port's save buffer to `save_bitmaps`: writers that write parts get each
+// part in place, the others the whole frame put together from its parts; every file is written
+// beside its target and renamed over it when complete, so a cancelled frame leaves the old
+// pictures. `RenderViewport` runs inline or on a `GWinThread` whose start the caller awaits;
+// titles, activation and closing of the window from the worker are posted.
 #pragma once
 
 #include "scene3d/cameras/CameraOutputFormat.h"

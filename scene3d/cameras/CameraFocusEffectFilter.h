@@ -3,6 +3,14 @@
 // weights, more the further they lie from the zone, and every pixel becomes
 // the weighted mean of what reached it. The picture is processed from top
 // to bottom through a sliding window of 2R + 1 rows.
+//
+// `CameraFocusEffectFilter` (a rendering filter and an animatable object with six parameter tracks)
+// blurs a finished `Z_Buffer` by depth zones in one pass through a ring of 2R + 1 rows (R = the
+// power rounded, 0 ... 127). Transition kernels are built once per pass for each radius in steps of
+// 1/16 pixel (coarser for powers over 32); a radius of 0 (a pixel on a zone border, a zone of width
+// 0) keeps the pixel with weight 1, and a pixel nothing reached keeps its colour. It stops on the
+// image library's interruption flag, leaving unwritten rows as they were, and shows its progress
+// through `RenderingProgress`.
 #pragma once
 
 #include "animation/GAnimatableObject.h"

@@ -4,6 +4,14 @@
 // target together when the camera is too low. CameraAlongRoadAnimator holds
 // the settings for flying a camera along a road, which the editors' key-frame
 // command reads; applying it changes nothing.
+//
+// Offered for cameras and their subclasses: `CameraCollisionDetector` lifts a camera that is lower
+// than its height above its surfaces by the shortfall and the frame's diagonal, with its target
+// (whose position keys, when it has none, lose the last lift first), only while switched on and
+// owned by a camera; switching it off lowers such a target by the last lift.
+// `CameraAlongRoadAnimator` keeps the settings of a flight along the nearest road (record version
+// 1); its pages and the build of the path are in
+// `app/object_nodes/cameras/CameraModifierHandlers.h`.
 #pragma once
 
 #include "animation/GSUSDoubleAnimation.h"

@@ -2,6 +2,11 @@
 // positions around them and an image that the vista-point database lists.
 // An arena builds a fan-shaped skeleton line over its disc and moves itself
 // onto the scene's meshes.
+//
+// A `TessinArena` is a disc under a vista point with a ring of view positions and an image name; it
+// makes a fan-shaped skeleton line of 36 wedges (`make_skeleton_lines`, replacing the one before
+// and condemning it when the arena goes; a copy starts without one), moves onto the meshes below it
+// and keeps a record of version 0 (the skeleton a weak pointer).
 #pragma once
 
 #include "base/GFile.h"

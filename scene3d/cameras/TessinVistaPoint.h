@@ -5,6 +5,18 @@
 // point makes cameras that look along a sector, keys cameras to the sector
 // nearest their view, snaps points to sector rays and starts road template
 // lines towards another vista point.
+//
+// A `TessinVistaPoint` cuts the horizon into 3 to 20 sectors (a stored count is kept to that
+// range), each a window at the focal distance 2·tan(π/n)·f wide; it makes a camera along its active
+// sector, snaps points to the nearest sector ray and starts road template lines
+// (`make_road_template`, asking first when the two differ). `render_sector` renders one sector
+// through a frame over the main window (a view port of its own without one); `generate_round_view`
+// joins them right to left (sector 0 at the right end), asks to keep a partial view when a later
+// sector is cancelled and resumes at that sector, and saves through the codecs. `open_viewport`
+// opens the active sector's view port in a frame over the main window
+// (`build/screenshots/vista-sector.png`, from `scene3d_vista_app` on Xvfb). Its record is version 3
+// (0 to 2 read as stored), its ports an owned `PortCollection`. Template lines reach it through
+// `terrain/VistaPointEnds.h`, defined beside it.
 #pragma once
 
 #include "base/CallBack.h"

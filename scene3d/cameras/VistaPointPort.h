@@ -1,5 +1,9 @@
 // A port of a vista point: the camera of one sector of its panorama and
 // whether the port is an entry or an exit.
+//
+// A port record names a camera weakly (null once it is destroyed, and written so), a sector and
+// whether it is an entry; its database line is " /PortType=IN /Sector=3". A camera first met in a
+// port's record is kept by the stream's rules for objects written without their owner.
 #pragma once
 
 #include "base/GObject.h"

@@ -2,6 +2,20 @@
 // the scene root. It reads and writes project files (header, "MRV2" tag,
 // body version 7: the scene, then the view-port windows), keeps a held copy
 // in the temporary folder and numbers incremental saves.
+//
+// It also keeps the settings of older bodies and the windows block of its view-port frames.
+//
+// `CScene` writes a project as the byte 5, "MRV2", body version 7, the embedded scene and the
+// windows block (so far always without windows). A project is read whole into a trial scene first;
+// only then is the document's scene emptied and read, so a refused or damaged file leaves the scene
+// as it was; settings of the whole program that a project carries (its preferences, and in bodies
+// of version 4 the depth buffer and needle-cell settings) are set only by the read into the current
+// scene, never by the trial (`G3D_Scene::TrialRead`). First-version files are refused ("Can't load
+// DLL with old classes"): no library is loaded by a name taken from a file. Saves go through the
+// framework's side file, which replaces the target only when written whole; the held project is
+// "_mrv_.mrv" in the temporary folder. The context manager is the system's action manager when the
+// application makes one (`ContextManager::Get`); an action is active while it is the current
+// context.
 #pragma once
 
 #include "base/CallBack.h"

@@ -1,3 +1,7 @@
+// `CSceneTemplate` is the scene's document template: it reuses the current scene's document for
+// every file (a refused load keeps the scene and its modified flag), matches by extension only, and
+// asks the external templates (made with a string id of their own; they make no documents) about
+// files it does not know.
 #pragma once
 
 #include "platform/mfc/afxdoc.h"

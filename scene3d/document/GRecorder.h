@@ -1,6 +1,13 @@
 // The animation recorder: every frame of a range is rendered by every camera
 // whose output is on, one camera after the other, until a frame fails; and
 // the renderer that sees the whole scene, for passes over every object.
+//
+// `GRecorder` renders each frame of a range through every camera whose output is on, one after the
+// other, waiting for the view ports each time; a frame a camera could not render, or whose
+// rendering was cancelled, ends the range with false. Steps below 1 count as 1, the range never
+// steps past `LONG_MAX`, and a clock set back measures 0 s. `UnloadObjectsRenderer` looks at the
+// whole scene (a unit box when it has no extent) in a parallel view and takes every box as visible,
+// for passes over all objects.
 #pragma once
 
 #include "render/GRenderer.h"

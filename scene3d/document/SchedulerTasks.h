@@ -4,7 +4,7 @@
 //
 // A run inside a cluster task finds its task and cluster in its
 // environment. `ask` runs the scheduler's own listing (`squeue`, found on
-// the PATH, with fixed arguments and a bound on its time) once; a task the
+// the `PATH`, with fixed arguments and a bound on its time) once; a task the
 // listing does not hold is asked about by its own id before it counts as
 // ended. The answers hold for one look at the job file.
 #pragma once

@@ -2,6 +2,16 @@
 // user moves, rotates and scales it in a view port. Only the manipulator's
 // own matrix changes while it is dragged; accepting hands the matrix to the
 // object in one step, cancelling leaves the object as it was.
+//
+// A `Manipulator` is a `Box3D` around an object carrying a copy of its matrix; drags
+// (`ManipulatorDragger`) and keys change only the manipulator's matrix, `accept` hands it to the
+// object (and to its animation tracks through the global controller), `cancel` and Esc leave the
+// object alone, Esc inside a drag restores the drag's start. The regime (move 18001, scale 1075,
+// rotate 1074) is shared by all manipulators and limited by each one's modification mask. Drag
+// steps never divide by a box edge under 1e-12, a non-finite depth factor counts as 1, and keyboard
+// moves use the pointed view port (the first one when none is). A `GroupManipulator` owns its list
+// and holds the objects weakly; its record's object count is checked against the stream. The cursor
+// check of `mouse_shape_in` is left out.
 #pragma once
 
 #include "base/CallBack.h"

@@ -3,6 +3,15 @@
 // are picked and dragged, and a manipulator moves the whole path. Changes go
 // to a private copy (the edit track) and reach the object only through
 // apply_modification_to_object.
+//
+// A `VectorTrackEditor` shows a `Vector3D` track through every frame of its key range, carried by
+// the reference object's global matrix per frame (identity without a movie controller). It edits a
+// copy (`VectorEditTrack`, detached: applied values stay in the track) and draws a second copy that
+// the responder's idle pass refreshes after any change (its own call-back reasons 0 to 2, and the
+// animation library's reason 3 on the edit track). Pressing a key makes it current, pressing the
+// current key drags it in the plane of its depth (`VTE_Dragger`; a ray parallel to that plane moves
+// nothing, Esc puts the key back); a manipulator's accepted matrix moves the whole path
+// (`set_loc_matr`). The object's track changes only through `apply_modification_to_object`.
 #pragma once
 
 #include "animation/GVector3DAnimation.h"

@@ -2,6 +2,20 @@
 // Lengths given in pixels are multiplied by the size of one pixel at the
 // light; everything is drawn with the renderer's line operations in its
 // current local system.
+//
+// A uniform light draws its symbol for the line renderer types (0 to 2) in its local frame, sized
+// in pixels at the light: each realization draws its shape with the figures of `LightGizmos` (the
+// octahedron of a point light, the arrow and beam box of directed lights, the cones of a spot light
+// drawn once each, the cylinders of a volumetric light in a frame on its axis, after which the
+// renderer's local system is restored); a spot light straight above its target takes another plane
+// across its axis for its circles. The cone figures share one table of 32 sines and cosines
+// (`LightGizmos::Circle`) and draw their circles with `DrawRing` and `DrawConeOutline`.
+//
+// The tests capture symbols with the shared `lighttest::SegmentRecorder`
+// (`scene3d/lights/tests/SegmentRecorder.h`). In an OpenGL preview the light adds one
+// `SOpenGLLight` (colour, attenuation 1 / intensity or 1e10, positional at the light or far towards
+// it; a spot keeps the renderer's default). `bounding_box` gives each type's box in the light's
+// frame.
 #pragma once
 
 #include "image/Colors.h"

@@ -1,6 +1,21 @@
 // Light sources: the light data every scene light shares. The list of
 // lights that are on, the global ambient colour and what shaders ask while
 // a sample is shaded are the shading side of a light (ShadingLight).
+//
+// `LightSource` is the data every light shares: on (in `gList`) and visible, the excluded objects
+// (weak references), and per renderer a `LightRenderState` (lit, shadows on) in a local-storage
+// slot, tagged with the light's serial so a reused slot never hands one light another's state. The
+// light model: `get_intensity`, `direction_to_light`, `cos_light`, `cos_specular`;
+// `get_shadows_intensity` asks the virtual `shadow_factor`, by default the light's
+// `ShadowsCollection` (its owned masks: the darkest answer of the used masks whose map sees the
+// point, or only the finest one). A light tells its kind through `kind()` (and a volumetric one its
+// eye and radius); shadow maps ask that, never cast the light.
+//
+// `PositionalLight` is a plain point or parallel light (no symbol, no file form) for previews and
+// tests, with one parallel map or a point light's six cube faces; a light at the world origin
+// shines from above. `LightSource::write`/`read` are the light part of a light's record (version 5:
+// on, the collection with each mask's record, the exclusions that still exist; versions 0 to 4 read
+// too, and every read gives the maps back to the light that read them).
 #pragma once
 
 #include "math/Vector3D.h"

@@ -2,6 +2,14 @@
 // whose view follows its light by the light's kind, which prepares a sky
 // shadow (how much the clouds of the sky dim the light) and which can lend
 // its view to a view port, so that the user looks through the light.
+//
+// `ShadowMap` follows its light by the light's kind (a camera that moved by more than 0.001 drops
+// the map), makes the sky shadow (clouds mask) when a sky is not excluded, lends its view to a view
+// port (`AttachWVP`, `refresh`) and reads every record version from 0 to 23. Stored maps whose size
+// is not the projector's, or whose counts are absurd, are refused before anything is allocated.
+// Lookups (`get_intensity`, `get_intensity_if_seen`, `sees`, a cube face asking its neighbours)
+// read the map as a `GPublished<ShadowDepthMap>` with no lock; only a mask without a map reads its
+// own projector, under a shared guard against `set_view`.
 #pragma once
 
 #include "scene3d/Freshener.h"

@@ -8,6 +8,35 @@
 // OmniShadowMap is one face of the cube of six maps of a point light.
 // The classes of scene objects that cast no shadow register themselves at
 // library start-up (ExcludeTypeOfObject).
+//
+// `ShadowMaskCommon` renders a depth map from its light (`init_map`) with `ShadowDepthRendering`, a
+// `GForkRendering` whose bands draw the casting objects (renderable objects, plain scene objects
+// and the plug-in caster classes by name, minus the excluded objects and classes) through
+// `ShadowsEvaluator` into a float matrix, or into an A-buffer for coloured-opacity shadows. The map
+// (`ShadowDepthMap`) carries the view it was rendered in and its lookup constants; it is built
+// aside and swapped in whole under a reader-writer guard that every lookup holds shared, so a
+// generation that timed out on the mask's mutex (`GMutex`, 300 ms), or runs beside shading threads,
+// never shows a half-made or freed map.
+//
+// The filtered lookup weights the taps within range + 0.3 pixels by one minus smoothstep and
+// compares each with the receiver plane (slopes from the normal); a range below 0 counts as 0 and a
+// sum without weight answers the centre tap. On a depth map, from a radius of about 1.55 pixels on,
+// the taps within it are compared first: when they all answer alike they give 1 or 0 without their
+// weights (the weighted sums would be equal, or the lit one 0, bit for bit, and the tap under the
+// point, within half the radius, keeps the whole sum above 0); otherwise they are weighed as
+// before. Before the taps, a map handed over whole keeps the least and the largest depth of each
+// 4 x 4 square (`ShadowDepthMap::bound_tiles`; a depth that is not a number leaves its square
+// undecided), and a look-up whose taps' box lies in squares all behind, or all in front of, the
+// receiver plane at the box's corners answers 1 or 0 at once (each tap's plane depth rounds
+// monotonically in its offsets, so the corners bound it: the same answer as the taps').
+// `OmniShadowMap` is one face of a point light's cube: it clamps onto its map and samples
+// neighbours beyond its border in the sibling face that holds them (a face without a map counts as
+// lit).
+//
+// While `ShadowMaskCommon::ShadowMaskRecording` is set every lookup answers full light, except on a
+// thread that holds a `ShadowsOnThisThread` (with shadows, or explicitly without): the shadow mask
+// recorder of Postfilter asks its own lit and unlit queries that way, so the process-wide switch
+// that the strips read is never cleared and set again while they render.
 #pragma once
 
 #include "base/CallBack.h"

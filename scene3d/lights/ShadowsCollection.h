@@ -1,5 +1,12 @@
 // The shadow masks a light owns: it asks each to render its map and
 // combines their answers into the shadow of a point.
+//
+// A light's `ShadowsCollection` holds weak references to the masks it owns, one entry each, in the
+// order of the masks' identities (a serial given when a mask is made, so the order is the order of
+// making or reading and never depends on addresses); `search` is a binary search over it, `sort`
+// reorders by another comparison (searches then look through every entry), `remove_deleted_shadows`
+// drops masks destroyed elsewhere (also done before writing). A copy takes the mode only: the masks
+// stay with the collection that destroys them.
 #pragma once
 
 #include "base/GObject.h"

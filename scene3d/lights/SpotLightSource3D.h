@@ -3,6 +3,26 @@
 // light data. Records of the class load as uniform lights through its
 // meta-class; the class itself remains for LightWithShadow, the spot light
 // of files whose lights embedded a shadow map, which loads as itself.
+//
+// `SpotLightSource3D` is the spot class of earlier formats (a `Projector_Manager` and a
+// `SpotLightSource`: seven tracks, the cone and hot spot setters, the shading formula with fall-off
+// and shadow mix, eye and axis cached for the shading threads, a cone of 0 putting the eye on the
+// centre); its meta-class builds uniform lights from old records, and
+// `SpotLightSource3D::ReadRecord` is the one reader of that layout, which the uniform light's old
+// reader calls. `LightWithShadow` derives from it and loads as itself ("LightWithShadow", version
+// 1; version 0 embeds a shadow-map record that is read through and dropped).
+//
+// Lights loaded under old names and lights with shadow answer their kind through `kind()`. Versions
+// above the readers' own are refused. The old spot edits its hot spot and fall-off in regimes of
+// its own (one degree a pixel, clamped, one regime shared by every spot) and adds an OpenGL spot
+// light (a cone of 0 counts as all rim). Its symbol (line renderer types 0 to 2, in the selector's
+// colours 0, 1 and 2) is a cross of 8 pixels at the eye when the eye is in view, the hot-spot cone,
+// the outer cone (the field of view) and the line from the eye to the target; `draw_cone` steps its
+// 32 circle points by 0.19634375 radians, the static `draw_hoop` takes the shared 32-point sine and
+// cosine table of `LightGizmos` and draws a circle of radius |b| whatever the length of its second
+// vector. Both close their circles with `LightGizmos::DrawRing`. It is hit within 6 pixels (|dx| +
+// |dy|) of its projected eye and shows shape 5 in its angle and dolly regimes, 3 in the move
+// regime.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

@@ -4,6 +4,21 @@
 // type changes. The old classes "LightSource3D" and "SpotLightSource3D" load
 // as uniform lights through their meta-classes. The light's own class-wide
 // call-backs (enum Reason) tell of type changes.
+//
+// `UniformLightSource3D` is the scene light (a `Projector_Manager` and a `LightSource`) of four
+// kinds, point, parallel, spot and volumetric, each a realization (`LightRealization`, private to
+// the source file) that the light replaces when its type changes: it lights a point (shadow mix,
+// cone with smoothstep rim, cylinder with smoothstep rim), gives the direction to the light, the
+// camera of the maps, the default maps (six omni faces, one orthographic or one perspective map;
+// the new maps keep the shadows on or off) and follows a view port.
+//
+// The run-time values (world position, target, axis, cone cosines) are refreshed by every setter
+// (the hot spot's included), `object_modified` (the light or its target moved) and `go_to_frame`.
+// Ten tracks, one class call-back (reason 0, type changed); record version 2. The meta-classes
+// "LightSource3D" and "SpotLightSource3D" build lights marked for the old readers: an old spot of
+// version 0 holds five floats (its range unscaled), later ones doubles (the range scaled by the
+// unit system), as the old class read them; a light read without maps gets its kind's default maps
+// (the old spot class and lights with shadow: below).
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

@@ -5,6 +5,9 @@
 // from 1: segment i joins vertex i - 1 and vertex i, and on a closed line
 // segment points_number() joins the last vertex and vertex 0. The editing
 // regimes, cursors and commands join this class later.
+//
+// The vertex records are an owned collection the kind streams; a change of the line is told through
+// its call-backs.
 #pragma once
 
 #include "base/CallBack.h"

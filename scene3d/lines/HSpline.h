@@ -4,6 +4,26 @@
 // arc length by quadrature, derives balanced tangents from its vertices and
 // splits a segment keeping the curve's shape. Below 2 subdivisions it
 // behaves as a broken line in every respect, lengths included.
+//
+// `HSpline` is a `BrokenLine3D` whose records (`HVector3D`) carry an out and an in tangent, so each
+// segment is a cubic Hermite curve drawn and hit-tested as `subdivisions` straight pieces; below 2
+// subdivisions it is a broken line in every respect, lengths included. Arc lengths come from
+// `Quanc8` with the segment handed to the integrand in thread-local state, so lengths may be
+// measured on several threads (`SplineLengthThreads` runs under ThreadSanitizer).
+//
+// `create_tangent` takes Catmull-Rom tangents and gives the two tangents of each segment their mean
+// length; splitting scales the tangents by the arc-length fraction of the split, and a segment of
+// no length splits at t, so no tangent is ever infinite. Records refuse subdivisions outside 0 to
+// 10000 and numbers that are not finite.
+//
+// Line editing is class-wide and GUI-thread only: one regime for all lines (`LineRegime`; regimes
+// 5024, 5025, 5030, 5093 edit point by point and show the markers, splines add 5015, the segment
+// drag), the add and move cursors made by the line's `LinePointCreator` with the neighbours of the
+// vertex as rubber-band anchors, `cut_on_segment` (a closed line opens at the vertex, an open one
+// keeps the vertices before the segment and returns a clone with the rest), `copy` after the
+// confirmation 12032 and `set_new_label` with the "Cut line" box (12026) offering the next label no
+// object of the scene has. Reading a record or shutting a line down resets only the line's own
+// regime, never the class-wide one.
 #pragma once
 
 #include "scene3d/lines/BrokenLine3D.h"

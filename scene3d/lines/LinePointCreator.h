@@ -3,6 +3,9 @@
 // it (both held weakly). The meshes are a room above the lines: what needs
 // the mesh class (the constructor and get_mesh) is defined beside them, in
 // meshes/LinePointCreatorMesh.cpp.
+//
+// `LinePointCreator` makes a line's insertion cursor. Anchor counts read from streams are bounded
+// by the data.
 #pragma once
 
 #include "base/GObject.h"

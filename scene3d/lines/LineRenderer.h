@@ -12,6 +12,13 @@
 //
 // Use: construct; when ok(), initialize(), then while nextPixel() read
 // sample().
+//
+// The walker (`LineRenderer`, and `WideLineRenderer` for the band) steps by Bresenham's error term
+// in the coordinates of the whole picture, so the strips of one picture walk the same pixels (a
+// band's walk that skips the pixels outside a strip ends where the whole picture's walk ends); flat
+// lines reach the renderer once clipped, in raster coordinates rounded as in the whole picture, for
+// the same reason. Shading a flat line sees every light through `LightSource::AllVisibleView` of
+// its renderer; no rendering thread writes a light's visibility.
 #pragma once
 
 #include "base/Geometry.h"

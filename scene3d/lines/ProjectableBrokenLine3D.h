@@ -2,6 +2,11 @@
 // land that carries a landscape modificator. Its vertices may be animated;
 // it subdivides itself at random (fractal) and back, and leaves alone the
 // lands it excludes (held weakly, stored by label).
+//
+// `ProjectableBrokenLine3D` (`scene3d/lines/`) is the skeleton line users draw: it carries such a
+// modificator, animated `BrokenLineVertex` points, random midpoint subdivision and its undo, and
+// excluded lands held weakly and stored by label (bound again when the scene document reports a
+// finished load); it is left out of shadow masks.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

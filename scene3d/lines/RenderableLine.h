@@ -17,6 +17,12 @@
 //   width > 0, coverage buffer      a band of shaded pixels with coverage
 //                                   (WideLineRenderer), 2 w pixels wide at
 //                                   end 0 and 0.3 w at end 1
+//
+// `RenderableLine` draws one segment as a surface with the shaders it is given (borrowed with
+// `RenderableObject::borrow_shaders`, which leaves a shader attached to its owner): a plain line
+// for type 2, a flat line of one colour for type 3 (anti-aliased into an A-buffer, else RGB or
+// RGBA), a walk of shaded pixels for width 0, two triangles when the output has no A-buffer, and a
+// band of coverage elements (`ABV_adh`) into it otherwise.
 #pragma once
 
 #include "image/Colors.h"

@@ -2,6 +2,12 @@
 // a road's carriageway and which road is closest to a point. It holds
 // plain pointers: make a fresh detector for each task, while its roads
 // live. Its members are defined beside the roads (vegetation/).
+//
+// `RoadDetector`, declared in `lines/` for the seeding of `terrain/` and defined beside the roads,
+// is a snapshot of the scene's roads (`probe`: 1 on a carriageway; `getClosestRoadTo`).
+//
+// `RoadDetector` (`lines/RoadDetector.h`) keeps seedlings and grass off the roads of the scene (see
+// Roads below).
 #pragma once
 
 #include "base/GCollection.h"

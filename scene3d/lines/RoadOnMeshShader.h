@@ -1,6 +1,11 @@
 // A shader for landscapes and meshes that makes a surface sample fully
 // transparent where a road lies on it, so that no ground shows through a
 // road. Each renderer probes with a road detector of its own.
+//
+// `RoadOnMeshShader` (type 0x5000) makes a surface sample transparent on a carriageway; every
+// renderer probes with a detector of its own in its local storage, made again after each
+// `prepare_to_draw`, so no band frees a detector another probes (`RoadShadingThreads` in the thread
+// sanitizer's run).
 #pragma once
 
 #include "render/GRenderer.h"

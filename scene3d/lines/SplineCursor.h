@@ -6,6 +6,13 @@
 // the grabbed point of the segment drags the segment's two tangents. The
 // spline takes the copies back when the edit ends. The mode is one for all
 // spline cursors; everything runs on the GUI thread.
+//
+// `SplineCursor` (an `AddPointCursor`) edits copies of the records around a vertex or segment: move
+// (5018, with automatic central tangents while appending), tension (5019: both tangents turn
+// together), continuity (5020: the grabbed one alone), bias (5021: its length), and the segment
+// drag (5015), which treats s = 0.5 as 0.49998 and leaves the tangents where its denominator
+// vanishes (s = (3 - sqrt 5) / 2, the ends); a drag that would flip a tangent changes nothing; the
+// spline takes the copies back in `change_position` and at the end of a segment drag.
 #pragma once
 
 #include "scene3d/editing/PointCursor.h"

@@ -1,6 +1,10 @@
 // Cube: a box drawn as six flat faces, the sample object of the material
 // editor and its preview, which turns the camera towards its best-lit face.
 // It streams as a plain renderable object.
+//
+// `Cube` draws six faces, two triangles a cell (16 × 16 cells under a displacing shader), leaving
+// out the triangles turned from the eye and clipping only across the view's boundary;
+// `BestCubePreview` turns the camera to the face the first light lights best.
 #pragma once
 
 #include "math/GBox.h"

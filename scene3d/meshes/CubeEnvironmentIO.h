@@ -1,6 +1,9 @@
 // CubeEnvironmentIO: names of the six pictures of a cube environment, one
 // per face of a box ("name_UP.ext" ... "name_LF.ext"), optionally numbered
 // per animation frame ("name_UP0005.ext").
+//
+// `CubeEnvironmentIO` names the six face pictures ("_UP" … "_LF") and their frame numbers
+// ("%s%04ld").
 #pragma once
 
 #include "base/GFile.h"

@@ -2,6 +2,10 @@
 // triangles whose three edges each carry a visibility bit. Drawn as its
 // visible edges (wire frames) or as its bounding box; it has no shaded
 // drawing of its own. Streams itself and copies.
+//
+// `GTriMesh` holds vertices and triangles with an edge-visibility word each, draws its visible
+// edges (wire frame) or its box, and refuses records whose counts exceed the data or whose corners
+// name no vertex.
 #pragma once
 
 #include "math/Vector3D.h"

@@ -3,6 +3,13 @@
 // A whole table goes to and comes from a material file (a resource file of
 // "Shader" objects stored under their labels): loading replaces the
 // materials of the labels found, replaces them all, or adds to them.
+//
+// `MaterialsTable` finds a material by its label (the first of equal labels) and keeps whole tables
+// in material files ("*.shd", resource files of "Shader" objects under their labels): saving asks
+// before replacing a file and writes a new file beside it that replaces the old one only when
+// complete; loading replaces the materials of the labels found (listing the others), fills an empty
+// table, or replaces them all after asking when the file holds fewer; `saveAsArray`/`loadAsArray`
+// carry a table as a counted array.
 #pragma once
 
 #include "base/GCollection.h"

@@ -1,6 +1,9 @@
 // ParametricMesh: a mesh whose vertices form a grid of nu columns by nv
 // rows, open or closed in each direction; ParametricMeshLineIterator walks
 // the grid lines drawn at the mesh step.
+//
+// A parametric mesh draws its grid lines in the selector's colours, is picked by grid lines or box
+// edges and has a flat grid picture; `ParametricSubMesh` is a window of it.
 #pragma once
 
 #include "scene3d/meshes/RenderableMesh.h"

@@ -2,6 +2,8 @@
 // software renderer, block by block, computing each vertex once per block
 // and only as far as the culling needs. One instance per drawing and
 // thread; its rows are its own.
+//
+// A block holds at most 16384 cells, with two cached vertex rows.
 #pragma once
 
 #include "render/SurfaceParameters.h"

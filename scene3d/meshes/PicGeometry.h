@@ -4,6 +4,11 @@
 // and a window of pixels and scaled. The sampling also exists as class
 // operations on a picture. Picgm_data holds the process-wide settings that
 // new geometries copy.
+//
+// `PicGeometry` is a height field sampled from a picture through windows of nodes and pixels
+// (`Picgm_data` holds the shared settings; building reports 12158 and 12159); the same windows read
+// a picture or a `TexShader`, a texture shader kept only as a picture to sample, whose mapping
+// places the node centres and whose form adds the slopes of brightness and hue.
 #pragma once
 
 #include "image/Colors.h"

@@ -3,6 +3,15 @@
 // that any ground point projects vertically onto it. Bilinear heights and
 // normals, heights on the grid triangles, a marching ray test, coloured
 // height maps, the OpenGL preview and the hidden-vertex switch.
+//
+// `ProjectableMesh` (`scene3d/meshes/`) is a `ParametricMesh` and an `FMatrix` of heights, row i
+// along x and column j along y over a uniform ground rectangle: bilinear heights and normals that
+// extrapolate from the border cells, heights on the grid triangles (diagonal (i, j)–(i+1, j+1)),
+// coloured height maps, its OpenGL strips and its record (version 2; lengths scaled on reading;
+// counts bounded before anything is made). Grid lines answer their own heights exactly; the lookups
+// inside cells take a lean path. Its ray test walks squares of lowest and highest heights (16 cells
+// a side, then 8 squares a side, made on first use under a lock and dropped with the cached box),
+// then the cells, and answers the nearest hit in front of the origin.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

@@ -3,6 +3,10 @@
 // nearest to the farthest and keeps, per picture column, the band of rows
 // already covered; a vertex whose segment falls inside the band is hidden,
 // and a triangle none of whose vertices is seen need not be drawn.
+//
+// `ProjectableMeshShielding` is the floating-horizon pass that `ParametricMeshRenderer` builds for
+// a grid whose shielding switch is on in a perspective view (off by default: the benchmark finds no
+// clear gain); triangles none of whose corners are seen are skipped.
 #pragma once
 
 #include "base/BitSet.h"

@@ -2,6 +2,11 @@
 // interface every mesh kind answers, the split of triangles at a texture
 // seam, the forest and the areas on the mesh, and the class-wide projection
 // of areas into a view port that finds the area under a pixel.
+//
+// The invisibility flag is held by the area-edit behaviour (an invisible mesh draws nothing), and a
+// mesh leaves itself out of the environment maps of its areas' texture contents. The projection of
+// areas (`AreasOnViewportList` of `ProjectedArea` records) is made stale by the call-backs of areas
+// and of moved objects; the boundary lines of areas are a hook (`MeshAreaHooks`).
 #pragma once
 
 #include "math/Matrix3D.h"

@@ -4,6 +4,12 @@
 // puff) draws it. SoftSphereRenderer enumerates the seeded samples of one
 // point-cloud pass for one renderer; equal seeds give equal clouds on any
 // thread, and a pass leaves the thread's random generator alone.
+//
+// `SoftSphere` is drawn as a tessellation or as a point cloud through a `SoftSphereRenderer` pass
+// that keeps its own generator (the library's recurrence, seeded with the sphere's seed), so equal
+// seeds give equal clouds on every thread and the thread's generator is left alone; its points are
+// opaque or clear by `FuzzyCell::NoTransparency`, which the plants' room answers through
+// `SoftSphere::PointsWithoutTransparency` (`vegetation/FuzzyCell.cpp`).
 #pragma once
 
 #include "math/Vector3D.h"

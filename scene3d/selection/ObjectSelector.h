@@ -2,6 +2,14 @@
 // is selected. One item per object that was drawn or selected carries the
 // object's drawing colours, the colour codes that identify it in a
 // colour-coded picture, and its selected flag.
+//
+// The object selector keeps one item per object (its class registered for the object's class by
+// `ObjectSelectorItemRegistrator`), and an index of the colour codes in use, so that new codes, the
+// "in use" test and picking by colour need no scan of every item; in the colour-coded draw modes
+// objects the active selection filter refuses are not drawn. An item outlives the detaching of its
+// object (its weak pointers disabled: `get_object` is null, `object_destroyed` false): the selector
+// finds it again for the object and `Refresh` frees only the items of destroyed objects; an item is
+// listed once in the selection however often it is added.
 #pragma once
 
 #include "base/CallBack.h"

@@ -9,6 +9,26 @@
 //
 // Records of the older names "TextureShader", "CubeFacesTextureShader" and
 // "MaskedTextureShader" read into these classes.
+//
+// The picture shaders projects store. `AdvancedTextureShader` adds soft borders (the picture's part
+// beyond 1/(1 + b) is faded in by smoothstep over its first b, so tiles meet without a seam),
+// jittered super-sampling and a linear mapping (the mapping's scales less the borders, its angle)
+// that carries pixel steps into picture units.
+//
+// Super-sampling looks up 4·n + 1 places (n from the footprint, at most `max_samples`), reseeding
+// the thread's generator with one seed per sample, so every sample and thread draws the same
+// jitter; the sample's texel-to-pixel ratio travels down with each look-up
+// (`get_texture_color_at_ratio`, virtual, the soft-border form over the texture shader's), never
+// through the shader. `AdvancedMaskedTextureShader` treats black texels as holes (opacity from the
+// weight on the others, set, not multiplied) and `PictureOpacityShader` (type 0x5000, translucent)
+// scales the opacity by the picture's brightness; each builds its own pyramid variant for filtering
+// method 1.
+//
+// Their filters are rebuilt when a software rendering of a view port that is no preview starts:
+// each shader registers a rendering hook for `ViewPortSettings::Reason_DrawObjects`, which
+// `WVP_ForkRendering` raises on the rendering's thread before its strips start (a posted call-back
+// would come too late); every destructor in the family leaves the hook first. Records of
+// "MaskedTextureShader" read into the masked shader.
 #pragma once
 
 #include "math/Vector2D.h"

@@ -4,6 +4,17 @@
 // plane). The colour looked up is lit with ambient, diffuse and highlight
 // light. Objects can be left out of the maps. Maps are owned by the shader
 // and can be loaded from and saved to files (EnvironMapFiles.cpp).
+//
+// Environment maps (`EnvironMapShader.h`, `EnvironMapFiles.cpp`): `EnvironMapShader`
+// ("EnvironMapShader", type 0x8000) owns six cube faces (`UP`, `DOWN`, `BACK`, `FRONT`, `RIGHT`,
+// `LEFT`) or one plane map; `doit` lights the colour the reflection reaches (the major axis, ties
+// going to z, then y) or the plane map's bilinear colour shifted by the normal's tilt, with
+// ambient, diffuse and highlight; while `Busy` is set a generated map answers black. Setters clamp,
+// and so does reading; its record (version 7, 6 with the depth buffer; 0 to 5 read) refuses numbers
+// that are not finite. Cube description files name six faces that are always taken from the
+// description's folder by base name; saving writes faces and description beside their targets and
+// moves them in only when all seven are written, putting any old files back on failure; panorama
+// strips, plane pictures and the cross of `DisplayMap` go through the image library's codecs.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

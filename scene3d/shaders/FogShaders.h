@@ -1,6 +1,14 @@
 // Fog as scene-wide post-process shaders: each is a fog holder of the
 // renderer and owns the atmosphere element that applies the same fog when
 // an A-buffer is resolved. Setters and reading keep both in step.
+//
+// Fog shaders (`FogShaders.h`): `FogShader` (a `Shader` and a `FogHolder`) and `TwoColorFog` (a
+// `Shader` and a `TwoColorFogHolder`) each own their atmosphere element (`FogShadik`,
+// `TwoColorFogShadik`), registered in `ABS_F::the_atmosfere` from construction to destruction;
+// every setter and reading write holder and element alike, and a two-colour fog copies its
+// parameters into its element at construction. `doit` fogs depth-buffer samples; into an A-buffer
+// the element does it at resolve time. The element is switched on by `Shader::InsertGlobalShader`
+// (following the shader's disabled flag) and off by `RemoveGlobalShader` and `Disable`.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

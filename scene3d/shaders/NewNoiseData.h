@@ -1,5 +1,9 @@
 // Parameter blocks of one noise: the kind of sum, octaves, amplitude and
 // shift, and per axis a frequency and an origin; animatable and persistent.
+//
+// Parameter blocks `NewNoiseData`(2D, 3D) with their tracks and noise functions `NoiseFunction`(2D,
+// 3D) that own a block (`NoiseFunction.h`); a stream whose block is missing or of a lower class is
+// refused.
 #pragma once
 
 #include "animation/GAnimatableObject.h"

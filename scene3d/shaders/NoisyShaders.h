@@ -7,6 +7,14 @@
 // reading is remade with defaults.
 //
 // The older NoisyTexture of ColorDeviation.h is another class.
+//
+// `NoisyTexture2D`/`3D` colour a sample through a `NewColorDeviation2D`/`3D` at its texture
+// coordinates or location; `NoisyOpacity2D`/`3D` (0x5000) set the opacity from the deviation of
+// black (overwritten, not multiplied); `NoisyBumping2D`/`3D` bend the normal by one octave's
+// gradient; `LocationDisturber` (0x2002) shakes the texture coordinates, or the location in units
+// of the drawn object's box (set by `prepare_to_draw` into atomics, since every drawing thread
+// prepares; a unit box before the first drawing, an edge of 0 leaves its axis unscaled). A noise
+// object missing from a record is remade with defaults.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

@@ -4,6 +4,13 @@
 // normal of its two tangents, as the renderer's UseNormal marker says) and
 // its normal tilts with the profile's slope. Borders may fade the relief
 // out. It runs only when the renderer asks the material to move a sample.
+//
+// A displacement shader (0x3000) on the advanced texture shader, always with the box-filtered
+// method: mid-grey is height 0, the relief spans ±amplitude/2, faded by smoothstep towards the
+// borders whose bits are set. The sample moves along its own normal when the renderer carries the
+// `UseNormal` marker (a local storage item, per renderer), else along its tangents' normal; forward
+// differences of the height tilt the normal. s and t come back as they were; the colour is the last
+// look-up's.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

@@ -9,6 +9,9 @@
 //
 // Look-ups only read the pyramid, so rendering threads share it; a rebuild
 // must not run while it is looked up.
+//
+// A texture pyramid (`PyramidalFilter`, made, rebuilt and dropped by `update_filter` when the
+// picture or filter type changes) for surface look-ups.
 #pragma once
 
 #include "image/Colors.h"

@@ -4,6 +4,10 @@
 // (each keeps its own in its local storage) and every frame sees the same
 // waves. The ripples shader bends normals by the field's slope; the wind of
 // plants and grass samples it as well.
+//
+// `Ripples` is a seeded field of `CircularWave2D`s whose centres (`WanderingPoint2D`) drift and
+// bounce in the unit square; building one reseeds the thread's generator, so one seed gives one
+// field anywhere.
 #pragma once
 
 #include "math/Vector2D.h"

@@ -4,6 +4,11 @@
 // its own field from the shader's seed the first time it shades with it
 // and keeps it in its local storage, so the threads share nothing and all
 // see the same waves.
+//
+// `RipplesShader` (type 0x6000) keeps each renderer's field in that renderer's local storage (built
+// at its first sample, never rebuilt) and reads the movie's time for each sample, so the rendering
+// threads share nothing; it bends the normal by the field's slope over (s, t), averaged over the
+// pixel's footprint when super-sampling. The wind of plants and grass is to sample the same fields.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

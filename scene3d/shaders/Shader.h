@@ -2,6 +2,41 @@
 // words; running a shader runs its children from the lowest type word to
 // the highest. Also the scene-wide pre- and post-process lists, the light
 // walk of a sample and the lighting formulas every shader shares.
+//
+// `Shader` is a `GSortedCollection` of child shaders (highest type word at index 0) and a
+// `GAnimatableObject`; `doit` runs the enabled children from the lowest type word up, displacement
+// shaders (0x3000) only through `apply_displacement_shaders`; a child of a type already held
+// replaces and destroys the old one. The scene-wide pre- and post-process lists are plain shaders
+// that allow duplicates and append. Every shader has a stable positive 31-bit `surface_id`, which
+// `ShaderRendererEvaluator::get_surface_ID` hands the renderer.
+//
+// `Illuminance` walks the visible lights from the last to the first with a per-renderer cache
+// (local storage) of each light's direction and colour at the current world position; the cache is
+// refilled when the position, the owner or `LightSource::Epoch` changes and grows with the light
+// list. `diffuse`, `phong`, `specular` and the sphere preview `represent` build on it.
+//
+// `IlluminanceRow` gives a row of samples the lights an `Illuminance` of each sample in turn would
+// give (a sample at the position of the one before, or the first at the cache's, keeps those
+// lights) and leaves the cache as the last of them would; each light is asked once for the row
+// (`ShadingLight::directions_to_light`, `get_intensities`, by default a loop; a uniform light's
+// shadows through `LightSource::shadow_factors` and `ShadowsCollection::get_intensities`, each
+// mask's look-ups under one hold of its map).
+//
+// A row (`Shader::apply_row`) is shaded shader by shader, one `doit_row` call per row and shader,
+// when the pre-process list, the material and the post-process list all say `shades_samples_apart`
+// (plain chains whose children all do; the stock shaders, `FogShader`, the colour noise textures
+// and the mesh shader choosing by order whose areas' materials and post-process shaders do, each
+// only as its own class, not a subclass); otherwise each sample runs through them in turn as
+// `apply` runs it. Such shaders also say what `doit` answers (`doit_answer`) and whether it asks
+// the lights (`asks_lights`).
+//
+// The mesh shader's row first finds every sample's areas, contents and shares, then runs each
+// material once over all the copies it shades; `SharedRowLights` asks each light once about the
+// samples some material lights (in order, as their first `Illuminance` would), and the
+// `IlluminanceRow` of each material's copies takes those lights, so the areas' materials together
+// ask each shadow map once a sample, as sample by sample they do through the cache. The Phong
+// shader's row lights every sample from one `IlluminanceRow`, with its terms made once a row; the
+// colours are the same bits either way.
 #pragma once
 
 #include "animation/GAnimatableObject.h"

@@ -2,6 +2,14 @@
 // depth map sees only the (displaced) geometry of its casters; an A-buffer
 // map also takes the opacity of translucent surfaces. The pass that turns
 // the casters' shaders off is the lights' (lights/ShadowPassShaders.h).
+//
+// A depth pass shades with `ShadowsEvaluator` (plain maps) or `OpacityShadowEvaluator` (A-buffer
+// maps), both `ShaderRendererEvaluator`s that take each caster's shader for its displacement and
+// never run the global shaders. The casters' shaders are switched off (`disable_itself`,
+// translucent ones too for plain maps) once, by `ShadowPassShaders` while the
+// `ShadowDepthRendering` lives on the thread that prepares the map, never from the bands;
+// afterwards every shader is given back its disabled word of before, so shaders the user switched
+// off stay off.
 #pragma once
 
 #include "scene3d/shaders/Shader.h"

@@ -1,5 +1,9 @@
 // The stock shaders every material can hold: Phong lighting, one colour,
 // an opacity factor and a hue/saturation/value tuner.
+//
+// Stock shaders (`StockShaders.h`): `PhongPhotometricShader`, `ConstantColorShader`,
+// `ConstantOpacityShader`, `TuneHSVShader`; their parameters are animatable through owner-bound
+// tracks (`animation/OwnerBoundTrack.h`).
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

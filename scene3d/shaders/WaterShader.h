@@ -4,6 +4,30 @@
 // colour as the water in front of it thickens. In depth-buffer renderings a
 // pixel covered by water once takes no second layer; in coverage-buffer
 // renderings the sample carries a water volume to the renderer instead.
+//
+// `WaterShader` (`WaterShader.h`) is the plane-map shader of water: the Fresnel s-amplitude mixes
+// its lit surface with what lies behind, tinted by a smoothstep of the thickness towards the deep
+// colour; in depth-buffer renderings a pixel covered once takes no second layer (atomic bits sized
+// by the first preparation and kept until every preparation has relaxed); in coverage-buffer
+// renderings its samples carry an `ABV_PWater` of its registered `ABS_PWater`; records 1 to 5 read.
+//
+// The covered-pixel bits are sized and cleared once per rendering, by the first preparation on a
+// strip thread of a new rendering (`GForkRendering::CurrentRendering`, the number each run of a
+// rendering in strips gives the threads that draw its strips), so water of another object drawn
+// later with the same shader adds nothing over covered pixels; drawings outside a rendering clear
+// them at the first preparation after all relaxed.
+//
+// Map rendering (`scene3d/viewports/EnvironMapRendering.h`): before the strips of a software
+// rendering, `EnvironMapShaderCollector` walks the render list (last object first; children with
+// mask bit 1, hidden objects with bit 2; a plant's materials, the shader tree, the texture contents
+// of a mesh shader's areas and the entries of a 3DS material) and each environment-map shader it
+// finds prepares its maps for its object (`prepare_maps`: nothing while `Busy` or when the view
+// does not see the object's box; one preparation at a time; "First Frame" becomes "Never").
+//
+// Cube faces are six views from the centre of the object's box with the face's field of view; a
+// plane map is the view's camera mirrored in the object's plane (up turned over, the window
+// flipped), clipped to the mirrored side and beyond the object's nearest corner, at the map scale,
+// and looked up at the place of the renderer's strip in the picture.
 #pragma once
 
 #include "animation/GFColorAnimation.h"

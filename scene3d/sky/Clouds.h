@@ -4,6 +4,56 @@
 // front of it. Seen from below it shows its underside; from above, the
 // layer as the eye mirrored in the layer's plane sees it. Its fade near the
 // horizon comes from the scene's sky when there is one.
+//
+// A cloud layer (`Clouds`) draws in software perspective renderings: for each pixel whose ray
+// leaves the horizon far enough (the sky's horizon cosine and mixture, read into the drawing's own
+// values, so nothing of the layer changes while threads draw it) the ray from the eye below the
+// layer, or from the eye mirrored in the layer's plane when it is above, meets the flattened
+// spheroid of the noise and of the layer; the noise colour is blended over the pixel, which is
+// written with the layer's depth unless it is nearer or the colour is the same.
+//
+// Its record is version 11 (the object part, the noise, the spheroid's radii and centre offset, the
+// angle, the sky's values and colours, the height and the five tracks; lengths scaled to the unit
+// read, every version read the same way, radii, angle or height that are not finite numbers refused
+// with the stream error). `scene3d_rendering_benchmarks` measures the rendering on 1, 2, 4 and all
+// processors beside llvmpipe, which it runs in a child process per thread count, and the process's
+// processor time per frame, which tells lost parallelism from a machine busy with others.
+//
+// A full software rendering first renders the shadow maps of the visible lights that cast shadows
+// (`LightSource::initShadowMap` in the fork's `prepare`), unless `SetPrepareShadowMaps(false)` says
+// the maps are made: a camera asks for them on the first part of a frame only. A view port cuts its
+// picture into a few strips a thread (none narrower than 32 columns) and the threads take them in
+// turn (`get_strips_count`; the rendering's own thread is one of them); the renderings of
+// environment maps are cut the same way (`GForkRendering::BalancedStripsCount`).
+//
+// A strip writes its own columns of an A-buffer, as of a plain depth buffer, without the view
+// port's lock (the sink is told its columns by `set_strip_columns`; its samples, lines and single
+// pixels alike): samples and lines that stray into a neighbour's columns are dropped, a neighbour's
+// depths answer as beyond the picture, and the sink, not the buffer's draw surface, gathers what it
+// changed and hands it to the view port every 64 runs and when it flushes the A-buffer's caches of
+// its columns.
+//
+// A view port `off_screen` (a camera's frame for its files, set around `update_viewport`) marks
+// nothing, and without a display and without a user (`MrvIsHeadless` and `MrvIsUnattended`, a job:
+// `ViewPortWindow::Unseen`) no view port paints its window or redraws its scene. The finished
+// A-buffer is reduced into the save buffer directly (`WVP_ReducePicture` reads the depths of its
+// depth-buffer part).
+//
+// `scene3d_final_benchmarks` (`cameras/benchmarks/final/`) renders the demo's frame at 1280 x 960
+// through its camera on 1, 2, 4 and 8 threads beside llvmpipe drawing the same ground lit per pixel
+// (a GLSL program) into a 4-sample framebuffer on a memory context and writing the same BMP, on as
+// many threads.
+//
+// `app_demo_benchmarks` (`app/benchmarks/demo/`) does the same with the stored demo project as the
+// program opens it (`MRV_STORED_DEMO`, read by the application's document with the JPEG codec
+// loaded, recorded through its camera marked for rendering): its anchor is llvmpipe drawing the
+// project's own ground and block triangles through that camera with the sun's shadow through a
+// depth map, the demo's Phong terms, noise colours through its gradient, its smooth-step fog and a
+// noise-cloud sky (two GLSL programs), and the lake as our plane map shows it: the sky and every
+// triangle drawn again mirrored in the lake's plane into the lake's visible pixels (marked in the
+// destination alpha), the lake's faint ambient colour added over them, each thread count in a child
+// process of its own. `scene3d/tests/app/` is an MDI program with three view-port frames that the
+// display test runs on Xvfb.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

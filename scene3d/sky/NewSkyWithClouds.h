@@ -2,6 +2,12 @@
 // stars and procedural clouds on a sphere concentric with a spherical earth,
 // painted behind every software rendering; a horizon line and a grid of the
 // cloud plane in the wire views.
+//
+// `NewSkyWithClouds` (`NewSkyWithClouds.h`) is the sky object: queued as `GSky_RQElement`, it
+// paints the elevation gradient in runs, stars (every strip follows all stars of the view and keeps
+// the pixels beyond its raster to itself, so strips draw them alike) and clouds on the cloud
+// sphere, a horizon line and cloud grid in the wire types; it reads versions 0 to 13 and the older
+// class "SkyWithClouds", and is excluded from shadow masks.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

@@ -2,6 +2,11 @@
 // displacement. The grid is periodic with period F (indices wrap at F), so
 // the result tiles; FractalizerContents is the area contents kind that the
 // fractalizers attach to areas.
+//
+// `Fractal` fills a periodic height field by subdivision and displacement (linear, quadratic,
+// cubic); steps are powers of two that halve from level to level, so every period terminates and no
+// level reads a point it has not computed, and the curves take positions relative to the grid.
+// `FractalizerContents` is the area contents of the fractalizers.
 #pragma once
 
 #include "scene3d/areas/AreaBorderFractalizer.h"

@@ -3,6 +3,18 @@
 // the area's bounding rectangle with a value of its own, eased in over a
 // transition band along the area's outline: GeometricMethod2 a fractal
 // relief, GeometricMethod3 random disturbance.
+//
+// `GeometryContents` are contents of an area that reshape a height field: `reshape` eases each
+// node's value V in over a transition band along the outline (the smoothing polynomial of the
+// inside neighbours' distances) and meets the height by adding, taking the larger, or blending by
+// the neighbours' mean weight (so it never passes V). `GeometricMethod2` reads a `Fractal` sized
+// twice the largest power of two (2 to 512) below the rectangle's larger count, reads held to its
+// grid; `GeometricMethod3` draws `Math::Rand` per inside neighbour; `GeometricMethod1` (the
+// profile) raises the picture of its `TexShader` sampled by `PicGeometry`'s shader form, once per
+// node. Every kind reports its progress by rows (`ProgressStep` of `gui/GLongTask.h`, at least
+// every row, so short areas never divide by zero); the profile and the disturbance show the wait
+// cursor (`GWaitCursor`, shown only on the application's thread; status texts go through `MsgBox`,
+// which any thread may call).
 #pragma once
 
 #include "scene3d/areas/Contents.h"

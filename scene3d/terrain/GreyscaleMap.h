@@ -3,6 +3,15 @@
 // Loaded from and saved as pictures through the image codecs, resampled,
 // rotated, blended and pasted into another map; the raster of the painted
 // height layers of a terrain.
+//
+// A `GreyscaleMap` is a float matrix of heights ([row][column]) with the value range that maps onto
+// grey levels 0 to 255; it resamples by the mean of the overlapped cells, turns about its centre
+// taking the nearest source cell (quarter turns are exact permutations; a cell without a source
+// holds `kEmptyCell`, which adds nothing), blends, pastes, and reads and writes pictures through
+// the image codecs (value = minimum + range · (151 G + 105 R) / 65535; a picture of the grey levels
+// through a 256-entry palette, also stretched into a device context with the half-tone mode, whole
+// or as the painter's summary of a region with a brush stroke added); its record is the matrix with
+// checked sizes, then the range.
 #pragma once
 
 #include "base/GMatrixBase.h"

@@ -5,6 +5,13 @@
 // heights there (inside the area and where the placing conditions hold).
 // An 8-bit picture adds R + G + B over 765 of the range; a "16-bit" one
 // reads 255·R + G over 32768, so it reaches up to twice the range.
+//
+// `LandscapePictureProfile` is the older picture layer: an `AdvancedTextureShader` (mapping, soft
+// borders; box filtering) samples its picture at every point of the working matrix the post-process
+// pass hands it (inside its area, leaving a margin of two points, and where its placing conditions
+// hold) and adds the minimum height plus R + G + B over 765 of the range, or, "16-bit", 255·R + G
+// over 32768 (up to twice the range); its own mapping's changes mark it changed through the mapping
+// call-backs, Esc leaves it changed, and status text 12229 shows every fifth of the rows.
 #pragma once
 
 #include "animation/GSUSDoubleAnimation.h"

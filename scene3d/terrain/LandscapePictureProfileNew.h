@@ -3,6 +3,11 @@
 // rows run against the terrain's v); applied after the solution, it adds
 // the map's values to the heights under it and keeps the heights from
 // before, so that an edited layer is applied afresh rather than on top.
+//
+// `LandscapePictureProfileNew` is the painted layer, a post-process mesh modifier: its map lies on
+// a canvas (512 × 512 by default) standing for the whole terrain, canvas rows running against v;
+// applying keeps the heights first, so `reapply` starts afresh after an edit; a canvas of no area
+// is refused on reading.
 #pragma once
 
 #include "base/Geometry.h"

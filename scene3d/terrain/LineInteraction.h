@@ -6,6 +6,14 @@
 // follows the ground. Marks (one bit per vertex) tell which vertices the
 // last lift placed. No state is kept between calls; everything runs on the
 // thread that owns the line.
+//
+// `LineInteraction` fits lines onto a `ProjectableMesh`: lifts by mode (every vertex, those at or
+// below, those at or above the surface; vertices over no surface stay), sampling at half the grid
+// step for ground contact, vertices inserted where a segment goes into and comes out of the ground
+// and over crests (the segment of each insertion is found in the line as it then is, so the marks,
+// a `Bits_Pointer` of one bit per vertex, stay on their vertices), then the lift; for splines the
+// marked vertices get flat tangents and those that are no extremum slope with their neighbours. A
+// fitting ends when a pass inserts nothing, after 64 passes at most.
 #pragma once
 
 #include "base/GCollection.h"

@@ -2,6 +2,23 @@
 // height field walks only the cells under the ray (squares of cells the
 // ray passes above or below are skipped); any other grid tests every cell.
 // One casting serves one query on one mesh.
+//
+// `MeshCasting` casts a ray onto a parametric mesh: height fields walk only the cells under the ray
+// through `ProjectableMesh::walk_cells` (the same squares of lowest and highest heights as the ray
+// test), stopping after the first cell with a hit and testing a triangle only where the ray's
+// height over its plane changes sign; other grids descend `ParametricMesh::cell_boxes` (boxes of 2
+// × 2 cells, then 4 × 4 squares a level, made on first use under a lock and dropped with the cached
+// box), passing over squares beyond the nearest hit; the triangle test is three-dimensional
+// (upright and mirrored grids) and never answers a point behind the origin.
+//
+// Parametric meshes go through `MeshCasting` (`scene3d/terrain/`; another caster may be set with
+// `SetParametricCaster`). View ports land dropped objects on the meshes under the cursor, or at
+// their own depth over empty sky (`landing`), except classes excluded by `UseLandingFor`
+// (`WorldViewPortInput.cpp`); the platform reports no tablet, so a view port has no tablet context,
+// no packets and no pressure. Mouse and key messages of a view port go, after its caption, to the
+// context manager (`ViewPortWindow.cpp`); keys bound to actions are taken before translation, Esc
+// in a rendering view port cancels the rendering, and `put_mouse_info` shows the point under the
+// mouse. The platform reports a mouse wheel (`SM_MOUSEWHEELPRESENT`).
 #pragma once
 
 #include "math/Matrix3D.h"

@@ -6,6 +6,10 @@
 // areas, whose heights go back to the grid and, as detail patches, to the
 // terrain's MeshModifierShader. MeshLandModificator makes a mesh's
 // triangles shape the terrains under it.
+//
+// `MeshLandModificator` gives a landscape modificator the faces of a 3DS-style mesh or the
+// triangles of a bilinear mesh; a face naming a vertex the mesh lacks shapes nothing, and the
+// modificator's rasterising skips any triangle its owner could not give.
 #pragma once
 
 #include "base/CallBack.h"

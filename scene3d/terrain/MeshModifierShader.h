@@ -2,6 +2,11 @@
 // rendering. For every patched cell of its terrain it keeps a detail patch,
 // a small height matrix at the finer resolution; a triangle covering one
 // half of a patched cell is replaced by the patch's fine triangles.
+//
+// `MeshModifierShader` keeps one detail patch ((f + 2)² heights) per patched cell in a sorted key
+// vector and replaces a triangle covering one half of a patched cell by its f² fine triangles,
+// normals blended towards neighbours without a patch; without mesh modifier behaviours it counts as
+// displacing when it holds patches of a factor above 1.
 #pragma once
 
 #include "scene3d/module/Forward.h"

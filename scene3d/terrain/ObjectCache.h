@@ -9,6 +9,13 @@
 // record; reading an object runs under the record's own load lock, so a
 // slow or failing file (or the message it raises) stalls only the threads
 // that want that very record.
+//
+// `ObjectCache` (`ObjectSeedling::Cache`, one per process) holds `ObjectData` records per place,
+// owner and key with registration counts; its list lock is held only to find, add or remove a
+// record, loading runs under the record's own lock (the place has a small lock of its own so that
+// finding a record never waits on its load), a missing file is looked for as "name.3oz" in the
+// working folder, and a change of scene units frees every object. Messages raised while loading go
+// to the rendering window's thread (`ViewPortSettings::CallOnRenderingWindowThread`).
 #pragma once
 
 #include "base/GObjectPlace.h"

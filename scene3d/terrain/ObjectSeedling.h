@@ -1,5 +1,26 @@
 // Seedlings of object sets: each shows one sample object of its set,
 // scaled, lifted and turned by values drawn from the generator's streams.
+//
+// An `ObjectSeedling` draws the one shared sample of the object cache under its own matrix
+// (`makeLocMatr`: the mesh's global matrix for the line types and OpenGL or a mesh with a parent,
+// times the placement, the mesh's turn and scale undone about the seedling with the absolute-scale
+// switch, lifted by the offset); nothing when the sample is missing or its box is out of sight;
+// plants as boxes in skeletons; wire frames as skeletons unless the contents' wire mode is on;
+// children of the sample first, last first (`DrawInstance`, `GlDrawInstance`).
+//
+// With flip boards (the set's switch, or its switches while reflections or shadow maps are
+// rendered) the seedling draws a board of the sample instead: the set's flip-board cache
+// (`flip_board_for`, `find_flip_board`, under the set's flip-board lock) keeps one board per sample
+// place made by a software drawing (`CreateMapOnSample`, which pictures the shared sample without
+// moving it) until the drawing ends (view-port reason 2); boards of the line types serve their one
+// drawing; the OpenGL preview only draws boards a software drawing made. Rendering threads only
+// read the sample and the boards.
+//
+// A baking pass (the set's persistent-objects request, served by the next seeding) turns each
+// seedling into a clone of its sample labelled "(auto) " and its own label, with state bit 0x800,
+// at the seedling's matrix, handed to the renderer when it is an `ObjectCollector`
+// (`scene3d/ObjectCollector.h`, the scene model's interface that the document room's
+// `UnloadObjectsRenderer` implements, so the terrain needs no higher room).
 #pragma once
 
 #include "base/GObjectPlace.h"

@@ -2,6 +2,17 @@
 // objects (each known by its place and its box) over an area, with sizes,
 // lifts and turns drawn from the ranges of their parameter block. The
 // samples are loaded once into the process-wide object cache.
+//
+// `ObjectSetContents` (moved here from `areas/`: its parameter block holds the distribution
+// conditions of `meshes/`; version 4; versions 0 to 3 read, with relative heights of versions 0 and
+// 1 turned into lengths of the first sample's box, a set without samples keeping its stored range)
+// scatters `ObjectSeedling`s whose `ObjectSeedlingData` (version 1; the scales are multiplied by
+// the input scale, as stored files rely on) comes from an `ObjectSeedlingGenerator`: a sample
+// chooser and seven `RangeRandom` streams seeded with 1, 1, 5, 7, 19, 17, 3 and 11 times 23011965,
+// all stepped once per inside candidate; the sample index is the chooser's state modulo the sample
+// count, so two or four samples alternate strictly. Its parameter block `Objcnt_data` (version 6,
+// fifteen tracks; blocks of versions 1 to 3 are refused) holds the ranges and the placing and
+// distribution conditions.
 #pragma once
 
 #include "animation/GAnimatableObject.h"

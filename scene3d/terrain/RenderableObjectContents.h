@@ -3,6 +3,21 @@
 // them, so that different samples look like one family. When the first
 // sample carries a mesh shader with painted areas the samples are lent a
 // copy of those areas instead, kept on a private mesh of the contents.
+//
+// Two kinds of object set make their samples look alike while they draw. The set's rendering hook
+// at view-port reason 1 calls `set_common_materials` and reason 2 `set_old_materials`, once per
+// rendering on the thread that raises them (`draw_garden` does the same around a drawing of the
+// line types), so rendering threads only read what the samples wear.
+//
+// `RenderableObjectContents` (version 1; drop rules: a projectable mesh refused, renderable objects
+// taken, other scene objects refused) keeps a common material made from its first sample (a deep
+// copy of its shader, an empty one, or, when the sample's first mesh shader has painted areas, a
+// copy of those areas with a mesh shader of its own) on a private one-point mesh that the contents
+// condemns when it goes; a sample with painted areas is lent the areas
+// (`AreaEditBehaviour::lend_areas`: the behaviour keeps, writes and deletes its own), any other
+// borrows the material (`RenderableObject::borrow_shaders`), so a sample that goes while it is lent
+// takes nothing of the contents with it and its own shader is deleted by the contents; the records
+// are undone in reverse order, each as it was made, and `accounted` is false after every drawing.
 #pragma once
 
 #include "base/GObject.h"

@@ -1,6 +1,21 @@
 // The skeleton line a road is laid along: a projectable broken line with
 // the surfaces it lies on and the lands its roads align with. Roads built
 // on a template line hear of every change through the class call-backs.
+//
+// A `RoadTemplateLine` is a projectable skeleton line with the surfaces it is put on
+// (`ProjectorOnMultipleMeshes`), the lands its roads align with (kept in their order through a save
+// and a load), its trade-off weight lambda in [0.01, 1] with its track, and a class-wide call-back
+// list whose reason 0 tells roads of every change; it is put on the surfaces only while it does not
+// shape the land, and its drawing never moves vertices; record version 3 (an end that is no vista
+// point reads as none).
+//
+// Between two vista points (`RoadTemplateLine(from, to)`) it starts with their locations and the
+// best point between them, then `refine`s (refine-count passes, subdividing on every
+// fractal-period-th; an Escape before a pass leaves the last finished one and tells nothing) and
+// `snap_to_ends` (the ends on the vista points' ground, the next vertices on their best sector
+// rays); `optimize` judges every refinement step by the whole line's criterion and takes back a
+// step that makes it worse, ends after `kMaxOptimizeSteps` or on Escape, and owns the water
+// detector it gives its projector.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

@@ -11,13 +11,41 @@
 // around each edge midpoint), each once. The terrain keeps bounds of each
 // larger node's subtree and 3 x 3 block (TerrainLODBounds: the largest
 // height error, the heights' range, the relief of its cells, and the node's
-// own error and centre height), made once per change of its heights, which
-// prove a block calm at the view's distance (all its nodes keep decision
-// value 2) or a square out of the view: a node whose block is calm keeps
-// 255 without looking below it, one calm below its block is decided from
-// its own error, and a square out of the view is culled undecided. A square
-// well inside one of the view's planes leaves that plane out of every test
-// below it.
+// own error and centre height), made once per change of its heights, which prove a block calm at
+// the view's distance (all its nodes keep decision value 2) or a square out of the view: a node
+// whose block is calm keeps 255 without looking below it, one calm below its block is decided from
+// its own error, and a square out of the view is culled undecided. A square well inside one of the
+// view's planes leaves that plane out of every test below it.
+//
+// `TerrainRenderer` prepares its quadtree as the bottom-up decision matrix over every node would,
+// but decides only the nodes the quadtree meets from the root and, on first request, the smaller
+// nodes their entries depend on: a node's entry needs the lowest entry at each of its edge
+// midpoints, which is that of the four nodes of half its size around the midpoint (no smaller node
+// there is lower: a node's entry is never above that of its child at any of its corners).
+//
+// The terrain keeps `TerrainLODBounds` (per node of half size 4 and more: the largest height error
+// inside its square, the lowest and highest heights and the largest step between a cell's centre
+// and its neighbours, floats rounded outwards; and per node the same over its 3 x 3 block of
+// neighbours of its size, across the borders as the matrices wrap, in half floats rounded outwards,
+// with the error of everything below the nine apart), made on first use and dropped with the cached
+// box.
+//
+// A node whose block's bounded projected error at the nearest point of the block's box is at most
+// half the tolerance (and, with the normal criterion, whose nodes are all smaller than half a
+// pixel) keeps 255 without looking below, since everything its entry depends on lies in that block;
+// one calm below its block is decided from its own error alone; a node refined on its own is
+// refined whatever lies below; and a square out of the view is culled undecided.
+//
+// Culling tests the box of a node's square against each half-space of the view volume, kept while
+// preparing (all cells in, none possibly seen, or descend to the cells, children wholly in first; a
+// cell far enough outside for its centre and the relief around it is out without its neighbours).
+// The entries of nodes of half size 4 and more, and of their bottom and left edge midpoints, lie in
+// one word a node in the bounds' order, cleared after each view; smaller ones in tiled byte
+// matrices. The quadtree matrix is tiles of 16 x 16 bytes made on their first write, side by side
+// in blocks of 256; each thread keeps its last scratch for its next preparation. Benchmarks:
+// `MeshCastingBenchmarks.cpp` (beside Embree's `rtcIntersect1` on the same triangles) and
+// `TerrainLODBenchmarks.cpp` (beside a longest-edge bisection refiner after Lindstrom and Pascucci
+// written in the benchmark).
 #pragma once
 
 #include "image/Colors.h"

@@ -1,6 +1,46 @@
 // ZMatrix: the terrain, a square height field of 2^p + 1 nodes a side on a
 // projectable mesh. Its heights (the skin) are rebuilt from its inputs
 // only when they changed, under the terrain's lock.
+//
+// `ZMatrix` (`scene3d/terrain/`) is the square (2^p + 1)² terrain with its parameters, labels
+// "Landscape<n>" by the live count, drawing steps, sub-grids, skin flags under its lock, class
+// call-backs and its record (version 13, every older version read; line counts bounded;
+// "AreasConvertor" only through the class registry, else a log line). Its skin rebuild clears the
+// heights and runs the solution; mesh modifiers come later; shaded renderings go through the
+// level-of-detail renderer below. The terrain benchmark
+// (`scene3d/terrain/benchmarks/TerrainBenchmarks.cpp`) compares the ray test with Embree 3
+// (`libembree-dev`, found optionally by CMake; without it the anchor is skipped).
+//
+// `ZMatrix::run_solution` (`ZMatrixSolution.cpp`) gathers the scene's skeleton lines in creation
+// order, reseeds the thread's generator with 1 and solves coarse to fine (levels min(p, 5) ... p,
+// the iteration count halving each level) with `Solution` (`DiffusionSolution.h`), the terrain's
+// form of `LinearDiffusionEquationSolution`: alternating implicit sweeps, each grid line solved by
+// the Thomas algorithm in doubles (`Progon`), the coefficients drawn per node and changed inside
+// areas by `SolutionParametersContents` (coefficients, freezing, or smoothing in a final pass).
+//
+// The interrupted flag, progress counts and call-backs of solutions are class-wide, so every solver
+// and every whole run holds the re-entrant `SolutionLock`: one solution runs at a time. Esc leaves
+// the terrain dirty; without lines the heights stay and the terrain is clean.
+// `scene3d/terrain/benchmarks/SolutionBenchmarks.cpp` measures `Progon` beside LAPACK's `dgtsv` and
+// `run_solution` beside Eigen's `ConjugateGradient` on the steady-state system (both anchors
+// optional: `liblapack-dev`, `libeigen3-dev`).
+//
+// `ZMatrix::render_terrain` keeps the prepared quadtrees in a `TerrainLODCache`, one per view
+// (keyed by the projection, resolution and eye, at most 16, cleared at the start and end of every
+// rendering), shared through `shared_ptr`, so a shadow or second-view pass never draws with another
+// view's culling and no thread reads a freed quadtree; shaded rendering types with level of detail
+// and 3-D clipping on take this path.
+//
+// `ZMatrix::rebuild_skin` applies the enabled pre-process modifiers (lowest priority first) before
+// the solution and then runs `MeshModifierGroupList::build_and_apply`: the post-process modifiers
+// of factor below 2 share one group on a view of the heights; the refined ones form groups of
+// overlapping areas (regions that cross or hold one another; a group takes in, until nothing
+// changes, every single modifier whose area overlaps one of its own, so no two groups share a
+// cell), each run on one bilinear copy refined by the group's greatest factor over its box, whose
+// values go back to the grid and, for every grid point whose cell has a corner in an area, to a
+// detail patch of the terrain's `MeshModifierShader` (the collection is sized first and sorted
+// last). `smooth_along_boundary` measures the distance to the outline in chart units (one and a
+// half cells of the working grid). A changed, enabled modifier makes `smart_rebuild_skin` rebuild.
 #pragma once
 
 #include "animation/OwnerBoundTrack.h"

@@ -3,6 +3,10 @@
 // A plain cell is an invisible joint that only passes the position on;
 // the cell kinds draw. Every cell class takes its objects from a pool of
 // its own size.
+//
+// `editor_record` links a cell to the plant editor's selection record while the plug-in lists the
+// plant; it is never stored or cloned. Records of every stored version are read; the version byte
+// comes from tree version 5.
 #pragma once
 
 #include "base/GObject.h"

@@ -3,6 +3,16 @@
 // axes), and drawn with a material of the plant's table made from the
 // mesh's own 3DS materials and labelled by the file and the object's
 // index, so cells showing the same object share it.
+//
+// The 3DS mesh cell `Cell3ds` (a `ShadedCell`) shows one mesh object of a 3DS file (`IFile3DS`),
+// read at the first use and after reading (a missing file or object makes the cell invalid: it
+// draws nothing and keeps its box), fitted by its vertex bounds into the cell's frame (origin and
+// the three axes; a flat axis of the mesh keeps its scale, so the fit stays invertible for a card)
+// and drawn under the renderer's system moved by that fit with picture-profile normals; the mesh's
+// own 3DS materials are set aside when it is read and copied into one material of the plant's table
+// labelled by the file's path, "_" and the index, found again by the next cell of that object,
+// entered when the cell is made or edited on a plant and by `prepare_materials`, never while cells
+// draw.
 #pragma once
 
 #include "base/GFile.h"

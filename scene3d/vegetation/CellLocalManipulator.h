@@ -5,6 +5,21 @@
 // that grows from it) and pastes it into the same or another plant, in
 // line or as a new side branch. The clipboard and the options are shared
 // by the editors of all plants.
+//
+// The cell editor `CellLocalManipulator` (`CellLocalManipulator.h`) picks a cell by the line from
+// its origin to its apex within 2 pixels of the click, only while the view port under the mouse
+// draws in a low mode (types up to 2) and no manipulation runs, marks it in blue and repaints the
+// old one through the view ports' renderers (`ViewPortSettings::DrawIntoViewPorts`, defined beside
+// the view port); commands 12333 and 12501 to 12508 run its operations: the scene's `Manipulator`
+// box (mask 504) around the cell's box, whose accepted box (call-back reason 3, or notice 1160)
+// turns the cell's frame, and with the options the rest of its branch or all that grows from it, by
+// the change of the box's edges (a flat box, as of a line without tension, by the manipulator's own
+// change, and a change that is not finite is refused); editing, deleting, cutting, copying and
+// pasting by the class-wide options (0 the cell, 1 the rest of its branch without the joints, 2
+// everything from it), with the shared clipboard (`clipboard_cell`, `clipboard_branch`): a paste of
+// cells of another plant asks first, a forked paste (`forkOption` bit 0) puts a joint carrying a
+// new side branch after the selected cell, and cell classes picked in the class picker are inserted
+// as pastes.
 #pragma once
 
 #include "base/CallBack.h"

@@ -2,6 +2,8 @@
 // first starts at the apex of the cell owning the branch (the root branch
 // at the tree's root point), every further one at the apex of the cell
 // before it.
+//
+// It resets the rest shape, turns, inverts and searches its cells by class.
 #pragma once
 
 #include "base/GCollection.h"

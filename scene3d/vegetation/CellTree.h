@@ -2,6 +2,26 @@
 // (its root branch, root point and walking state) may live in a swap file
 // between uses; with its deformers, its boxes and the lock that serialises
 // the drawings and box computations of several threads.
+//
+// `CellTree`, the plant scene object (a `RenderableObject`): its record (version 7; versions 2 to 6
+// read, 1 refused with the message; a paged-out tree is paged in to be saved, so a project always
+// holds the cells), `CellTree::saved_version` per reading thread, the paging commands 12301/12302,
+// the deletion question 12304 handing the object to suspended destruction, and the depth-first walk
+// shared by the software drawing (under the tree's re-entrant lock, so rendering threads take
+// turns; side branches that lie out of a view widened by two pixels are skipped from type 4 on,
+// judged by where the branch itself reached at the last box computation (`CellSuite::bounds`), so a
+// strip of the picture that a branch enters draws it although its carrier stands outside), the
+// OpenGL drawing, the low modes, the single line and the box computation (joints take the boxes of
+// their branches; flat cell boxes count; the root point is the box origin plus `root_offset`); an
+// invalid tree draws nothing and, while destruction is deferred, is handed to it, so it leaves the
+// scene on the GUI thread.
+//
+// The tree is picked when the ray through the pixel meets its box; it stands on the landscape mesh
+// that is its parent (`ProjectableMesh::make_z` under its root point moves its placement up or
+// down; any other parent says it must be a landscape's sub-object); a command done on the tree or
+// an ancestor (call-back `command_done`) gives a tree with deformers a new box; the tree makes its
+// cell editor on first need (`CellTree::getLocalManipulator`), passes it every event and its hit
+// test, lets it mark the picked cell at the end of a low-mode drawing and drops it with its cells.
 #pragma once
 
 #include "base/GCollection.h"

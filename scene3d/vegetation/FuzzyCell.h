@@ -6,6 +6,21 @@
 // follows the plant's foliage density (its shadow density in previews) and
 // the cell's size on the screen; an export turns them into a cross of four
 // quads under a needle picture with transparency.
+//
+// The needle cell `FuzzyCell` (a `StumpCell`) draws soft points (a `SoftSphere` at the middle of
+// its curve), needles along itself or a pine tuft from its origin, made anew at every drawing from
+// its seed through the thread's generator, so the same needles come out on every thread and strip;
+// their number follows its box on the screen (a short tuft its pixel length) and the plant's
+// foliage density (the shadow density in previews); one `RenderableLine` draws them all, a needle
+// that may leave the view cut to the whole picture's view, never the strip's; `FastNeedles` (0 all
+// slow, 1 fast for plants that areas place, 2 all fast; not yet set counts as 2) draws them flat;
+// an export turns a cell into four quads of two triangles under a copy of its material labelled
+// with "_3ds" and a `PictureOpacityShader` of the needle picture (`PineNeedlesMask`,
+// `SpruceNeedlesMask`), appended once to the plant's table and found again by label; records of
+// version 2 (below 2 the angle π/3), a count that is no number, negative or above 10^6 refused. Its
+// class-wide settings `FuzzyCell::FastNeedles` and `FuzzyCell::NoTransparency` are set by project
+// bodies of version 4 (the soft spheres read the second through
+// `SoftSphere::PointsWithoutTransparency`).
 #pragma once
 
 #include "base/GFile.h"

@@ -4,6 +4,16 @@
 // small records a meadow draws from. A blade is the path of a point thrown
 // up with a vertical speed and a sideways speed and falling under unit
 // gravity for its flight time.
+//
+// `GrassDialogData` holds one grass: the blade's flight (vertical speed, sideways speed, flight
+// time and their spreads), the clumps (blades, extra blades, radius, density), the colours, a Phong
+// shader, placing and distribution conditions, the switches (reseeding, clipping to the area,
+// avoiding roads), the wind and the tracks (counts rounded, colours through colour tracks, the
+// combined (H, spread, V) track). Its record is version 8; versions 0 to 7 read (the inline
+// conditions up to 5; version 3's single tracks become combined keys at every frame one of them has
+// a key), with the stream's unit scale s: speeds × √s, the clump radius × s, the density and its
+// keys ÷ s², combined keys like the values. `BladeData`, `ClumpData` and `GrassColorData` are what
+// a meadow draws from.
 #pragma once
 
 #include "animation/GAnimatableObject.h"

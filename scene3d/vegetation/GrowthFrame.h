@@ -1,5 +1,5 @@
 // The turns of a growth frame that plant commands share: the turn and
-// scale of AXIS and the bend of FORCE toward a field.
+// scale of `AXIS` and the bend of `FORCE` toward a field.
 #pragma once
 
 #include "math/Vector3D.h"

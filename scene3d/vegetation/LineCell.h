@@ -2,6 +2,23 @@
 // Hermite curve from its origin to its apex, the base of the stump and tape
 // cells; with the helpers the cell kinds share to count their segments by
 // their size on the screen.
+//
+// Level of detail (`calcSegmentsNumber`, `visibleThrough`): without an output the class-wide "Flora
+// for 3DS" counts (`LineCell::LineSegments`, `StumpCell::SegmentsAlongStump`/`SegmentsAcrossStump`,
+// `TapeCell::SegmentsAlongTape`/`SegmentsAcrossTape`,
+// `HermitLeaf::SegmentsAlongLeaf`/`SegmentsAcrossLeaf`); in a preview the least (stump 3 x 3, tape
+// 2 x 2, line 2); otherwise 5 pixels a segment along a line or stump (3 to 40, 2 when clipped
+// away), 10 a tape row (2 to 40, 4 across), the leaf from the root of its screen rectangle (2 to 45
+// along, its square root across); displacement doubles stumps and tapes (2n + 3), and again with an
+// antialiasing mask.
+//
+// Cells are measured in the whole picture's raster, not in the strip a renderer draws
+// (`CellSegments::PictureOrigin`: a strip's point plus its origin in the whole, truncated once,
+// `math/PictureRaster.h`; a line or tape is cut to the whole picture's window), a stump outside the
+// view still counts its rings for the stump after it, and a patch left out still sets the side the
+// next patch follows, so every strip hands the renderer the same triangles in the same order
+// (`PlantPicture.StripsOfThePictureDrawThePlantAsTheWholeDoes`). Each kind takes its objects from a
+// pool of its own size (`MRV_DECLARE_CELL_POOL`).
 #pragma once
 
 #include "scene3d/vegetation/ShadedCell.h"

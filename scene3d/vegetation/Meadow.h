@@ -7,6 +7,17 @@
 // comes from the calling thread's generator reseeded from the grid position
 // and the blade's index, so a meadow drawn again from the same view, on any
 // number of threads, gives the same blades.
+//
+// Each seedling draws a temporary `Meadow`: a square grid of at most 1001 positions a side, each
+// reseeded from its grid place, kept inside the circle and the conditions, jittered, and drawn as a
+// `Clump` (blade count from its size on the screen; line id from an atomic, wrapping counter) of
+// `Blade`s, ballistic paths under unit gravity in ⌈N⌉ antialiased `putAALine2` segments narrowing
+// to 0 (never below), plain lines without an A-buffer. The renderer's wind field is made before the
+// clumps reseed the generator and segments in front of the eye go whole to the raster, so a meadow
+// drawn on any number of strips is the same picture. `Blade::draw_3d` is the ribbon form (three
+// rails, the side ones drawn into the tip over the upper half, four triangles a step); its polygon
+// form through a per-renderer colour shader, the grass icon and representation pictures, and the
+// mesh-export material are not built yet.
 #pragma once
 
 #include "base/GFile.h"

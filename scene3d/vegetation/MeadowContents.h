@@ -2,6 +2,11 @@
 // parameters and the radius of the round patch each of its seedlings
 // draws; the area's gardener seeds GrassSeedlings over the terrain, and
 // each draws a Meadow of clumps of blades there.
+//
+// `MeadowContents` (a gardener contents, version 4; the patch radius 1.5 seedling distances for
+// records of version 0) seeds `GrassSeedling`s; before its garden draws it settles, under its own
+// lock, what blades read (mesh and scale, mean height, wind), writing only what changed, so
+// rendering threads never write the shared block.
 #pragma once
 
 #include "animation/GSUSDoubleAnimation.h"

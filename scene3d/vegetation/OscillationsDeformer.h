@@ -4,6 +4,15 @@
 // shares; TrunkOscillations bends whole branches of chosen depths like a
 // trunk, the tip most; CellOscillations turns single cells of one class
 // (and material) towards the steady wind and the gusts.
+//
+// Wind (`OscillationsDeformer.h`): `OscillationsDeformer` holds a seeded `Ripples` field (made anew
+// only when its seed, count, wave length or speed changed), the steady wind turned by the azimuth
+// and the clock (its own or the animation's); `TrunkOscillations` bends the stumps of branches of
+// chosen depths above the root onto the field's slope at the branch's foot, by the square of their
+// share of the branch plus a weighted faster sway, and turns their side branches with them;
+// `CellOscillations` turns cells of one class (and material) towards the steady wind and the gusts,
+// each turn saturating below the angle to the wind (π for gusts), a plant without height feeling
+// the gust at once; records of version 1 (version 0 without the roots flag).
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

@@ -3,6 +3,24 @@
 // thin out leaves and needles, the hand-over of materials from old trees,
 // the X-plants' filtering, the rendering-queue element and the OpenGL
 // preview with one texture per material.
+//
+// `Plant` (a `CellTree`) adds its owned `MaterialsTable`, which cells name by index
+// (`getMaterial`), and the two animatable foliage densities with their tracks, in a block of its
+// own (version 3; a block of version 2 keeps densities 1, and trees up to version 5 hand the
+// materials of their block over through `passMaterialsToPlant`); `Plant::saved_version` is kept per
+// reading thread like the tree's; after reading, the box is computed and an X-plant (a cell of
+// exactly the class "JumpCell" in a branch of a root cell) has its masked textures filtered by box;
+// it queues as kind 3 when its shader or a material is translucent, else 2, prepares its materials
+// (last first) and the lights for a shading renderer and relaxes them after; the OpenGL preview
+// makes one texture per material (the first child with a picture: constant colour 2 x 2, masked
+// picture with black texels at alpha 0, any texture's picture; grey without), binds one with
+// `gl_set_active_material`, and releases them with the plant or its materials when their context is
+// current (`OpenGLRenderer::CurrentContext` and the instance-free `DeleteTextures`: the scene
+// library links no OpenGL of its own); asked for a flip-board preview in the scene
+// (`OpenGLRenderer::gl_prop.draw_plant_as_flipboard`), a plant whose list is out of date makes a
+// `FlipBoard` of itself (`CreateMapOn3dObject`, which puts its placement back) standing at the foot
+// of its box, and its preview draws that board turned to the viewer in place of the cells; a plant
+// with nothing to picture draws its cells.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

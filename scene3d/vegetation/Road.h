@@ -1,6 +1,26 @@
 // A road laid along a road template line: a plant whose cells are road
 // cells, one tape per segment of the line, that bank in bends, lie on the
 // surfaces under them and answer whether a point is on the carriageway.
+//
+// A `Road` is a `Plant` of `RoadCell`s (tape cells from a pool of their own), one per segment of
+// its template line taken into the road's coordinates: the side vector is the width to the right of
+// the heading (a vertical heading takes the x axis turned about it, so no NaN), leaned in a bend by
+// atan(a v² / (S · 9.8)) about the heading, negative to the left; the new cell list is built aside
+// and swapped in under the plant's lock, and a view port's rendering hook (reason 1) rebuilds a
+// road marked dirty by its template line. Its carriageway (`RoadCell::detector`: the centre Hermite
+// point at t = c / (c + d), inside (1 − sidewalk) half-widths, and the material's opacity above the
+// critical opacity when that is not 0) and its distance answer under that lock, reading only.
+//
+// The road's record is version 11 (versions 0 to 10 read as stored; the camera-animation settings
+// of records before 10 are kept on the road, `get_old_camera_settings`, and handed to a
+// `CameraAlongRoadAnimator` on its camera once the project is read; later versions, cut records and
+// numbers that are no numbers are refused with the stream error); a record keeps one footprint.
+//
+// Before a full rendering a road on a line that leaves the land alone is laid on its lands rebuilt
+// without its own footprint (`rebuild_lands_without_road`), then presses it in again. Seeding and
+// meadows place nothing on a carriageway (`ObjectSeedlings.NothingIsSeededOnARoad`; a meadow probes
+// each clump, and each blade root when its grass avoids roads, unless its placing conditions hold
+// `kMeadowRoadsAllowed`).
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

@@ -1,5 +1,10 @@
 // The user's requests to make a road template line and a road, carried
 // out on the current scene with the framework's message boxes.
+//
+// `CreateNewRoadTemplate` (the application's command 37044) converts the skeleton line on top (the
+// scene's first child) into a template line when the user agrees, else adds an empty one;
+// `CreateNewRoad` lays a road under the selected template line or warns; the application's
+// `CreateRoadCommand` makes a `Road` along its template line by default.
 #pragma once
 
 /// Converts the scene's topmost skeleton line into a road template line

@@ -1,6 +1,10 @@
 // The strip a road presses into the terrain: cross-section segments and
 // filling triangles at the road's mound half-width, optionally stepped in
 // height. Points are in the road's local coordinates.
+//
+// Its `RoadFootprint` (a `LandscapeModificator` of segments) cuts each cell into 2 (density + 1)
+// cross-sections and twice as many triangles at the mound half-width, optionally on terraces of the
+// steps height truncated toward zero; the terrain presses them in like any skeleton line.
 #pragma once
 
 #include "base/GObject.h"

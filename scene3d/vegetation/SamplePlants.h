@@ -1,6 +1,11 @@
 // The sample plants of the material previews: a plant named "Sample" of
 // one stump, one leaf or one needle cell, kept as resources of the library
 // and read from them wearing the material to be shown.
+//
+// The sample plants of the material previews (`SamplePlants.h`: `sample_plant` (index, shader)) are
+// three resources "IDR_MV_3OO1" to "3" of type `MV_3OO` (`vegetation/samples/`), each a plant
+// "Sample" of one stump, leaf or needle cell written by the program `scene3d_sample_plants_writer`
+// from the cell classes (a test compares them byte for byte), read wearing only the shader given.
 #pragma once
 
 #include "scene3d/module/Forward.h"

@@ -4,6 +4,12 @@
 // corner arrays through which the cell kinds hand four-corner patches to a
 // renderer, and the patch drawn as two triangles whose side chooses the
 // material.
+//
+// `Plant::prepare_cell_materials` enters the "AUTOMATIC" material (constant colour
+// `Cell::stdColor`, Phong 1/1/0.2/1) into the table after reading and when the plant joins a render
+// list, never while cells draw; a cell drawn before any preparation borrows a shared stock
+// material. Each triangle is seen by a renderer with an output choosing the side, and so the
+// material, of the next.
 #pragma once
 
 #include "math/Vector2D.h"

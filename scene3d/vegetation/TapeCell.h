@@ -2,6 +2,9 @@
 // cell's width at its origin to its own at its apex, drawn as a grid of
 // four-corner patches whose side chooses the front or back material; the
 // base of the road cells.
+//
+// Front normals turn to the eye; an export also draws the back side with `backMaterial`; `displace`
+// is the hook of the road cells.
 #pragma once
 
 #include "scene3d/vegetation/LineCell.h"

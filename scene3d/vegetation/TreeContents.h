@@ -3,6 +3,21 @@
 // renders, lends it and its two foliage densities to every sample plant,
 // taking them back afterwards. Its deformers are copied into every sample
 // before seeding, and the boxes of deformed samples are kept per place.
+//
+// `TreeContents` (version 5; versions 0 to 4 read, up to 4 with the materials as a counted list of
+// shaders, densities 1 before 4; drop rules: plants taken, other scene objects refused) accepts a
+// first plant with materials, taking a copy of its table, and later ones with as many (other names
+// are asked about); from type 3 on it lends its table (`Plant::lend_materials`: the plant keeps and
+// writes its own) and its two foliage densities to every sample plant of the same material count,
+// reporting others on the rendering window's thread.
+//
+// Both make one flip board per lent sample when the set uses boards (with its display list for a
+// view port's OpenGL rendering, reached through `ViewPortSettings::OpenGLRendererOf`), else the
+// sample's own display list at type 3 (`ObjectSetContents::prepare_lent_sample`). Before seeding a
+// tree contents copies its deformers into the sample plants under each plant's lock; a
+// `TreeSeedling`'s box with deformers is measured on a copy of the plant at the placement and kept
+// by the placement's translation (a frame change empties the cache), so the shared sample never
+// moves.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

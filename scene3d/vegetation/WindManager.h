@@ -5,6 +5,22 @@
 // them. Its wizard builds the set for a kind of wind: a trunk deformer
 // calibrated by animating the trunk alone so that its tip swings by a set
 // share of its length, and one cell deformer per kind of small part.
+//
+// `WindManager` is the one deformer of a plant's wind: it passes every call to its owned
+// oscillations and lays its strength, time scale, volatility and direction over them only while a
+// walk lasts (`WindScaling`, read where the values are used), so a strength of 0 leaves nothing
+// infinite and frames do not drift; its wizard (`build_animation`: 0 nothing, 1 and 2 wind in
+// flexible and rigid trees, 3 and 4 underwater currents) calibrates a trunk deformer on the trunk
+// alone (1000 steps a pass, at most three passes) until the tip swings by 15 % of the trunk (3.75 %
+// when rigid), drops a trunk deformer that moves nothing, then level by level calibrates a deformer
+// for the main branch (the largest by length and rise above the root, of the shallowest depth
+// below) on a pruned copy of the path to it, so that its own swing over the motion it already had
+// reaches 15 % of its length below the trunk and more further down, and adds one cell oscillation
+// for the first leaf, tape and (currents of flexible plants) stump in order of branch depth and
+// length; the wind preview's plant (`get_preview_plant_for`) is a copy of the path down the main
+// branches with a copy of the plant's deformers of its own; one needle oscillation is set up from
+// the first needle cell met, unless that cell draws needles along itself; records of version 1
+// (version 0 without wind type and roots flag), other classes refused with the stream error.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

@@ -8,6 +8,13 @@
 //
 // Light on purpose: the scene model, the view-port settings and every
 // subsystem include it; it includes nothing.
+//
+// `RendererType` (`scene3d/viewbase/RendererType.h`, an `enum class` that includes nothing;
+// `G3D_Object::RendererType` is the same type) names the view port's ways of drawing with their old
+// numbers: bounding boxes 0, skeleton 1, wireframe 2 (`IsLineDrawing`), smooth OpenGL 3 (with them
+// `IsDrawnByOpenGL`), the software renderer shading each vertex 4 or each sample 5 (`IsSoftware`);
+// `AboveAll` (6) is only a limit, the initial `G3D_Object::WhatAutomaticRedraw`. Code compares
+// types by the predicates and names, never by number.
 #pragma once
 
 enum class RendererType : int

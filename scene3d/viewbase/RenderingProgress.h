@@ -3,6 +3,13 @@
 // class's call-backs), and the renderer's interruption as a "stop" answer.
 // Also the bounding-sphere visibility test of a point set and the local
 // axis frame that plant and mesh code carry.
+//
+// `RenderingProgress`, `RendererGlobals::checkVertices` and `Axis` are in
+// `scene3d/viewbase/RenderingProgress.h`, the depth-buffer picture tools
+// (`Z_Buffer_Tools::SmoothBoundaries`, `ApplyCameraMotionBlurFilter`) in
+// `scene3d/filters/Z_Buffer_Tools.h`; the sky's and the terrain's queue elements (`GSky_RQElement`,
+// `ZMatrix_RQElement`) and that of a cloud layer (`GCloudLayer_RQElement`, ordered by minus the
+// height of `Clouds` in `scene3d/sky/Clouds.h`) join `G3D_RQElement`.
 #pragma once
 
 #include "base/CallBack.h"

@@ -5,6 +5,11 @@
 // rendering hooks. What only the views above can do (posting to their
 // windows, their OpenGL renderers, the selector's named colours) comes
 // through the Views they install.
+//
+// They were static members of `WorldViewPort` and kept their names here; what walks or reaches the
+// views stays with `WorldViewPort` (`First`, `GetFirst`, `WaitRendering`, `CancelRendering`,
+// `RenderingWasCanceled`, `AddOpenGLRenderer`, `RemoveOpenGLRenderer`, `SetBuffered`,
+// `GetBuffered`, `GetLastRenderedPictureFileName` and the window messages).
 #pragma once
 
 #include "base/CallBack.h"

@@ -2,6 +2,33 @@
 // hands to the map builders, the rendering of one map on threads, the
 // collector of the environment-map shaders a render list uses, and the lock
 // that keeps their plane maps per video field over a camera's frame.
+//
+// Over the frame an `EnvironMapsLock` of the view port's rendering list keeps the plane maps of the
+// environment-map shaders per video field: recorded for the first part, replayed for the others
+// (cube faces too are not rendered again), freed when the frame ends; a part is set as its view
+// before the whole picture is given as the port's initial view, so that what looks up a picture of
+// the whole frame finds the part's place in it. Not yet: shadow-mask exclusion, the camera glyph.
+//
+// Each map is an `EnvironMapForkRendering` (an `EMRenderInfo` of the object, view, type, the
+// scene's objects but the excluded ones and the object itself, the hidden switch and whether
+// filters run) through a depth or coverage buffer into a four-channel picture whose alpha is 0
+// where nothing was drawn; class-wide call-backs are told before and after each map. At
+// construction the scene's lines, projector managers, view targets and lights are excluded. The
+// application's "Water" command (37011) puts a water surface of 2^5 cells over 30.30303 with the
+// stock ripples into the scene, its "Clouds layer" command (37123) a labelled cloud layer.
+//
+// A water surface's global texture is its top view sampled at 512 x 512 points and shaded by its
+// own shaders with the Phong shaders of its areas' materials off, scaled down to 128 x 128; each
+// Phong shader is then as it was, and without an environment-map shader there is none. `LoadMap`
+// and `SaveMap` ask through the file box (`PromptLoadSave`: ".cub" for cubes and, to save, the
+// picture patterns, each only when a registered codec reads or writes it, so ".pict" is never
+// offered; a cube saved under another extension is a panorama strip).
+//
+// The picture of a lake under a sky with a cloud layer, mirroring a hill and a red ball, is kept as
+// `build/screenshots/shaders-water.png`; the "Save:" file box of a cube map, listing ".cub",
+// ".tga", ".bmp" and ".jpg" with the JPEG plug-in and never "*.pict", as `envmap-save.png`. The
+// demo project holds a small lake ("Lake", a water surface with a faint colour and a plane-map
+// environment-map shader made every frame) in the dip south-west of the middle hill.
 #pragma once
 
 #include "base/GObject.h"

@@ -1,6 +1,10 @@
 // View-port frames: MDI children that may drop their window caption. A
 // frame without caption draws a thin bevelled border of its own and is
 // moved by the small caption its view draws (GMRVView).
+//
+// Frames derive from `GChildFrame`: without a caption they draw a bevelled border in the named
+// colours of "WorldViewPort_Border", hit-test a 3-pixel band with 23-pixel corners, and move by the
+// view's in-view caption, never past the MDI client.
 #pragma once
 
 #include "gui/GIdler.h"

@@ -1,6 +1,11 @@
 // Picking: the ray through a view-port pixel against the meshes of the
 // scene (or one mesh); without a hit a plane through the world origin
 // facing the viewer takes the point.
+//
+// `GPicking` casts the ray through a pixel against the renderable meshes of a tree (the nearest
+// hit, the first in traversal on a tie; the ray enters a mesh's coordinates through the whole
+// linear part of its matrix, so scale and shear are respected) and falls back to the plane through
+// the origin facing the viewer, never behind the pixel.
 #pragma once
 
 #include "base/Geometry.h"

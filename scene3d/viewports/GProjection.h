@@ -1,6 +1,52 @@
 // The MDI child frame of one world view port of the scene document: its
 // caption names the kind of view, and the project file keeps the frames
 // that should be written.
+//
+// `GProjection::CreateFrameWindow` makes its frames through the application's first native one. The
+// context manager's redraw requests go through `mask_redraw` to the view ports of the scene's
+// document (`WorldViewPort_Iterator`) or to the active one (`WorldViewPort::GetFirst`); a view port
+// so far records the mask it was asked to draw.
+//
+// `GProjection` names the view in its caption (the owner's label when the view port looks through a
+// scene object), offers the caption menu (view types and cameras from 35102, left out for an owned
+// view port) and the "Viewport Options" dialog (template 12025, command 35045). While a frame is
+// sized or moved its view port's resolution is locked; afterwards the view port takes the new size
+// (asking first when its background map has another size) or the frame snaps back.
+//
+// The process-wide settings of the view ports live in `ViewPortSettings`
+// (`scene3d/viewbase/ViewPortSettings.h`, a light header of base, math and image types that the
+// scene model, terrain, selection and rendering services read without the view): the named grid,
+// background and axis colours of the object selector (built-in colours otherwise), the switches
+// (pyramidal depth buffer, depth buffering over a depth background map, landing on drop and the
+// classes excluded from it, saving the last rendered picture, put-pixel, tablet, renderer type and
+// detail while dragging, the defaults of grid and background map), the perspective defaults, the
+// default scene box, the playback view port, the redraw and rendering counts (`RenderingRunning`,
+// `SequentialRendering`), the failure of a frame rendered without a user (`FailFrame` from any
+// thread, by an object that cannot draw its part: the recorder begins each frame with `BeginFrame`,
+// the camera writes no picture once `FrameFailure` holds a reason, and the recorder fails the frame
+// with it), and the class-wide call-backs and rendering hooks with their reasons and
+// `Reason_BaseInfo` (which carries the raising view port's renderer type, so that hooks need not
+// ask the view).
+//
+// What needs the views themselves (posting to their windows' threads, deleting display lists in
+// their OpenGL renderers, the selector's named colours) goes through `ViewPortSettings::Views`,
+// which `WorldViewPort` installs when the library loads. View ports answer their background per
+// renderer type, keep a weak owner pointer (an owner that is a `Freshener` is refreshed after every
+// camera change while its fresh-event flag is clear), are walked by `WorldViewPort_Iterator` over
+// the global scene's views and found active by the routing of command 35046 (`GetFirst`).
+//
+// A view port owns the renderer's buffer and the finished picture (the save buffer, `get_picture`)
+// with the buffer's type and its background map with the map's place in one member
+// (`ViewPortBuffers`, owning smart pointers), writes the picture through the image library's
+// writers ("Save picture as", command 35054; the last rendered picture "~MRVTMP.JPG" in the
+// temporary folder), and `SetBuffered` sets the class-wide buffer type and rebuilds the buffer of
+// every visible view port (`prepare_buffer`). The buffer can become the background map (commands
+// 35056, 35057); a view port can take the place of a dialog's control (`replaceControl`: embedded,
+// it outlives its window).
+//
+// OpenGL and line drawings are so far only recorded requests (`invalidate_scene`); software
+// renderings (types 4 and 5) are described below. The caption menus offer the registered cameras
+// (`GProjection::SetCameraListSource`, set by the camera library part).
 #pragma once
 
 #include "base/GObject.h"

@@ -3,6 +3,47 @@
 // the menu commands and the XOR feedback. Every such window is a
 // WorldViewPort, which keeps the camera, the buffers and the rendering;
 // the handlers hand the events to it and to the context manager.
+//
+// Its window is its base `ViewPortWindow` (`viewports/ViewPortWindow.h`, a `GMRVView` scroll view):
+// the window's creation and life, the message map, painting, the redraw message and timer, mouse,
+// keys, cursor and drops, the menu commands and the XOR feedback; its handlers hand the events to
+// the view port and to the context manager, and no other class is such a window.
+//
+// The view port keeps the camera and drives the drawing and rendering: it sets its camera for the
+// eight kinds of view, frames objects with a pixel margin, zooms into a rectangle, rotates about a
+// pivot in front of it, keeps its centre and pixel size when resized (the scroll size is the
+// resolution divided by the pixel compressing ratio) and moves a parallel camera back so that the
+// scene lies in front of it. It draws the objects of its rendering list (`G3D_ObjectListToRender`,
+// a non-owning list with a mask: sub-objects too, hidden objects too) that `allow_object_to_draw`
+// admits.
+//
+// Its option flags live in one word; five state bytes (version 1, disabled, axes, grid, background
+// map) follow its `ProjectorInfo` in the project's windows block (`CScene::saveWindows`, block
+// version 2), which writes the plain view ports of `GProjection` frames that answer `ShouldWrite`
+// and makes the frames again on reading (`GProjection::CreateFrameFor` through the document's
+// template; without one, as in the scene document's trial read, the records are read and dropped).
+// A background map is built only from a file whose object class is a `PixelMap` (checked by name
+// before anything is built).
+//
+// A view port's window makes an `OpenGLRenderer` of its own (`opengl_renderer`; tests may put
+// another in its place), with which it draws at once and which paints the window:
+// `invalidate_scene` posts message 1026 once (`validate_scene` takes it back), the message draws
+// unless a rendering runs (timer 1026 retries every 250 ms, 1000 ms while minimised), and
+// `draw_list` (`WorldViewPortRendering.cpp`) hands renderer types 0 to 2 to `draw_lines` (main
+// layer, back buffer, context layer of the selection) and type 3 to `draw_opengl` (visible objects
+// of priority below 100, sorted by `gl_get_priority`; a throwing object ends the drawing with
+// "OpenGL rendering error").
+//
+// `mask_redraw` redraws the layers its bits name. The grid (`calculate_grid_step`: the world size
+// of 5 pixels rounded to a power of ten, a box snapped to the step and one step wider) and the axis
+// tripod (33 pixels from the left and bottom edges, an overlay drawn with a parallel camera of its
+// own) come with the background (`WorldViewPortDrawing.cpp`). The layers of the line drawings are
+// never lit, whatever the previews' lighting switch: their lines keep the selector's colours and,
+// in the back buffers, the colour codes of picking.
+//
+// The back buffers also fill what is picked over its whole extent (`viewbase/PickAreas.h`): a
+// terrain's surface under every outline (a selected one's in the scene buffer, under the others'
+// outlines), a camera's icon over them. Without a renderer a view port only records its requests.
 #pragma once
 
 #include "scene3d/module/Forward.h"

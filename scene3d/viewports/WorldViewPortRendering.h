@@ -1,4 +1,53 @@
 // Helpers of view-port renderings.
+//
+// `draw_list` builds a `WVP_ForkRendering`, a `GForkRendering`
+// (`scene3d/viewbase/GForkRendering.h`): the picture is cut into vertical strips (strip i of n over
+// X columns starts at X·i/n), one `GFilledPolygonRenderer` per strip whose projector sees only its
+// columns, with a `GRendererViewportInputOutput` sink into the view port's buffer
+// (`prepare_buffer`: picture, depth buffer, pyramidal depth buffer or A-buffer). With
+// `background_rendering`, or from another thread than the window's, the rendering runs on a main
+// rendering thread and one `GWinThread` per strip, and `draw_list` returns at once; the rendering
+// event (`rendering_running`, `wait_rendering`) is set when it has ended.
+//
+// One software rendering of all view ports runs at a time: a class-wide gate is taken in `prepare`
+// (a second view port waits; the main window's thread gives up after 3000 ms) and holds the view
+// port's cancellation and `GTools`' interruption equal (Esc cancels; `GTools` calls its call-backs
+// with no lock held, so a hook that cancels cannot deadlock with Esc).
+//
+// Each strip collects the objects into its own rendering queue and plays it; the main rendering
+// thread puts the scene's background pictures into an A-buffer before the strips start, runs the
+// post passes of the scene's filters (`FogRFilter`, `TwoColorFogRFilter`, `BackgroundFilter` in
+// `scene3d/filters/SceneFilters.h`; the uniform fog's pass runs in bands of rows on as many threads
+// as the strips, through `InRowBands` of `scene3d/filters/RowBands.h`, which the depth-of-field
+// plug-in and the volume light's depth-buffer pass use too), reduces the picture into the save
+// buffer with a tent filter (`WVP_ReducePicture`) and restores what it switched off.
+//
+// A strip's renderer clips, projects and scans its polygons and anti-aliased lines through
+// `GRenderer::picture_projector()` (the full view port's projector in the renderer's local system,
+// made afresh as a renderer of the whole picture makes its own) in the whole picture's raster, and
+// draws only its own columns of it, so a picture comes out the same to the last bit on any number
+// of strips (`render/tests/StripRenderingTests.cpp`). Strips never touch the window: they mark
+// changed rectangles (`take_dirty_rect`) for the user-interface thread.
+//
+// A strip writes the columns of a plain depth buffer without the view port's lock; its sink is told
+// the strip's columns (`set_strip_columns`) and drops writes beyond them and answers reads there as
+// beyond the picture, so no two strips share a pixel; so does a strip's A-buffer sink, and lines
+// drawn and pixels read back in a strip's own columns (the sky's) take no lock either, their
+// changed rectangles gathered with the samples'; every other buffer access and the handing over of
+// the changed rectangle take the lock.
+//
+// View-port call-backs raised away from the window's thread are queued per view port and posted to
+// the window (`kCallbackMessage`, with a copy of the object list), so no rendering thread waits for
+// the user-interface thread; a view port without a window calls them where they are raised, and a
+// destroyed one drops those still queued. What the rendering itself needs at once (the
+// `OnePathCriticalSection` gate, the terrain's caches) registers as a rendering hook
+// (`ViewPortSettings::RegisterRenderingHook`), called on the raising thread.
+//
+// The same queue carries other calls to the window's thread
+// (`ViewPortSettings::CallOnRenderingWindowThread`): `RenderingProgress` posts its class-wide
+// call-backs there (with a copy of the text) when a rendering's strips or filter bands report, so
+// no reporter waits for the user-interface thread; its status-line text goes through `MsgBox`'s
+// posted line update.
 #pragma once
 
 #include "scene3d/module/Forward.h"

@@ -1,5 +1,5 @@
 // "Mip maps": chooses the input image, the output name, the sizes and the
-// key colour, and on OK writes the mip maps (batch/MipMaps.h).
+// key colour, and on "OK" writes the mip maps (batch/MipMaps.h).
 #pragma once
 
 #include "gui/pickers/GColorPicker.h"

@@ -8,7 +8,7 @@
 
 #include "animation/GVector3DAnimation.h"
 #include "animation/MovieController.h"
-#include "app/materials/TrackDividers.h"
+#include "app/animation/TrackDividers.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Object.h"

@@ -15,7 +15,7 @@
 #include "animation/MovieController.h"
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/materials/TrackDividers.h"
+#include "app/animation/TrackDividers.h"
 #include "gui/NamesMapper.h"
 #include "gui/dialogs/GMenu.h"
 #include "platform/commctrl.h"

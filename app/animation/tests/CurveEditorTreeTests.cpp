@@ -8,10 +8,10 @@
 
 #include "animation/GVector3DAnimation.h"
 #include "app/animation/GCurveEditor.h"
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
 #include "app/commands/GeneralCommand.h"
 #include "app/editor/GEditorHandler.h"
-#include "app/materials/TrackDividers.h"
 #include "gui/NamesMapper.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"

@@ -5,7 +5,7 @@
 #include "app/object_nodes/nature/ContentsEditorHandlers.h"
 
 #include "app/AppResource.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "app/shader_nodes/MaterialHandlers.h"
 #include "scene3d/areas/Contents.h"
 #include "scene3d/viewports/GProjection.h"

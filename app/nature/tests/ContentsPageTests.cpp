@@ -10,10 +10,10 @@
 
 #include "app/AppResource.h"
 #include "app/browsers/SceneTreeControl.h"
-#include "app/object_editors/MeshModifierHandlers.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
 #include "app/object_nodes/nature/ConditionPages.h"
 #include "app/object_nodes/nature/ObjectListHandlers.h"
+#include "app/object_nodes/terrain/MeshModifierHandlers.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "base/GObjectPlace.h"
 #include "gui/responders/GMover.h"
 #include "scene3d/G3D_Group.h"

@@ -6,8 +6,8 @@
 
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
 #include "app/object_nodes/PlantHandlers.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/meshes/MaterialsTable.h"

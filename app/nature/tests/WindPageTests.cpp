@@ -9,9 +9,9 @@
 
 #include "app/AppResource.h"
 #include "app/animation/CAnimationPlayer.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
 #include "app/object_nodes/PlantHandlers.h"
 #include "app/object_nodes/nature/ContentsEditorHandlers.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "base/GObjectPlace.h"
 #include "base/pstream.h"
 #include "gui/NamesMapper.h"

@@ -5,6 +5,12 @@
 // areas and scene objects marked in a scene tree and a radius). The pages
 // hold values only; their owners' handlers copy them to and from the
 // conditions.
+//
+// The exported pages of the conditions that confine scattered objects: the placing conditions
+// (`PlacingConditionsDialog`: heights, slope angles and slope exposure over the picture
+// "PlacingConditions.bmp", the azimuth an arrow edit) and the distribution conditions
+// (`DistribCondPEPage`: marked areas and objects in a scene tree and a radius); they hold values
+// only, their handlers belong to the nature editors and the plug-ins.
 #pragma once
 
 #include "app/browsers/SceneTreeCtrl.h"

@@ -5,6 +5,59 @@
 // node switches the contents off and on, captions it by its name with the
 // ON/OFF state, takes drops into the contents and drags it out. The handlers
 // of the kinds of contents derive from it.
+//
+// `ContentsEditorHandler` (registered for `Contents`: page 14176 with the picture, the editable
+// caption, the preview background shared with the material nodes, rendered again only when the
+// background in use changed, and "Draw Objects in Wire Mode" for seeded contents; menu 14138; the
+// contents' switch and "%s :ON"/":OFF" caption; drops into its contents, drags it out, hands new
+// contents to the area node above).
+//
+// `RenderableObjectContentsEditorHandler` (object sets) and `TreeContentsEditorHandler` build the
+// size, rotation, height band, placing, keep-off and shadow nodes, then, for sets with samples, the
+// mesh shader of painted samples or the material node (the materials table for trees); their
+// preview renders the sample at the preview number from the object cache (a tree plant with another
+// number of materials: message 14219) and keeps the picture as the contents' icon.
+//
+// `FloraContentsEditorHandler` is the material node of the flora's material with the contents'
+// switch and drags, its material's children and its placing conditions below it; a flora dropped on
+// it inside an area replaces it as one step, keeping its name and material label. The child nodes
+// are registered for no class. Seeding. A page value that changes what is seeded sets the contents'
+// seeding flag (`MarkToSeedAgain`; a tree contents also forgets its placed boxes); values entered
+// again unchanged, or refused by a page's ranges, leave it as it was; the same keep-off objects
+// marked in another order count as a change.
+//
+// The placing conditions mark the mesh modifier or seeded contents above them changed; their
+// preview draws `PlacingConditionsPreviewer` in wire frame, the one previewer of the program, held
+// weakly: the preview view port owns it and frees it when a later preview replaces it, and it draws
+// nothing once its mesh is gone (`build/screenshots/placing-conditions.png`).
+//
+// A meadow's node (`GrassEditorHandler`, registered for `MeadowContents`) shows the contents page
+// (help 14357) and nine children in a fixed order: blades, clumps, patches, colours, the grass's
+// Phong photometry, placing and keep-off conditions, shadow and the wind in the grass
+// (`BlowingGrassEditorHandler`, made by class name). The grass pages are table pages over pictures
+// of our own (`app/res/Blades.pix` and the others); the blades page refuses an angle of 0 and the
+// clumps page a distance of 0, so no zero divisor reaches the block, and a block without height or
+// lengths keeps a spread of 0.
+//
+// A plant's deformer list (`DeformersListHandler`, for plain collections only, so that other lists
+// such as a contents' placements never get a deformer node) and its wind in trees
+// (`WindInTreesHandler`) add picked classes as one container step and delete as undo steps; the
+// wind wizard's button is one undo step (`WindWizardCommand`: the wind's stored form before, the
+// disabled copy taken out again on undo).
+//
+// Previews animate copies: the meadow preview renders a `Meadow` on a stream copy of the grass
+// block with its ground mesh cleared, and the wind preview sways the reduced plant of
+// `WindManager::get_preview_plant_for` carrying a clone of the edited wind, on the clone's own
+// clock; the edited contents, plant and wind are only read. The preview window's view port frees
+// the preview objects it replaces; a new wind preview first stops the running one with
+// `stop_and_wait`, and a wind that goes while its copy plays stops the player first
+// (`WindManagerGuard`, installed by the editors).
+//
+// The grass wind preview (`BlowingGrassEditorHandler::OnPePreview`) shows one clump of a
+// `GrassPreviewMeadow` on the same flat copy of the grass (`GrassEditorHandler::NewPreviewGrass`)
+// and plays the copy's wind (`BlowingGrassPreviewPlayer`); the copy and its meadow go only after
+// the running player has stopped (`CAnimatorBar::StopRunningPlayer`), so at most one preview meadow
+// lives.
 #pragma once
 
 #include "app/editor/GEditorHandler.h"

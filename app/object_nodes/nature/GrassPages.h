@@ -6,6 +6,13 @@
 // seeds the meadow again) and the colours, each page over its picture; the
 // grass's Phong photometry; and the wind in the grass. None is registered
 // for a class: the meadow's node builds them on its meadow contents.
+//
+// The grass nodes under a meadow (`BladesEditorHandler`, `ClumpsEditorHandler`,
+// `PatchesEditorHandler`, `GrassColorsEditorHandler` on their pages over pictures, dialogs 14032,
+// 14034, 14035 and 14038, with their curves; `GrassPhotometryEditorHandler`;
+// `BlowingGrassEditorHandler`, which shows no page yet): the blades page turns heights, lengths and
+// the least angle to the horizon into the block's launch speed, mean-length factor and spread,
+// refusing an angle of 0 and a clump distance of 0 so that nothing divides by zero.
 #pragma once
 
 #include "app/controls/TablePages.h"

@@ -2,6 +2,15 @@
 // contents scatter, their removal, drops of new objects from the library,
 // "Draw as flipboards", the scattered objects turned into scene objects,
 // and their export through a scene exporter.
+//
+// The object list of object-set contents (`ObjectListEditorHandler`, `ObjectListPEPage` 14165): one
+// line per place ("(?) " before a missing one), Delete as one step, Select All, "Draw as
+// flipboards" (off while a place holds a flip board), drops from the library (the first objects of
+// empty contents give them their picture), the scattered objects gathered from the garden of the
+// area's line on its mesh, put into the scene with the line hidden, or exported through every
+// `G3D_Exporter` whose first pattern matches the chosen file's extension in letter case; a child of
+// the renderable-object contents' node of the nature editors, made by class name, after the cast
+// shadow.
 #pragma once
 
 #include "app/controls/PageControls.h"

@@ -5,14 +5,14 @@
 // last area removed leaves everything empty; areas of other collections
 // never become current; a loaded list drops outlines too small; deleting
 // the terrain closes the window, and a rendering greys it.
-#include "app/object_nodes/AreaEditorWindow.h"
+#include "app/object_nodes/terrain/AreaEditorWindow.h"
 
 #include "app/AppResource.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/nature/ContentsList.h"
-#include "app/object_editors/AreaListFile.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/terrain/AreaListFile.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "base/GFile.h"
 #include "gui/pickers/GStandardDialog.h"
 #include "platform/program/TestSupport.h"

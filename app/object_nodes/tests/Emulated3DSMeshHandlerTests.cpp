@@ -3,8 +3,8 @@
 // node, for the first of two mesh shaders under its root; the material node
 // shows the imported 3DS material.
 #include "app/editor/GEditorHandler.h"
-#include "app/object_nodes/MeshHandlers.h"
-#include "app/object_nodes/MeshShaderHandlers.h"
+#include "app/object_nodes/meshes/MeshHandlers.h"
+#include "app/object_nodes/terrain/MeshShaderHandlers.h"
 #include "app/shader_nodes/MaterialHandlers.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 #include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"

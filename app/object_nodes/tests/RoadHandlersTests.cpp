@@ -4,12 +4,12 @@
 // road along the line; the road page converts the speed limit and marks
 // the road for rebuilding only for what changes its shape; the lands to
 // align with are read back in reverse list order, never a deleted one.
-#include "app/object_editors/tests/EditorPageFixture.h"
-#include "app/object_nodes/RoadHandlers.h"
+#include "app/object_nodes/terrain/RoadHandlers.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
-#include "app/object_editors/LandSelector.h"
+#include "app/object_nodes/terrain/LandSelector.h"
 #include "image/GTools.h"
 #include "math/Matrix3D.h"
 #include "platform/kernel.h"

@@ -4,8 +4,8 @@
 // camera and its target made in one undo step, none without an active
 // sector; the road-template list following new vista points; "Render!"
 // writing the round view, shown in the application's own viewer.
-#include "app/object_editors/tests/EditorPageFixture.h"
-#include "app/object_nodes/VistaPointHandlers.h"
+#include "app/object_nodes/cameras/VistaPointHandlers.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 
 #include "app/AppResource.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"

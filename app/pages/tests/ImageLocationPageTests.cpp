@@ -6,7 +6,7 @@
 // another window; pictures written by ImageMagick and read back.
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/editor/PropertiesEditor.h"
-#include "app/object_editors/BackgroundHandlers.h"
+#include "app/object_nodes/cameras/BackgroundHandlers.h"
 #include "app/pages/ImageLocationPage.h"
 
 #include "animation/PixelMapLocationAnimation.h"

@@ -2,7 +2,7 @@
 // in a read-only edit; typing and pasting change nothing; "OK" returns to
 // the caller.
 #include "app/AppResource.h"
-#include "app/shader_nodes/SecureLogDlg.h"
+#include "app/external/SecureLogDlg.h"
 
 #include "platform/mfc/afxwin.h"
 #include "platform/program/DialogUser.h"

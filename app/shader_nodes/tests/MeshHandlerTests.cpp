@@ -5,7 +5,7 @@
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/controls/TablePages.h"
 #include "app/editor/PropertiesEditor.h"
-#include "app/object_nodes/MeshHandlers.h"
+#include "app/object_nodes/meshes/MeshHandlers.h"
 
 #include "app/AppResource.h"
 #include "base/GFile.h"

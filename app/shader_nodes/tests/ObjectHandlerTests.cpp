@@ -2,7 +2,7 @@
 // through its input box, Rotate leaving one manipulator, Delete answered No
 // and Yes, and the child nodes each base gives its object.
 #include "app/commands/tests/CommandTestScene.h"
-#include "app/object_editors/ExternalModifierHandlers.h"
+#include "app/object_nodes/ExternalModifierHandlers.h"
 #include "app/object_nodes/ObjectHandlers.h"
 #include "app/shader_nodes/ColorPages.h"
 #include "app/viewports/EditColorHandler.h"

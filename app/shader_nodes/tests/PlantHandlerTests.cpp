@@ -2,8 +2,8 @@
 // nodes once their classes exist, "Landing"; the plant-editor page: the
 // manipulator's options shown and handed back, and the material chooser.
 #include "app/commands/tests/CommandTestScene.h"
-#include "app/object_editors/AirBrushShadowHandlers.h"
 #include "app/object_nodes/PlantHandlers.h"
+#include "app/object_nodes/nature/AirBrushShadowHandlers.h"
 #include "app/shader_nodes/MaterialHandlers.h"
 
 #include "app/AppResource.h"

@@ -2,9 +2,9 @@
 // file names kept as written, an unset type shown as all fast, refused
 // segment counts keeping the sheet open, and its three project bytes.
 #include "app/AppResource.h"
+#include "app/preferences/plants/PlantsPreference.h"
 #include "app/preferences/tests/PreferenceRegistry.h"
 #include "app/preferences/tests/PreferenceSheetDriver.h"
-#include "app/shader_nodes/PlantsPreference.h"
 #include "base/pstream.h"
 #include "gui/RegistryManager.h"
 #include "platform/mfc/afxwin.h"

@@ -2,7 +2,7 @@
 // the tests: refused entries show the framework's prompt and leave the
 // object and the undo buffer as they were; the filter's switches enable
 // their controls at once, and every fill shows the stored choices.
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "app/shader_nodes/CellsSelectionFilterPage.h"
 #include "app/shader_nodes/SizeDensityPages.h"
 

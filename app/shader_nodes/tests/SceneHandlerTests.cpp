@@ -4,9 +4,10 @@
 // class picker of which one is refused.
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/editor/PropertiesEditor.h"
-#include "app/object_editors/ExternalModifierHandlers.h"
+#include "app/object_nodes/ExternalModifierHandlers.h"
 #include "app/object_nodes/SceneHandlers.h"
-#include "app/shader_nodes/FogHandlers.h"
+#include "app/shader_nodes/GRenderingFilterEditorHandler.h"
+#include "app/shader_nodes/TableObjectHandler.h"
 
 #include "app/AppResource.h"
 #include "gui/GMfcHelpers.h"

@@ -6,11 +6,11 @@
 // no object and leave no undo step.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
 #include "app/editor/PreviewViewPort.h"
 #include "app/editor/PropertiesEditor.h"
-#include "app/materials/TrackDividers.h"
-#include "app/object_nodes/WaterShaderHandler.h"
+#include "app/object_nodes/materials/WaterShaderHandler.h"
 #include "app/pages/MaterialPages.h"
 #include "app/shader_nodes/ColorPages.h"
 #include "app/shader_nodes/FogHandlers.h"

@@ -3,7 +3,7 @@
 // the framework's prompt and leave the block and the undo buffer as they
 // were; "proportional scale" greys and frees the width and length edits at
 // once. The common shadow options page is a check box and its value.
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "app/shader_nodes/SizeDensityPages.h"
 
 #include "app/AppModule.h"

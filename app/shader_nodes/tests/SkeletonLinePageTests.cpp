@@ -3,8 +3,8 @@
 // when the animation is switched off, the road template's greyed switch,
 // "Fractal" applying the page first, and the old behaviour of projects that
 // sets the lines' drawing settings and is not saved again.
-#include "app/object_editors/tests/EditorPageFixture.h"
 #include "app/object_nodes/SkeletonLineHandlers.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 
 #include "animation/GVector3DAnimation.h"
 #include "app/AppResource.h"

@@ -6,14 +6,14 @@
 // the page and in the mapping preview. Refused entries
 // prompt and leave the object and the undo buffer as they were.
 #include "app/editor/GEditorHandler.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 
 #include "animation/PixelMapLocationAnimation.h"
 #include "app/AppResource.h"
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
 #include "app/editor/ObjectRepresentation.h"
 #include "app/editor/PreviewViewPort.h"
-#include "app/materials/TrackDividers.h"
 #include "app/pages/ImageLocationPage.h"
 #include "app/shader_nodes/NoiseHandlers.h"
 #include "app/shader_nodes/PhotometryHandlers.h"

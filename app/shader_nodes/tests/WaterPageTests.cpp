@@ -6,15 +6,15 @@
 // as painted and its curves; the environment map's loading and saving; the
 // ripples and the wind in the grass played.
 #include "app/editor/GEditorHandler.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 
 #include "app/AppResource.h"
 #include "app/animation/CAnimationPlayer.h"
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
-#include "app/materials/TrackDividers.h"
-#include "app/object_nodes/EnvironmentMapHandlers.h"
 #include "app/object_nodes/ExcludeObjectsHandlers.h"
-#include "app/object_nodes/WaterShaderHandler.h"
+#include "app/object_nodes/materials/EnvironmentMapHandlers.h"
+#include "app/object_nodes/materials/WaterShaderHandler.h"
 #include "app/shader_nodes/WaterShaderPages.h"
 #include "app/viewports/ObjectCreationCommands.h"
 #include "base/GFile.h"

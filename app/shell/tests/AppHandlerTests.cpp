@@ -6,7 +6,7 @@
 // area over the whole terrain.
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/external/MenuBasedClasses.h"
-#include "app/object_editors/RenderOptionsDialog.h"
+#include "app/rendering/RenderOptionsDialog.h"
 #include "app/shell/CMrv20App.h"
 #include "app/shell/StepCommands.h"
 

@@ -5,7 +5,7 @@
 #include "app/demo/tests/fixtures/DemoFixtures.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PropertiesEditor.h"
-#include "app/object_editors/ExternalModifierHandlers.h"
+#include "app/object_nodes/ExternalModifierHandlers.h"
 #include "app/shell/CMrv20App.h"
 
 #include "app/AppResource.h"

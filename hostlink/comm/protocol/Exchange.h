@@ -1,7 +1,9 @@
 // Commands, replies, notifications and answers of the socket link, each
 // sent and read as its row of the code table says (LinkCodes.h). A call
 // whose operands or messages are not those of its code's row sends
-// nothing and fails.
+// nothing and fails. An exchange writes through a CGatheringTransport
+// (Framing.h), so its code words, operands, chunk heads and small messages
+// cross the connection in one write.
 //
 //   client                                  server
 //   SendCommand    -- request connection --> ReadCommand

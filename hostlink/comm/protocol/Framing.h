@@ -16,6 +16,17 @@
 // bytes that came, never its announced capacity, and grows with them; a
 // used count above the capacity, or a message above the receiver's limit,
 // is refused before its bytes are awaited.
+//
+// Nothing a peer says is believed before it is checked: every count is checked against the bytes
+// still in the message, in 64-bit arithmetic (a frame count, a width and a height as one product),
+// before anything is allocated for it; a negative count is refused; object nodes nest at most 64
+// deep; a short record throws. A received chunk keeps the bytes that came, grown as they come,
+// never the capacity its sender announced; a used count above the capacity and a message above the
+// receiver's limit (`CReceiveLimits`, by default the largest message the wire's int32 lengths can
+// carry) are refused.
+//
+// The byte transport of a connection (`CByteTransport`: read exactly n bytes, write all), code
+// words and chunked messages; `CMemoryTransport` runs them in memory.
 #pragma once
 
 #include "hostlink/comm/MessageArchive.h"

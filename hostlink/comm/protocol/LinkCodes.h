@@ -9,6 +9,11 @@
 // the sender's request connection and its reply comes on the sender's
 // reply connection; a notification goes on the client's request connection
 // and the client answers on its reply connection.
+//
+// `LinkCodes.h` is the one table of the link's codes: for every command (client to server) and
+// notification (server to client) its name, the raw operands and messages that follow its code
+// word, whether a code comes back and with how many messages, the chunk size of those, and the
+// route to the client handler. Return codes and their texts sit beside it. The table drives:.
 #pragma once
 
 #include <cstdint>

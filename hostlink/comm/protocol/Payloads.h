@@ -1,6 +1,9 @@
 // The messages of the socket link's commands and notifications that are
 // not records of their own. Each travels as one message, its fields in the
 // order given here; strings as string items, flags as one byte.
+//
+// The records of the messages; object trees and the tagging of names with their owner's identifier
+// ("[mv4] Camera01").
 #pragma once
 
 #include "hostlink/comm/RenderParams.h"

@@ -1,5 +1,13 @@
 // The socket link's codes, framing, exchanges, notifications and name tags,
 // over transports in memory and over a socket pair.
+//
+// `comm/tests` (program `comm_tests`): golden bytes, chunks, descriptions, buffers, the protocol
+// over memory and over a socket pair, and hostile messages, which CTest runs once more where a
+// large allocation fails the test (`ulimit -v` in the plain build, the address sanitizer's
+// allocation limit in the sanitized one). `mentalray/tests` (`mentalray_tests`) runs the shaders
+// through the stand-in's harness. The fuzz target `fuzz_link_messages` reads its input as the
+// chunks of messages, as every record and as every notification, seeded with the golden messages;
+// the server parses no record of its own.
 #include "hostlink/comm/SceneException.h"
 #include "hostlink/comm/protocol/CommClientItf.h"
 #include "hostlink/comm/protocol/Exchange.h"

@@ -19,6 +19,12 @@
 // With MIXPEER_CAMERAS naming cameras (blank between) it lists them when
 // 3ds Max asks for the application's cameras, and answers its unit
 // (meters, scale 1) and its frames (0 to 99).
+//
+// The application's side of the link is played by `mixpeer` (`hostlink/max/peer/`, on the MIX
+// files, which `hostsdk/` may not include); it also exports a spot light with the maps of a
+// shadow-map file in a named block (`MIXPEER_LIGHT`), switching the host light "Lamp" off, and
+// deletes it again at 3ds Max's next time change; with `MIXPEER_CAMERAS` it lists those cameras and
+// answers its unit and frames to the Liaison panels.
 #include "hostlink/max/peer/GroundImage.h"
 #include "hostlink/mix/ImageStreams.h"
 #include "hostlink/mix/MRV_Interface.h"

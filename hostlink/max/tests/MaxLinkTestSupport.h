@@ -2,6 +2,21 @@
 // the plug-in loaded from a folder of the test's own (with its settings
 // beside it), and the application's side of the link played on a thread
 // of its own while this thread is 3ds Max's main thread.
+//
+// `tests/` (`maxlink60_tests`) loads a copy of the plug-in (with its own `maxlink60.ini`) into the
+// stand-in 3ds Max in the test process, with the application's side of the link on a thread of its
+// own (which also lists objects, answers animations, units and frames for the Liaison panels'
+// tests), and runs `maxsim` with the plug-in, which starts `mixpeer` as the application: two
+// processes through the platform's broker.
+//
+// The display test runs `maxsim` on an X screen and keeps the busy dialog, taken while the
+// application reads the scene, and the About dialog as `build/screenshots/max-busy.png` and
+// `max-about.png`, and a plane under a support spot light exported by `mixpeer` with the shadow-map
+// file of the application's writer (`maxshmwriter`, `hostlink/maxlink/tests/shm/`) as
+// `max-support-light-shadow.png`, the modify panel of a spot light created by a drag, with its
+// three rollups and the values typed into them, as `max-light-panels.png`, and the environment
+// window with the Liaison panels, connected to `mixpeer` listing two cameras, as
+// `max-liaison-panels.png`.
 #pragma once
 
 #include "hostlink/mix/ImageStreams.h"

@@ -4,6 +4,15 @@
 // broadcast and sends its commands, which the module runs on this, the
 // main, thread; the stand-in of the 3ds Max plug-in reads, as a second
 // process, the animation the module wrote.
+//
+// `maxlink/tests` (`maxlink_tests`) loads MaxLinkModule as the application does, in a headless test
+// program with a movie controller, a camera and a light; a host end on a thread of the test sends
+// the commands, this main thread runs the window's requests, and `standin_max` reads the module's
+// animation mapping as a second process and, as the plug-in's end in a process of its own, connects
+// by broadcast and sends the link's commands; it also runs the program itself, headless, with the
+// module among its plug-ins. The hostile requests run once more under the address sanitizer's
+// allocation limit. `maxlink_core_tests` starts the link object in the test program, for the
+// records the module's own objects send to the host.
 #include "hostlink/mix/MRV_Interface.h"
 #include "hostlink/mix/tests/LinkThread.h"
 

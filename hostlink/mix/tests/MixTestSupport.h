@@ -1,5 +1,13 @@
 // Streams over fresh named mappings and the bytes they hold, for the MIX
 // tests.
+//
+// `mix/tests` (`mix_tests`): the stream's encodings and boundaries, the records, the images against
+// known bytes, hostile records, the link between two link threads, and two processes with
+// `standin_max`. The fuzz target `fuzz_mix_records` reads its input as a mapping's bytes: as a
+// list, as entries, as every record, and as ZBF and ABF images in a mapping and in a file, seeded
+// with the tests' sample records and images (`mix/tests/SampleRecords.h`). `mix/benchmarks`
+// (`mix_benchmarks`) writes and reads a 1920 x 1080 ZBF image record by record through the image
+// stream, beside a plain loop over one mapped view (goal 0.5).
 #pragma once
 
 #include "hostlink/mix/FileMapStream.h"

@@ -2,6 +2,16 @@
 // with short deadlines, clients of the shared link client in this process
 // that record what they are told, and stand-in hosts in processes of
 // their own.
+//
+// `server/tests` (`server_tests`) runs the server in the test process with short deadlines and a
+// free port, against clients of the shared client in the process, stand-in hosts and `rawpeer.py`:
+// sessions, relays, renders over two hosts, the security decisions, slow and hostile senders (half
+// a message, a trickle, a chunk that claims too much, 64 pairs that never attach, a thousand wrong
+// passwords, a silent host in a relay), each beside a client that must be served within a second,
+// and the module. `linkobject/tests` (`linkobject_tests`) runs `CCommMRV` against it. The
+// platform's sockets have their own loopback tests (`platform_tests`, `Winsock.*`).
+// `server/benchmarks` (`server_benchmarks`) sends a 1920 x 1080 depth buffer of two frames through
+// the framing over loopback beside a plain send and receive loop of the same bytes (goal 0.7).
 #pragma once
 
 #include "hostlink/client/LinkClient.h"

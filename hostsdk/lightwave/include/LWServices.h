@@ -2,6 +2,12 @@
 // scene, the items, cameras, lights, objects and their meshes, panels,
 // messages and the product's version. Times are in seconds; vectors of
 // Layout are y up.
+//
+// The services fetched by name: "LW Interface Info 5", "LW Scene Info 4", "LW Item Info 3", "LW
+// Camera Info", "LW Light Info 4", "LW Object Info 6" with the mesh information, "LWPanelServices",
+// "Info Messages 2" and "Product Info", whose value is the version itself; panels with buttons,
+// file buttons, information lines and choices, their texts and numbers, a width, blocking opening
+// with "OK" and Cancel, and a call-back for when the panel is closed.
 #pragma once
 
 #include "hostsdk/lightwave/include/LWModule.h"

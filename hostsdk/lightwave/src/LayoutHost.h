@@ -4,6 +4,56 @@
 // "Liaison LW", as Layout's key binding would), serves the services over a
 // scene of its own and makes the panels as windows of the platform. The
 // main thread is the thread that made it; it serves the messages.
+//
+// Stands in for LightWave 3D 7.5 Layout towards the LightWave plug-ins LightWaveLink
+// (`hostlink/lightwave/`) and ZBF (`hostlink/zbf/`). A LightWave module imports no library of
+// Layout, so the plug-in builds on the headers alone (`HostSdk_lightwave`, an interface library);
+// Layout itself is the library `LightWaveLayout`, which `lwsim` and the plug-in's tests run.
+//
+// `lwsim::Layout` loads modules by their paths side by side, refuses one whose descriptor is
+// missing or wrong, calls their start-ups and shutdowns, and activates their servers by class and
+// name (a generic gets version 4 and a local whose command function logs every Layout command and
+// carries it out on the scene).
+//
+// The commands carried out, each on the selection, as Layout's act: `AddCamera`, `AddPointLight`,
+// `AddSpotlight`, `AddDistantLight` and `AddNull` (a new item of the rest of the line's name,
+// selected), `LoadObject` (an LWO2 file read by a reader of its own, from the chunks FORM, LWO2,
+// TAGS, LAYR, PNTS, BBOX, POLS, PTAG and SURF, becomes an object named after the file without its
+// extension; a file it cannot read is refused), `SelectItem` (an identifier in hexadecimal) and
+// `SelectByName` (refused for an unknown item), `ClearSelected` (the selected items go; their
+// children move to the top), `ParentItem` and `TargetItem`, `HController` and `PController`,
+// `GoToFrame`, `Position`, `Rotation` (degrees) and `Scale`, `CreateKey` (a key of the position,
+// rotation and scaling at the time; the last key at or before a time holds, no interpolation),
+// `LightColor`, `LightIntensity`, `LightConeAngle` and `LightEdgeAngle` (degrees), `ZoomFactor`,
+// the switches `CastShadows`, `AffectDiffuse` and `AffectSpecular` (each toggles), `ApplyServer` (a
+// "CustomObjHandler" on the selection, other classes on the scene) and `Refresh`.
+//
+// Other commands are logged and accepted; a test can have verbs refused or accepted and ignored.
+// Image loaders are tried in turn on a file (`LoadImageFile`); image filters are applied with an
+// instance each, opened in their settings panel, saved and loaded as a scene holds them, and run in
+// order over a fixture frame (`RenderFrame`: a colour, an alpha and a depth a pixel), counting the
+// monitor's calls and aborting it at a step a test gives. Its main window is titled "LightWave 3D
+// 7.5 (stand-in)"; its key "9" runs "Liaison LW" at once, as Layout's key binding would, so a
+// sender waits until the generic ended.
+//
+// Its scene is a list of items with kinds, names, identifiers, parents and targets and a motion
+// (position and heading, pitch, bank that move at a rate, scaling, pivot and pivot rotation);
+// cameras with field of view, resolution, pixel aspect and focal distance; lights with their type,
+// shadow type, flags, cone, range and colour; objects whose points come in any identifier order and
+// whose polygons are faces or other kinds. It gives the preview range and step, the current time,
+// the frames per second and the servers applied to the scene by class.
+//
+// Its panels are top-level windows of the platform with pressable buttons in one column (each as
+// wide as its label needs), and each button keeps the draw modes it was given (ghosted is
+// disabled); a panel closed by its window's close box or by a test (`ClosePanel`) runs its close
+// call-back and goes with its controls. The error call of "Info Messages 2" goes to its message
+// log. A test can hide a service, set the product's version and the generic's interface version,
+// and see on which threads the services were fetched.
+//
+// Left out: everything the plug-ins do not call; no envelopes (a motion is linear in time, a key
+// holds until the next), no deformation, no shading beyond flat colours and no textures,
+// transparency or reflection in the render; panels are not laid out as Layout's (buttons in a
+// column, a name beside its file button or choice).
 #pragma once
 
 #include "hostsdk/lightwave/include/LWOlderServers.h"

@@ -5,6 +5,26 @@
 // on every shadow ray towards a light with ray-traced shadows, and the
 // image filters on the finished frame. Custom objects draw their lines
 // into the view window.
+//
+// The command opens the top-level window "Render Status" (it keeps the keys and shows it gets;
+// Escape stops a render that has not run, and a render under way closes it when it ends) and the
+// render runs on the main thread when it serves its messages (a test may hold it and run it
+// itself). One ray a sample from the render camera ("CameraView"; the first camera without one)
+// through the frame ("FrameSize", the scene's pixel aspect), by its zoom factor, against the
+// objects' face polygons; (level + 1)² samples a pixel for the "Antialiasing" level.
+//
+// A hit is its object's colour, lit by the lights (a spot within its cone); towards a light with
+// ray-traced shadows while "RayTraceShadows" is on, a shadow ray that meets nothing goes to the
+// volumetrics, whose samples take their opacity from the light. Handler servers applied with
+// "ApplyServer" are activated with version 4 (custom objects 5) and get an instance: the pixel
+// filters see every sample (`getVal`, `setRGBA`, `rayCast`, counted), the volumetrics every shadow
+// ray (flags, origin, direction, far clip, `addSample`), the image filters the frame once (float
+// lines 32 to 35 and the depth 12). The picture before and after the image filters is kept.
+//
+// Custom objects draw their lines (`line()`, world or item coordinates) into the window "Layout
+// view (stand-in)", which looks at the origin from (0, 1.5, -6). "LW Scene Info 4" gives the render
+// camera, the frame size and the pixel aspect; "LW Object Info 6" the objects' shadow options; the
+// final positions of a mesh's points are the base ones in the world at the current time.
 #include "hostsdk/lightwave/src/LayoutHost.h"
 
 #include "platform/gdi_draw.h"

@@ -2,6 +2,10 @@
 // what objects draw (markers, lines and meshes with their colours, in
 // world coordinates) for the view port's window and for tests, hit regions
 // and the mesh's own drawing and pick test.
+//
+// Its `GraphicsWindow` (`MaxGraphics.h`) keeps what objects draw (markers, lines and meshes with
+// their colours, `Mesh::render`; `Mesh::select` picks a mesh by a `HitRegion`), which the view port
+// window "User" shows; command modes (`PushCommandMode`) take scripted drags (`Host::Drag`).
 #pragma once
 
 #include "hostsdk/max/include/MaxScene.h"

@@ -1,6 +1,16 @@
 // The stand-in 3ds Max's interface to plug-ins: class descriptors, the
 // utility object, the core interface with its scene, time slider, animate
 // mode, viewports and rollup pages, and the global helpers.
+//
+// Left out: everything the plug-in does not call yet, and Video Post's queue files; a view port
+// (`ViewExp`) is a parallel view, from the front and above, that maps pixels to world rays
+// (`MapScreenToWorldRay`, `GetVPWorldWidth`, `SnapPoint` on the plane z = 0).
+//
+// Objects answer their `CreateMouseCallBack` and offer snap points (`Snap`, `SnapInfo`); the core
+// interface creates, binds, deletes and selects nodes (`CreateObjectNode`, `BindToTarget`,
+// `DeleteNode`, `SelectNode`) and a node tells its look-at node and its target's transform; no
+// object offsets, space warps or interpolation between keys (the key in force holds); the renderer
+// draws boxes only and runs on the thread that calls it.
 #pragma once
 
 #include "hostsdk/max/include/MaxScene.h"

@@ -1,6 +1,14 @@
 // The stand-in 3ds Max's scene: nodes with names, hidden flags and
 // transform controllers keyed in ticks, and the objects they hold
 // (geometry with a render mesh, cameras, lights and helpers).
+//
+// Its scene is an `INode` tree with names and hidden flags; transforms are keyed at 160 ticks a
+// frame: set while the animate mode is on, a value makes a key, otherwise it changes the value in
+// force; a node whose controller has a target looks at it (-Z towards the target, X level, turned
+// by its roll controller). Objects give their world bounding box at a time, a geometry object its
+// mesh as render mesh. The time slider calls the time-change call-backs inside `SetTime`; forced
+// redraws and viewports handed out are counted. The main window hears of the modal dialogs over it
+// (`DialogsSeen`).
 #pragma once
 
 #include "hostsdk/max/include/MaxTypes.h"

@@ -2,6 +2,42 @@
 // It loads a plug-in library through its four exports, lists its classes,
 // opens a utility, owns the scene, the time slider and the animate mode,
 // and its main window; its main thread serves the messages.
+//
+// `maxsim::Host` loads a plug-in through `LibDescription`, `LibNumberClasses`, `LibClassDesc` and
+// `LibVersion`, opens a utility (BeginEditParams, EndEditParams), shows its rollup pages as dialogs
+// of the platform in its command panel (a window of its own beside the main window: each rollup
+// under a title bar, rolled up when added so, opened and closed by a click on its title) and
+// presses their buttons or types into their edits. The modify panel (`Host::Modify`) selects a node
+// and edits its object's parameters (BeginEditParams; the object edited before ends its editing, as
+// it does when its node is deleted or the plug-in unloaded).
+//
+// The windows a plug-in registers as dialogs are kept (`RegisterDlgWnd`); the exclusion-list dialog
+// ("Exclude/Include", `DoExclusionListDialog`) lists the scene's nodes with those of the list
+// selected and stores the selection on "OK". Its environment window (`OpenEnvironment`) shows the
+// parameter dialog of one of the scene's atmospheric effects, its rollup pages stacked top to
+// bottom under their title bars, as in the command panel; a page added rolled up is noted
+// (`EnvironmentPageClosed`) but shown open. Closing the window, or unloading, deletes the effect's
+// dialog. Unloading a plug-in empties the scene and its atmosphere list first, since their objects
+// may be the plug-in's. The system unit (`SetMasterUnitInfo`) is inches at scale 1 unless a test
+// sets it; a type of the unit table also sets the master scale.
+//
+// The Export command (`Host::ExportTypes`, `Host::Export`): the loaded plug-in's scene exporters
+// are its file types ("VSQ file (*.VSQ)"); a file is exported by the exporter of its extension (in
+// any case), created for the export and deleted after it, over the whole scene or its selected
+// nodes (`SCENE_EXPORT_SELECTED`); the walk goes depth first, a parent before its children. Nodes
+// tell whether they are selected and whether they are a target and of which node (`IsTarget`,
+// `GetLookatNode`); cameras are free (0x1001) or target cameras (0x1002); geometry converts to a
+// triangle mesh (`CanConvertToType`); the animation range (`GetAnimRange`) is frames 0 to 100
+// unless a test sets it.
+//
+// Video Post (`Host::RunFilter`): runs an image filter over a rendered frame (its `srcmap`, with
+// render information) on the main thread and answers the filter's message 1057 with its abort flag
+// (`SetAbort`). Its queue keeps filter events (`AddFilterEvent`): an event's setup makes a new
+// filter, hands it the configuration the event keeps, shows its control and, when that answers
+// `TRUE`, keeps the filter's configuration in as many bytes as the filter asked for
+// (`EvaluateConfigure`, `SaveConfigure`); rendering the event makes a new filter with that
+// configuration (`LoadConfigure`). The dialogs seen record a ticked check box as " [x]" after its
+// text.
 #pragma once
 
 #include "hostsdk/max/include/MaxExport.h"

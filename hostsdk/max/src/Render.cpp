@@ -4,6 +4,25 @@
 // it hits by its wire colour and the face it enters, and runs the enabled
 // atmospheric effects on the segment from the eye to the hit or to the far
 // plane.
+//
+// The scene's atmosphere list (`NumAtmospheric`, `GetAtmospheric`, `AddAtmosphere`,
+// `DeleteAtmosphere`, which lets go of the effect it takes out with its `DeleteThis`: an object a
+// plug-in made frees itself, the stand-in's own test effects stay with the test that made them) and
+// the current renderer (`OpenCurRenderer`, `CurRendererRenderFrame` of a region,
+// `CloseCurRenderer`), a small deterministic ray caster: one ray a pixel, from the eye
+// (perspective, by the field of view) or from the view plane (parallel, by the zoom), against the
+// world boxes of the visible, renderable geometry; a hit box is shaded flat in its node's wire
+// colour by the face it is entered through or, when the scene has lights that make light
+// descriptions (a plug-in's), in its wire colour times what each light's `Illuminate` lets reach it
+// (colour times diffuse coefficient), and its camera-space depth goes to the depth channel.
+//
+// Every enabled atmospheric effect (`RenderBegin` and `Update` before, `RenderEnd` after) shades
+// the segment from the eye to the hit, or to the far plane, with the pixel as `ScreenCoord`; the
+// pixel's alpha is one minus the transparency left. Progress is reported after each row. A
+// displayed bitmap is copied into the frame-buffer window "Rendered Frame Window", which belongs to
+// the main thread (it takes the copy also while it is parked) and stays after the bitmap goes. For
+// tests the renderer records what it rendered with (time, view, region, aspect, whether the depths
+// were untouched, the answer to a progress report of no total) and calls a hook after each row.
 #include "hostsdk/max/include/MaxRender.h"
 #include "hostsdk/max/src/MaxHost.h"
 

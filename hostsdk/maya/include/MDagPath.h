@@ -1,6 +1,18 @@
 // MDagPath, MItDag and the node function sets of the stand-in Maya's DAG:
 // transforms and shapes under the world. Type numbers are those of the
 // Maya version the host stands in for (MFn::Type).
+//
+// `MItDag` walks depth first, numbering depths from the item it was reset to. A transform has a
+// matrix (scale, XYZ rotation and translation, no shear); a shape has points (a mesh's vertices and
+// polygons, another shape's control points), a camera its lens and centre of interest, a light its
+// colour, intensity, switches and cone. A node may carry an animation that sets its values whenever
+// Maya's time moves. Bounding boxes are those of the points below a node in its parent's space; a
+// duplicate copies what an instance would share; new nodes land in the current namespace. Animation
+// curves drive a transform's nine channels and a light's colour, intensity and cone; they set their
+// values whenever Maya's time moves, linearly between keys. Outside the DAG there are shading
+// engines (with their members), lambert shaders and the nodes of the types plug-ins register (their
+// attributes, and an object of the plug-in's class a node), joined by connections from plug to
+// plug.
 #pragma once
 
 #include "hostsdk/maya/include/MBoundingBox.h"

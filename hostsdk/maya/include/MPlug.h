@@ -1,5 +1,7 @@
 // MPlug: one attribute of one node of the stand-in Maya, its value and
 // its connections.
+//
+// `MPlug`, `MFnAnimCurve` and `MAnimUtil::findAnimation`, `MQuaternion` and `MVector::rotateTo`.
 #pragma once
 
 #include "hostsdk/maya/include/MArrays.h"

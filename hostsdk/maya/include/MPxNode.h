@@ -1,6 +1,9 @@
 // MPxNode: the base of the dependency-node classes a plug-in registers.
 // The stand-in Maya makes one for every node of the type it creates and
 // asks its compute for an output plug with the inputs in a data block.
+//
+// Of the dependency graph `MPxNode` (`compute`, `addAttribute`, `attributeAffects`, `setMPSafe`),
+// `MFnNumericAttribute`, `MDataBlock` and `MDataHandle`, `MSelectionList`, `MComputation`.
 #pragma once
 
 #include "hostsdk/maya/include/MObject.h"

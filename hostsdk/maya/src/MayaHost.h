@@ -3,6 +3,45 @@
 // MApiVersion with the version it stands in for, keeps what they
 // register, runs MEL, fires Maya's events and owns the main thread, whose
 // messages it serves. Everything here belongs to the thread that made it.
+//
+// The headers of the shapes the plug-in calls: `MString`, `MStatus` (with `perror`), `MObject`,
+// `MTypeId`, `MPxNode`, `MFnPlugin` (commands and nodes registered and deregistered; as Maya, a
+// node type whose nodes are in use is not deregistered, and a mesh whose vertex ids lie outside its
+// vertices is not made), `MPxCommand`, `MSyntax`, `MArgList`, `MArgParser`, `MGlobal`
+// (`executeCommand`, `displayInfo`, `displayWarning`, `displayError`, `isYAxisUp`, `selectByName`,
+// `deleteNode`), `MEventMessage`, `MMessage`, `MTime`, `MAnimControl`, the math (`MMatrix`,
+// `MPoint`, `MFloatPoint`, `MVector`, `MBoundingBox`, `MTransformationMatrix` with `MSpace` and
+// `MEulerRotation`), the arrays (`MArrays.h`: `MIntArray`, `MDoubleArray`, `MPointArray`,
+// `MFloatPointArray`, `MStringArray`), and of the DAG `MDagPath`, `MItDag`, `MFnDependencyNode` and
+// `MFnDagNode` (`MDagPath.h`), `MFnTransform`, `MFnCamera`, the light function sets (`MFnLight.h`:
+// `MColor`, `MFnLight`, `MFnPointLight`, `MFnSpotLight`, `MFnDirectionalLight`, with
+// `MFnNonExtendedLight` between them and the point, spot and directional lights) and `MFnMesh`,
+// each with its `create`.
+//
+// It serves its main thread's messages (`serve`). MEL that a plug-in runs is logged and runs only
+// on the main thread; run elsewhere it fails and is marked (`ranOffMainThread`).
+//
+// Its MEL is exactly the forms the plug-in emits: commands ended by ";", strings with their
+// escapes, back-quoted commands, parenthesised expressions with "!", `if`/`else`, blocks, `global
+// proc` (defined before the text runs), local `int` and `string` variables, and the window commands
+// `window` (`-exists`, `-title`, `-maximizeButton`, `-edit -widthHeight`), `columnLayout`,
+// `rowColumnLayout`, `setParent ..`, `button` (`-label`, `-command`, `-edit -enable`, `-query
+// -enable`), `showWindow`, `deleteUI -window`, `setFocus` and `waitCursor`, `addAttr -ln <name> -dt
+// "string"` and `setAttr -type "string"` of string attributes, and of the scene `ls` (`-type`,
+// `-selection`, names), `namespace -set|-add`, `namespaceInfo -currentNamespace` (":" for the
+// root), `select` (`-replace`, `-add`, `-deselect`, `-clear`), `delete` and `duplicate` (`-rr`),
+// `setKeyframe` and `cutKey -in "a:b"` of the selection, and of the dependency graph `shadingNode
+// -asShader`, `connectAttr`, `disconnectAttr`, `sets -e -forceElement`, `setAttr` of numbers and
+// `render -x -y <camera>`.
+//
+// The window commands keep a model of the controls (`control`) and make windows of the platform
+// behind it: a window is a top-level window with its title and size, its buttons stand in one
+// column the width of the window, and a click on one runs its command as MEL, as `press` does.
+// Under Xvfb they are on the X screen.
+//
+// Left out: every part of Maya the plug-in does not call; rotation orders other than XYZ, shear,
+// real instancing (a node has one parent), time units other than the film frame, layouts that place
+// anything but buttons, and MEL beyond the forms above.
 #pragma once
 
 #include "hostsdk/maya/include/MMatrix.h"

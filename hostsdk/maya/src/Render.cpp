@@ -7,6 +7,22 @@
 // per cube direction), which the shadow call-backs see and may change
 // before the lambert shaders light the picture with them. A scene without
 // lights is shaded flat. The render call-backs get the finished picture.
+//
+// One ray through the centre of every pixel, rows from the bottom, at the DAG's meshes seen through
+// the camera. Every surface the ray meets, front to back until it is covered (four at most), is
+// shaded through its mesh's shading engine: the surface shader's plug is evaluated with the
+// sample's pixelCenter, pointCamera, normalCamera, rayDepth 0 and objectId (the mesh's number), and
+// a plug-in node computes its outputs from its inputs; a secondary sample (rayDepth 1) is shaded at
+// the first surface and not added in. A lambert gives its colour flat in a scene without lights,
+// else lit by the lights (a tenth ambient, then intensity x |cos| each) and their depth-map
+// shadows.
+//
+// Before the picture, each light with depth-map shadows renders its maps (a spot light one over its
+// cone, a directional light one of 20 x 20 units, a point light six of 90 degrees along the cube
+// directions), calls the shadow call-backs for each, and shades with what they leave. The render
+// call-backs get the picture (blue, green, red, opacity a pixel) at its end; the pictures are kept
+// (`pictures`). Its own matrices, `worldToZbuffer` and `zbufferToWorld` are described in
+// `MRenderCallback.h`.
 #include "hostsdk/maya/include/MDataBlock.h"
 #include "hostsdk/maya/include/MPxNode.h"
 #include "hostsdk/maya/include/MRenderCallback.h"

@@ -1,6 +1,9 @@
 // The stand-in XSI's automation object "XSI.Application", which XSI offers
 // to the modules it loads: after the IDispatch methods its interface has
 // four methods, the fourth answering the installation folder.
+//
+// The automation interface {DB7556B0-5733-11D4-8114-00A024189A69} of "XSI.Application", whose
+// fourth method after IDispatch's answers the installation folder.
 #pragma once
 
 #include "platform/com.h"

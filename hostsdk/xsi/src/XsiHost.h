@@ -5,7 +5,73 @@
 // It registers in-process automation servers, creates their objects by
 // prog id, calls their methods by name, and asks the modules whether they
 // can unload before it frees them. Message boxes are recorded and answered
-// OK unless the host lets them show (ShowBoxes).
+// "OK" unless the host lets them show (ShowBoxes).
+//
+// Stands in for Softimage XSI towards the XSI link XsiLink (`hostlink/xsi/`), which XSI loads as an
+// in-process automation server.
+//
+// `xsisim::Host` owns the host thread (the thread that makes it) and XSI's main window, a visible
+// top-level window whose title holds "SOFTIMAGE® | XSI®" (byte 0xAE) after the scene's name, or,
+// for the tests, one that is invisible, owned or missing.
+//
+// Its scene is a tree of items below the root "Scene_Root" ("#model") with type texts ("camera",
+// "CameraRoot", "CameraInterest", "light" with its OpenGL light type, "polymsh" with vertices and
+// polygons, "surfmsh" with the control points of its surfaces, "null", "#model", any other text),
+// names and child order; items have named parameters with sub-parameters (a parameter may carry a
+// label, which `GetName` says, and a description it is also found by), and the nine channels posx …
+// sclz (rotations in degrees) that drive their kinematics; a channel with a function curve takes
+// its value at a frame from the curve's keys (the line between them, the first or last outside).
+//
+// The global state is the local one times the parents'. The project's "PlayControl" has "In" and
+// "Out" (1 and 100) or is missing. `ExecuteCommand` runs "GetValue" (a parameter path
+// "object.parameter[.sub]", "object.kine.local.posx" or "object.kine.global.posx" or
+// "object.light.<shader>.parameter"), "RemoveAnimation" (the path's curve goes) and "DeleteObj" (an
+// object by its full name, "Model.name" inside a model, with what lies below it; references to
+// deleted objects are no longer valid); every command is recorded with its arguments.
+//
+// It creates what XSI's presets give: a camera ("camera" or "orthographic": "fov" labelled "Angle",
+// "fovtype", "proj" 1 or 0, "aspect", "near" and "far" labelled "Near Plane" and "Far Plane") with
+// its "CameraInterest" beside it, named after it with "_Interest"; a light ("LightPoint",
+// "LightSpot", "LightInfinite": "Type" 0, 2 or 1, "LightCone" described "Light Cone Angle",
+// "DiffuseContribution", "SpecularContribution") with its shader "soft_light" ("color" with "red",
+// "green", "blue", "intensity", "atten", "mode", "start", "stop", "spread", "shadow") and, for a
+// spot light, its "SpotInterest"; a light's animated parameters include its shader's.
+//
+// A test can make every creating call fail (`RefuseCreating`). The log keeps text and severity;
+// every SDK call notes its thread, and calls off the host thread are counted. Message boxes are
+// recorded and answered "OK" unless the host lets them show. It writes "XSI.Application" into the
+// registry and offers that object to the process (`CoRegisterClassObject`); it registers a module
+// (`DllRegisterServer`, as the installation does), creates objects by prog id through the registry,
+// calls their methods by name (`GetIDsOfNames`, `Invoke`), asks the modules whether they can unload
+// (`CoFreeUnusedLibraries`) and serves its thread's messages.
+//
+// Render passes (`src/Render.cpp`): each pass has its options by name ("StartFrame", "EndFrame",
+// "PassCamera", "CameraXRes", "CameraYRes", "MinSamplingLevel", "MaxSamplingLevel", "PixelRatio",
+// "PictureRatio"), read by "GetValue" and written by "SetValue" as
+// "Passes.<pass>.RenderOptions.<option>", "Passes.Current" naming the current pass
+// ("SetCurrentPass"; "Passes.Default_Pass" at the start).
+//
+// The default pass has a volume shader stack, "Passes.Default_Pass.VolumeShaderStack":
+// "SIApplyShaderToCnxPoint" reads the preset file (its path with '/' for '\'; one line, the
+// shader's name and its library) and fails when there is none; "RemoveShaderFromCnxPoint" takes the
+// shader off by its name in the pass ("Passes.Default_Pass.<shader>"). "SIRenderPass"
+// "Passes.Current" renders the pass's frames one by one (each noted) through its camera: a ray
+// caster over the scene's polygon meshes in XSI's world (from the camera's place along its axes,
+// looking down its -z; "fov" in degrees, the vertical angle for "fovtype" 0, else the horizontal
+// one), 2^level x 2^level eye samples a pixel (the maximum sampling level, 0 to 2), and a
+// reflection ray from every hit.
+//
+// With a shader applied it loads the shader's library, hands it the stand-in mental ray driver
+// (`hostlink/mentalray/standin/`, the host's `SetRenderer`) through `miSetModuleHandle`, runs its
+// init, calls it for every ray with the ray's state (the raster and its resolution, the ray type,
+// origin, length, 0 when nothing is hit, and hit point, in XSI's world, the renderer's internal
+// space, as mental ray gives them) and runs its exit before the next frame. A test can run code
+// before every command (`beforeCommand`), which may throw.
+//
+// Left out: everything the link does not call yet; rendering and the commands of the render
+// requests of the later XSI issue; no constraints (an interest is a plain object beside its camera
+// or light); global channels are the object's own (objects the link moves stand below the scene
+// root or below nulls that do not move); no units other than frames.
 #pragma once
 
 #include "hostsdk/xsi/include/xsi_application.h"

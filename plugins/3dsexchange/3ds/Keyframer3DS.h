@@ -2,6 +2,26 @@
 // object (its name, kind, parent and instance name, pivot and box centre)
 // carrying up to eight tracks of its own (NodeTracks), which binding hands
 // to the mesh, camera, light or target of the same name.
+//
+// Each node chunk of 0xB000 becomes a `KeyframerNode` (identifier, parent, name, kind, instance,
+// pivot, box centre) with a `NodeTracks` of up to eight tracks. Keys carry their optional tension,
+// continuity, bias, ease-to and ease-from fields by the flags' bits 0 to 4; rotation keys are the
+// transpose of the turn about their axis and are not accumulated; angles become radians. Nodes
+// without 0xB030 are numbered by the object nodes before them. Binding finds the last object of the
+// node's name and kind: a mesh (cloned as "name.instance" for an instance), a camera or its target,
+// a light or spot or its target.
+//
+// Each track replaces the object's track (copies of the keys, a Hermite interpolator) or, for a
+// track that may not be animated, sets the value at the frame; rotation and scale keys meet in the
+// mesh's matrix track, each scale key scaling the rotation of its frame. A node whose parent is
+// itself or one of its own descendants keeps no parent.
+//
+// A mesh's placement is composed with its parents': the nodes above it that bind no object
+// (`$$$DUMMY` nodes, say) place it by their position, rotation and scale, at every frame where it
+// or one of them has a key (or at the import's frame for a track that takes no keys); above them
+// the first node that binds an object is the mesh's parent in the scene, and its pivot, which moves
+// only its own mesh, is added to the positions. A chain that places nothing leaves the mesh at its
+// mesh matrix. The import puts the mesh inside that parent.
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

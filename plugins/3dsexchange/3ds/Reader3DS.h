@@ -10,6 +10,48 @@
 // checked against the bytes of their chunk, faces naming missing vertices
 // are dropped, and a file is read as far as it is valid. The walk's state
 // belongs to the reader; one reader reads one file at a time.
+//
+// `Reader3DS(path, flags)` reads the whole file; the flags are those of the import dialog (0x01
+// materials, 0x02 ambient, 0x04 keyframes, 0x10 meshes, 0x20 lights, 0x40 cameras, 0x80 frame
+// count). The main chunk must be 0x4D4D; its first child is the version chunk (unless it is already
+// the editor chunk 0x3D3D, as assimp writes files), the next is read as the editor section whatever
+// its identifier, and the one after it as the keyframer section when keyframes are wanted.
+//
+// Meshes: an `Emulated3DSMesh` with its own `EmulatedMaterial3DS`; each material group adds a clone
+// of the named material. A face naming a missing vertex is dropped, and groups and smoothing groups
+// follow the faces kept; group members beyond the faces and mapping pairs beyond the vertices are
+// passed over. Points no face uses are left out, the faces' indices and the mapping coordinates
+// renumbered with them (`m_unused_points`, and `m_far_unused_points` when one lay more than ten
+// times its mesh's size away: the import then counts them in its message); a mesh without faces
+// keeps its points. With keyframes, local axes (0x4160) are undone on the vertices (x negated for a
+// mirror) and become the location and keyframer matrix; axes that are flat or not numbers are left
+// out.
+//
+// Materials: `MatEntry` with colours, percentages, flags, wire size, shading and the maps and masks
+// (bump strength 40 × percent up to 20 and 1000 above; 0xA252 is tenths; 0xA350 bit 0x01 adds 0x10;
+// a decal material's maps get 0x11). A picture name without a folder is looked for beside the file
+// read, in any letter case (`TEST.PNG` finds `test.png`).
+//
+// Lights: `UniformLightSource3D`, a spot for 0x4610 (shadow sizes strictly between 10 and 4096
+// reach the mask; 512 without a shadow chunk); the names of 0x4654 are bound to meshes at the end
+// of the editor section.
+//
+// Cameras: `Camera` from a `Camera3DS` record, placed away from the target by its focus distance;
+// at the end cameras and spots are placed towards their targets and their position keys corrected.
+// Along no line of sight (target on the centre) an object keeps its centre.
+//
+// Lights and cameras whose numbers are not finite are left out, as are keys whose values are not.
+//
+// The current time (0xB009) is brought into the keyframer segment (0xB008, else 0 to the animation
+// length); a time past it that is a whole frame of it in 3ds Max's ticks (160 a frame) is taken as
+// that frame.
+//
+// `walk()` tells how far the last read went: whether the file opened, its size, whether it began
+// with the main chunk, where the first damaged header lay and the length the main chunk gives
+// itself.
+//
+// The reader's state (cursor, flags, the face numbering of the mesh being read, the current frame)
+// belongs to the object: two readers share none. Reading runs on the GUI thread.
 #pragma once
 
 #include "base/GString.h"

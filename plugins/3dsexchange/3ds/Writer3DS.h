@@ -6,6 +6,21 @@
 // 8.3 form, and counts to 65,535; each such change is told on the warning
 // stream. A material is written once, however many meshes share it. No keyframer section, smoothing
 // groups, light exclusions or camera ranges are written.
+//
+// `Writer3DS(path, warnings)` opens the file (its failures throw) and writes the head;
+// `write(objects, cameras, with materials)` writes the materials of the meshes
+// `GCreating3DSMeshRenderer` makes (or, without materials, 3DS meshes as they are and grid meshes
+// as tiles of at most 16,384 faces), lights and camera records; `close` (also the destructor) ends
+// the file. Names are unique within the file, 10 characters for objects and 15 for materials
+// ("Box", "Box0000", "Box0000001"); a name cut to its length is told (warning 10).
+//
+// A material is written once: an entry made from a shader already written, or one whose record is
+// byte for byte one written before (the copies of one material in several meshes), takes that
+// material's name. Picture names longer than 12 characters become the first eight characters, a
+// full stop and the first three of the extension, with warning 6. Above 65,535 vertices or faces
+// the first 65,535 are written (warnings 7 and 8), and faces naming vertices not written are left
+// out (warning 9). No keyframer section, smoothing groups, light exclusions or camera ranges are
+// written.
 #pragma once
 
 #include "base/GString.h"

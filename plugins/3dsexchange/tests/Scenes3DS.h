@@ -2,6 +2,15 @@
 // tests, reading bytes, the outside tools, and the
 // scene the writer's fixture is made of (mesh "Box" with a material whose
 // texture is a missing picture, a spot light casting shadows, a camera).
+//
+// `3dsexchange_tests` reads files made by the chunk writer of the library's tests
+// (`scene3d/meshes/3ds/tests/Chunks3DS.h`), reads the written fixture back with `3dsdump` (lib3ds)
+// and `assimp info`, reads the 3DS files of `assimp-testmodels` with both readers against
+// `3dsdump`, and files that `assimp export` makes from OBJ files. `vsq_read`
+// (`tests/app/VsqRead.cpp`) prints the keys the VSQ reader takes from a file: the 3ds Max VSQ
+// exporter's tests (`hostlink/vsqexport/`) read their files back with it. `fuzz_3ds_exchange` reads
+// with every flag and writes again. `3dsexchange_benchmarks` reads and writes 200,000 triangles in
+// 50 meshes beside assimp's import and export of them.
 #pragma once
 
 #include "base/GCollection.h"

@@ -6,11 +6,11 @@
 #include "plugins/Aqualume/WaterPages.h"
 #include "plugins/Aqualume/WaterPhotometryShader.h"
 
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
 #include "app/editor/GEditorHandler.h"
-#include "app/materials/TrackDividers.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
 #include "app/object_nodes/ExcludeObjectsHandlers.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "plugins/Aqualume/WaterPhotometryShader.h"
 
 #include "app/editor/GEditorHandler.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 
 #include "app/AppResource.h"
 #include "app/viewports/ObjectCreationCommands.h"

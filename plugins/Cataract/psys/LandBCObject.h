@@ -4,6 +4,28 @@
 // the grid cells it passes, piece by piece between grid lines, and taking
 // the linear zero of the height difference in the first piece where it
 // changes sign.
+//
+// A rebuild makes one collision object per live entry of the set: `LandBCObject` for a
+// `ProjectableMesh` (bilinear heights and normals per grid cell, the far edges belonging to the
+// last cells; a crossing found by walking the step, clipped to the grid, piece by piece between
+// grid lines), `MeshBCObject` for a `RenderableMesh` and `TriMeshBCObject` for a `GTriMesh`
+// (triangles copied once with unit normal, centroid and bounding-sphere radius, vertices read from
+// the mesh at every exact test; front faces only, ties to the lowest triangle; a bounding-volume
+// tree over the copied triangles, built at the first search after they change, median splits of
+// their centroids into leaves of four, leads both searches to the triangles whose box meets the
+// step or the contact reach; the end point and the segment are tested against the mesh box grown by
+// the contact distance, since a flat quad has a box without thickness and a fast particle ends
+// beyond a thin wall), all three in `psys/` over `BCFrame` (the particle frame into the target's
+// local frame and back), and, when a river is bound and alive, `RiverBCObject` first in the
+// engine's list (water plane z = 0 of the river; it adds a `CircularWavesOnRiver` to the river
+// through an `AddRemPerturbationCommand` without undo and with mask 0, removes it when destroyed
+// unless the river is gone, and on every non-drawing impact offers a wave source and throws a
+// splash by their probabilities).
+//
+// The river object sits beside the waterfall, not in `psys/`, because it reads and writes the
+// waterfall; the rain has one of its own. Its draws come from a generator of its own seeded per
+// frame from the waterfall's seed, never from the thread's, so the emitter's sequence of a frame is
+// the same whether its particles met the water or not.
 #pragma once
 
 #include "BCFrame.h"

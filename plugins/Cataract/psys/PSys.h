@@ -11,6 +11,22 @@
 // Everything is deterministic: the engine draws no random numbers, the
 // generator and the collision objects are asked in a fixed order, and equal
 // inputs give bitwise-equal arrays.
+//
+// `PSysT::eval` draws no random numbers: the owner's generator does, seeded by the frame (the
+// waterfall's emitter seeds the thread's generator with f^3 + seed for frame f), and the engine
+// asks the generator, the particles and the collision objects in one fixed order (the particles of
+// earlier frames first, then the newborns in birth order; collision objects in list order, ties to
+// the earlier one). The waterfall orders its collision set by object id, not by address, so equal
+// scenes give bitwise-equal particle arrays from run to run, and evaluating frame by frame gives
+// the same array as one jump.
+//
+// Going back in time restarts from the generator's first frame and tells every collision object
+// `reset_to_frame`. A step without a crossing is one segment that ends exactly at the step's end,
+// so no rounding remainder makes a second one. Particles live in the emitter's frame without its
+// scale: a moving waterfall carries its whole cloud. The waterfall's run-in is the engine's own
+// evaluation from the emitter's first frame to frame 0, so the kept state is bitwise the array a
+// bare engine with the same emitter and forces reaches in one call, and so is every later frame,
+// continued or restarted; drawing moves copies only.
 #pragma once
 
 #include <cstddef>

@@ -3,8 +3,8 @@
 // its range (an unbounded one keeps a large negative value).
 #pragma once
 
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
-#include "app/materials/TrackDividers.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "plugins/Cataract/tests/TrackEntries.h"
 
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 
 #include <gtest/gtest.h>
 

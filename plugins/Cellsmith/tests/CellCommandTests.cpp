@@ -8,7 +8,7 @@
 #include "plugins/Cellsmith/CellOperations.h"
 
 #include "app/editor/PropertiesEditor.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "gui/dialogs/MsgBox.h"
 #include "platform/program/MessageBoxAnswer.h"
 

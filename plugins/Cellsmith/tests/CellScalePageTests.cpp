@@ -7,7 +7,7 @@
 #include "plugins/Cellsmith/CellsmithResource.h"
 #include "plugins/Cellsmith/tests/TestPlant.h"
 
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/shaders/Shader.h"

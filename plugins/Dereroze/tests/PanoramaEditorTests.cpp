@@ -11,7 +11,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "app/viewports/ManipulatorHandlers.h"
 #include "gui/NamesMapper.h"
 #include "platform/program/ScreenComparison.h"

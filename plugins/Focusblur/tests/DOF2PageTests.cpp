@@ -6,7 +6,7 @@
 
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "base/GSUSInfo.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-// A grammar that only records what its derivation does: the commands DRAW,
-// L, R, EA, EB (no parameters) and EMIT (v, w), a translator that writes one
+// A grammar that only records what its derivation does: the commands `DRAW`,
+// L, R, `EA`, `EB` (no parameters) and `EMIT` (v, w), a translator that writes one
 // line per command and "[" and "]" per branch, and the running of a source
 // through them. The tests and the lsysrun tool share it.
 #pragma once

@@ -6,6 +6,9 @@
 // (rings where the path bends or the shape changes, points where the
 // profile turns) and meshed over a Delaunay triangulation of its (u, v)
 // square, so that rings of different sizes join without special cases.
+//
+// - `Branch`, `BranchWeld` — `PE::Branch`: tube and adaptive meshes, child placement; the junction
+//   weld; .
 #pragma once
 
 #include "plugins/Greenfetch/PlantEngine/SweptPrimitive.h"

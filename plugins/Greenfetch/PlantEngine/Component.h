@@ -5,6 +5,8 @@
 // primitives add their shapes. Components are counted (RCPtr): a tree is
 // dropped with detachTree, so that parent and child references do not keep
 // each other alive.
+//
+// - `ComponentWalk` — the engine's component walk, geometry pass and material cache; .
 #pragma once
 
 #include "plugins/Greenfetch/PlantEngine/PlantGeom.h"

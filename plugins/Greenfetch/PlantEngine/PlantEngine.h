@@ -1,6 +1,67 @@
 // The plant engine's interface: one engine per process runs a plant script in
 // the embedded Python interpreter, mirrors the model's user parameters and
 // records every failure. Python's headers stay in the sources.
+//
+// The engine embeds Debian's Python 3.11: CMake finds its interpreter and embedding library in one
+// lookup (`Interpreter` and `Development.Embed` under `/usr`, `cmake/Morvane.cmake`), so a version
+// manager's `python3` on the `PATH` is never taken, and every check that runs a Python script uses
+// `Python3_EXECUTABLE` (`Greenfetch.ScriptsCompile` compiles the package and the example plants,
+// bytecode into the build folder).
+//
+// One interpreter per process, started by the first `compile` from an isolated `PyConfig` (no site
+// import, no user site, `PYTHON*` variables ignored, no bytecode written, no signal handlers) after
+// `PyImport_AppendInittab` registered `PyPlantEngineCPP`; it is finalised by the engine's
+// destructor and never started again. `sys.path` is exactly the engine folder the caller set
+// (`setSearchPath`), never the current folder or the plant file's. Every run starts with the
+// modules of the start-up only (`sys.modules` is pruned), a fresh module object of
+// `PyPlantEngineCPP`, a freshly imported package and a copy of the built-ins, so nothing passes
+// from one plant to the next. Under the address sanitiser Python takes every object from the C
+// library's heap (`PYMEM_ALLOCATOR_MALLOC`), so that the leak checker sees an object the module
+// loses and the address checker its bounds; the memory count wraps that heap's domains then. Only
+// the user's opening or running a plant runs a script (in its own process, ScriptProcess.h), and
+// nothing in a plant file chooses which file is run or where anything is written.
+//
+// Every check raises a `VerifyException` (message, source name `PlantEngine/PlantEngineImpl`,
+// `PlantEngine/PlantParamImpl`, `PlantEngine/Spline`, line); engine operations record it with the
+// pending Python error (type, message, file and line of the frame that raised, or a syntax error's
+// text and offset) and answer false; `build` raises it again. Nothing is printed. A module function
+// cannot throw through the interpreter: it keeps its exception and the Python error of the moment
+// (`PendingModuleError`), raises a `RuntimeError` in Python, and the engine restores and records
+// both once the interpreter has returned.
+//
+// Parameter groups deeper than 64 (in a record, or a Python object listing itself) are refused;
+// record lengths are read in pieces, so a damaged length costs no large allocation. Scripts run
+// with separate global and local dictionaries, so names a script defines at its top are seen by its
+// top-level code only (the example plants hand their parts to the model). Numbers are written back
+// as Python floats. The error record keeps only the last error. Choices are never cleared and
+// values never clamped to their range. The variation setters and a non-material parameter edit send
+// a built plant back to state 1, or to 0 when no script has run, so a later `compile` runs the
+// script.
+//
+// Cloned groups own their cloned children.
+//
+// `plugins/Greenfetch/Greenfetch/` (copied beside the program as `Greenfetch/`): `Include.py`
+// (Python 3, built-in modules only) with `Group`, `Component` and the primitive classes, `Joint`,
+// `Material`, `Color3f`, `Vector3f`, `Point2f`, the curves `Spline` (knots with slopes), `Spline2D`
+// and `Spline3D` (Hermite segments; closed curves take their tangents from `progon3`), `insertPart`
+// and wrappers of the module; and the example plants: `Tree.py` (all ten primitives: branches
+// welded onto branches down to "levels", Hermite, simple and needle leaves, a tape ribbon, and at
+// its foot a ball carrying a disc of cylinder roots, a revolved flare and a profiled stone),
+// `SimplePlant.py` (a branch with folded leaves) and `Grass.py` (tape blades).
+//
+// Joint points are `PE.JPoint` objects (s, dist, ax, ay, az; u and v on a ball). `build` calls the
+// model and walks what it answers (`ComponentWalk.cpp`): a Python object whose class derives from
+// `PE.Component` and not `PE.Group` is a primitive, found by class name in the engine's factory
+// table (all ten names, sorted; any other class fails the walk at its unknown primitive check).
+//
+// For each joint of a component, each joint point makes one child component; a link that is a group
+// is called for its primitive; a link with function attributes (plain functions in its dictionary)
+// is copied into a fresh instance (`cls.__new__` and a copy of its `__dict__`, in place of Python
+// 2's `PyInstance_NewRaw`) and the functions are called with (instance, model) at every point.
+// Otherwise the same Python object meets every point: it is recorded as the children's instancing
+// key and counted. A child enters the tree before its own walk, so a failure deeper down leaves
+// nothing that `detachTree` cannot reach. The walk stops at 64 links ("model too deep") and 200,000
+// components ("model too large"), so a self-linking model ends.
 #pragma once
 
 #include <cstddef>

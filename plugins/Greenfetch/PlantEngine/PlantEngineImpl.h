@@ -1,4 +1,9 @@
 // The process's one plant engine and its Python host.
+//
+// `PlantEngine::Session` holds the engine's recursive lock and, while the interpreter runs,
+// Python's (`PyGILState_Ensure`); every engine call and every parameter operation that calls Python
+// takes one, so the engine may be called from any one thread at a time, and a caller holds a
+// session to make a sequence of calls one (`PlantEngineThreads` under ThreadSanitizer).
 #pragma once
 
 #include "plugins/Greenfetch/PlantEngine/Component.h"

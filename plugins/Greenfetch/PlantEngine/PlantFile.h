@@ -15,6 +15,12 @@
 // passes of other writers are unknown, so their protected files do not
 // read here; versions 0 and 1, "PLNT" and "VLO1" read from any writer. The
 // disguise is no guard against tampering.
+//
+// - `PlantFile` — the plant file: `readPlantFile`/`writePlantFile`, the script disguise, the
+//   legacy-block skipper, and the engine's `readChunk`, `writeChunk`, `load`, `save`, their memory
+//   forms and `insertPart`; .
+//
+// `PlantFile.h` shows the layout.
 #pragma once
 
 #include "plugins/Greenfetch/PlantEngine/PlantEngineImpl.h"

@@ -18,6 +18,28 @@
 // material, mesh and joint indices before anything uses them (a parent lies
 // below its child, so there are no cycles), and a failure is a
 // VerifyException that leaves the container empty.
+//
+// The build's materials (read once per Python material object) go first into a new `PlantGeom`;
+// each component emits under the world matrix of its parents times its own local matrix (the start
+// matrix is a quarter turn about z); an instancing key with two uses or more emits once into a
+// private geometry and is then copied as a transformed mesh; each mesh records its parent mesh and
+// matrix; progress counts 1 to N of N and a cancel raises "Build interrupted!".
+//
+// `finish` then merges materials equal in all but their names, builds the shared vertex array and
+// one index list per material, and the engine remaps its cached materials to their merged places,
+// so that a material edit (`paramChanged`) is copied into the built geometry. With a skeleton, the
+// components add their joints: the meshed simple primitives bind their vertices to the parent joint
+// (rigid) or make a joint of their own and weigh their vertices by v (flexible); Disc and Ball pass
+// the skeleton pass on to their children. A rigid simple leaf binds its vertices to the parent
+// joint even when there is none; a needle makes a joint only as the root.
+//
+// `PlantGeom` holds meshes (own vertices until `finish` points them at their slice of the shared
+// array; a copy owns its vertices again), objs, joints, materials and the wind's numbers. `deform`
+// composes the joints' world matrices in index order (a parent lies below its child), takes one
+// compact 3 x 4 transform per joint and runs a vertex loop with no kind branches and no division
+// when all are affine; the loop takes no fuzzing coverage (`no_sanitize("coverage")`), so the
+// sanitized build measures what runs. A singular general matrix inverts to the general identity (no
+// NaN). The built-in sway `animateWind` is kept; the wind modifier will pose the joints itself.
 #pragma once
 
 #include "plugins/Greenfetch/PlantEngine/PlantMatrix.h"

@@ -1,4 +1,7 @@
 // What the editors see of a plant's user parameters.
+//
+// - `PlantParam.h`, `PlantParamImpl` — the parameter interfaces the editors see and the eight kinds
+//   behind them: binding to Python values, re-runs, variation, records; .
 #pragma once
 
 #include <map>

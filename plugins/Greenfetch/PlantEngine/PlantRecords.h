@@ -2,6 +2,26 @@
 // The reader trusts nothing: every length and count is checked against the
 // bytes the stream still holds before anything is allocated, and every
 // shortfall is a VerifyException of the unit that reads.
+//
+// Every reader goes through `PlantRecordReader`: counts against the bytes left (64-bit products),
+// texts cut at a zero byte, and a shortfall a `VerifyException`; the geometry chunk checks vertex,
+// material, mesh-parent and joint indices (parents below their children, children naming their
+// parent) before `finish` or `deform` use them, and legacy class names of 64 bytes or more are
+// damage. A failed read leaves the engine cleared (`readChunk` clears first and again).
+//
+// The script text of versions 2 and 3 is disguised by two self-inverse XOR passes of our own (a
+// position pass from Knuth's multiplicative hash, a key pass from a 32-bit xorshift; -1 is the
+// built-in key "MRVG", 0 no key pass) and guarded by an Adler-32: a disguise, not a protection.
+// Protected files of another writer do not read here; versions 0 and 1, "PLNT" and "VLO1" do. Any
+// "PCOB" reading turns carriage returns into blanks, as the format's readers always did; a "PLNT"
+// script keeps them. `insertPart` keys each part with a new UUID and puts the part's script in
+// front; a key that exists keeps its part.
+//
+// `fuzz_plant_file` reads its bytes as every tag, as a plant block and as a geometry chunk and
+// checks that what loads writes and reads back the same; `tests/data/PlantFiles.py` is an
+// independent Python writer and reader of the layout (with `zlib.adler32`). `plantengine --load`,
+// `--save` and `--dump-geometry` read, write and dump plant files and chunks and report the
+// geometry's counts.
 #pragma once
 
 #include "plugins/Greenfetch/PlantEngine/PlantEngine.h"

@@ -1,5 +1,9 @@
 // The extension module the plant scripts import as PyPlantEngineCPP, and the
 // plant random generator behind it and behind the parameter variation.
+//
+// - `PyPlantEngineCPP` — the module the scripts import (`distrib`, `distrib2`, `random`, `seed`,
+//   `rndobj`, `initParams`, `progon3`), the plant random generator `PlantRandom` and the 15-bit
+//   sample generator; .
 #pragma once
 
 #include "plugins/Greenfetch/PlantEngine/PlantEngine.h"

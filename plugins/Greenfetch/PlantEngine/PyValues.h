@@ -1,6 +1,10 @@
 // Reading and making the Python values of plant scripts. Every reader checks
 // what it gets and raises a VerifyException naming the value; the caller
 // holds the interpreter's lock.
+//
+// - `PyValues` — the one reader of Python values: lenient integers (a float truncated, a bool 0 or
+//   1), numbers, texts as bytes (UTF-8 with surrogate escapes both ways), each failure a
+//   `VerifyException` naming the value; .
 #pragma once
 
 #include "plugins/Greenfetch/PlantEngine/PlantEngine.h"

@@ -7,7 +7,7 @@
 // crosses between the two are the engine's own calls: the plant as its
 // plant record, the limits and the search path; the build's progress and
 // its cancellation; the answers (state, error record, bound parameters,
-// geometry). The script's calls into the engine (the PE module, curves,
+// geometry). The script's calls into the engine (the `PE` module, curves,
 // parts) stay inside the child.
 //
 // The child is confined (platform/sandbox.h): it runs in a process group
@@ -18,6 +18,36 @@
 // opens for writing fail, and where the kernel offers it only the engine
 // folder, the interpreter's installation and the loaded libraries can be
 // read.
+//
+// In detail: `runScriptsApart` points the engine at `plantscripts` beside the module, and every
+// compile, build, edit and lifecycle call crosses to it as a frame on its standard input, with the
+// limits of the settings (`PlantScriptSeconds`, 60 s, and `PlantScriptMegabytes`, 1 GiB, section
+// "Scripts"); its answers, the build's progress and a refusal come back on its standard output. The
+// application starts it in a process group of its own (`MRV_OWN_PROCESS_GROUP`); before each call
+// it bounds the child's memory to what it holds plus the limit (`MrvLimitProcessMemory`:
+// `RLIMIT_DATA` under a sanitiser, whose runtime reserves vast address space, `RLIMIT_AS`
+// otherwise); while it waits it looks every 50 ms at the child's resident size; past the time limit
+// (and half a second for Python's own check), past the memory, on a refusal or an oversized answer
+// it kills the whole group at once (`MrvEndProcessGroup`) and records why; after each call it kills
+// any other member of the group but those of the child's run-time started before it got ready (a
+// sanitiser's symboliser). The child ends itself two seconds past a limit when nobody does.
+//
+// Once its interpreter has started, the child confines itself (`MrvConfine`): no new privileges,
+// no capabilities, Landlock where the kernel offers it (reads only beneath the engine folder, the
+// interpreter's start-up module path, the files it has mapped and its own `/proc` entries; no
+// writes, no TCP, no signals or abstract sockets outside), and a seccomp filter: `fork`, `vfork`,
+// `execve`, `execveat`, a `clone` that makes no thread, `kill`, `tkill`, `tgkill`,
+// `rt_sigqueueinfo` and `pidfd_open` of another process, `pidfd_send_signal`, `socket`, `ptrace`,
+// `process_vm_readv`, `process_vm_writev` and `pidfd_getfd` wait in the kernel for the child's
+// watch thread (a user notification), which writes the reason as a `Refused` frame ("The plant
+// script tried to start a program; plant scripts may not", ...) and ends the child; `clone3`
+// answers ENOSYS; opens for writing, `creat` and the calls that remove, rename, link or change
+// files answer EACCES; limits, mounts, name spaces, modules, the clock, keys, the kernel's log,
+// `TIOCSTI` and `io_uring` are refused. Threads, signals to itself, reads, memory and time stay
+// allowed. In a build with the leak checker its check at exit clones a tracer and traces the
+// child's threads: that clone is allowed, and tracing too where Landlock keeps it to the child's
+// own domain; without Landlock the child ends without that check. `fuzz_plant_answers` feeds the
+// application's side of this reading (`fuzz/programs/PlantAnswersChild.cpp`).
 //
 // A frame is the mark "PLSF", a 32-bit length and that many bytes: a
 // request's code and its arguments, or an answer's. The application reads

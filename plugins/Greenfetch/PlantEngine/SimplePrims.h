@@ -4,6 +4,10 @@
 // sphere. Each reads its attributes, places its children, emits one mesh
 // (Disc and Ball none) and, in the skeleton pass, binds its vertices to the
 // parent joint or, when flexible, to a joint of its own.
+//
+// - `SimplePrims` — `PE::Revo`, `PE::GenRevo`, `PE::SimpCyl`, `PE::Disc`, `PE::Ball`; the skeleton
+//   step of the meshed primitives (`MeshedPrimitive`); .; `Leaves`; `PE::HermLeaf`, `PE::SimpLeaf`,
+//   `PE::Needle`; .
 #pragma once
 
 #include "plugins/Greenfetch/PlantEngine/Component.h"

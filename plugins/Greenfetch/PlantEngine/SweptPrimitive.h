@@ -5,6 +5,43 @@
 // tolerances of the level of detail, the "nadir" direction handed back to
 // the script in local coordinates, and the skeleton: a chain of up to eight
 // joints along the path with vertex weights that fade in over each stretch.
+//
+// Branch and Tape (`SweptPrimitive`) sweep a cross-section along a `SplineCurve3D`, measured by the
+// path fraction f (arc length, 0 to 1; v = f, u = the fraction around or across). Their curves
+// (shape, profiles, blend, twist) are resolved once per build into native `SplineFunction`s through
+// the engine's curve cache (`curveTable`: a PE.Spline is loaded, a Python function sampled at 129
+// points with difference slopes), so a sweep calls no Python. "mappings" become a partition of [0,
+// 1] into material ranges (`mapMaterials`: sorted by order, later ones painting over earlier ones,
+// each clipped to [0, 1], so one ending at or below 0 is ignored); each triangle carries its
+// range's material.
+//
+// `geom` 1 gives regular rings (Branch 10 lod + 2 per unit with 10 lod + 3 points; Tape 10 lod + 7
+// rings, two points across when flat); any other value the adaptive surface: rings where the path
+// turns, the shape's slope changes or the step grows too long (steps of 0.01), points where the
+// profile turns, each range meshed over its own `Triangulation2D` of the (u, v) square (Branch
+// counter-clockwise, Tape clockwise), so rings of different sizes join without special cases. A
+// tape is flat only when both of its profiles are straight; "profiles" (position, PE.Spline2D)
+// entries are blended with a smooth step by arc length, the later of two at one position counting;
+// a bad entry raises naming "profiles". Children sit on the chord between the branch's rings (on
+// the smooth path of a tape); joint points lacking "s", "dist", "ax", "ay" or "az", and a "nadir"
+// lacking a coordinate, raise naming the attribute.
+//
+// A child branch attached with dist 2 is welded by its parent at the end of the parent's adaptive
+// surface (`BranchWeld.cpp`): rays from the child's base ring along its direction are cast against
+// the parent triangles within a window of path fractions around the child's s (the whole parent
+// when the child runs along it); a hit that is no vertex yet joins every range whose interval holds
+// it (both at a boundary), which is re-triangulated; the hits go to the child's `junctionPoints`,
+// and its `shift` becomes the centroid of its base ring. Only when every ray hit does the child
+// move its vertices by the interpolated offsets of its base ring, faded out by 4 (v - 0.5)^2 toward
+// its middle.
+//
+// Tube mode bends nothing and a tube parent welds nothing. A flexible branch or tape longer than
+// 0.01 makes a chain of trunc(path length / (1/8 of the plant's size)) joints, 1 to 8, each hanging
+// on the previous (the first on the parent's joint, the root's turned a quarter about z); each
+// joint binds the vertices of its stretch [start, end] with a smooth weight rising to 1 at its
+// middle (a vertex on a boundary ends with the later joint and weight 0), and the children of a
+// stretch hang on its joint. A rigid one binds everything to the parent's joint with weight 1; a
+// short flexible one lends its vertices to the joint it hangs on.
 #pragma once
 
 #include "plugins/Greenfetch/PlantEngine/Component.h"

@@ -4,6 +4,8 @@
 // smooth step, matched by arc length. It shares the path, the sampling, the
 // material ranges and the joint chain with the branch; it has no weld and
 // no seam pairs, and its triangles run the other way round in (u, v).
+//
+// - `Tape` — `PE::Tape`: strips and adaptive meshes of blended plane profiles; .
 #pragma once
 
 #include "plugins/Greenfetch/PlantEngine/SweptPrimitive.h"

@@ -5,6 +5,11 @@
 // circumcircles. Point location walks from the previous insertion's
 // triangle, or from a bucket grid over the square when the new point lies
 // far from the previous one; the grid is refined as the triangles grow.
+//
+// `Triangulation2D` keeps the four corners first, splits the triangle (or the two of an edge) a
+// point falls in, restores the empty circles by flips and finds points by walking from the last
+// insertion or from a bucket grid refined at five triangles per cell; a point outside the square or
+// equal to one already in is left out.
 #pragma once
 
 #include "plugins/Greenfetch/PlantEngine/Spline.h"

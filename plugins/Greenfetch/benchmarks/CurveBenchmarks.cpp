@@ -2,6 +2,16 @@
 // native evaluator, against the anchor of the same curve called in Python
 // at the same points (what each sample would cost without the cache). The
 // run ends with the samples per second and their ratio.
+//
+// `greenfetch_benchmarks` measures a plant's curve samples through the engine's cached evaluator
+// against the same PE.Spline called in Python. `greenfetch_sweep_benchmarks` builds the example
+// tree to levels 1 to 4 (tube mode, lod 1, leaves) against a plain tube sweep of the same rings and
+// points around a cached curve, and prints the ratio, the nanoseconds per triangle per level, the
+// share of the build in the script's model call, the triangulation's insertions per second for 10^5
+// random points and the weld's triangle tests per child with and without its window.
+// `greenfetch_deform_benchmarks` measures `deform` at 100,000 vertices and 8, 64 and 512 joints
+// against a plain linear-blend loop over the same data in structure of arrays, after checking that
+// both give the same positions.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 

@@ -15,7 +15,7 @@
 #include "app/AppResource.h"
 #include "app/materials/VariationsWizard.h"
 #include "app/materials/Variator.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "app/pages/ImageLocationPage.h"
 #include "gui/GuiResource.h"
 #include "gui/RegistryManager.h"

@@ -13,7 +13,7 @@
 #include "plugins/Landshaper/SkinInAreas.h"
 #include "plugins/Landshaper/TerraceMaker.h"
 
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
 #include "math/SimpleSpline.h"
 #include "platform/program/ScreenComparison.h"

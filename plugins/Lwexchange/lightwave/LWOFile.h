@@ -20,6 +20,32 @@
 // A record is reused: every read and write ends with clear_all, so between
 // operations it is empty and its data lives only while the hooks run. One
 // record serves one thread.
+//
+// Rules every reader keeps, since its input is untrusted:
+//
+// Object files are read from memory; every read is bounded by its chunk and by the file. A count
+// (points, polygon vertices, vertex-map entries, tag pairs) is checked against the bytes left
+// before anything is allocated; what a damaged chunk holds before the damage is kept, and reading
+// goes on after the chunk's stated end. A sub-chunk larger than what is left of its chunk ends that
+// chunk; a string without its NUL ends with its chunk. The ordinal of a texture block is read as
+// the string it is, so the block's sub-chunks stay in step whatever its length.
+//
+// Scene text is read from memory. Key counts are checked against the text left (each key needs its
+// tokens) and keys are added as they are read; a negative or impossible count is refused as
+// "'Correct Key Count' expected", like the channel counts and indices. Reals are finite decimal
+// numbers ("inf", "nan" and hexadecimal forms are words).
+//
+// A surface copied from its source shares the source's texture entries (`std::shared_ptr`).
+//
+// Writers write the whole file through a temporary file beside the target, so a target is replaced
+// whole or left as it was: an object of 65,536 points or more shows message 12 and writes nothing;
+// a target that cannot be written shows "Can't open file" (objects) or goes to the scene's error
+// hook. Scene text has CR LF line ends; readers take LF and CR LF.
+//
+// Kept as the original has it: `strtol` with base detection ("010" is 8), colours of version 1
+// written as whole numbers (after evaluating the channel before its keys), "%.8g" for reals, the
+// "LWOB" writer only, and the messages shown by the file layer itself. Motion keys of version 1 are
+// written at their nearest frame, also before frame 0.
 #pragma once
 
 #include <array>

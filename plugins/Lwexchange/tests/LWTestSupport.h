@@ -1,6 +1,27 @@
 // What the LightWave file layer's tests share: the sample files of
 // Debian's assimp-testmodels, object files laid out byte by byte, and a
 // record that keeps what each finished layer held.
+//
+// The converters' tests (`LWOConverterTests.cpp`, `LWSConverterTests.cpp`,
+// `LWMenuEntriesTests.cpp`) fill records by hand or read the samples, read what they write back,
+// and give written scenes to `assimp info`, which finds their object nodes, the light and the
+// camera (it builds no mesh of an "LWOB" file). `lwexchange_benchmarks` imports an "LWO2" object of
+// 500,000 quads beside assimp's import of the same file.
+//
+// `lwexchange_tests` links the file layer's sources. It reads every LWO and LWS file of Debian's
+// `assimp-testmodels`, small files laid out byte by byte (`tests/LWTestSupport.h`) and hostile
+// ones, checks the "LWOB" writer against golden bytes and against OpenSceneGraph's reader
+// (`osgconv`: Debian's assimp 5.2 refuses every "LWOB" file, its own samples among them), and
+// writes scenes and motions of both versions and reads them back. Message boxes are answered by
+// `mrvtest::MessageBoxAnswer`; `LWObjectQuestionDisplay` shows the curve question of an object of
+// curves on an Xvfb screen (`tests/app/QuestionApp.cpp`), keeps it as `lwo-curve-question.png` and
+// answers No with a click. Patches ("PTCH", "SUBD") ask nothing: they come in as their control
+// polygons.
+//
+// The fuzz targets `fuzz_lwo` (an object read with every layer, each finished layer written as
+// "LWOB" and read back to the same points and polygons) and `fuzz_lws` (scene or motion text read;
+// an accepted record is written, read again and must write the same text) are seeded with files of
+// the writers and the samples.
 #pragma once
 
 #include "plugins/Lwexchange/lightwave/LWOFile.h"

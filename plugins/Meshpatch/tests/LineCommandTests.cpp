@@ -9,9 +9,9 @@
 
 #include "app/AppResource.h"
 #include "app/commands/tests/CommandTestScene.h"
-#include "app/object_nodes/AreaEditorWindow.h"
-#include "app/object_nodes/AreaHandlers.h"
-#include "app/object_nodes/MeshShaderHandlers.h"
+#include "app/object_nodes/terrain/AreaEditorWindow.h"
+#include "app/object_nodes/terrain/AreaHandlers.h"
+#include "app/object_nodes/terrain/MeshShaderHandlers.h"
 #include "app/viewports/EditColorHandler.h"
 #include "app/viewports/SceneCommands.h"
 #include "platform/program/MessageBoxAnswer.h"

@@ -12,7 +12,7 @@
 #include "plugins/Patterna/PlanarCracks.h"
 
 #include "app/animation/TrackService.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
 #include "scene3d/meshes/Cube.h"
 

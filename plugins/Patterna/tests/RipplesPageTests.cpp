@@ -7,9 +7,9 @@
 #include "plugins/Patterna/SharpRipples.h"
 
 #include "app/animation/CAnimationPlayer.h"
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
-#include "app/materials/TrackDividers.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "app/viewports/ObjectCreationCommands.h"
 #include "gui/NamesMapper.h"
 #include "platform/program/MessagePump.h"

@@ -14,8 +14,8 @@
 
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
-#include "app/object_nodes/CameraPages.h"
+#include "app/object_nodes/cameras/CameraPages.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
 #include "gui/responders/GMover.h"
 #include "image/BMPReaderWriter.h"

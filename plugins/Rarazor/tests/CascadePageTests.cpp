@@ -9,7 +9,7 @@
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/tests/RiverTestScene.h"
 
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "scene3d/selection/ObjectSelector.h"
 
 #include <gtest/gtest.h>

@@ -9,9 +9,9 @@
 #include "plugins/Scatterer/ScattererPages.h"
 #include "plugins/Scatterer/ScattererResource.h"
 
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
 #include "app/commands/tests/CommandTestScene.h"
-#include "app/materials/TrackDividers.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/ScreenComparison.h"
 #include "scene3d/areas/Area.h"

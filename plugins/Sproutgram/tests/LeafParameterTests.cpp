@@ -5,7 +5,7 @@
 #include "plugins/Sproutgram/LeafParameter.h"
 
 #include "app/AppResource.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "gui/RegistryManager.h"
 #include "gui/application/ScriptConsent.h"
 #include "platform/program/MessagePump.h"

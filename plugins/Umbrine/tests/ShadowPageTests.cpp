@@ -8,7 +8,7 @@
 #include "plugins/Umbrine/ShadowShader.h"
 
 #include "app/editor/GEditorHandler.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 
 #include <gtest/gtest.h>
 

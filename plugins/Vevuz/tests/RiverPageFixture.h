@@ -8,7 +8,7 @@
 
 #include "RiverTestScene.h"
 
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
 
 namespace rivertest

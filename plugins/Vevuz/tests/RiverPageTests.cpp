@@ -10,7 +10,7 @@
 #include "RiverPageFixture.h"
 
 #include "app/AppResource.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
 #include "math/SimpleSpline.h"
 #include "scene3d/areas/Area.h"

@@ -6,7 +6,7 @@
 
 #include "plugins/Cataract/tests/TrackEntries.h"
 
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "plugins/erosion/ErosionPages.h"
 #include "plugins/erosion/ErosionResource.h"
 
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 
 #include <gtest/gtest.h>
 

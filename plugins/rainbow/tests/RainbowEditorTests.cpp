@@ -5,7 +5,7 @@
 #include "plugins/rainbow/ZivaBow.h"
 
 #include "app/AppResource.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "image/ColorCollections.h"
 #include "platform/program/MessagePump.h"
 #include "scene3d/G3D_Group.h"

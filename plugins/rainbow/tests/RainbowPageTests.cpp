@@ -6,9 +6,9 @@
 #include "plugins/rainbow/RainbowPages.h"
 #include "plugins/rainbow/ZivaBow.h"
 
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
 #include "app/commands/tests/CommandTestScene.h"
-#include "app/materials/TrackDividers.h"
 #include "math/Matrix3D.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "scene3d/viewports/GProjection.h"

@@ -12,10 +12,10 @@
 
 #include "app/AppResource.h"
 #include "app/animation/CAnimationPlayer.h"
+#include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
 #include "app/controls/PageControls.h"
-#include "app/materials/TrackDividers.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
 #include "platform/program/MessagePump.h"
 #include "scene3d/viewports/GProjection.h"

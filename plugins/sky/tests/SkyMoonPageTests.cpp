@@ -7,7 +7,7 @@
 #include "plugins/sky/SkyMoonPages.h"
 
 #include "app/animation/TrackService.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
 
 #include <gtest/gtest.h>

@@ -20,7 +20,7 @@
 #include "animation/PixelMapLocationAnimation.h"
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
 #include "gui/dialogs/PickClassNamesDialog.h"
 #include "gui/tests/ClassPickerUser.h"

@@ -9,7 +9,7 @@
 
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "app/viewports/SceneCommands.h"
 #include "gui/NamesMapper.h"
 #include "scene3d/G3D_Group.h"

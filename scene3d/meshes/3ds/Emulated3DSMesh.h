@@ -8,6 +8,28 @@
 //
 // Rendering threads share one mesh: the smoothed normals are built once,
 // under a lock taken once per mesh, before any thread reads them.
+//
+// `Emulated3DSMesh` (on `RenderableMesh` and `Abs3Mesh`) is the triangle mesh of the exchange
+// formats and the plants: faces with the 3DS edge and wrap flags, a material index into the mesh's
+// `EmulatedMaterial3DS` and a smoothing group each (bit masks as 3DS keeps them, or group numbers),
+// mapping coordinates per vertex, explicit normals and texture vertices, and the 3DS mesh matrix.
+// Shading normals: a non-zero explicit normal, else the face normal of a flat face, else the
+// normalised sum of the unit face normals of the corner's group, kept per vertex and group key;
+// rendering threads share them, built once under one lock per mesh before any thread reads them.
+//
+// `auto_smooth` floods groups over edges below an angle; in bit-mask mode each new group takes the
+// lowest bit no touching face uses (old values and new groups alike), so groups split at a sharp
+// edge stay apart. It answers the renderable mesh's questions (box, nearest vertex, neighbours, (s,
+// t) → position across the mapping seam, the ray test, area, baking the rotation), draws its
+// visible edges, its box, or its faces through its 3DS material with back faces left to two-sided
+// or translucent entries, and keeps a record of versions 0 to 8 whose counts and indices are
+// checked (a refused record throws the stream exception).
+//
+// `native_material` asks the seam `SetFloraMaterialFinder` first, which the mesh shader fills
+// (`MeshShader.cpp`) for the flora materials of its areas, so a mesh made area-editable keeps its
+// 3DS material for exports; old records (versions 0 to 3) go through
+// `MeshAreaHooks::convert_into_areaeditable`. The placing-conditions preview's `FaceEdgeVisible` is
+// installed here.
 #pragma once
 
 #include "base/InstalledHook.h"

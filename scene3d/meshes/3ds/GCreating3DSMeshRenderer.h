@@ -3,6 +3,15 @@
 // every polygon as triangles whose equal positions share a vertex, with the
 // 3DS material of each face, and packs them into meshes of at most 32,767
 // vertices and 32,768 faces, each remembering the object it came from.
+//
+// `GCreating3DSMeshRenderer` is a polygon renderer that collects what any object draws: polygons
+// become fans of triangles, equal positions weld through a hash (ordered by position when a mesh
+// closes), each face takes the 3DS material of its shader, and meshes close at each drawn piece or
+// before 32,767 vertices or 32,768 faces, each naming its source object; 3DS meshes are copied
+// where they stand. In OpenGL previews the mesh makes one texture per material entry and draws its
+// faces sorted by material index, binding each run's texture; in wire-frame views it is picked by
+// its visible edges. Not yet: assimp's cross-check of the reader (assimp is not installed here) and
+// the "Save all materials" box on the screen.
 #pragma once
 
 #include "base/GString.h"

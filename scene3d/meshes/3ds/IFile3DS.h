@@ -7,6 +7,16 @@
 // Files are untrusted: every chunk is bounded by its parent, counts and
 // indices are checked before use, and a file is read as far as it is valid.
 // One reader reads one file at a time, on one thread.
+//
+// `IFile3DS` reads the 3-D editor section of a 3DS file from memory: meshes (each with its own
+// material holding a clone per material group), the materials with their maps and masks, omni and
+// spot lights as `UniformLightSource3D`, `Camera3DS` records and the ambient colour. Every chunk is
+// bounded by its parent (a length below a header's or past the parent ends it), counts, indices and
+// numbers are checked (not finite ends the chunk; a face naming a missing vertex ends the faces), a
+// file is read as far as it is valid, and the import scale holds for the parse only; the fuzz
+// target `fuzz_3ds` reads files seeded by the tests' chunk writer (`meshes/3ds/tests/Chunks3DS.h`);
+// `fuzz_3ds_exchange` reads the same seeds and `fuzz_3ds`'s corpus with the 3DS exchange plug-in's
+// reader and writes them again.
 #pragma once
 
 #include "image/Colors.h"

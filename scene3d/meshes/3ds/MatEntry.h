@@ -7,6 +7,17 @@
 // Rendering threads share one material: what differs per rendering (the
 // triangle being drawn, its flagged edges, the world centre of the
 // reflection) lives in each renderer's local storage.
+//
+// `MatEntry` is one 3DS material made a shader: the 3DS fields, eight maps with masks and a
+// reflection map, animation tracks of colours and percentages, and shading by the 3DS lighting
+// model (colours, texture blends, opacity with fall-off kept within [0, 1], bumps, shininess with
+// its jump at √33, self-illumination, spherical reflection, ambient, diffuse and Phong terms
+// through `Shader::phong`/`diffuse`). Rendering threads share one material; the triangle being
+// drawn (for wire rendering) and the reflection's world centre live in each renderer's local
+// storage. The maps' filters are brought up to date by a view-port rendering hook
+// (`Reason_DrawBegins`, software renderings only), before the drawing threads start.
+// `init_from_standard` and `convert_to_standart` turn stock shaders into a material and back (a
+// masked texture's mask picture is written whole under a unique name or not at all).
 #pragma once
 
 #include "animation/GDoubleAnimation.h"

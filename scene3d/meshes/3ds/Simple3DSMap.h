@@ -8,6 +8,16 @@
 // Look-ups run on the rendering threads and only read the map; the sample's
 // coordinates they change are restored before they return. update_filter
 // and every setter run between renderings.
+//
+// Materials as 3DS files describe them. `Simple3DSMap` is a picture with a strength: bilinear
+// look-ups that wrap, or mirror (the picture's width and height doubled), each tap optionally the 3
+// x 3 median by value; values (`color_to_value`) and value gradients per texel.
+//
+// `MAT_MASK` adds the 3DS placement (scales, offsets, angle, blur; mapping versions old, current
+// and texture coordinates as they are, with the class-wide `OldMapping` preference) and the
+// negative flag, and converts to and from the stock `MappingParameters`; `MAT_MAP` adds the tints.
+// Their owner writes them field by field; old records of every version read (version 1 angles in
+// degrees, lower-case picture names found whatever their case on disk).
 #pragma once
 
 #include "animation/GAnimatableObject.h"

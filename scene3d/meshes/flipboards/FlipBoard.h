@@ -5,6 +5,33 @@
 // size on the screen; black pixels or the picture's alpha are transparent.
 // The picture comes from a snapshot of the first view port or from a
 // rendering of an object seen from the side, which also sizes the board.
+//
+// `FlipBoard` (a `RenderableObject`, record version 5; versions 0 to 4 read: version 0 always
+// applies shaders, 0 and 1 get a default shader, filtering from 3, alpha from 5; lengths by the
+// input scale) is a picture on a rectangle that turns about its vertical axis (mode 0), fully (mode
+// 1) or not at all towards the viewer (`getAddMatrix`).
+//
+// Its software drawing is a perspective-correct rasteriser of its two triangles (the weights 1 +
+// depth / focus; when the first triangle is under a pixel high the second is not drawn either, as
+// it always was), each pixel under the texel of its centre, black or alpha as transparency, a star
+// filter over the row, column and both diagonals whose reach follows the board's size on the
+// screen, and one bit per pixel of the rectangle's part on the raster on a transparent board, so
+// the shared diagonal is drawn once; the picture's size is the drawing's own, so threads may draw
+// one board.
+//
+// `CreateMapOn3dObject` sizes the board to an object's box seen without its turn and place and,
+// from type 3, renders the side of the box into a 32-bit picture of about 65,536 pixels (256 x 256
+// for the preview) through a software renderer with the lights' shadows off, moved down to its
+// lowest drawn row (`ShiftImageToBottom`); an object without width, height or box, or with the
+// inside-out box of nothing to draw, makes no board; a picture whose drawing throws is not kept,
+// and the object gets its placement back however the picture ends.
+//
+// `SnapshotFromViewport` takes the first view port's last picture where its depth buffer says
+// something was drawn (the view ports answer through `ViewPortSettings::FirstViewPortPicture`),
+// black elsewhere, moved down likewise (`SnapshotFrom` does the work on a picture and depths). The
+// OpenGL preview draws one turned polygon with a texture whose black texels have alpha 0, left out
+// by the alpha test; a copied board makes its own texture. New boards are named after the class
+// with the first free number (string 12211).
 #pragma once
 
 #include "animation/OwnerBoundTrack.h"

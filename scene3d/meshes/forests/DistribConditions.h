@@ -2,6 +2,10 @@
 // a radius away from a list of scene objects and from the seedlings of the
 // other gardens on the same mesh. The points to keep away from are made
 // before each rendering's threads start, so that they only read them.
+//
+// `DistribConditions` keeps seeded objects a radius away from objects and other gardens; its
+// centres are rebuilt at the view ports' rendering hook of a drawing's start (reason 0), so they
+// are ready before the rendering's threads read them.
 #pragma once
 
 #include "base/CallBack.h"

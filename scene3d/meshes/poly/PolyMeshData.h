@@ -10,6 +10,20 @@
 //   count n, n corners (32-bit vertex index, 32-bit normal index, u and v
 //   as 32-bit floats) and the face normal as three 64-bit doubles.
 // Nothing follows the last polygon, so blocks can stand one after another.
+//
+// Its edges (`EdgeData`, one per unordered pair, in descending order) are derived with a hash,
+// never stored. Types 1 and 2 draw the edges (in the colour the selector gives the mesh: its
+// palette's line colour, entry 15, when it has one; nothing while the selector draws it otherwise),
+// shaded types the faces (culled by face normal against the eye at every corner). Its geometry has
+// one stored layout, the raw block "MDav" (`RawMeshBlock` in `PolyMeshData.h`: label, float
+// vertices and normals, faces with double face normals; blocks stand one after another), which the
+// project record, the frame files and importers share.
+//
+// The reader is for outside bytes: every count is checked against the bytes left and every index
+// against its list before anything is allocated, and a refused block leaves the mesh as it was
+// (`fuzz_raw_mesh`). A mesh shapes the terrain through its footprint, the landscape modificator
+// `PolyMeshFootprint` in `terrain/` (edges as skeleton lines, or fan triangles of the faces); the
+// mesh reaches it through `PolyMeshFootprintHooks`, which the terrain installs at load.
 #pragma once
 
 #include "base/GString.h"

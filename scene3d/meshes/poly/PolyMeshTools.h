@@ -5,6 +5,9 @@
 // D (i, j+1), keep the corners inside a piece and cut the triangles' edges
 // where the piece ends, so that pieces follow the borders of a region or
 // of a picture's colours rather than the grid.
+//
+// `PolyMeshTools` cuts meshes out of grids by a region (`SetIndicator`) or by the colours of a
+// picture, looking vertices up in hashes.
 #pragma once
 
 #include "base/GRTTIObject.h"

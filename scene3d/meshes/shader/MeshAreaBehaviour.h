@@ -1,6 +1,22 @@
 // MeshAreaBehaviour: the area-edit behaviour of a mesh. Its chart is the
 // mesh's parametric extent, and a point of the mesh's plane lies in the
 // chart where it lies over the grid.
+//
+// `MeshAreaBehaviour` (in `meshes/`, since it reads the grid) gives the chart of a parametric mesh,
+// chart coordinates of a grid point and a `MeshAreaPreviewer`, which draws the mesh's wire frame
+// blue where its contents applies (a texture contents only where it wins among all the areas, by
+// the `TextureDomainSelector`) and dark red elsewhere. The area map is saved and loaded through the
+// picture dialogs ("Save area map", "Load area map"): the file chosen becomes the map file, and
+// Cancel or a file no reader takes changes nothing.
+//
+// `preview` shows the previewer in a frame of a scene document of its own (321 x 241, looking down
+// the diagonal), brought to the top while it lives and made anew once closed; the behaviour closes
+// it when it goes, and gives up a previewer the window's scene took down (a weak pointer).
+// `MeshAreaBehaviour::render_mesh` draws the top view of a projectable mesh, nu x nv pixels, in a
+// frame of the scene's document with the map type's renderer, no axes and the scene's cameras
+// hidden, waiting on the rendering's event; its camera follows the mesh's global matrix (the scene
+// keeps its placement). Both frames come from the view ports through `areas/AreaPreviewWindows.h`,
+// a hook installed by `viewports/AreaPreviewFrames.cpp`.
 #pragma once
 
 #include "scene3d/areas/AreaEditBehaviour.h"

@@ -7,6 +7,26 @@
 // contents' materials run once after the blend instead of in each
 // material; they are switched off in the materials only while a rendering
 // lasts.
+//
+// `MeshShader` (type word 0x2002, shared with `LocationDisturber`: children of that word but
+// different classes both stay in a material) collects, at the first preparation after a reset, the
+// areas that hold material contents and the point arrays of their outlines; each sample (texture
+// coordinates wrapped into 0 ... 1) is shaded by order (areas from the last, each blending its main
+// contents with the next one below by the main one's weight, upper areas weighted by their soft
+// border; a sample outside every area is black) or by weight (the single heaviest contents); by
+// order a row of samples is shaded material by material with the lights shared (see the shaders'
+// section), the same colours bit for bit.
+//
+// Post-process children of the contents' materials are switched off in their materials only from
+// the first preparation to the last relaxation of a drawing and run once after the blend;
+// preparations of all mesh shaders take one lock, and the view ports' rendering hook of a drawing's
+// end resets the collection. It fills the placing-conditions previewer's `SelectContents` seam with
+// its choice by weight.
+//
+// An area that holds border fractalizers is asked with a copy of the sample that its enabled
+// fractalizers moved (in contents order), so they roughen that area's border alone; the fractalizer
+// contents live in `terrain/` and reach the shader through `areas/AreaBorderFractalizer.h`, an
+// abstract base of the areas' room.
 #pragma once
 
 #include "scene3d/module/Forward.h"

@@ -2,6 +2,12 @@
 // are drawn in the highlight colour where the conditions (or, for flora
 // contents, the mesh shader's choice) hold at both ends. A preview object
 // of the property page's preview window; it has no geometry of its own.
+//
+// The `PlacingConditionsPreviewer` draws a mesh's wire frame with the edges where the conditions
+// hold highlighted. What higher rooms answer goes through seams they fill: `LineOnMeshHooks` in
+// `Area.h` (the mesh of a line on a mesh, moving it onto its region, the seedlings of other
+// gardens) and the previewer's `SelectContents` (the mesh shader's choice) and `FaceEdgeVisible`
+// (edges of 3DS-style meshes), both installed by the mesh shader.
 #pragma once
 
 #include "scene3d/areas/PlacingConditions.h"

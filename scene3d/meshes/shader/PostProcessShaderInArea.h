@@ -6,6 +6,17 @@
 // A derived class gives the layer's colour and opacity per sample; this
 // class lights the colour with an optional Phong shader and blends it into
 // the sample, or into the A-buffer element the sample carries.
+//
+// `PostProcessShaderInArea` finds, at every preparation, the area of the object's mesh shader whose
+// flora contents lists it (`FloraContents::add_postprocess_shader`, a non-owning list), the area's
+// border fractalizers, its placing conditions and a point array of its outline that the shader owns
+// (`Polyangle::get_point_array` makes a new one each call). A sample's key is its fractalized
+// texture place truncated onto the 10000 grid; outside the outline or where the conditions refuse
+// it the sample stays and the answer is false. Inside, the layer's colour (`get_color`, black here)
+// lit by an optional Phong shader and clamped to 1 is blended by its opacity over the sample or the
+// A-buffer element it carries, weighted by the conditions and the soft border; an element keeps at
+// least 0.001 opacity, and a black result writes nothing. The shader only reads while samples are
+// shaded.
 #pragma once
 
 #include "scene3d/module/Forward.h"

@@ -1,6 +1,9 @@
 // Surface detectors: the highest point and the normal of the ground under
 // a point among several height-grid meshes, and the route finder that
 // leaves water out and balances path length against climbing.
+//
+// `SurfaceDetector` and `ProjectorOnMultipleMeshes` answer the highest surface point and normal
+// under a point among weakly held meshes and refine routes.
 #pragma once
 
 #include "base/GObject.h"

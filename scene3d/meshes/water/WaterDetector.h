@@ -1,5 +1,10 @@
 // WaterDetector: a surface detector over the scene's water surfaces that
 // tells whether a point lies under water, and how deep.
+//
+// `WaterDetector` (`scene3d/meshes/`) collects the scene's `WaterSurface`s (flat (2^p + 1)² grids
+// centred on their origin, named by their count, left out of their own environment maps and of
+// shadow masks, record version 4) and tells whether a point lies at or below the level of a surface
+// whose box holds it, with the smallest height above those levels.
 #pragma once
 
 #include "scene3d/meshes/water/SurfaceDetector.h"

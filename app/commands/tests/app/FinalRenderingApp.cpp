@@ -5,7 +5,7 @@
 // and "SHOWN". "close" ends the program.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/object_editors/RenderOptionsDialog.h"
+#include "app/rendering/RenderOptionsDialog.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/tests/app/SceneProgram.h"
 

@@ -15,11 +15,11 @@
 #include "app/editor/tests/app/EditorStage.h"
 #include "app/editor/tests/app/PreviewDocument.h"
 #include "app/nature/ContentsList.h"
-#include "app/object_nodes/AreaEditorWindow.h"
-#include "app/object_nodes/MeshShaderHandlers.h"
 #include "app/object_nodes/nature/ContentsEditorHandlers.h"
 #include "app/object_nodes/nature/ContentsPageHandlers.h"
 #include "app/object_nodes/nature/WindHandlers.h"
+#include "app/object_nodes/terrain/AreaEditorWindow.h"
+#include "app/object_nodes/terrain/MeshShaderHandlers.h"
 
 #include "base/GString.h"
 #include "gui/NamesMapper.h"

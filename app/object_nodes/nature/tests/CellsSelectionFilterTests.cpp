@@ -6,7 +6,7 @@
 #include "app/object_nodes/nature/CellsSelectionFilter.h"
 
 #include "app/AppResource.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "app/shader_nodes/CellsSelectionFilterPage.h"
 #include "scene3d/actions/AbstractCommand.h"
 #include "scene3d/meshes/MaterialsTable.h"

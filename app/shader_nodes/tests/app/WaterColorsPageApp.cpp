@@ -10,7 +10,7 @@
 #include "app/AppResource.h"
 #include "app/editor/PropertiesEditor.h"
 #include "app/editor/tests/app/PreviewDocument.h"
-#include "app/object_nodes/WaterShaderHandler.h"
+#include "app/object_nodes/materials/WaterShaderHandler.h"
 #include "app/shader_nodes/WaterShaderPages.h"
 #include "app/viewports/ObjectCreationCommands.h"
 

@@ -11,7 +11,7 @@
 #include "hostlink/maxlink/tests/core/MaxTestSupport.h"
 
 #include "app/commands/tests/CommandTestScene.h"
-#include "app/object_editors/ExternalModifierHandlers.h"
+#include "app/object_nodes/ExternalModifierHandlers.h"
 #include "math/FMatrix.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"

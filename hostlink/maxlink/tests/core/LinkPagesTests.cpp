@@ -15,7 +15,7 @@
 
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/editor/PropertiesEditor.h"
-#include "app/object_editors/ExternalModifierHandlers.h"
+#include "app/object_nodes/ExternalModifierHandlers.h"
 #include "app/viewports/SceneCommands.h"
 #include "gui/GIdler.h"
 #include "platform/program/MessageBoxAnswer.h"

@@ -7,7 +7,7 @@
 // program.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/shader_nodes/SecureLogDlg.h"
+#include "app/external/SecureLogDlg.h"
 #include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"

@@ -15,9 +15,9 @@
 
 #include "animation/MovieController.h"
 #include "app/animation/TrackService.h"
-#include "app/object_editors/tests/EditorPageFixture.h"
 #include "app/object_nodes/nature/ContentsPageHandlers.h"
 #include "app/object_nodes/nature/ObjectListHandlers.h"
+#include "app/object_nodes/tests/EditorPageFixture.h"
 #include "app/shader_nodes/MaterialHandlers.h"
 #include "base/pstream.h"
 #include "gui/NamesMapper.h"

@@ -1,0 +1,7 @@
+// The exporter example's module: the entry point reports it to the base
+// library on attach.
+#include "plugins/tests/examples/exporter/ExampleExporterModule.h"
+
+#include "base/ModuleRegistry.h"
+
+MRV_DEFINE_LIBRARY_MODULE(g_hExampleExporterModule)

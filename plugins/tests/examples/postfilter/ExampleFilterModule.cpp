@@ -1,0 +1,7 @@
+// The post-filter example's module: the entry point reports it to the base
+// library on attach.
+#include "plugins/tests/examples/postfilter/ExampleFilterModule.h"
+
+#include "base/ModuleRegistry.h"
+
+MRV_DEFINE_LIBRARY_MODULE(g_hExampleFilterModule)
