@@ -13,7 +13,8 @@ Modes:
   silent      attaches as a client (the session and password are read from
               standard input), says "asked" when a notification comes, and
               never answers it
-  otheruser   drops to the user "nobody" (when run as root), then connects
+  otheruser   drops to the user "nobody" (when run as root), says whom it
+              runs as ("as <uid>"), then connects
   cycles      <count> times: a pair, a part of an Attach Client, and a kill
   half        (see above)
   stalled     a pair that sends half a Create Session and then nothing
@@ -183,8 +184,10 @@ def main():
         say("closed" if closed(reply) else "open")
     elif mode == "otheruser":
         if os.geteuid() == 0:
+            os.setgroups([])
             os.setgid(65534)
             os.setuid(65534)
+        say("as %d" % os.geteuid())
         request, reply = pair(port)
         say("closed" if closed(request) and closed(reply) else "open")
     elif mode == "cycles":
