@@ -166,7 +166,8 @@ bool PoserOBJFile::parse(const char* path)
     if (!going)
         return false;
     if (MovieController* controller = MovieController::Get())
-        mesh->go_to_frame(controller->getCurrentFrame(), GAnimationTrack::first_field);
+        MovieController::GuardedGoToFrame(*mesh, controller->getCurrentFrame(),
+                                          GAnimationTrack::first_field);
     return true;
 }
 
