@@ -1,5 +1,6 @@
 #include "plugins/Archive/ArchiveExportImport.h"
 
+#include "app/external/ImportReport.h"
 #include "base/GFile.h"
 #include "base/RedirectionFile.h"
 #include "base/zpstream.h"
@@ -377,6 +378,9 @@ bool ExtractArchive(const char* path, const char* folder)
         ArchiveFileNamer again(folder);
         ExtractPlaces(archive, database, again);
         ExtractMovies(archive, database, again);
+        // What the program does not keep is put right and told, as any
+        // import's objects are.
+        ImportReport::Current().check(*scene);
         if (G3D_Scene* current = G3D_Object::Scene())
             current->assign_scene(scene.get(), false);
     }

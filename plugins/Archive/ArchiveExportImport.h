@@ -57,8 +57,8 @@ public:
 /// Registers the archive's extension for movies kept inside archives.
 void RegisterArchiveExtension();
 /// Extracts the archive into the folder (emptied before) and makes its
-/// scene the current project's; false when the archive does not open
-/// (message 4 says so). A scene that does not read leaves the project as
-/// it was.
+/// scene the current project's, its values put right as an import's are
+/// (ImportReport::check); false when the archive does not open (message 4
+/// says so). A scene that does not read leaves the project as it was.
 bool ExtractArchive(const char* archive, const char* folder);
 } // namespace ArchiveExportImportModule
