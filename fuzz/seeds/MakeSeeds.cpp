@@ -1419,11 +1419,12 @@ void Files3DS(Seeds& seeds)
 }
 
 /// The 3DS exchange plug-in's reader: the library reader's files and
-/// corpus, and an animated scene.
+/// corpus, an animated scene and meshes placed by a dummy node.
 void Exchange3DS(Seeds& seeds)
 {
     Files3DS(seeds);
     seeds.add(chunks3ds::AnimatedSceneFile());
+    seeds.add(chunks3ds::DummyPlacedFile());
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(MRV_CORPUS_3DS, ec))
         seeds.add(FileBytes(entry.path()));
@@ -1567,6 +1568,9 @@ void ObjFiles(Seeds& seeds)
               "d -halo 0.25\nNs 30\nsharpness 60\nNi 1.5\n"
               "map_Kd -clamp on -o 1 2 -s 2 2 2 -mm 0 1 -blendu on a b.tga\n"
               "bump -bm 0.5 b.tga\nmap_d -t 1\nnewmtl red\ndecal d.tga\n");
+    // A square with a square hole joined to its rim by a bridge.
+    seeds.add("v 0 0 0\nv 10 0 0\nv 10 10 0\nv 0 10 0\nv 0 5 0\nv 3 5 0\nv 3 7 0\nv 7 7 0\n"
+              "v 7 3 0\nv 3 3 0\nf 1 2 3 4 5 6 7 8 9 10 6 5\n");
 }
 
 /// DXF drawings as the DXF tests write them: layers with colours, faces of
@@ -1590,6 +1594,12 @@ void DxfFiles(Seeds& seeds)
               "230\n-1\n0\nVERTEX\n8\nL\n10\n1\n20\n2\n30\n3\n0\nVERTEX\n8\nL\n10\n4\n20\n5\n"
               "30\n0\n0\nSEQEND\n0\nINSERT\n8\nI\n2\nB\n10\n5\n20\n5\n30\n0\n41\n2\n50\n30\n"
               "70\n2\n71\n3\n44\n10\n45\n20\n210\n0\n220\n1\n230\n0\n0\nENDSEC\n0\nEOF\n");
+    // A triangle whose first corner is repeated, one on a line, and
+    // entities the reader does not read.
+    seeds.add("0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\nT\n10\n0\n20\n0\n30\n0\n11\n0\n21\n0\n"
+              "31\n0\n12\n1\n22\n0\n32\n0\n13\n0\n23\n1\n33\n0\n0\n3DFACE\n8\nT\n10\n0\n20\n0\n"
+              "30\n0\n11\n1\n21\n1\n31\n1\n12\n2\n22\n2\n32\n2\n0\nLWPOLYLINE\n8\n0\n90\n2\n70\n1\n"
+              "10\n0\n20\n0\n10\n1\n20\n1\n0\nCIRCLE\n8\n0\n40\n1\n0\nENDSEC\n0\nEOF\n");
 }
 
 /// Animation files as the animation tests write them: a camera and two
