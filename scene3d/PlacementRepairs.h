@@ -4,7 +4,7 @@
 // them in its message.
 #pragma once
 
-class G3D_Object;
+#include "scene3d/module/Forward.h"
 
 struct PlacementRepairs
 {
