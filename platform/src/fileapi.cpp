@@ -725,6 +725,11 @@ MrvFileLockKind MrvSetFileLockKind(MrvFileLockKind kind)
     return MrvFileLockKind(gLockKind.exchange(kind));
 }
 
+MrvFileLockKind MrvGetFileLockKind()
+{
+    return MrvFileLockKind(gLockKind.load());
+}
+
 BOOL LockFileEx(HANDLE file, DWORD flags, DWORD, DWORD, DWORD, LPOVERLAPPED)
 {
     std::shared_ptr<FileObject> f = Resolve(file);
