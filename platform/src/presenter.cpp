@@ -103,6 +103,7 @@ struct Shown
     bool topmost = false;
     /// A tip or a menu: no window manager places, raises or focuses it.
     bool popup = false;
+    std::string title;
 };
 
 /// The kind of top-level window a window manager must leave alone: tool
@@ -124,6 +125,14 @@ PopupKind PopupKindOf(const WndPtr& w)
     if (w->cls->name == "#32768" || w->cls->name == "ComboLBox")
         return PopupKind::Menu;
     return PopupKind::Plain;
+}
+
+/// A window that a window manager's task bar and switcher list: one that
+/// no other window owns, as on the desktop this layer follows. Dialogs and
+/// boxes, which their owners bring along, are left out.
+bool InTaskBar(const WndPtr& w, PopupKind popup)
+{
+    return popup == PopupKind::Plain && !w->owner && !(w->exStyle & WS_EX_TOOLWINDOW);
 }
 
 UINT VirtualKey(const SDL_Keysym& k)
@@ -536,6 +545,8 @@ private:
             HBITMAP raster;
             bool topmost;
             PopupKind popup;
+            bool taskBar;
+            std::string title;
         };
         std::vector<Want> want; // bottom first
         HWND foreground = nullptr;
@@ -547,8 +558,11 @@ private:
             {
                 WndPtr w = W(*it);
                 if (w && (w->style & WS_VISIBLE) && !w->minimized && w->raster)
+                {
+                    const PopupKind popup = PopupKindOf(w);
                     want.push_back(Want{*it, w->rect, w->raster, (w->exStyle & WS_EX_TOPMOST) != 0,
-                                        PopupKindOf(w)});
+                                        popup, InTaskBar(w, popup), w->text});
+                }
             }
             foreground = State().foreground;
             for (const auto& [id, ui] : State().threads)
@@ -575,30 +589,32 @@ private:
             auto it = shown_.find(x.h);
             if (it == shown_.end())
             {
-                Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN | SDL_WINDOW_SKIP_TASKBAR;
+                Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+                if (!x.taskBar)
+                    flags |= SDL_WINDOW_SKIP_TASKBAR;
                 if (x.topmost)
                     flags |= SDL_WINDOW_ALWAYS_ON_TOP;
                 if (x.popup == PopupKind::Tip)
                     flags |= SDL_WINDOW_TOOLTIP;
                 else if (x.popup == PopupKind::Menu)
                     flags |= SDL_WINDOW_POPUP_MENU;
-                std::string title;
-                {
-                    WinGuard g(WinLock());
-                    if (WndPtr w = W(x.h))
-                        title = w->text;
-                }
-                SDL_Window* win = SDL_CreateWindow(title.c_str(), x.rect.left, x.rect.top,
+                SDL_Window* win = SDL_CreateWindow(x.title.c_str(), x.rect.left, x.rect.top,
                                                    std::max(1, Width(x.rect)),
                                                    std::max(1, Height(x.rect)), flags);
                 if (!win)
                     continue;
-                Shown s{win, x.rect, x.raster, x.topmost, x.popup != PopupKind::Plain};
+                Shown s{win, x.rect, x.raster, x.topmost, x.popup != PopupKind::Plain, x.title};
                 shown_[x.h] = s;
                 Repaint(x.h);
                 continue;
             }
             Shown& s = it->second;
+            // A switcher names the window by its caption as it is now.
+            if (x.title != s.title)
+            {
+                SDL_SetWindowTitle(s.window, x.title.c_str());
+                s.title = x.title;
+            }
             if (x.rect.left != s.rect.left || x.rect.top != s.rect.top)
                 SDL_SetWindowPosition(s.window, x.rect.left, x.rect.top);
             if (Width(x.rect) != Width(s.rect) || Height(x.rect) != Height(s.rect))

@@ -643,31 +643,6 @@ void ExitWithoutSaving(MorvaneScenario& s, bool changed)
     EXPECT_EQ(ReadBytes(s.project), stored);
 }
 
-/// A small window manager on the stage's screen, up once it has made its
-/// own window; it ends with the test.
-class Openbox
-{
-public:
-    explicit Openbox(const DisplayStage& stage)
-    {
-        const std::string tool = FindTool("openbox");
-        if (tool.empty())
-            return;
-        m_process = Spawn({tool, "--sm-disable"}, stage.x().env, stage.x().devnull,
-                          stage.x().devnull, stage.x().devnull);
-        up = m_process && WaitUntil(
-                              [&] {
-                                  return RunXdotool(stage.x(), {"search", "--class", "Openbox"});
-                              });
-    }
-    ~Openbox() { Stop(m_process); }
-    Openbox(const Openbox&) = delete;
-    Openbox& operator=(const Openbox&) = delete;
-    bool up = false;
-
-private:
-    HANDLE m_process = nullptr;
-};
 } // namespace
 
 TEST(MorvaneScenario, EveryViewTellsTheTruthAndEveryNameReadsAsWords)
@@ -695,12 +670,7 @@ TEST(MorvaneScenario, OnADesktopTheFocusFollowsTheClicks)
     std::optional<Openbox> wm;
     MorvaneScenario s(kScreen, [&](const DisplayStage& stage) { wm.emplace(stage); });
     MRV_SCENARIO_OR_SKIP(s);
-    if (!wm || !wm->up)
-    {
-        if (InContinuousIntegration())
-            FAIL() << "openbox did not come up";
-        GTEST_SKIP() << "openbox did not come up";
-    }
+    MRV_OPENBOX_OR_SKIP(wm);
     ASSERT_TRUE(s.started) << s.app().said();
     // A window manager holds the program's window in a frame of its own:
     // the keyboard is with the window of the program's name.

@@ -571,4 +571,43 @@ private:
             GTEST_SKIP() << (scenario).skip();                                                     \
         }                                                                                          \
     } while (false)
+/// A small window manager on the stage's screen, up once it has made its
+/// own window; it ends with the test.
+class Openbox
+{
+public:
+    explicit Openbox(const DisplayStage& stage)
+    {
+        const std::string tool = FindTool("openbox");
+        if (tool.empty())
+            return;
+        m_process = Spawn({tool, "--sm-disable"}, stage.x().env, stage.x().devnull,
+                          stage.x().devnull, stage.x().devnull);
+        up = m_process && WaitUntil(
+                              [&] {
+                                  return RunXdotool(stage.x(), {"search", "--class", "Openbox"});
+                              });
+    }
+    ~Openbox() { Stop(m_process); }
+    Openbox(const Openbox&) = delete;
+    Openbox& operator=(const Openbox&) = delete;
+    bool up = false;
+
+private:
+    HANDLE m_process = nullptr;
+};
+
+/// Ends the test when the window manager (an optional Openbox) did not
+/// come up: a failure in continuous integration, else a skip.
+#define MRV_OPENBOX_OR_SKIP(wm)                                                                    \
+    do                                                                                             \
+    {                                                                                              \
+        if (!(wm) || !(wm)->up)                                                                    \
+        {                                                                                          \
+            if (::mrvtest::InContinuousIntegration())                                              \
+                FAIL() << "openbox did not come up";                                               \
+            GTEST_SKIP() << "openbox did not come up";                                             \
+        }                                                                                          \
+    } while (false)
+
 } // namespace mrvtest
