@@ -381,6 +381,7 @@ def main():
             pass
     elif mode == "listening":
         if os.geteuid() == 0:
+            os.setgroups([])
             os.setgid(65534)
             os.setuid(65534)
         listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

@@ -62,9 +62,7 @@ TEST_F(LinkSecurity, ClosesAConnectionWithoutItsReplyAfterTheDeadlineAndAttaches
 // CI that fails instead of passing unseen.
 TEST_F(LinkSecurity, ClosesAConnectionOfAnotherUser)
 {
-    std::string user;
-    if (!mrvtest::RunCommand("id -u", &user) || user != "0\n")
-        MRV_SKIP_UNLESS_CI("only root can make a process of another user");
+    LINKTEST_NEEDS_ANOTHER_USER();
     auto other = RawPeer("otheruser");
     // It says whom it runs as, so a drop that did not happen is seen.
     EXPECT_EQ(other->Finish(), "as 65534\nclosed\n");
