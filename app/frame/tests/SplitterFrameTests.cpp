@@ -25,6 +25,7 @@
 #include "platform/mfc/afximpl.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/MessagePump.h"
+#include "platform/program/TestSupport.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
@@ -335,11 +336,13 @@ TEST_F(ProjectWindow, AProjectWhoseSceneAViewCannotFrameOpensWithThatViewAtItsDe
     CameraParameters_Info before[GSplitterFrame::kViewPorts];
     for (int i = 0; i < GSplitterFrame::kViewPorts; ++i)
         before[i] = scene->getViewPort(i)->getCameraInfo();
+    // Written to a file and opened as File > Open opens it.
+    const mrvtest::ScratchFolder folder("mrv-far-project-");
     CMRVScene writer;
-    const std::string bytes = FarProject(1e18, writer);
+    const std::string path = folder.file("far.mrv");
+    mrvtest::WriteText(path, FarProject(1e18, writer));
     mrvtest::MessageBoxAnswer boxes(IDOK);
-    impstream is(bytes.data(), long(bytes.size()));
-    ASSERT_TRUE(doc->loadProjectFromStream(is)) << doc->get_load_error().c_str();
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str())) << doc->get_load_error().c_str();
     EXPECT_EQ(doc->getCount(), 1);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0], "A view could not be framed on the scene (The normal to the plane "
@@ -353,9 +356,9 @@ TEST_F(ProjectWindow, AProjectWhoseSceneAViewCannotFrameOpensWithThatViewAtItsDe
 
     // A scene that every view frames opens without a message.
     CMRVScene near;
-    const std::string plain = FarProject(1e3, near);
-    impstream again(plain.data(), long(plain.size()));
-    ASSERT_TRUE(doc->loadProjectFromStream(again));
+    const std::string plain = folder.file("near.mrv");
+    mrvtest::WriteText(plain, FarProject(1e3, near));
+    ASSERT_TRUE(doc->OnOpenDocument(plain.c_str())) << doc->get_load_error().c_str();
     EXPECT_EQ(boxes.texts().size(), 1u);
     EXPECT_TRUE(doc->get_load_notes().isEmpty());
 }
