@@ -101,10 +101,15 @@ TEST(CameraPath, RecordAndQuery)
 
 TEST(Camera, LabelsLocksAndRegistry)
 {
+    // The next number of one name, whatever its digits (Camera399, Camera400).
     Camera a, b;
     const std::string la = a.get_label(), lb = b.get_label();
-    EXPECT_EQ(la.substr(0, la.size() - 2), lb.substr(0, lb.size() - 2));
-    EXPECT_EQ(std::stoi(lb.substr(lb.size() - 2)), std::stoi(la.substr(la.size() - 2)) + 1);
+    const size_t na = la.find_last_not_of("0123456789") + 1;
+    const size_t nb = lb.find_last_not_of("0123456789") + 1;
+    ASSERT_LT(na, la.size()) << la;
+    ASSERT_LT(nb, lb.size()) << lb;
+    EXPECT_EQ(la.substr(0, na), lb.substr(0, nb));
+    EXPECT_EQ(std::stoi(lb.substr(nb)), std::stoi(la.substr(na)) + 1);
     a.ToggleLocked();
     EXPECT_EQ(a.get_regime(), 4473u);
     GEvent down;
