@@ -1,8 +1,8 @@
 #include "base/CLog.h"
 
-#include "base/FileSystem.h"
-
+#include "platform/fileapi.h"
 #include "platform/kernel.h"
+#include "platform/settings.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -16,7 +16,7 @@ namespace
 struct LogState
 {
     std::mutex lock;
-    std::FILE* file = nullptr;
+    HANDLE file = INVALID_HANDLE_VALUE;
     std::string path; // empty: the default
     int nextThread = 1;
 };
@@ -37,10 +37,23 @@ struct ThreadSource
 };
 thread_local ThreadSource tSource;
 
+constexpr const char* kLogName = "mrv.log";
+
+// In the user's own state folder; none (nothing is logged) when that
+// folder is not the user's alone.
 std::string DefaultPath()
 {
-    GString folder = FileSystem::GetTemporaryDirectory();
-    return std::string(folder.isEmpty() ? "" : folder.c_str()) + "mrv.log";
+    char folder[MAX_PATH] = {};
+    if (!MrvGetStateFolder(folder, sizeof folder))
+        return std::string();
+    return std::string(folder) + '/' + kLogName;
+}
+
+void CloseLocked(LogState& state)
+{
+    if (state.file != INVALID_HANDLE_VALUE)
+        CloseHandle(state.file);
+    state.file = INVALID_HANDLE_VALUE;
 }
 
 // Source files as the compiler names them (__FILE__: long, absolute or
@@ -112,27 +125,26 @@ void CLog::output(const char* format, ...)
     std::lock_guard<std::mutex> guard(state.lock);
     if (tSource.number == 0)
         tSource.number = state.nextThread++;
-    if (!state.file)
+    if (state.file == INVALID_HANDLE_VALUE)
     {
+        // Never through a link, and only a file of this user's (made 0600).
         std::string path = state.path.empty() ? DefaultPath() : state.path;
-        state.file = std::fopen(path.c_str(), "a");
-        if (!state.file)
+        state.file = MrvOpenForAppending(path.c_str());
+        if (state.file == INVALID_HANDLE_VALUE)
             return;
     }
-    std::fprintf(state.file, "%s.%03d [thread %d] %s(%d): %s\n", stamp, millis, tSource.number,
+    GString entry;
+    entry.format("%s.%03d [thread %d] %s(%d): %s\n", stamp, millis, tSource.number,
                  ShortSource(tSource.source), tSource.line, text.c_str());
-    std::fflush(state.file);
+    DWORD written = 0;
+    WriteFile(state.file, entry.c_str(), DWORD(entry.length()), &written, nullptr);
 }
 
 void CLog::setPath(const char* path)
 {
     LogState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    if (state.file)
-    {
-        std::fclose(state.file);
-        state.file = nullptr;
-    }
+    CloseLocked(state);
     state.path = path ? path : "";
 }
 
@@ -147,9 +159,5 @@ void CLog::close()
 {
     LogState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
-    if (state.file)
-    {
-        std::fclose(state.file);
-        state.file = nullptr;
-    }
+    CloseLocked(state);
 }

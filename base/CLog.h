@@ -12,10 +12,12 @@
 //       CLog::output("count=%d", n);
 //
 // or simply MRV_LOG("count=%d", n). The source set by setFileName belongs
-// to the calling thread. Entries go to "mrv.log" in the temporary folder
-// unless setPath names another file; the file is opened for appending at
-// the first entry. Thread-safe. Everything is static; get() gives the one
-// log for callers that write CLog::get().setEnabled(true).
+// to the calling thread. Entries go to "mrv.log" in the user's own state
+// folder (see MrvGetStateFolder; none when that folder is not the user's
+// alone) unless setPath names another file; the file is opened for
+// appending at the first entry, never through a link. Thread-safe.
+// Everything is static; get() gives the one log for callers that write
+// CLog::get().setEnabled(true).
 #pragma once
 
 #include "base/GString.h"

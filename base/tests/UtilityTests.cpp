@@ -9,6 +9,7 @@
 #include "base/pstream.h"
 #include "platform/kernel.h"
 #include "platform/module.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,53 @@ TEST(CLog, WritesEntriesWithSourceAndLineWhenEnabled)
     for (size_t i = 2; i < lines.size(); ++i)
         ASSERT_TRUE(std::regex_match(lines[i], entry)) << lines[i];
     std::remove(file.c_str());
+}
+
+TEST(CLog, KeepsItsFileInTheUsersOwnFolderAndNeverFollowsALink)
+{
+    mrvtest::ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const char* was = std::getenv("XDG_STATE_HOME");
+    const std::string before = was ? was : "";
+    setenv("XDG_STATE_HOME", scratch.file("state").c_str(), 1);
+    CLog::setPath(nullptr);
+    const fs::path folder = scratch.file("state/morvane");
+    const std::string log = (folder / "mrv.log").string();
+    EXPECT_STREQ(CLog::getPath(), log.c_str());
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    CLog::get().setEnabled(true);
+    MRV_LOG("%s", "first entry");
+    CLog::close();
+    EXPECT_NE(mrvtest::ReadText(log).find("): first entry\n"), std::string::npos);
+    EXPECT_EQ(fs::status(log).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    // A link planted at the name is never written through, whether it
+    // leads to a file or to where a file would be made.
+    const std::string theirs = scratch.file("theirs"), missing = scratch.file("missing");
+    mrvtest::WriteText(theirs, "their own\n");
+    for (const std::string& target : {theirs, missing})
+    {
+        fs::remove(log);
+        fs::create_symlink(target, log);
+        MRV_LOG("%s", "through the link");
+        CLog::close();
+        EXPECT_TRUE(fs::is_symlink(log)) << target;
+    }
+    EXPECT_EQ(mrvtest::ReadText(theirs), "their own\n");
+    EXPECT_FALSE(fs::exists(missing));
+
+    // A folder that others may enter takes no log.
+    fs::remove(log);
+    fs::permissions(folder, fs::perms::all);
+    EXPECT_STREQ(CLog::getPath(), "");
+    MRV_LOG("%s", "in the open");
+    CLog::close();
+    EXPECT_FALSE(fs::exists(log));
+
+    CLog::get().setEnabled(false);
+    setenv("XDG_STATE_HOME", before.c_str(), 1);
 }
 
 // --- shared libraries and modules --------------------------------------------------------

@@ -6,6 +6,8 @@
 // text is shown by a program of its own in a separate process.
 #include "platform/kernel.h"
 
+#include "files.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -224,7 +226,7 @@ void MrvInstallFaultHandler(const char* text, const char* logPath)
     }
     int fd = -1;
     if (logPath && *logPath)
-        fd = open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        fd = mrv::OpenOwnFileForAppending(logPath); // as the log is written, never through a link
     int old = gLogFd.exchange(fd);
     if (old >= 0)
         close(old);

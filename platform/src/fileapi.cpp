@@ -1,5 +1,6 @@
 // Files, folders, search, the current and temporary folders, the environment.
 #include "fileapi_internal.h"
+#include "files.h"
 #include "platform/filelocks.h"
 #include "platform/settings.h"
 #include "platform/standalone/PrivateFiles.h"
@@ -1307,22 +1308,11 @@ HANDLE MrvOpenForAppending(LPCSTR path)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    int fd;
-    while ((fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                        0600)) < 0 &&
-           errno == EINTR)
-    {
-    }
+    const int fd = mrv::OpenOwnFileForAppending(path);
     if (fd < 0)
     {
-        SetLastError(errno == ELOOP ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));
-        return INVALID_HANDLE_VALUE;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-    {
-        ::close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(errno == ELOOP || errno == EACCES ? ERROR_ACCESS_DENIED
+                                                       : ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
     return NewFileHandle(fd);

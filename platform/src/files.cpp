@@ -52,6 +52,26 @@ std::string StateFolder()
     return folder;
 }
 
+int OpenOwnFileForAppending(const char* path)
+{
+    int fd;
+    while ((fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                        0600)) < 0 &&
+           errno == EINTR)
+    {
+    }
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+    {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
 bool MakeFolders(const std::string& folder)
 {
     if (folder.empty())

@@ -12,6 +12,10 @@ std::string RegistryPath();
 /// The user's folder of the program's state (logs), made when missing;
 /// empty when it is not a folder of this user closed to everybody else.
 std::string StateFolder();
+/// A file of this user's opened for appending, made (mode 0600) when
+/// missing, never through a link at its name; -1 (errno set, EACCES for
+/// anything but this user's own file) when it cannot be.
+int OpenOwnFileForAppending(const char* path);
 /// Makes a folder and its parents; true when it exists afterwards.
 bool MakeFolders(const std::string& folder);
 /// Reads a whole file; false when it cannot be opened.

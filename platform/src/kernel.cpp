@@ -453,6 +453,10 @@ DWORD WaitImpl(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseco
             Clock::time_point now = Clock::now();
             UpdateTimersLocked(t, now);
             DWORD bits = (msgFlags & MWMO_INPUTAVAILABLE) ? QueueStatusLocked(t) : t.changeBits;
+            // A waiting send is news however often the queue was looked at
+            // since it came: its sender is blocked until it is run.
+            if (!t.sent.empty())
+                bits |= QS_SENDMESSAGE;
             if (bits & wakeMask)
             {
                 result = WAIT_OBJECT_0 + count;

@@ -150,6 +150,26 @@ TEST(FaultsDeathTest, RealFaultShowsTheTextLogsAndExits)
         << written;
 }
 
+TEST(FaultsDeathTest, TheCrashNoteGoesThroughNoLinkAtTheLogsName)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SharedFolder folder;
+    const std::string log = folder.file("mrv.log"), theirs = folder.file("theirs");
+    if (!std::filesystem::is_symlink(log)) // the child finds it planted
+    {
+        std::ofstream(theirs) << "their own\n";
+        std::filesystem::create_symlink(theirs, log);
+    }
+    EXPECT_EXIT(
+        {
+            MrvInstallFaultHandler(kText, log.c_str());
+            Fault();
+        },
+        ::testing::ExitedWithCode(3), "Morvane crashed: SIGSEGV");
+    EXPECT_EQ(mrvtest::ReadText(theirs), "their own\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(log));
+}
+
 TEST(FaultsDeathTest, TheTextIsShownByItsOwnProgramWithoutAllocating)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -354,6 +354,47 @@ TEST(Queue, PaintComesAfterPostedAndInputBeforeTimers)
     EXPECT_EQ(order, (std::vector<UINT>{WM_USER, WM_PAINT, WM_TIMER}));
 }
 
+// A send that arrives while the queue is being looked at (here while the
+// window layer is asked for a paint) is still news to the wait that follows.
+HANDLE gSendNow = nullptr;
+
+BOOL LetASendArriveAndPaintNothing(HWND, MSG*)
+{
+    SetEvent(gSendNow);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 30000, QS_SENDMESSAGE), WAIT_OBJECT_0);
+    return FALSE;
+}
+
+TEST(Queue, ASendThatArrivesDuringALookWakesTheIdleWait)
+{
+    DWORD self = GetCurrentThreadId();
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+    {
+    }
+    gSendNow = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    LRESULT answer = 0;
+    Worker sender(
+        [&]
+        {
+            WaitForSingleObject(gSendNow, INFINITE);
+            answer = Send(self, 4);
+        });
+    MrvPaintSource previous = MrvSetPaintSource(LetASendArriveAndPaintNothing);
+    MrvSetQueuePaintBit(self, TRUE);
+    EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE));
+    MrvSetQueuePaintBit(self, FALSE);
+    MrvSetPaintSource(previous);
+    // The sender is blocked until this thread runs its message: the idle
+    // wait must end at once, not at some later message.
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 5000, QS_ALLINPUT), WAIT_OBJECT_0);
+    EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)); // runs the send
+    sender.Join();
+    EXPECT_EQ(answer, 40);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"run 4", "end 4"}));
+    CloseHandle(gSendNow);
+}
+
 TEST(Queue, FiltersAndRemoveFlags)
 {
     DWORD self = GetCurrentThreadId();

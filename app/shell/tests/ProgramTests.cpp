@@ -44,16 +44,17 @@ struct Child
 };
 
 /// The environment of the parent without a display, headless, with the
-/// registry file and temporary folder of `folder`; a name in `extra` takes
-/// the place of the parent's.
+/// registry file, state folder (the log's) and temporary folder of
+/// `folder`; a name in `extra` takes the place of the parent's.
 std::vector<std::string> Environment(const std::string& folder,
                                      const std::vector<std::string>& extra = {})
 {
     auto set = [&](const char* e)
     {
-        for (const std::string& name : {std::string("DISPLAY="), std::string("WAYLAND_DISPLAY="),
-                                        std::string("MRV_HEADLESS="), std::string("TMPDIR="),
-                                        std::string("MRV_REGISTRY_FILE=")})
+        for (const std::string& name :
+             {std::string("DISPLAY="), std::string("WAYLAND_DISPLAY="),
+              std::string("MRV_HEADLESS="), std::string("TMPDIR="),
+              std::string("MRV_REGISTRY_FILE="), std::string("XDG_STATE_HOME=")})
             if (std::strncmp(e, name.c_str(), name.size()) == 0)
                 return true;
         for (const std::string& x : extra)
@@ -72,6 +73,7 @@ std::vector<std::string> Environment(const std::string& folder,
     env.push_back("MRV_HEADLESS=1");
     env.push_back("TMPDIR=" + folder);
     env.push_back("MRV_REGISTRY_FILE=" + folder + "/registry");
+    env.push_back("XDG_STATE_HOME=" + folder + "/state");
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
@@ -221,7 +223,7 @@ TEST(Morvane, UseLogWritesTheStartAndExitLinesInOrder)
     const RunResult r = Morvane({"-uselog", "-job", job}, folder.path());
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.code, 0u) << r.err;
-    const std::string log = ReadText(folder.file("mrv.log"));
+    const std::string log = ReadText(folder.file("state/morvane/mrv.log"));
     size_t at = 0;
     for (const char* line :
          {"\n\n\n", "MRV started", "MRV about to close, CMrv20App::ExitInstance()", "MRV closed"})
@@ -846,7 +848,7 @@ TEST(Morvane, LoadsModulesByMaskFromItsOwnFoldersOnly)
     EXPECT_EQ(ReadText(root + "/loaded"), "x\nx\ny\ny\nz\nz\nv\nv\n") << r.err;
     EXPECT_NE(r.err.find("broken.mxm"), std::string::npos) << r.err;
     // y's creator is collected; its creator of kind 14 is not.
-    const std::string log = ReadText(root + "/mrv.log");
+    const std::string log = ReadText(root + "/state/morvane/mrv.log");
     EXPECT_NE(log.find("G3D_Creator TestOfferedCreator"), std::string::npos) << log;
     EXPECT_EQ(log.find("TestHiddenCreator"), std::string::npos) << log;
 }

@@ -28,12 +28,13 @@ TEST(MaxLinkProgram, LoadsWithThePlugInsAndEndsWithTheProgram)
         for (const char* e = strings; *e; e += std::strlen(e) + 1)
             if (std::strncmp(e, "DISPLAY=", 8) != 0 && std::strncmp(e, "MRV_HEADLESS=", 13) != 0 &&
                 std::strncmp(e, "TMPDIR=", 7) != 0 &&
-                std::strncmp(e, "MRV_REGISTRY_FILE=", 18) != 0)
+                std::strncmp(e, "MRV_REGISTRY_FILE=", 18) != 0 &&
+                std::strncmp(e, "XDG_STATE_HOME=", 15) != 0)
                 env.emplace_back(e);
         FreeEnvironmentStringsA(strings);
     }
-    env.insert(env.end(),
-               {"MRV_HEADLESS=1", "TMPDIR=" + root, "MRV_REGISTRY_FILE=" + root + "/registry"});
+    env.insert(env.end(), {"MRV_HEADLESS=1", "TMPDIR=" + root,
+                           "MRV_REGISTRY_FILE=" + root + "/registry", "XDG_STATE_HOME=" + root});
     HANDLE program =
         mrvtest::Spawn({MRV_MORVANE, "-uselog", "-job", root + "/done.job"}, env, nullptr, nullptr);
     ASSERT_NE(program, nullptr);
@@ -42,7 +43,7 @@ TEST(MaxLinkProgram, LoadsWithThePlugInsAndEndsWithTheProgram)
     GetExitCodeProcess(program, &code);
     CloseHandle(program);
     EXPECT_EQ(code, 0u);
-    const std::string log = mrvtest::ReadText(root + "/mrv.log");
+    const std::string log = mrvtest::ReadText(root + "/morvane/mrv.log");
     for (const char* line : {"External modules/MIX/MrvMax/MrvMaxInterface(", "StartModule begin",
                              "Thread start", "StartModule end"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
