@@ -81,6 +81,21 @@ void MovieController::GuardFrameChange(GAnimatableObject* object, const char* na
     }
 }
 
+void MovieController::GuardedGoToFrame(GAnimatableObject& object, long frame,
+                                       GAnimationTrack::Field field)
+{
+    GuardFrameChange(&object, object.fault_name(), frame,
+                     [&] { object.go_to_frame(frame, field); });
+}
+
+void MovieController::GuardedGoToFrame(GAnimationTrack& track, long frame,
+                                       GAnimationTrack::Field field)
+{
+    GAnimatableObject* object = track.get_object();
+    GuardFrameChange(object, object ? object->fault_name() : "", frame,
+                     [&] { track.go_to_frame(frame, field); });
+}
+
 void MovieController::ReportFrameFault(const char* name, long frame, const GException& fault)
 {
     const std::string who = name && *name ? name : "An object";
@@ -279,11 +294,7 @@ bool MovieController::setCurrentFrame(long frame, GAnimationTrack::Field field, 
     m_current = ClampToFrame(frame);
     m_field = field;
     m_objects->walk(m_objectLock,
-                    [&](GAnimatableObject& object)
-                    {
-                        GuardFrameChange(&object, object.fault_name(), m_current,
-                                         [&] { object.go_to_frame(m_current, field); });
-                    });
+                    [&](GAnimatableObject& object) { GuardedGoToFrame(object, m_current, field); });
     lock.unlock();
     if (m_auxiliary)
         GuardFrameChange(nullptr, m_auxiliary->get_name().c_str(), m_current,
@@ -358,8 +369,7 @@ void MovieController::addAnimatableObject(GAnimatableObject& object)
         if (std::find(controllers.begin(), controllers.end(), this) == controllers.end())
             controllers.push_back(this);
     }
-    GuardFrameChange(&object, object.fault_name(), m_current,
-                     [&] { object.go_to_frame(m_current, m_field); });
+    GuardedGoToFrame(object, m_current, m_field);
 }
 
 void MovieController::removeAnimatableObject(GAnimatableObject& object)

@@ -177,6 +177,13 @@ public:
     /// the fault is told once (ReportFrameFault); nothing is thrown.
     static void GuardFrameChange(GAnimatableObject* object, const char* name, long frame,
                                  const std::function<void()>& move);
+    /// The object goes to the frame through GuardFrameChange, as the
+    /// controller moves it: every frame change a command makes goes so.
+    static void GuardedGoToFrame(GAnimatableObject& object, long frame,
+                                 GAnimationTrack::Field field);
+    /// The track's value at the frame goes to its object, guarded as a
+    /// frame change of that object.
+    static void GuardedGoToFrame(GAnimationTrack& track, long frame, GAnimationTrack::Field field);
     /// Tells the fault of a frame change through the handler, the first
     /// time its name and text come in this process.
     static void ReportFrameFault(const char* name, long frame, const GException& fault);

@@ -38,6 +38,10 @@
 // leaves the object read into alive; objects its own read took directly
 // through non-owning pointers are left to it.)
 //
+// An object of a class the reader does not ask for is refused before its
+// payload is read, so that it binds itself to no object of the stream; its
+// record is skipped, and references to it and to what it held read null.
+//
 // Readers that own what a pointer gives read it with readOwnedPointer. A
 // reference there to an object that an owning read took already, to one
 // read in place, or to one whose record is still being read and owns the
@@ -1263,6 +1267,16 @@ struct PStreamRecordReader
         {
             meta->destroyObject(built);
             Unknown(is, t, h);
+        }
+        if (h.end >= 0 && !object->cast_to_(type))
+        {
+            // Not what the caller asks for: refused before it reads, so that
+            // it binds itself to no object of the stream (one that deletes
+            // its partner when it goes would take that along); what it
+            // held is skipped and references to it read null.
+            Discard(object, built, meta);
+            Lose(is, t, h, true);
+            return nullptr;
         }
         if (tag == kWeakObject)
             t.pending.push_back(

@@ -430,10 +430,10 @@ endfunction()
 # it: the sources (from fuzz/ when given by name alone) with the plug-in's
 # code (mrv_plugin_code) and DEPS, or, for a plug-in that is only loaded,
 # with the plug-in loaded (PLUGINS of mrv_fuzzer). RECORDS names the
-# plug-ins whose class records the target reads (mrv_record_fuzzed).
+# plug-ins whose class records the target reads (the contract test reads
+# it from the source, see mrv_plugin_contract).
 function(mrv_plugin_fuzzer plugin name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;DEFINES;RECORDS" ${ARGN})
-  mrv_record_fuzzed(${ARG_RECORDS})
   if(NOT MRV_FUZZ)
     return()
   endif()
@@ -460,7 +460,6 @@ endfunction()
 # a new object of each of the plug-in's classes, the plug-in loaded
 # (MRV_PLUGIN_RECORD_SEEDS).
 function(mrv_plugin_record_fuzzer plugin name module header)
-  mrv_record_fuzzed(${plugin})
   if(NOT MRV_FUZZ)
     return()
   endif()
@@ -475,7 +474,6 @@ endfunction()
 # theirs must write a record that reads back and then stays the same.
 # mrv_fuzz_seeds seeds it with the records of new objects of their classes.
 function(mrv_plugins_record_fuzzer name)
-  mrv_record_fuzzed(${ARGN})
   if(NOT MRV_FUZZ)
     return()
   endif()
@@ -500,27 +498,19 @@ function(mrv_plugins_import_fuzzer name)
              DEPS MRV_UI MRV_3D MRV_GV MRV_ANIM MRV_BASE PLUGINS ${ARGN})
 endfunction()
 
-# mrv_record_fuzzed(<plug-in>...)
-# Notes plug-ins whose class records a fuzz target reads, for the contract
-# test (mrv_plugin_contract).
-function(mrv_record_fuzzed)
-  set_property(GLOBAL APPEND PROPERTY MRV_RECORD_FUZZED_PLUGINS ${ARGN})
-endfunction()
-
 # mrv_plugin_contract(<test target>)
 # Called once every target is made: the contract test is built after every
-# plug-in of the program folder and knows their file names
-# (MRV_PROGRAM_PLUGIN_FILES, separated by commas), and, in the build that
-# makes the fuzz targets, those of the plug-ins whose records a fuzz target
-# reads (MRV_RECORD_FUZZED_PLUGIN_FILES).
+# plug-in of the program folder and knows their targets and file names
+# (MRV_PROGRAM_PLUGIN_TARGETS, "target=file" pairs separated by commas). It
+# reads which plug-ins' class records a fuzz target reads from the
+# declarations of the fuzz targets in the source (MRV_SOURCE_ROOT), so the
+# rule holds in every build, not only the one that makes the targets.
 function(mrv_plugin_contract test)
   if(NOT TARGET ${test})
     return()
   endif()
   get_property(plugins GLOBAL PROPERTY MRV_PROGRAM_PLUGINS)
-  get_property(fuzzed GLOBAL PROPERTY MRV_RECORD_FUZZED_PLUGINS)
-  set(files "")
-  set(fuzzed_files "")
+  set(pairs "")
   foreach(plugin ${plugins})
     get_target_property(folder ${plugin} LIBRARY_OUTPUT_DIRECTORY)
     get_target_property(suffix ${plugin} SUFFIX)
@@ -530,18 +520,12 @@ function(mrv_plugin_contract test)
     endif()
     if(folder STREQUAL MRV_OUTPUT_DIR AND suffix MATCHES "^\\.(mxm|mxi|abe)$")
       add_dependencies(${test} ${plugin})
-      list(APPEND files ${file}${suffix})
-      if(plugin IN_LIST fuzzed)
-        list(APPEND fuzzed_files ${file}${suffix})
-      endif()
+      list(APPEND pairs ${plugin}=${file}${suffix})
     endif()
   endforeach()
-  list(JOIN files "," files)
-  list(JOIN fuzzed_files "," fuzzed_files)
-  target_compile_definitions(${test} PRIVATE MRV_PROGRAM_PLUGIN_FILES="${files}")
-  if(MRV_FUZZ)
-    target_compile_definitions(${test} PRIVATE MRV_RECORD_FUZZED_PLUGIN_FILES="${fuzzed_files}")
-  endif()
+  list(JOIN pairs "," pairs)
+  target_compile_definitions(${test} PRIVATE MRV_PROGRAM_PLUGIN_TARGETS="${pairs}"
+                                             MRV_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # mrv_select_test_sources(<list variable>)
@@ -687,10 +671,10 @@ endfunction()
 # files in fuzz/corpus/<target>/ and the seeds mrv_fuzz_seeds writes for
 # <target>, then on new inputs for MRV_FUZZ_SECONDS seconds (default 20);
 # any finding fails the test. See fuzz/run-fuzzer.sh. RECORDS names the
-# plug-ins whose class records it reads (mrv_record_fuzzed).
+# plug-ins whose class records it reads (read by the contract test from
+# the source, mrv_plugin_contract).
 function(mrv_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PLUGINS;DEFINES;RECORDS" ${ARGN})
-  mrv_record_fuzzed(${ARG_RECORDS})
   if(NOT MRV_FUZZ)
     return()
   endif()

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -227,6 +228,12 @@ bool triangulate(const Vector2D* points, int n, std::vector<long>& triangles, bo
 // ear. A corner without area (a spike, a point on a straight run) is
 // dropped when no ear is left. Appends index triples; false, with the
 // triangles appended so far, when neither is found.
+//
+// Each corner that is no ear keeps what stopped it; while that holds (its
+// neighbours the same, the point that stopped it still there with the same
+// neighbours), it is not tried again, so a polygon of many corners is cut
+// in about the square of their number instead of its cube. The ears found
+// are those a try of every corner finds.
 bool triangulateBridged(const Vector2D* points, int n, std::vector<long>& triangles)
 {
     if (n < 3)
@@ -249,10 +256,42 @@ bool triangulateBridged(const Vector2D* points, int n, std::vector<long>& triang
     const auto neighbours = [](size_t b, size_t m)
     { return std::pair<size_t, size_t>(b == 0 ? m - 1 : b - 1, b + 1 == m ? 0 : b + 1); };
 
+    // What stopped a corner (by its first index): its neighbours then, and
+    // the point that stopped it with that point's neighbours (none for a
+    // corner that turns the wrong way).
+    struct Stop
+    {
+        long prev = -1, next = -1, by = -1, byPrev = -1, byNext = -1;
+    };
+    thread_local std::vector<Stop> stops;
+    thread_local std::vector<long> place; // a first index's place now, -1 once cut
+    stops.assign(size_t(n), Stop{});
+    place.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        place[size_t(i)] = i;
+    const auto neighbourIndices = [&](size_t i)
+    {
+        const auto [before, after] = neighbours(i, p.size());
+        return std::pair<long, long>(index[before], index[after]);
+    };
+    const auto stillStopped = [&](size_t b)
+    {
+        const Stop& s = stops[size_t(index[b])];
+        if (s.prev < 0 || neighbourIndices(b) != std::pair<long, long>(s.prev, s.next))
+            return false;
+        if (s.by < 0)
+            return true;
+        const long by = place[size_t(s.by)];
+        return by >= 0 && (s.byPrev < 0 || neighbourIndices(size_t(by)) ==
+                                               std::pair<long, long>(s.byPrev, s.byNext));
+    };
+
     auto isEar = [&](size_t b)
     {
         const size_t m = p.size();
         const auto [prev, next] = neighbours(b, m);
+        Stop& stop = stops[size_t(index[b])];
+        stop = Stop{index[prev], index[next]};
         const Vector2D corner[3] = {p[prev], p[b], p[next]};
         if (!(orientation * cross(corner[0], corner[1], corner[2]) > 0.0))
             return false;
@@ -271,7 +310,10 @@ bool triangulateBridged(const Vector2D* points, int n, std::vector<long>& triang
                 for (int e = 0; e < 3 && in; ++e)
                     in = orientation * cross(corner[e], corner[(e + 1) % 3], q) >= 0.0;
                 if (in)
+                {
+                    stop.by = index[i];
                     return false;
+                }
                 continue;
             }
             // A bridge's corner: its edges may leave along the ear's edges
@@ -281,8 +323,13 @@ bool triangulateBridged(const Vector2D* points, int n, std::vector<long>& triang
             for (const Vector2D* w : {&p[before], &p[after]})
                 if (!at(*w, x) && orientation * cross(x, y, *w) > 0.0 &&
                     orientation * cross(x, *w, z) > 0.0)
+                {
+                    stop.by = index[i];
+                    std::tie(stop.byPrev, stop.byNext) = neighbourIndices(i);
                     return false;
+                }
         }
+        stop.prev = -1;
         return true;
     };
     auto remove = [&](size_t b, bool cut)
@@ -291,15 +338,18 @@ bool triangulateBridged(const Vector2D* points, int n, std::vector<long>& triang
         if (cut)
             for (size_t k : {prev, b, next})
                 triangles.push_back(index[k]);
+        place[size_t(index[b])] = -1;
         p.erase(p.begin() + long(b));
         index.erase(index.begin() + long(b));
+        for (size_t k = b; k < index.size(); ++k)
+            place[size_t(index[k])] = long(k);
     };
 
     while (p.size() >= 3)
     {
         bool found = false;
         for (size_t b = 0; !found && b < p.size(); ++b)
-            if (isEar(b))
+            if (!stillStopped(b) && isEar(b))
             {
                 remove(b, true);
                 found = true;

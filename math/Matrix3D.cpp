@@ -184,6 +184,9 @@ bool Matrix3D::operator==(const Matrix3D& b) const
     for (int i = 0; i < 16; ++i)
     {
         double x = m[i], y = b.m[i];
+        // A number that is not one equals nothing.
+        if (std::isnan(x) || std::isnan(y))
+            return false;
         double s = std::max(std::fabs(x), std::fabs(y));
         if (s != 0.0 && std::fabs(x - y) / s > gAccuracy)
             return false;

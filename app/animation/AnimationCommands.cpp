@@ -36,12 +36,13 @@ constexpr unsigned long kAllViewportsFrameMask = kAnimationMask | GeneralCommand
                                                  GeneralCommand::MainLayer;
 
 /// Applies the track's value at the global controller's frame to its
-/// object again.
+/// object again, guarded as a frame change.
 void Reapply(GAnimationTrack& track)
 {
     const MovieController* controller = MovieController::Get();
     if (controller)
-        track.go_to_frame(controller->getCurrentFrame(), GAnimationTrack::first_field);
+        MovieController::GuardedGoToFrame(track, controller->getCurrentFrame(),
+                                          GAnimationTrack::first_field);
 }
 } // namespace
 

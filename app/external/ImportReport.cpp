@@ -3,6 +3,8 @@
 #include "gui/dialogs/MsgBox.h"
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
+#include "scene3d/G3D_Object.h"
+#include "scene3d/PlacementRepairs.h"
 
 #include <cmath>
 #include <cstdio>
@@ -29,6 +31,19 @@ std::string Number(double value)
     return text;
 }
 
+/// A placement an object put right as it was set counts as a value of the
+/// import that runs on this thread.
+void CountRepairedPlacement(G3D_Object& object)
+{
+    ImportReport::Current().out_of_range(1, "the nearest placement",
+                                         ImportReport::SubjectOf(object));
+}
+
+struct RepairsCounted
+{
+    RepairsCounted() { PlacementRepairs::SetHook(&CountRepairedPlacement); }
+} gRepairsCounted;
+
 } // namespace
 
 bool ImportReport::Places(const Matrix3D& m)
@@ -43,7 +58,21 @@ bool ImportReport::Places(const Matrix3D& m)
         if (!(l >= kShortestColumn && l <= kLongestColumn))
             return false;
     const double volume = std::fabs((c0 * c1) & c2);
-    return volume > kFlattest * l0 * l1 * l2;
+    return volume > kFlattest * l0 * l1 * l2 && Kept(m.get_shift());
+}
+
+std::string ImportReport::SubjectOf(const G3D_Object& object)
+{
+    const char* label = object.get_label();
+    return label && *label ? std::string("\"") + label + "\"" : std::string();
+}
+
+bool ImportReport::Kept(const Vector3D& v)
+{
+    for (double c : {v.x, v.y, v.z})
+        if (!(std::fabs(c) <= kLargestValue))
+            return false;
+    return true;
 }
 
 ImportReport::ImportReport(const std::string& file) : m_outer(gCurrent)
@@ -128,9 +157,9 @@ long ImportReport::within(long value, long low, long high, long set_to, const st
     return set_to;
 }
 
-Vector3D ImportReport::finite(const Vector3D& value, const std::string& subject)
+Vector3D ImportReport::coordinates(const Vector3D& value, const std::string& subject)
 {
-    return within(value, HUGE_VAL, subject);
+    return within(value, kLargestValue, subject);
 }
 
 Vector3D ImportReport::within(const Vector3D& value, double limit, const std::string& subject)

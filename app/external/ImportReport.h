@@ -4,7 +4,15 @@
 // import had to change. G3D_Importer::import_file makes one report per
 // file and shows it once the objects are in the scene; the readers that
 // run inside reach it as ImportReport::Current(). The checks of what the
-// import made are in ImportChecks.cpp.
+// import made are in ImportChecks.cpp, for every importer alike: the
+// points, normals and texture coordinates of every mesh class an importer
+// makes, centres, keys and a projector's numbers finite and within
+// kLargestValue, a placement finite, affine and its shift within it. A value
+// outside is set to 0, its default or the identity and counted, as is a
+// placement an object puts right itself (scene3d/PlacementRepairs.h); a
+// plant with such a point is not imported. The damaged-import table
+// (plugins/tests/DamagedImportTests.cpp) takes a damaged file through every
+// importer and checks that the saved project opens, frames and renders.
 #pragma once
 
 #include "scene3d/module/Forward.h"
@@ -21,6 +29,12 @@ class ImportReport
 public:
     /// The size a shadow map of a size out of range gets.
     static constexpr long kFallbackShadowMapSize = 512;
+    /// The largest magnitude an imported coordinate or number keeps. Every
+    /// record writes and reads such numbers back, a view frames points out
+    /// to some 4e15 from the origin (beyond it the planes of a perspective
+    /// view lose their directions), and what is left lets a placement move
+    /// and scale them.
+    static constexpr double kLargestValue = 1e12;
 
     /// While it lives, the report is its thread's current one. The file's
     /// name (without its folder) is the subject of lines that name none.
@@ -54,24 +68,33 @@ public:
     double within(double value, double low, double high, double set_to,
                   const std::string& subject = {});
     long within(long value, long low, long high, long set_to, const std::string& subject = {});
-    /// Each coordinate that is not finite becomes 0.
-    Vector3D finite(const Vector3D& value, const std::string& subject = {});
+    /// Each coordinate that is not finite or lies beyond kLargestValue
+    /// becomes 0.
+    Vector3D coordinates(const Vector3D& value, const std::string& subject = {});
+    /// Whether every coordinate is finite and within kLargestValue.
+    static bool Kept(const Vector3D& value);
+    /// The subject of an object's lines: its label in quotes, or empty
+    /// (the file's).
+    static std::string SubjectOf(const G3D_Object& object);
     /// Each coordinate outside [-limit, limit] or not finite becomes 0.
     Vector3D within(const Vector3D& value, double limit, const std::string& subject = {});
-    /// A matrix with a number that is not finite, or whose first three
-    /// columns are too short or too long to place an object (a degenerate
-    /// one), becomes `set_to`, named `set_text` ("the identity").
+    /// A matrix with a number that is not finite, whose first three columns
+    /// are too short or too long to place an object (a degenerate one), or
+    /// whose shift goes beyond kLargestValue, becomes `set_to`, named
+    /// `set_text` ("the identity").
     Matrix3D placement(const Matrix3D& value, const Matrix3D& set_to, const std::string& set_text,
                        const std::string& subject = {});
     /// Whether the matrix places an object (the test of placement).
     static bool Places(const Matrix3D& value);
 
     /// Puts right, counting them, the values of an imported object and its
-    /// children that their record readers refuse: points, normals, centres
-    /// and keys that are not finite, keys of placements that place nothing,
-    /// projector values that are not finite, shadow maps beyond the size
-    /// their reader reads. G3D_Importer::import_file checks what
-    /// import_objects gave.
+    /// children that the program does not keep: points (of every mesh an
+    /// importer makes), normals, centres, keys and projector values that
+    /// are not finite or lie beyond kLargestValue, keys of placements that
+    /// place nothing, shadow maps beyond the size their reader reads.
+    /// G3D_Importer::import_file checks what import_objects gave. While a
+    /// report is current, a placement an object puts right as it is set is
+    /// counted too (PlacementRepairs).
     void check(G3D_Object& object);
     void check(const G3D_Object_List& objects);
 
@@ -110,6 +133,10 @@ private:
                const std::string& one);
     const std::string& subject_or_file(const std::string& subject) const;
     void check_keys(GAnimationTrack& track, const std::string& subject);
+    /// The points of the meshes importers make: 3DS-style, polygon and
+    /// bilinear meshes.
+    void check_meshes(G3D_Object& object, const std::string& subject);
+    void check_projector(Projector_Manager& projector, const std::string& subject);
 
     std::string m_file;
     std::vector<Line> m_lines;

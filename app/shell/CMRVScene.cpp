@@ -291,12 +291,13 @@ void CMRVScene::ShowInSceneWindow(GSplitterFrame* scene, bool frame)
 {
     if (!scene)
         return;
-    // A project without the scene window's block: its views frame the scene.
+    // A project without the scene window's block: its views frame the
+    // scene; one that cannot be framed keeps its default view.
     for (int i = 0; i < GSplitterFrame::kViewPorts; ++i)
         if (SplitterViewPort* port = scene->getViewPort(i))
         {
             if (frame)
-                port->look_at_scene(false, false);
+                CScene::ChangeViewOrKeep(*port, [port] { port->look_at_scene(false, false); });
             port->invalidate_scene();
         }
 }

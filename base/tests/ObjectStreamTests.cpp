@@ -82,9 +82,50 @@ public:
     }
     G_DECLARE_META()
 };
+// Holds a record of any class where it asks for a node.
+class THolder : public GStreamable
+{
+public:
+    void write(opstream& os) override
+    {
+        GStreamable::write(os);
+        os.writeStreamablePointer(held, false);
+    }
+    void read(ipstream& is) override
+    {
+        GStreamable::read(is);
+        node.reset(is.readPointer<TNode>());
+    }
+    GStreamable* held = nullptr;
+    std::unique_ptr<TNode> node;
+    int marks = 0;
+    G_DECLARE_META()
+};
+
+// Not a node: reading it marks the holder it names, as an object that
+// binds itself to a partner of the stream does.
+class TReaching : public GStreamable
+{
+public:
+    void write(opstream& os) override
+    {
+        GStreamable::write(os);
+        os.writePointer(holder);
+    }
+    void read(ipstream& is) override
+    {
+        GStreamable::read(is);
+        if (auto* h = is.readPointer<THolder>())
+            ++h->marks;
+    }
+    THolder* holder = nullptr;
+    G_DECLARE_META()
+};
 } // namespace
 
 G_IMPLEMENT_META(TGreedy, TNode, nullptr)
+G_IMPLEMENT_META(THolder, GStreamable, nullptr)
+G_IMPLEMENT_META(TReaching, GStreamable, nullptr)
 
 namespace
 {
@@ -323,6 +364,25 @@ TEST_F(ObjectStreams, WrongTypeReadsNullAndFreesTheObject)
     EXPECT_EQ(is.readPointer(), nullptr);
     // A reference read as a class it is not reads null too.
     EXPECT_EQ(is.readPointer<TOther>(), nullptr);
+    EXPECT_TRUE(is.good());
+}
+
+// A record of another class where a node is asked for is refused before
+// it reads: it touches no object of the stream.
+TEST_F(ObjectStreams, AnObjectOfAnotherClassIsRefusedBeforeItReads)
+{
+    THolder holder;
+    TReaching reaching;
+    reaching.holder = &holder;
+    holder.held = &reaching;
+    ompstream os;
+    os.writeStreamablePointer(&holder, true);
+
+    impstream is(os.buffer(), os.length());
+    std::unique_ptr<THolder> read(is.readPointer<THolder>());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->node, nullptr);
+    EXPECT_EQ(read->marks, 0) << "the refused object read its record";
     EXPECT_TRUE(is.good());
 }
 

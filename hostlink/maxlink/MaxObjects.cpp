@@ -160,8 +160,8 @@ void MaxObject::ToCurrentFrame(G3D_Object& object, ViewTarget* target)
     if (!c)
         return;
     if (target)
-        target->go_to_frame(c->getCurrentFrame(), c->getCurrentField());
-    object.go_to_frame(c->getCurrentFrame(), c->getCurrentField());
+        MovieController::GuardedGoToFrame(*target, c->getCurrentFrame(), c->getCurrentField());
+    MovieController::GuardedGoToFrame(object, c->getCurrentFrame(), c->getCurrentField());
 }
 
 void MaxObject::forget()

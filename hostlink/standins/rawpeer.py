@@ -14,7 +14,8 @@ Modes:
               standard input), says "asked" when a notification comes, and
               never answers it; with "count", how many code words came
               ("notifications <n>") once the server ended it
-  otheruser   drops to the user "nobody" (when run as root), then connects
+  otheruser   drops to the user "nobody" (when run as root), says whom it
+              runs as ("as <uid>"), then connects
   cycles      <count> times: a pair, a part of an Attach Client, and a kill
   half        (see above)
   stalled     a pair that sends half a Create Session and then nothing
@@ -232,8 +233,10 @@ def main():
         say("closed" if gone else "open")
     elif mode == "otheruser":
         if os.geteuid() == 0:
+            os.setgroups([])
             os.setgid(65534)
             os.setuid(65534)
+        say("as %d" % os.geteuid())
         request, reply = pair(port)
         say("closed" if closed(request) and closed(reply) else "open")
     elif mode == "cycles":
@@ -378,6 +381,7 @@ def main():
             pass
     elif mode == "listening":
         if os.geteuid() == 0:
+            os.setgroups([])
             os.setgid(65534)
             os.setuid(65534)
         listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

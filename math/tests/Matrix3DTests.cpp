@@ -3,6 +3,7 @@
 #include "math/GeometryExceptions.h"
 #include "math/Matrix3D.h"
 
+#include <limits>
 #include <sstream>
 
 using namespace mathtest;
@@ -268,6 +269,13 @@ TEST(Matrix3D, PartsAndComparisons)
     EXPECT_TRUE(n == m);
     Matrix3D::SetAccuracy(0);
     EXPECT_EQ(Matrix3D::GetAccuracy(), 0.0);
+    // A matrix holding a number that is not one equals none, itself
+    // included.
+    Matrix3D nan;
+    nan.set_elem(0, 3, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(nan == Matrix3D());
+    EXPECT_FALSE(Matrix3D() == nan);
+    EXPECT_FALSE(nan == nan);
 
     // rot_scale turns and stretches a onto b.
     Vector3D from(1, 0, 0), to(0, 0.5, 1.5);

@@ -79,8 +79,9 @@ public:
         // A program the ended one started (and left running) may still hold
         // its output open: its answers are then left to the reader, which
         // closes the pipe when that program lets it go.
+        const bool ended = outputEnded();
         std::unique_lock<std::mutex> lock(m_answers->lock);
-        if (m_answers->changed.wait_for(lock, kDrainBound, [&] { return m_answers->ended; }))
+        if (ended)
         {
             lock.unlock();
             m_reader.join();
@@ -146,6 +147,10 @@ public:
         return finish();
     }
     /// Waits for the program's end; its exit code as close() gives it.
+    /// Everything it said before it ended is read by then (said()): the
+    /// reading thread may still be behind the end, so the output's own end
+    /// is waited for too, within kDrainBound (a program it started that
+    /// holds the output open ends that wait at the bound).
     DWORD finish()
     {
         DWORD code = STILL_ACTIVE;
@@ -153,7 +158,10 @@ public:
             return code;
         const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerBound);
         if (WaitForSingleObject(m_process, DWORD(bound.count())) == WAIT_OBJECT_0)
+        {
             GetExitCodeProcess(m_process, &code);
+            outputEnded();
+        }
         return code;
     }
     /// Everything the program said so far.
@@ -164,6 +172,19 @@ public:
     }
 
 private:
+    /// Whether every writer of the output has let it go, waited for within
+    /// kDrainBound the first time (a later call does not wait again).
+    bool outputEnded()
+    {
+        std::unique_lock<std::mutex> lock(m_answers->lock);
+        if (!m_drainWaited)
+        {
+            m_drainWaited = true;
+            m_answers->changed.wait_for(lock, kDrainBound, [&] { return m_answers->ended; });
+        }
+        return m_answers->ended;
+    }
+
     /// What the program says, kept by the reading thread, which may outlive
     /// this driver (see the destructor).
     struct Answers
@@ -223,6 +244,7 @@ private:
     std::shared_ptr<Answers> m_answers = std::make_shared<Answers>();
     std::thread m_reader;
     size_t m_consumed = 0;
+    bool m_drainWaited = false;
 };
 
 /// A copy of the program in `folder`'s "bin" with copies of the plug-ins

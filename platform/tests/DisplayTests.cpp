@@ -214,6 +214,27 @@ TEST(Display, ADriverEndsThoughAHelperOfItsEndedProgramHoldsTheOutput)
     ended.wait();
 }
 
+// What a program says last, as it ends, is read by the time the driver
+// tells its end: the driver's reading thread may be behind the end (on a
+// busy machine it was, for a third of such programs), so the end waits for
+// the output's own end.
+TEST(Display, AProgramsLastLinesAreReadByTheTimeItsEndIsTold)
+{
+    mrvtest::DisplayStage stage({.prefix = "mrv_last_lines_"});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    constexpr int kPrograms = 100;
+    int missed = 0;
+    for (int i = 0; i < kPrograms; ++i)
+    {
+        mrvtest::ScriptedApp app(stage.x(), {"/bin/sh", "-c", "echo first; echo last"});
+        ASSERT_TRUE(app.started());
+        EXPECT_EQ(app.finish(), 0u);
+        missed += app.said() == "first\nlast\n" ? 0 : 1;
+    }
+    EXPECT_EQ(missed, 0);
+}
+
 // A person opens a menu with Alt and a letter and lets Alt go only once it
 // shows: its pop-up took the display's keyboard meanwhile, which tells the
 // program's windows that Alt went up and down again. The program's windows

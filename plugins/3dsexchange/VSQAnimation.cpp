@@ -76,7 +76,7 @@ Vector3D ReadPoint(std::istream& in, double scale)
 {
     double x = 0, y = 0, z = 0;
     in >> x >> y >> z;
-    return ImportReport::Current().finite(Vector3D(x, y, z) * scale);
+    return ImportReport::Current().coordinates(Vector3D(x, y, z) * scale);
 }
 
 RGB_Color ColorOf(const float c[3])

@@ -1,5 +1,6 @@
 #include "plugins/Archive/ArchiveExportImport.h"
 
+#include "app/external/ImportReport.h"
 #include "base/GFile.h"
 #include "base/RedirectionFile.h"
 #include "base/zpstream.h"
@@ -87,6 +88,33 @@ bool ChooseFolder(unsigned title, std::string& folder, const std::string& start 
         return false;
     folder = static_cast<const char*>(dialog.GetPathName());
     return !folder.empty();
+}
+
+/// The open project's file, or empty.
+std::string OpenProject()
+{
+    const CScene* document = Document();
+    return document ? std::string(document->GetPathName()) : std::string();
+}
+
+/// Whether the folder is refused for the use; the message says why.
+bool Refused(const std::string& folder, FolderUse use)
+{
+    const GString refused = RefusedTargetFolder(folder.c_str(), OpenProject().c_str(), use);
+    if (refused.isEmpty())
+        return false;
+    MsgBox::message_box(refused.c_str(), kRefusalFlags);
+    return true;
+}
+
+/// The folder box, asked again while the folder chosen holds a project.
+bool ChooseTargetFolder(unsigned title, FolderUse use, std::string& folder,
+                        const std::string& start = std::string())
+{
+    while (ChooseFolder(title, folder, start))
+        if (!Refused(folder, use))
+            return true;
+    return false;
 }
 
 std::vector<GObjectPlace> StoredPlaces(ResourceFile& archive)
@@ -234,15 +262,16 @@ void ArchiveExporter::export_it()
         G3D_Exporter::export_it();
         return;
     }
+    // A folder that holds a project is refused, and the box asks again.
     std::string folder;
-    if (ChooseFolder(IDS_ARCHIVE_SELECT_FOLDER, folder))
+    if (ChooseTargetFolder(IDS_ARCHIVE_SELECT_FOLDER, FolderUse::Export, folder))
         export_objects(folder.c_str());
 }
 
 void ArchiveExporter::export_objects(const char* path)
 {
     const bool folderMode = Choices().archive_mode == 1;
-    if (folderMode && !EmptyTargetFolder(path))
+    if (folderMode && (Refused(path ? path : "", FolderUse::Export) || !EmptyTargetFolder(path)))
         return;
     RegisterArchiveExtension();
     ArchiveFileNamer namer(path);
@@ -301,18 +330,9 @@ void ArchiveImporter::import_objects(const char* path, G3D_Object_List&)
     // The box starts at a new empty folder beside the archive; a folder
     // that holds a project is refused, and the box asks again.
     const std::string proposed = ProposedExtractionFolder(path);
-    const CScene* document = Document();
-    const std::string project = document ? std::string(document->GetPathName()) : "";
     std::string folder;
-    bool chosen = false;
-    while (!chosen && ChooseFolder(IDS_ARCHIVE_EXTRACT_FOLDER, folder, proposed))
-    {
-        const GString refused = RefusedExtractionFolder(folder.c_str(), project.c_str());
-        if (!refused.isEmpty())
-            MsgBox::message_box(refused.c_str(), kRefusalFlags);
-        else
-            chosen = true;
-    }
+    const bool chosen =
+        ChooseTargetFolder(IDS_ARCHIVE_EXTRACT_FOLDER, FolderUse::Extraction, folder, proposed);
     // The proposed folder goes again when it was not taken and stayed empty.
     std::error_code error;
     if (!proposed.empty() && !(chosen && std::filesystem::equivalent(folder, proposed, error)) &&
@@ -358,6 +378,9 @@ bool ExtractArchive(const char* path, const char* folder)
         ArchiveFileNamer again(folder);
         ExtractPlaces(archive, database, again);
         ExtractMovies(archive, database, again);
+        // What the program does not keep is put right and told, as any
+        // import's objects are.
+        ImportReport::Current().check(*scene);
         if (G3D_Scene* current = G3D_Object::Scene())
             current->assign_scene(scene.get(), false);
     }

@@ -28,10 +28,12 @@ public:
     /// "Archive...|Archive file (*.mrp)|*.mrp".
     void file_filter(GString& filter) const override;
     /// Asks to save a modified project, runs "Archive exporting", then asks
-    /// for the archive file or the folder.
+    /// for the archive file or the folder; a folder that holds the open
+    /// project or another project file is refused, and the box asks again.
     void export_it() override;
     /// Packs the project into the archive file, or the folder in folder
-    /// mode; the running project is unchanged afterwards.
+    /// mode (refused with a message when it holds a project, else emptied
+    /// after the warning); the running project is unchanged afterwards.
     void export_objects(const char* path) override;
 
     G_DECLARE_META()
@@ -55,8 +57,8 @@ public:
 /// Registers the archive's extension for movies kept inside archives.
 void RegisterArchiveExtension();
 /// Extracts the archive into the folder (emptied before) and makes its
-/// scene the current project's; false when the archive does not open
-/// (message 4 says so). A scene that does not read leaves the project as
-/// it was.
+/// scene the current project's, its values put right as an import's are
+/// (ImportReport::check); false when the archive does not open (message 4
+/// says so). A scene that does not read leaves the project as it was.
 bool ExtractArchive(const char* archive, const char* folder);
 } // namespace ArchiveExportImportModule

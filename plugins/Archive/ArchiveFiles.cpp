@@ -139,22 +139,28 @@ bool EmptyTargetFolder(const char* folder)
     return true;
 }
 
-GString RefusedExtractionFolder(const char* folder, const char* project)
+GString RefusedTargetFolder(const char* folder, const char* project, FolderUse use)
 {
+    const bool exporting = use == FolderUse::Export;
     std::error_code error;
     const fs::path chosen = fs::weakly_canonical(folder ? folder : "", error);
     if (project && *project)
     {
         const fs::path open = fs::weakly_canonical(fs::path(project).parent_path(), error);
         if (!error && open == chosen)
-            return GString::Format(ArchiveText(IDS_ARCHIVE_HOLDS_OPEN_PROJECT).c_str(), folder);
+            return GString::Format(ArchiveText(exporting ? IDS_ARCHIVE_EXPORT_HOLDS_OPEN_PROJECT
+                                                         : IDS_ARCHIVE_HOLDS_OPEN_PROJECT)
+                                       .c_str(),
+                                   folder);
     }
     for (const std::string& name : FilesToRemove(folder))
         if (name.size() > kProjectExtension.size() &&
             strcasecmp(name.c_str() + name.size() - kProjectExtension.size(),
                        kProjectExtension.c_str()) == 0)
-            return GString::Format(ArchiveText(IDS_ARCHIVE_HOLDS_PROJECT).c_str(), folder,
-                                   name.c_str());
+            return GString::Format(ArchiveText(exporting ? IDS_ARCHIVE_EXPORT_HOLDS_PROJECT
+                                                         : IDS_ARCHIVE_HOLDS_PROJECT)
+                                       .c_str(),
+                                   folder, name.c_str());
     return GString();
 }
 

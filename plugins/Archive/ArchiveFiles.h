@@ -1,8 +1,9 @@
 // The files of an archive's target folder: unique names for the files
 // copied into it, names from an archive kept inside it, files made there
 // exclusively and never through a link, and the emptying of the folder:
-// an extraction proposes a new empty folder and refuses one that holds a
-// project, and the warning names the folder and its number of files.
+// an extraction proposes a new empty folder, an extraction and a folder
+// export refuse one that holds a project, and the warning names the folder
+// and its number of files.
 #pragma once
 
 #include "base/GString.h"
@@ -56,10 +57,16 @@ std::vector<std::string> FilesToRemove(const char* folder);
 /// in it (links as links); folders stay. False when the user did not
 /// answer OK.
 bool EmptyTargetFolder(const char* folder);
-/// Why the folder may not be emptied for an extraction, the message said:
-/// it holds the open project (`project`, a path, or empty for none) or any
-/// other project file. Empty when it may.
-GString RefusedExtractionFolder(const char* folder, const char* project);
+/// What empties a target folder.
+enum class FolderUse
+{
+    Extraction,
+    Export
+};
+/// Why the folder may not be emptied for an extraction or an export, the
+/// message said (naming the use): it holds the open project (`project`, a
+/// path, or empty for none) or any other project file. Empty when it may.
+GString RefusedTargetFolder(const char* folder, const char* project, FolderUse use);
 /// A new empty folder beside the archive, named as the archive without its
 /// extension ("a (2)", "a (3)"... after one that is there and not empty),
 /// made now; empty when none could be made.

@@ -13,6 +13,8 @@
 #define IDS_ARCHIVE_EMPTY_WARNING 11
 // An archived file whose name would not stay in the folder.
 #define IDS_ARCHIVE_REFUSED_NAME 12
-// Why a folder is not emptied for an extraction.
+// Why a folder is not emptied for an extraction, and for a folder export.
 #define IDS_ARCHIVE_HOLDS_OPEN_PROJECT 13
 #define IDS_ARCHIVE_HOLDS_PROJECT 14
+#define IDS_ARCHIVE_EXPORT_HOLDS_OPEN_PROJECT 15
+#define IDS_ARCHIVE_EXPORT_HOLDS_PROJECT 16

@@ -15,6 +15,8 @@
 #define IDS_PLANT_COMPONENT_A 12
 #define IDS_PLANT_COMPONENT_B 13
 #define IDS_PLANT_SELECTOR 14
+// Why a plant file was not imported.
+#define IDS_PLANT_POINTS_OUT_OF_RANGE 15
 // The plant pages and the information dialog.
 #define IDD_PLANT_PARAMETERS 221
 #define IDD_PLANT_WIND 222

@@ -4,9 +4,11 @@
 #include "app/AppResource.h"
 #include "app/browsers/GLibraryWindows.h"
 #include "app/browsers/GObjectLibraryViewer.h"
+#include "app/external/ImportReport.h"
 #include "app/frame/MainFrame.h"
 #include "base/GFile.h"
 #include "base/ResourceFile.h"
+#include "base/ScopeExit.h"
 #include "base/pstream.h"
 #include "gui/GLongTask.h"
 #include "gui/application/ScriptConsent.h"
@@ -129,6 +131,26 @@ char* PlantFileBytes(const char* path, int32_t& size)
     std::copy(bytes.begin(), bytes.end(), block);
     return block;
 }
+/// Whether every point of the plant lies where the scene keeps points. Its
+/// points are made again from its block whenever it builds, so a plant
+/// with one beyond is not imported rather than put right.
+bool PointsKept(PlantGeom& geometry)
+{
+    auto kept = [](const PlantVertex* v, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            if (!ImportReport::Kept(PyPlantObject::engine_to_scene(v[i].x, v[i].y, v[i].z)))
+                return false;
+        return true;
+    };
+    if (!kept(geometry.getVertices(), geometry.getVertexCount()))
+        return false;
+    for (int m = 0; m < geometry.getMeshCount(); ++m)
+        if (IPlantMesh* mesh = geometry.getMesh(m);
+            mesh && !kept(mesh->getVertices(), mesh->getVertexCount()))
+            return false;
+    return true;
+}
 } // namespace
 
 PyGreenfetcher::PyGreenfetcher() : m_engine(thePlantEngine()) {}
@@ -173,6 +195,13 @@ void PyGreenfetcher::import_objects(const char* path, G3D_Object_List& objects)
     }
     if (!geometry)
         return;
+    if (!PointsKept(*geometry))
+    {
+        geometry->release();
+        ImportReport::Current().nothing_imported(
+            GString(g_hGreenfetchModule, IDS_PLANT_POINTS_OUT_OF_RANGE).c_str());
+        return;
+    }
     auto plant = std::make_unique<PyPlantObject>();
     plant->set_geometry(geometry);
     geometry->clearMeshes();
@@ -247,9 +276,14 @@ int PyPlantLibraryImporter::import_into(const char* library, const std::vector<G
         database.set_current_directory(folder);
         for (size_t i = 0; i < files.size(); ++i)
         {
+            // Each file says what its import put right or why it was not
+            // imported, as an import into the scene does.
+            ImportReport report(files[i].c_str());
+            GScopeExit shown([&report] { report.show(); });
             MsgBox::PutInfo(IDS_IMPORTING_FROM, files[i].c_str());
             G3D_Object_List list;
             import_objects(files[i].c_str(), list);
+            report.check(list);
             if (list.getCount() == 0)
                 continue;
             G3D_Object* plant = list.at(0);

@@ -325,7 +325,8 @@ void LWSImporter::import_objects(const char* file, G3D_Object_List& objects)
     {
         G3D_Object* object = lws.result.at(i);
         if (controller)
-            object->go_to_frame(controller->getCurrentFrame(), controller->getCurrentField());
+            MovieController::GuardedGoToFrame(*object, controller->getCurrentFrame(),
+                                              controller->getCurrentField());
         objects.insert(object);
     }
     lws.result.remove_all();

@@ -192,7 +192,7 @@ void LWOConverter::clear_all()
         Emulated3DSMesh* mesh = m_objects.back();
         if (form_type == LWO2 && layer.layer.any)
             mesh->G3D_Object::set_center(
-                ImportReport::Current().finite(ToApplication(layer.layer.pivot)));
+                ImportReport::Current().coordinates(ToApplication(layer.layer.pivot)));
         if (!layer.layer.name.empty())
             mesh->set_label(layer.layer.name.c_str());
         MsgBox::PutInfo("%s", status.c_str());

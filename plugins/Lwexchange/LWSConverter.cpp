@@ -230,7 +230,7 @@ void LWSConverter::make_object(LWItem& item)
         object->hide();
     else
         object->show();
-    const Vector3D pivot = ImportReport::Current().finite(
+    const Vector3D pivot = ImportReport::Current().coordinates(
         LWOConverter::ToApplication({item.pivot[0], item.pivot[1], item.pivot[2]}) * scale,
         "\"" + item.name + "\"");
     apply_motion(*object, item.motion, pivot, item.pivot_rotation);
@@ -401,9 +401,9 @@ void LWSConverter::apply_motion(G3D_Object& object, const LWChannelGroup& group,
     for (int32_t f : key_frames({&motion}))
     {
         motion.evaluate(TimeOf(f, frames_per_second));
-        // A place the unit scale takes beyond a double is put right and told,
-        // not left to the key before it.
-        const Vector3D p = ImportReport::Current().finite(
+        // A place the unit scale takes beyond what the program keeps is put
+        // right and told, not left to the key before it.
+        const Vector3D p = ImportReport::Current().coordinates(
             Vector3D(motion[0].value, motion[2].value, motion[1].value) * scale, subject);
         const Matrix3D r = Rotation(angle(motion[3]) + pivot_rotation[0] * kRadiansPerDegree,
                                     angle(motion[4]) + pivot_rotation[1] * kRadiansPerDegree,

@@ -98,7 +98,7 @@ bool LWSConverter::write_lws(const char* file)
         ambient_color.size_keys(int(frames.size()));
         for (size_t i = 0; i < frames.size(); ++i)
         {
-            track.go_to_frame(frames[i], GAnimationTrack::Field(0));
+            MovieController::GuardedGoToFrame(track, frames[i], GAnimationTrack::Field(0));
             ambient();
             ambient_color.set_key(int(i), frames[i] / frames_per_second, kShapeLinear);
         }
@@ -254,7 +254,7 @@ void LWSConverter::light_item(G3D_Object& o)
         group.size_keys(int(frames.size()));
         for (size_t i = 0; i < frames.size(); ++i)
         {
-            light.go_to_frame(frames[i], GAnimationTrack::Field(0));
+            MovieController::GuardedGoToFrame(light, frames[i], GAnimationTrack::Field(0));
             value();
             group.set_key(int(i), frames[i] / frames_per_second, shape);
         }
@@ -268,7 +268,7 @@ void LWSConverter::light_item(G3D_Object& o)
         item->edge_angle.size_keys(int(frames.size()));
         for (size_t i = 0; i < frames.size(); ++i)
         {
-            light.go_to_frame(frames[i], GAnimationTrack::Field(0));
+            MovieController::GuardedGoToFrame(light, frames[i], GAnimationTrack::Field(0));
             cone(true);
             item->cone_angle.set_key(int(i), frames[i] / frames_per_second, kShapeTCB);
             item->edge_angle.set_key(int(i), frames[i] / frames_per_second, kShapeTCB);
@@ -312,7 +312,7 @@ void LWSConverter::camera_item(G3D_Object& o)
     item->zoom.size_keys(int(frames.size()));
     for (size_t i = 0; i < frames.size(); ++i)
     {
-        camera.go_to_frame(frames[i], GAnimationTrack::Field(0));
+        MovieController::GuardedGoToFrame(camera, frames[i], GAnimationTrack::Field(0));
         zoom();
         item->zoom.set_key(int(i), frames[i] / frames_per_second, kShapeTCB);
     }
@@ -391,7 +391,7 @@ void LWSConverter::motion_of_object(G3D_Object& o, LWChannelGroup& motion)
     for (size_t i = 0; i < frames.size(); ++i)
     {
         if (o.get_position_track().getCount() || o.get_rot_scale_track().getCount())
-            o.go_to_frame(frames[i], GAnimationTrack::Field(0));
+            MovieController::GuardedGoToFrame(o, frames[i], GAnimationTrack::Field(0));
         channels_from(exported_frame(o) * o.get_loc_matr(), o.get_center(), motion);
         motion.set_key(int(i), frames[i] / frames_per_second, kShapeTCB);
     }
@@ -414,9 +414,9 @@ void LWSConverter::motion_of_projector(Projector_Manager& p, LWChannelGroup& mot
     {
         if (keyed)
         {
-            p.go_to_frame(frames[i], GAnimationTrack::Field(0));
+            MovieController::GuardedGoToFrame(p, frames[i], GAnimationTrack::Field(0));
             if (target)
-                target->go_to_frame(frames[i], GAnimationTrack::Field(0));
+                MovieController::GuardedGoToFrame(*target, frames[i], GAnimationTrack::Field(0));
         }
         const Matrix3D local = p.make_local();
         const Matrix3D m = exported_frame(p) * p.get_loc_matr();

@@ -245,13 +245,14 @@ bool OBJFile::parse_statement(char** tokens, int count, double scale)
     // The statements of every line first.
     // Numbers that are not finite are no place the meshes can keep.
     if (is("v"))
-        m_vertices.push_back(ImportReport::Current().finite(numbers(tokens, count, 0) * scale));
+        m_vertices.push_back(
+            ImportReport::Current().coordinates(numbers(tokens, count, 0) * scale));
     else if (is("f"))
         return parse_face(tokens, count);
     else if (is("vt"))
-        m_textureVertices.push_back(ImportReport::Current().finite(numbers(tokens, count, 0)));
+        m_textureVertices.push_back(ImportReport::Current().coordinates(numbers(tokens, count, 0)));
     else if (is("vn"))
-        m_normals.push_back(ImportReport::Current().finite(numbers(tokens, count, 1.0)));
+        m_normals.push_back(ImportReport::Current().coordinates(numbers(tokens, count, 1.0)));
     else if (is("o"))
         m_objectName = rest_of_line(tokens, count, 1);
     else if (is("g"))

@@ -96,11 +96,11 @@ bool PoserOBJFile::read_frame(const char* path)
                            {
                                ImportReport& report = ImportReport::Current();
                                if (std::strcmp(tokens[0], "v") == 0)
-                                   m_frameVertices.push_back(
-                                       report.finite(numbers(tokens, count, 0) * scale, frame));
+                                   m_frameVertices.push_back(report.coordinates(
+                                       numbers(tokens, count, 0) * scale, frame));
                                else if (std::strcmp(tokens[0], "vn") == 0)
                                    m_frameNormals.push_back(
-                                       report.finite(numbers(tokens, count, 1.0), frame));
+                                       report.coordinates(numbers(tokens, count, 1.0), frame));
                                return true;
                            }) != ReadEnd::NotOpened;
 }
@@ -166,7 +166,8 @@ bool PoserOBJFile::parse(const char* path)
     if (!going)
         return false;
     if (MovieController* controller = MovieController::Get())
-        mesh->go_to_frame(controller->getCurrentFrame(), GAnimationTrack::first_field);
+        MovieController::GuardedGoToFrame(*mesh, controller->getCurrentFrame(),
+                                          GAnimationTrack::first_field);
     return true;
 }
 

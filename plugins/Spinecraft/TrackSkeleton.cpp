@@ -240,7 +240,8 @@ void TrackSkeleton::show_current_frame()
 {
     if (GVector3DAnimationTrack* track = get_track())
         if (MovieController* movie = MovieController::Get())
-            track->go_to_frame(movie->getCurrentFrame(), GAnimationTrack::first_field);
+            MovieController::GuardedGoToFrame(*track, movie->getCurrentFrame(),
+                                              GAnimationTrack::first_field);
 }
 
 void TrackSkeleton::placement_changed()

@@ -143,9 +143,9 @@ void GoToCurrentFrame(G3D_Object& object, ViewTarget* target)
 {
     MovieController* movie = MovieController::Get();
     const long frame = movie ? movie->getCurrentFrame() : 0;
-    object.go_to_frame(frame, GAnimationTrack::first_field);
+    MovieController::GuardedGoToFrame(object, frame, GAnimationTrack::first_field);
     if (target)
-        target->go_to_frame(frame, GAnimationTrack::first_field);
+        MovieController::GuardedGoToFrame(*target, frame, GAnimationTrack::first_field);
 }
 
 /// The roll that turns the view's up vector about its direction.

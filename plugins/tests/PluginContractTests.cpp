@@ -34,15 +34,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -355,6 +358,110 @@ std::string CodecFault(AbstractImageReaderWriter& codec, const std::string& fold
     return std::string();
 }
 
+/// The plug-ins of the program folder: each target's file name.
+std::map<std::string, std::string> ProgramPluginFiles()
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& pair : Split(MRV_PROGRAM_PLUGIN_TARGETS, ','))
+    {
+        const size_t equals = pair.find('=');
+        if (equals != std::string::npos)
+            files[pair.substr(0, equals)] = pair.substr(equals + 1);
+    }
+    return files;
+}
+
+/// The calls of a CMake file: each command's name and its arguments,
+/// comments and quotes left out.
+std::vector<std::vector<std::string>> CMakeCalls(const std::string& text)
+{
+    std::vector<std::vector<std::string>> calls;
+    std::vector<std::string> words;
+    std::string word;
+    int depth = 0;
+    bool quoted = false, comment = false;
+    const auto end_word = [&]
+    {
+        if (!word.empty())
+            words.push_back(std::exchange(word, std::string()));
+    };
+    for (char c : text)
+    {
+        if (comment)
+        {
+            comment = c != '\n';
+            continue;
+        }
+        if (quoted)
+        {
+            if (c == '"')
+                quoted = false;
+            else
+                word += c;
+            continue;
+        }
+        if (c == '#')
+            comment = true;
+        else if (c == '"')
+            quoted = true;
+        else if (c == '(' && depth++ == 0)
+        {
+            end_word();
+            if (!words.empty())
+                words = {words.back()};
+        }
+        else if (c == ')' && depth > 0 && --depth == 0)
+        {
+            end_word();
+            calls.push_back(std::exchange(words, {}));
+        }
+        else if (std::isspace(static_cast<unsigned char>(c)))
+            end_word();
+        else
+            word += c;
+    }
+    return calls;
+}
+
+/// The plug-in targets whose class records a fuzz target reads, as the
+/// fuzz targets' declarations in the source name them: the plug-in of
+/// mrv_plugin_record_fuzzer, the plug-ins of mrv_plugins_record_fuzzer and
+/// the RECORDS of mrv_fuzzer and mrv_plugin_fuzzer.
+std::set<std::string> RecordFuzzedPlugins(const fs::path& root)
+{
+    const std::set<std::string> keywords = {"SOURCES", "DEPS", "PLUGINS", "DEFINES", "RECORDS"};
+    std::set<std::string> fuzzed;
+    for (const char* folder : {"plugins", "fuzz"})
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder))
+        {
+            if (entry.path().filename() != "CMakeLists.txt")
+                continue;
+            std::ifstream in(entry.path());
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            for (const std::vector<std::string>& call : CMakeCalls(text))
+            {
+                const std::string& name = call[0];
+                if (name == "mrv_plugin_record_fuzzer" && call.size() > 1)
+                    fuzzed.insert(call[1]);
+                else if (name == "mrv_plugins_record_fuzzer")
+                    fuzzed.insert(call.begin() + std::min<size_t>(2, call.size()), call.end());
+                else if (name == "mrv_fuzzer" || name == "mrv_plugin_fuzzer")
+                {
+                    bool records = false;
+                    for (const std::string& word : call)
+                    {
+                        if (keywords.count(word))
+                            records = word == "RECORDS";
+                        else if (records)
+                            fuzzed.insert(word);
+                    }
+                }
+            }
+        }
+    return fuzzed;
+}
+
 /// The command tests' application scene, in which the classes are made.
 struct ContractScene : commandtest::SceneFixture
 {
@@ -374,7 +481,9 @@ TEST(PluginContract, EveryPluginLoadsMakesItsClassesAndKeepsItsRecordsAndPicture
         ADD_FAILURE() << failure;
     // Every plug-in the build makes is there.
     const std::vector<std::string> present = ProgramPlugins();
-    for (const std::string& file : Split(MRV_PROGRAM_PLUGIN_FILES, ','))
+    const std::map<std::string, std::string> files = ProgramPluginFiles();
+    ASSERT_FALSE(files.empty());
+    for (const auto& [target, file] : files)
         EXPECT_TRUE(std::find(present.begin(), present.end(), file) != present.end())
             << file << " is not in the program folder";
     // The examples are built, and never where the program looks for modules.
@@ -387,11 +496,13 @@ TEST(PluginContract, EveryPluginLoadsMakesItsClassesAndKeepsItsRecordsAndPicture
     }
     EXPECT_NE(fs::canonical(MRV_EXAMPLES_DIR), fs::canonical(MRV_BIN_DIR));
 
-    // A plug-in whose classes write records has a fuzz target reading them
-    // (known where the build makes the fuzz targets).
-#ifdef MRV_RECORD_FUZZED_PLUGIN_FILES
-    const std::vector<std::string> fuzzed = Split(MRV_RECORD_FUZZED_PLUGIN_FILES, ',');
-#endif
+    // A plug-in whose classes write records has a fuzz target reading them,
+    // as the source declares the fuzz targets (in every build).
+    std::set<std::string> fuzzed;
+    for (const std::string& target : RecordFuzzedPlugins(MRV_SOURCE_ROOT))
+        if (const auto found = files.find(target); found != files.end())
+            fuzzed.insert(found->second);
+    EXPECT_FALSE(fuzzed.empty()) << "the fuzz targets' declarations were not read";
     std::map<std::string, std::string> unfuzzed;
 
     mrvtest::ScratchFolder folder("mrv-contract-");
@@ -425,12 +536,10 @@ TEST(PluginContract, EveryPluginLoadsMakesItsClassesAndKeepsItsRecordsAndPicture
         }
         if (const auto* record = g_cast<GStreamable>(made))
         {
-#ifdef MRV_RECORD_FUZZED_PLUGIN_FILES
             // The examples never read outside bytes: they are never installed.
-            if (std::find(fuzzed.begin(), fuzzed.end(), file) == fuzzed.end() &&
+            if (!fuzzed.count(file) &&
                 std::find(examples.begin(), examples.end(), file) == examples.end())
                 unfuzzed.emplace(file, name);
-#endif
             const std::string fault = RoundTripFault(*record);
             const auto reason = kNoRoundTrip.find(name);
             if (reason != kNoRoundTrip.end())
@@ -449,7 +558,7 @@ TEST(PluginContract, EveryPluginLoadsMakesItsClassesAndKeepsItsRecordsAndPicture
     for (const auto& [file, name] : unfuzzed)
         ADD_FAILURE() << file << " registers classes with records (" << name
                       << ") that no fuzz target reads (mrv_plugin_record_fuzzer, "
-                         "mrv_plugins_record_fuzzer)";
+                         "mrv_plugins_record_fuzzer, or RECORDS of mrv_plugin_fuzzer)";
     EXPECT_EQ(excused.size(), kNoRoundTrip.size()) << "a listed class is registered no more";
     EXPECT_GT(records, 0);
     EXPECT_GT(codecs, 0);

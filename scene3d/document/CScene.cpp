@@ -10,6 +10,7 @@
 #include "gui/GArchiveStream.h"
 #include "gui/GMfcHelpers.h"
 #include "gui/dialogs/MsgBox.h"
+#include "math/GeometryExceptions.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/mfc/afxexcept.h"
 #include "platform/mfc/afxfile.h"
@@ -48,6 +49,9 @@ const char kNoConverter[] = "Can't load DLL with old classes";
 const char kLeftOutText[] =
     "Some objects of the project were left out: they hold classes this program cannot make "
     "(a newer project, or a plug-in that is missing).\n%s";
+/// A view that a load could not frame, and why.
+const char kViewKeptText[] =
+    "A view could not be framed on the scene (%s); it shows its default view instead.";
 const char kSaveLeftOutText[] =
     "This project was read without some of its objects:\n%s\nSave it over its file without "
     "them?";
@@ -60,6 +64,9 @@ GString LeftOut(const PStreamSkips& skips)
         lines += GString().format("%s: %d\n", name.c_str(), count);
     return lines;
 }
+
+/// The document whose project is being read for real, on this thread.
+thread_local CScene* gLoading = nullptr;
 
 GString& HeldName()
 {
@@ -329,11 +336,33 @@ bool CScene::loadProject(const char* path)
     return loadProjectFromStream(is);
 }
 
+bool CScene::ChangeViewOrKeep(WorldViewPort& port, const std::function<void()>& change)
+{
+    const CameraParameters_Info kept = port.getCameraInfo();
+    try
+    {
+        change();
+        return true;
+    }
+    catch (const Geometry_Exception& fault)
+    {
+        port.new_viewport_parameters(kept);
+        if (CScene* loading = gLoading)
+        {
+            const GString line = GString().format(kViewKeptText, fault.what());
+            if (!strstr(loading->m_loadNotes.c_str(), line.c_str()))
+                loading->m_loadNotes += line + "\n";
+        }
+        return false;
+    }
+}
+
 bool CScene::loadProjectFromStream(ipstream& is)
 {
     bool ok = false;
     m_loadError.clear();
     m_leftOut.clear();
+    m_loadNotes.clear();
     try
     {
         const std::string bytes = ReadAll(is);
@@ -363,12 +392,22 @@ bool CScene::loadProjectFromStream(ipstream& is)
         get_controller().set_AuxiliaryAnimation(nullptr);
         impstream real(bytes.data(), long(bytes.size()));
         PStreamSkips skips;
-        load_desktop(real);
+        {
+            CScene* const outer = std::exchange(gLoading, this);
+            GScopeExit restore([outer] { gLoading = outer; });
+            load_desktop(real);
+        }
         removeHeldProject();
         ok = true;
         m_leftOut = LeftOut(skips);
+        // One message says what the load left out and what it put right.
+        GString told;
         if (!m_leftOut.isEmpty())
-            MsgBox::message_box(GString().format(kLeftOutText, m_leftOut.c_str()).c_str(), 0);
+            told = GString().format(kLeftOutText, m_leftOut.c_str());
+        if (!m_loadNotes.isEmpty())
+            told += (told.isEmpty() ? GString() : GString("\n")) + m_loadNotes;
+        if (!told.isEmpty())
+            MsgBox::message_box(told.c_str(), 0);
     }
     catch (const GLibraryException& e)
     {

@@ -22,6 +22,8 @@
 #include "platform/mfc/afxdoc.h"
 #include "scene3d/G3D_Scene.h"
 
+#include <functional>
+
 class CArchive;
 class CCmdUI;
 class ipstream;
@@ -46,13 +48,21 @@ public:
     bool loadProject(const char* path);
     /// Reads the whole project first; only a project read without fault
     /// replaces the present scene, else a message tells why and the scene
-    /// stays as it was.
+    /// stays as it was. One message tells what a project read left out and
+    /// the views it could not frame (get_left_out, get_load_notes).
     bool loadProjectFromStream(ipstream& is);
     /// Why the last load failed; empty after one that succeeded.
     const GString& get_load_error() const { return m_loadError; }
     /// The objects the last load left out because their classes cannot be
     /// made here ("class: count" lines); empty when it left none out.
     const GString& get_left_out() const { return m_leftOut; }
+    /// The views the last load could not frame and left at their default,
+    /// one line each as its message says them; empty when it framed all.
+    const GString& get_load_notes() const { return m_loadNotes; }
+    /// Runs a change of a view while a project is read: when geometry
+    /// refuses it (a scene too far apart to frame), the view goes back as
+    /// it was and the message of the load that runs says so. False then.
+    static bool ChangeViewOrKeep(WorldViewPort& port, const std::function<void()>& change);
     void load_desktop(ipstream& is);
     void save_desktop(opstream& os);
     bool saveProjectToStream(opstream& os);
@@ -135,6 +145,7 @@ private:
     bool m_held = false;
     GString m_loadError;
     GString m_leftOut;
+    GString m_loadNotes;
     long m_documentNumber = -1;
     static bool m_fetching;
 };

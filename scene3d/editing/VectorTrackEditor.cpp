@@ -204,7 +204,8 @@ void VectorTrackEditor::apply_modification_to_object()
     if (!object || !track || !controller)
         return;
     VectorEditTrack::FullTrackCopy(track, &m_edit);
-    track->go_to_frame(controller->getCurrentFrame(), GAnimationTrack::first_field);
+    MovieController::GuardedGoToFrame(*track, controller->getCurrentFrame(),
+                                      GAnimationTrack::first_field);
 }
 
 long VectorTrackEditor::find_point(const GEvent& event)

@@ -221,7 +221,12 @@ void ViewTarget::read(ipstream& is)
 {
     is.readByte();
     PointCursor::read(is);
-    set_manager(is.readPointer<Projector_Manager>());
+    // A manager is taken only when it names this target: a record that
+    // names another object whose target is not this (say the object that
+    // is reading it) must not give it to a target that deletes its
+    // manager. The manager's own read binds its target either way.
+    Projector_Manager* m = is.readPointer<Projector_Manager>();
+    set_manager(m && m->target() == this ? m : nullptr);
     if (draw_with_trajectory())
         draw_with_trajectory(false);
     is.check();

@@ -17,6 +17,7 @@
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/actions/UndoBuffer.h"
+#include "scene3d/lights/UniformLightSource3D.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,31 @@ TEST_F(KeyCommands, SettingAKeyOnAKeyReplacesItAndUndoBringsTheOldObjectBack)
     EXPECT_EQ(gKeysDeleted, 2);
     SetKeyCommand without(nullptr, nullptr);
     EXPECT_FALSE(without.set_key());
+}
+
+// A key that puts its object where geometry refuses it (a spot too far for
+// its shadow map) is set, and the object stays where it was and is told,
+// as a frame change of the controller leaves it: the key commands move
+// their objects through the same guard.
+TEST_F(KeyCommands, AKeyThatGeometryRefusesLeavesItsObjectWhereItWasAndIsTold)
+{
+    static std::vector<std::string> told;
+    told.clear();
+    const MovieController::FrameFaultHandler handler =
+        MovieController::SetFrameFaultHandler([](const char* text) { told.push_back(text); });
+    std::unique_ptr<UniformLightSource3D, GStreamableDestroyer> spot{
+        new UniformLightSource3D(UniformLightSource3D::Spot, Vector3D(1, 2, 3), Vector3D(0, 0, 0),
+                                 RGB_Color(10, 10, 10), 1.0)};
+    spot->set_label("Far spot");
+    const Vector3D at = spot->get_center();
+    auto* far = new GVector3DAnimatableParameter(15, Vector3D(0, 2.2e25, 2.2e17));
+    EXPECT_NO_THROW((new SetKeyCommand(&spot->get_position_track(), far))->Do());
+    EXPECT_EQ(spot->get_position_track().get_key(15), far);
+    EXPECT_EQ(spot->get_center(), at);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("\"Far spot\" cannot go to frame 15"), std::string::npos) << told[0];
+    undo.flush();
+    MovieController::SetFrameFaultHandler(handler);
 }
 
 TEST_F(KeyCommands, RemovingAKeyAndRemovingNothing)

@@ -1,6 +1,9 @@
 // The report of an import: values out of range replaced and counted under
 // their subject, lines of one kind added up, the one text, and the import
-// entry that shows it once, after the objects are in the scene.
+// entry that shows it once, after the objects are in the scene; the check
+// of what an import made puts right the points of every kind of mesh and
+// the placements beyond reach, and counts the placements objects put
+// right themselves as they were set.
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/external/ImportReport.h"
 #include "app/external/MenuBasedClasses.h"
@@ -8,6 +11,9 @@
 #include "math/Vector3D.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
+#include "scene3d/meshes/BilinearMesh.h"
+#include "scene3d/meshes/poly/PolyMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -47,29 +53,36 @@ TEST(ImportReport, ValuesOutOfRangeAreReplacedAndCountedUnderTheirSubject)
     EXPECT_EQ(report.within(99999999999999L, 0, 8192, 512, "Light \"Sun\""), 512);
     EXPECT_EQ(report.within(7L, 0, 8192, 512, "Light \"Sun\""), 7);
 
-    const Vector3D v = report.finite(Vector3D(kNaN, 2, kInf), "Layer 1");
+    // Not finite, or beyond the largest value the program keeps.
+    const Vector3D v = report.coordinates(Vector3D(kNaN, 2, kInf), "Layer 1");
     EXPECT_EQ(v.x, 0);
     EXPECT_EQ(v.y, 2);
     EXPECT_EQ(v.z, 0);
+    const Vector3D beyond = report.coordinates(
+        Vector3D(ImportReport::kLargestValue, -1.5 * ImportReport::kLargestValue, 1e308),
+        "Layer 2");
+    EXPECT_EQ(beyond, Vector3D(ImportReport::kLargestValue, 0, 0));
     const Vector3D far = report.within(Vector3D(1, -5e20, 3), 1e20, "Layer 1");
     EXPECT_EQ(far.y, 0);
 
     const Matrix3D good = Matrix3D::shift(Vector3D(1, 2, 3)) * Matrix3D::scale(2, 2, 2);
     EXPECT_EQ(report.placement(good, Matrix3D(), "the identity", "Spot"), good);
-    // Flat (two equal columns), not finite, and too short to turn.
     Matrix3D flat;
     flat.set_elem(0, 1, 1);
     flat.set_elem(1, 1, 0);
     Matrix3D nan = good;
     nan.set_elem(1, 3, kNaN);
-    for (const Matrix3D& bad : {flat, nan, Matrix3D::scale(1e-12, 1, 1)})
+    // Flat, not finite, too short to turn, and moved beyond reach.
+    for (const Matrix3D& bad :
+         {flat, nan, Matrix3D::scale(1e-12, 1, 1), Matrix3D::shift(Vector3D(0, 0, 1e15))})
         EXPECT_EQ(report.placement(bad, Matrix3D(), "the identity", "Spot"), Matrix3D());
 
-    EXPECT_EQ(report.values_out_of_range(), 9);
+    EXPECT_EQ(report.values_out_of_range(), 12);
     EXPECT_EQ(report.text(), "box.lwo had 2 values out of range; they were set to 1.\n"
                              "Light \"Sun\" had 1 value out of range; it was set to 512.\n"
                              "Layer 1 had 3 values out of range; they were set to 0.\n"
-                             "Spot had 3 values out of range; they were set to the identity.");
+                             "Layer 2 had 2 values out of range; they were set to 0.\n"
+                             "Spot had 4 values out of range; they were set to the identity.");
 }
 
 TEST_F(ImportEntry, ReasonsAndCountsJoinTheOneTextAndTheEntryShowsItOnce)
@@ -114,4 +127,58 @@ TEST_F(ImportEntry, ReasonsAndCountsJoinTheOneTextAndTheEntryShowsItOnce)
     // grows.
     ImportReport::Current().out_of_range(1, "0");
     EXPECT_TRUE(ImportReport::Current().empty());
+}
+
+TEST_F(ImportEntry, EveryMeshAndPlacementAnImportMakesIsCheckedAndEveryChangeCounted)
+{
+    constexpr double kFar = 1e15;
+    ReportingImporter importer;
+    importer.read = [](ImportReport&, G3D_Object_List& objects)
+    {
+        auto* triangles = new Emulated3DSMesh;
+        triangles->set_label("Triangles");
+        triangles->set_vertex_count(3);
+        triangles->set_face_count(1);
+        for (short k = 0; k < 3; ++k)
+            triangles->ivertex(0, k, k);
+        triangles->ivector(2) = Vector3D(0, kFar, 0);
+        auto* polygons = new PolyMesh;
+        polygons->set_label("Polygons");
+        polygons->vertices().append(Vector3D(1, 2, 3));
+        polygons->vertices().append(Vector3D(-kFar, 0, kFar));
+        polygons->normals().append(Vector3D(0, 0, 1));
+        auto* grid = new BilinearMesh(2, 2);
+        grid->set_label("Grid");
+        grid->set_vertex(1, 1, Vector3D(0, 0, -kFar));
+        // Moved beyond reach, and not finite (put right as it is set).
+        auto* moved = new G3D_Object;
+        moved->set_label("Moved");
+        moved->set_loc_matr(Matrix3D::shift(Vector3D(kFar, 5, 0)) * Matrix3D::scale(2, 2, 2));
+        auto* broken = new G3D_Object;
+        broken->set_label("Broken");
+        Matrix3D nan;
+        nan.set_elem(0, 3, kNaN);
+        broken->set_loc_matr(nan);
+        for (G3D_Object* o :
+             {static_cast<G3D_Object*>(triangles), static_cast<G3D_Object*>(polygons),
+              static_cast<G3D_Object*>(grid), moved, broken})
+            objects.insert(o);
+    };
+    mrvtest::MessageBoxAnswer answer;
+    EXPECT_EQ(importer.import_file("far.tst"), 5);
+    ASSERT_EQ(answer.count(), 1u);
+    EXPECT_EQ(answer.boxes()[0].text,
+              "\"Broken\" had 1 value out of range; it was set to the nearest placement.\n"
+              "\"Triangles\" had 1 value out of range; it was set to 0.\n"
+              "\"Polygons\" had 2 values out of range; they were set to 0.\n"
+              "\"Grid\" had 1 value out of range; it was set to 0.\n"
+              "\"Moved\" had 1 value out of range; it was set to 0.");
+    for (long i = 0; i < doc->getCount(); ++i)
+        if (auto* o = g_cast<G3D_Object>(doc->at(i)))
+        {
+            SCOPED_TRACE(o->get_label());
+            EXPECT_TRUE(ImportReport::Places(o->get_loc_matr()));
+            EXPECT_TRUE(ImportReport::Kept(o->bounding_box().bounds().origin()));
+            EXPECT_TRUE(ImportReport::Kept(o->bounding_box().bounds().opposite()));
+        }
 }

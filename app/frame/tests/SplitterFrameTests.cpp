@@ -5,7 +5,9 @@
 // refused, changing nothing, when they are not ours); the main frame's
 // properties bar sits in its pane while it lives; dragged bars stop at the
 // properties and track cells' limits, and the library window fills a
-// library cell and goes back to its container after.
+// library cell and goes back to its container after. A project whose
+// scene a view cannot frame opens with that view at its default, and says
+// so.
 #include "app/AppResource.h"
 #include "app/browsers/ContainerDialog.h"
 #include "app/browsers/PropertiesDockBar.h"
@@ -14,15 +16,19 @@
 #include "app/frame/MainFrame.h"
 #include "app/frame/SplitterFrame.h"
 #include "app/keyframes/GKeyFrameBar.h"
+#include "app/shell/CMRVScene.h"
 #include "app/shell/LayoutCommands.h"
 #include "app/viewports/MainSplitter.h"
 #include "app/viewports/SplitterViewPort.h"
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "platform/mfc/afximpl.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/MessagePump.h"
+#include "platform/program/TestSupport.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +36,7 @@
 #include <string>
 
 using commandtest::SceneFixture;
+using commandtest::TestScene;
 
 namespace
 {
@@ -53,10 +60,12 @@ bool Activate(const char* name, unsigned long info = 0)
     return done;
 }
 
-/// The application's main window with the scene window of a scene.
+/// The application's main window with the scene window of a scene (a
+/// document of the class given).
 struct SceneWindow : SceneFixture
 {
-    SceneWindow()
+    explicit SceneWindow(CRuntimeClass* documentClass = RUNTIME_CLASS(TestScene))
+        : SceneFixture(documentClass)
     {
         frame = new CMainFrame;
         EXPECT_TRUE(frame->LoadFrameAndMenu(IDR_MAINFRAME, IDR_MRVTYPE));
@@ -314,6 +323,71 @@ TEST_F(SceneWindow, ItsBlockOfAProjectComesBackAsWritten)
         EXPECT_EQ(is.bytesLeft(), 0);
         GStreamable::destroy(camera);
     }
+}
+
+namespace
+{
+/// The scene window of a project document.
+struct ProjectWindow : SceneWindow
+{
+    ProjectWindow() : SceneWindow(RUNTIME_CLASS(CMRVScene)) {}
+};
+
+/// A project of one triangle with a corner this far along y.
+std::string FarProject(double far, CMRVScene& writer)
+{
+    auto* mesh = new Emulated3DSMesh;
+    mesh->set_vertex_count(3);
+    mesh->set_face_count(1);
+    mesh->ivector(0) = Vector3D(0, 0, 0);
+    mesh->ivector(1) = Vector3D(1, 0, 0);
+    mesh->ivector(2) = Vector3D(0, far, 0);
+    for (short k = 0; k < 3; ++k)
+        mesh->ivertex(0, k, k);
+    mesh->calculate_bounding_box();
+    writer.insert(mesh);
+    mesh->set_state(GResponder::sfShown, true);
+    ompstream os;
+    writer.save_desktop(os);
+    return std::string(os.buffer(), size_t(os.length()));
+}
+} // namespace
+
+// A project written without the scene window's block (by a program
+// without windows) has its views framed on its scene as it opens. A scene
+// too far apart to frame opens all the same: the views that cannot frame
+// it keep their default view, and the load's one message says so.
+TEST_F(ProjectWindow, AProjectWhoseSceneAViewCannotFrameOpensWithThatViewAtItsDefault)
+{
+    ASSERT_NE(scene, nullptr);
+    CameraParameters_Info before[GSplitterFrame::kViewPorts];
+    for (int i = 0; i < GSplitterFrame::kViewPorts; ++i)
+        before[i] = scene->getViewPort(i)->getCameraInfo();
+    // Written to a file and opened as File > Open opens it.
+    const mrvtest::ScratchFolder folder("mrv-far-project-");
+    CMRVScene writer;
+    const std::string path = folder.file("far.mrv");
+    mrvtest::WriteText(path, FarProject(1e18, writer));
+    mrvtest::MessageBoxAnswer boxes(IDOK);
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str())) << doc->get_load_error().c_str();
+    EXPECT_EQ(doc->getCount(), 1);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "A view could not be framed on the scene (The normal to the plane "
+                                "has zero length.); it shows its default view instead.\n");
+    int kept = 0;
+    for (int i = 0; i < GSplitterFrame::kViewPorts; ++i)
+        kept += scene->getViewPort(i)->getCameraInfo().position == before[i].position ? 1 : 0;
+    EXPECT_GE(kept, 1);
+    EXPECT_LT(kept, GSplitterFrame::kViewPorts) << "the views that can frame it do";
+    EXPECT_EQ(doc->get_load_notes(), boxes.texts()[0].c_str());
+
+    // A scene that every view frames opens without a message.
+    CMRVScene near;
+    const std::string plain = folder.file("near.mrv");
+    mrvtest::WriteText(plain, FarProject(1e3, near));
+    ASSERT_TRUE(doc->OnOpenDocument(plain.c_str())) << doc->get_load_error().c_str();
+    EXPECT_EQ(boxes.texts().size(), 1u);
+    EXPECT_TRUE(doc->get_load_notes().isEmpty());
 }
 
 TEST_F(SceneWindow, ItsRegistryValueComesBackAndForeignOnesChangeNothing)

@@ -494,9 +494,9 @@ bool CameraPathAlongRoad::Build(CameraAlongRoadAnimator& animator, Camera& camer
             end->set_keyframe_for(&camera, E);
     }
     const long now = MovieController::Get() ? MovieController::Get()->getCurrentFrame() : 0;
-    camera.go_to_frame(now, GAnimationTrack::first_field);
+    MovieController::GuardedGoToFrame(camera, now, GAnimationTrack::first_field);
     if (target)
-        target->go_to_frame(now, GAnimationTrack::first_field);
+        MovieController::GuardedGoToFrame(*target, now, GAnimationTrack::first_field);
     return true;
 }
 

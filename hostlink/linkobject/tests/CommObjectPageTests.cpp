@@ -174,9 +174,7 @@ std::string StatusLine()
 
 TEST_F(LinkPageScene, APortHeldByAnotherUsersProgramIsSaidAndGetsNoPassword)
 {
-    std::string user;
-    if (!mrvtest::RunCommand("id -u", &user) || user != "0\n")
-        GTEST_SKIP() << "only root can make a process of another user";
+    LINKTEST_NEEDS_ANOTHER_USER();
     mrvtest::MessageBoxAnswer boxes;
     const int port = linktest::FreePort();
     auto stranger = linktest::StartRawPeer(port, "listening");

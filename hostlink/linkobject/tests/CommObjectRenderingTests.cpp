@@ -55,7 +55,7 @@ public:
         height = b.get_height();
         colours.clear();
         depths.clear();
-        for (int y = 0; y < height; ++y)
+        for (int y = 0; y < height && pixels; ++y)
             for (int x = 0; x < width; ++x)
             {
                 colours.push_back(b.get_rgba(x, y));
@@ -69,6 +69,8 @@ public:
     float depth(int x, int y) const { return depths[std::size_t(x + y * width)]; }
 
     int width = 0, height = 0;
+    /// Whether the pixels are recorded too, not only the size.
+    bool pixels = true;
     bool abuffer = false;
     std::vector<RGBA_Color> colours;
     std::vector<float> depths;
@@ -121,8 +123,7 @@ struct HostRendering : commandtest::SceneFixture
         cube = new Cube(GBox(GBasicBox(Vector3D(-10, -10, -10), Vector3D(10, 10, 10))));
         cube->set_label("Box");
         doc->insert(cube);
-        server = std::make_unique<hostlink::CCommServer>(linktest::TestSettings(),
-                                                         linktest::LogToStandardError);
+        server = std::make_unique<hostlink::CCommServer>(Settings(), linktest::LogToStandardError);
         EXPECT_TRUE(server->Open());
         ui = std::make_unique<Peer>(server->Port());
         EXPECT_TRUE(ui->link.CreateSession(comm::kApplicationSessionName, "pw"));
@@ -143,6 +144,15 @@ struct HostRendering : commandtest::SceneFixture
         server.reset();
         RemoveRecorders();
         GStreamable::Destroy(static_cast<G3D_Object*>(link));
+    }
+    /// The test server waits for a rendering as long as the program's
+    /// does: renderings here are bounded by the test's own waits, and one
+    /// slowed by a sanitiser on a busy machine is not cut off.
+    static hostlink::CServerSettings Settings()
+    {
+        hostlink::CServerSettings settings = linktest::TestSettings();
+        settings.renderDeadline = hostlink::CServerSettings().renderDeadline;
+        return settings;
     }
     void AddRecorders()
     {
@@ -421,8 +431,12 @@ TEST_F(HostDepths, ARequestThatCannotBeReadAnswersOneAndLeavesNothingBehind)
         EXPECT_TRUE(NothingLeft());
     }
     // The next request is served; an oversized width is held to the
-    // largest picture side.
+    // largest picture side. Its pixels are not recorded: recording the 1.3
+    // million of them twice under ThreadSanitizer on a busy machine took
+    // the rendering past the test server's deadline of ten seconds, which
+    // then closed the link.
     AddRecorders();
+    before->pixels = after->pixels = false;
     comm::CZBuffer buffer(64, 48, 1);
     EXPECT_EQ(Render(comm::kRenderZBuffer, Request(CommObject::kLargestOutputSide + 7, 40), buffer),
               comm::kOk);

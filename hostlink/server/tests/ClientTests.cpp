@@ -117,9 +117,7 @@ constexpr auto kPassed = std::chrono::seconds(3); // the deadline, and what a lo
 
 TEST(LinkClient, SendsNothingToAPortThatAnotherUserHolds)
 {
-    std::string user;
-    if (!mrvtest::RunCommand("id -u", &user) || user != "0\n")
-        GTEST_SKIP() << "only root can make a process of another user";
+    LINKTEST_NEEDS_ANOTHER_USER();
     const int port = linktest::FreePort();
     auto stranger = linktest::StartRawPeer(port, "listening");
     ASSERT_EQ(stranger->ReadLine(), "listening");

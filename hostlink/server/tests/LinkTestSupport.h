@@ -33,6 +33,17 @@
 #include <string>
 #include <vector>
 
+/// For a test whose peer runs as another user ("nobody"), which only root
+/// may start: skips it elsewhere and fails it in CI, which runs as root (its
+/// install script needs to), so the test never passes unseen there.
+#define LINKTEST_NEEDS_ANOTHER_USER()                                                              \
+    do                                                                                             \
+    {                                                                                              \
+        std::string uid_;                                                                          \
+        if (!::mrvtest::RunCommand("id -u", &uid_) || uid_ != "0\n")                               \
+            MRV_SKIP_UNLESS_CI("only root can make a process of another user");                    \
+    } while (0)
+
 namespace linktest
 {
 /// A free port, and deadlines that a loaded machine meets but that end a

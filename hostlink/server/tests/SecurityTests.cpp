@@ -57,13 +57,15 @@ TEST_F(LinkSecurity, ClosesAConnectionWithoutItsReplyAfterTheDeadlineAndAttaches
     EXPECT_EQ(server.PendingCount(), 0);
 }
 
+// The peer drops to the user "nobody" before it connects, which only root
+// may do: as root (CI runs so) the test runs, otherwise it cannot, and in
+// CI that fails instead of passing unseen.
 TEST_F(LinkSecurity, ClosesAConnectionOfAnotherUser)
 {
-    std::string user;
-    if (!mrvtest::RunCommand("id -u", &user) || user != "0\n")
-        GTEST_SKIP() << "only root can make a process of another user";
+    LINKTEST_NEEDS_ANOTHER_USER();
     auto other = RawPeer("otheruser");
-    EXPECT_EQ(other->Finish(), "closed\n");
+    // It says whom it runs as, so a drop that did not happen is seen.
+    EXPECT_EQ(other->Finish(), "as 65534\nclosed\n");
     EXPECT_EQ(server.PairCount(), 1);
     EXPECT_EQ(server.PendingCount(), 0);
 }

@@ -731,16 +731,16 @@ void Reader3DS::correct_position_keys(Projector_Manager& object)
     {
         GVector3DAnimatableParameter& key = *keys.at(k);
         if (target)
-            target->go_to_frame(key.frame, GAnimationTrack::first_field);
-        object.go_to_frame(key.frame, GAnimationTrack::first_field);
+            MovieController::GuardedGoToFrame(*target, key.frame, GAnimationTrack::first_field);
+        MovieController::GuardedGoToFrame(object, key.frame, GAnimationTrack::first_field);
         place(object, true);
         key.value = object.get_center();
     }
     if (keys.getCount() == 0)
         return;
     if (target)
-        target->go_to_frame(0, GAnimationTrack::first_field);
-    object.go_to_frame(0, GAnimationTrack::first_field);
+        MovieController::GuardedGoToFrame(*target, 0, GAnimationTrack::first_field);
+    MovieController::GuardedGoToFrame(object, 0, GAnimationTrack::first_field);
 }
 
 KeyframerNode* Reader3DS::find_node(uint16_t id) const

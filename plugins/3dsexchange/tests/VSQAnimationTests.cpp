@@ -6,6 +6,7 @@
 #include "Scenes3DS.h"
 
 #include "animation/MovieController.h"
+#include "app/external/ImportReport.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "platform/mfc/afxwin.h"
@@ -232,35 +233,32 @@ TEST_F(VSQScene, AProjectKeepsOnlyThePathAndReadsTheFileAgainAtTheFirstFrameChan
     EXPECT_EQ(boxes.texts()[0], "File " + folder.file("none.vsq") + " not exist");
 }
 
-namespace
+// A spot placed beyond what the program keeps (once too far for its
+// shadow map) is put right as the file is read and the import says so; it
+// then moves and bakes without a fault.
+TEST_F(VSQScene, ASpotBeyondWhatTheProgramKeepsIsPutRightAsTheFileIsRead)
 {
-std::vector<std::string>& FaultsTold()
-{
-    static std::vector<std::string> told;
-    return told;
-}
-} // namespace
-
-TEST_F(VSQScene, ASpotTooFarForItsShadowMapStaysWhereItWasWhenMovedOrBakedAndIsToldOnce)
-{
-    const auto before = MovieController::SetFrameFaultHandler([](const char* text)
-                                                              { FaultsTold().push_back(text); });
+    std::vector<std::string> told;
+    static std::vector<std::string>* faults = nullptr;
+    faults = &told;
+    const auto before =
+        MovieController::SetFrameFaultHandler([](const char* text) { faults->push_back(text); });
     auto* spot = new UniformLightSource3D(UniformLightSource3D::Spot, Vector3D(1, 2, 3),
                                           Vector3D(0, 0, 0), RGB_Color(10, 10, 10), 1.0);
     spot->set_label("Spot");
     scene.insert(spot);
     spot->set_state(GResponder::sfShown, true);
-    const Vector3D at = spot->get_center();
     VSQFileAnimation animation;
-    std::istringstream text("VERSION 201\nframe 0\nlight \"Spot\" 0 22222222222222222222222222 "
+    std::istringstream text("VERSION 201\nframe 0\nlight \"Spot\" 5 22222222222222222222222222 "
                             "222222222222222220 1 1 1\n");
-    animation.parse(text);
+    {
+        ImportReport report("spot.vsq");
+        animation.parse(text);
+        EXPECT_EQ(report.text(), "spot.vsq had 2 values out of range; they were set to 0.");
+    }
     EXPECT_NO_THROW(animation.apply_frame(0, GAnimationTrack::first_field));
-    EXPECT_NO_THROW(animation.apply_frame(1, GAnimationTrack::first_field));
     EXPECT_NO_THROW(animation.bake_keys());
-    EXPECT_EQ(spot->get_center(), at);
-    ASSERT_EQ(FaultsTold().size(), 1u);
-    EXPECT_NE(FaultsTold()[0].find("\"Spot\" cannot go to frame 0"), std::string::npos)
-        << FaultsTold()[0];
+    EXPECT_EQ(spot->get_center(), Vector3D(5, 0, 0));
+    EXPECT_TRUE(told.empty());
     MovieController::SetFrameFaultHandler(before);
 }

@@ -4,7 +4,8 @@
 // before the extension, and emptying the folder removes a link to an
 // outside file as a link and leaves folders alone, after a warning that
 // names the folder and its number of files. An extraction proposes a new
-// empty folder beside the archive and refuses one that holds a project.
+// empty folder beside the archive; it and a folder export refuse one that
+// holds a project.
 #include "base/pstream.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 using namespace ArchiveExportImportModule;
 namespace fs = std::filesystem;
@@ -127,7 +129,7 @@ TEST(ArchiveFiles, AnEmptyFolderIsTakenWithoutAWarning)
     EXPECT_EQ(cancel.count(), 0u);
 }
 
-TEST(ArchiveFiles, AnExtractionRefusesAFolderHoldingAProject)
+TEST(ArchiveFiles, AnExtractionAndAnExportRefuseAFolderHoldingAProject)
 {
     mrvtest::ScratchFolder scratch("mrv-archive-refuse-");
     const fs::path root(scratch.path());
@@ -142,27 +144,31 @@ TEST(ArchiveFiles, AnExtractionRefusesAFolderHoldingAProject)
         fs::path folder;
         std::string told;
     } cases[] = {
-        {root / "open", "holds the open project"},
-        {root / "open" / ".", "holds the open project"},
-        {root / "other", "holds the project \"Old.MRV\""},
+        {root / "open", "holds the open project, whose files an "},
+        {root / "open" / ".", "holds the open project, whose files an "},
+        {root / "other", "holds the project \"Old.MRV\", whose files an "},
         {root / "plain", ""},
     };
-    for (const auto& c : cases)
-    {
-        const std::string refused =
-            RefusedExtractionFolder(c.folder.string().c_str(), open.c_str()).c_str();
-        if (c.told.empty())
-            EXPECT_EQ(refused, "") << c.folder;
-        else
+    for (const auto& [use, by] : {std::pair{FolderUse::Extraction, "extraction would remove"},
+                                  std::pair{FolderUse::Export, "export would remove"}})
+        for (const auto& c : cases)
         {
-            EXPECT_NE(refused.find(c.told), std::string::npos) << refused;
-            EXPECT_NE(refused.find(c.folder.string()), std::string::npos) << refused;
+            const std::string refused =
+                RefusedTargetFolder(c.folder.string().c_str(), open.c_str(), use).c_str();
+            if (c.told.empty())
+                EXPECT_EQ(refused, "") << c.folder;
+            else
+            {
+                EXPECT_NE(refused.find(c.told + by), std::string::npos) << refused;
+                EXPECT_NE(refused.find(c.folder.string()), std::string::npos) << refused;
+            }
         }
-    }
     // Without an open project only project files count.
-    EXPECT_NE(std::string(RefusedExtractionFolder((root / "open").string().c_str(), "").c_str())
-                  .find("\"work.mrv\""),
-              std::string::npos);
+    EXPECT_NE(
+        std::string(RefusedTargetFolder((root / "open").string().c_str(), "", FolderUse::Extraction)
+                        .c_str())
+            .find("\"work.mrv\""),
+        std::string::npos);
 }
 
 TEST(ArchiveFiles, TheProposedFolderIsNewAndEmptyBesideTheArchive)

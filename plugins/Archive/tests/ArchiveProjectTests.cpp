@@ -5,7 +5,9 @@
 // into the folder.
 // A project without references archives "Scene" and an empty list. The
 // extraction's box starts at a new folder beside the archive and refuses
-// the folder of the open project.
+// the folder of the open project; so does the folder export's, which
+// refuses a folder holding a project too and empties another only after
+// its warning.
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/shell/CMRVScene.h"
 #include "base/GObjectPlace.h"
@@ -236,4 +238,71 @@ TEST_F(ArchiveProject, TheExtractionBoxStartsAtANewFolderAndRefusesTheOpenProjec
     EXPECT_EQ(mrvtest::ReadText(project), "the open project");
     // The folder proposed and not taken goes again.
     EXPECT_FALSE(fs::exists(root / "Forest"));
+}
+
+TEST_F(ArchiveProject, AFolderExportRefusesAFolderHoldingAProjectAndEmptiesAnotherAfterItsWarning)
+{
+    const fs::path root(scratch.path());
+    for (const char* folder : {"work", "old", "plain"})
+        fs::create_directories(root / folder);
+    const std::string project = (root / "work" / "work.mrv").string();
+    const std::string picture = (root / "work" / "bark.bmp").string();
+    const std::string other = (root / "old" / "Old.mrv").string();
+    mrvtest::WriteText(project, "the open project");
+    mrvtest::WriteText(picture, "its picture");
+    mrvtest::WriteText(other, "another project");
+    mrvtest::WriteText((root / "plain" / "stale.txt").string(), "old");
+    doc->SetPathName(project.c_str(), FALSE);
+    doc->SetModifiedFlag(FALSE);
+
+    std::vector<mrvtest::MessageBoxSeen> told;
+    mrvtest::MessageBoxAnswer answers(
+        [&](const mrvtest::MessageBoxSeen& seen)
+        {
+            told.push_back(seen);
+            return IDOK;
+        });
+    // A folder typed into the box as a person types it, and OK.
+    const auto choose = [](const fs::path& folder)
+    {
+        return [folder](HWND dialog)
+        {
+            SetDlgItemTextA(dialog, edt1, folder.string().c_str());
+            PostMessage(dialog, WM_COMMAND, IDOK, 0);
+        };
+    };
+    constexpr int kSaveAsFolder = 1003;
+    const mrvtest::DialogRun run = mrvtest::ActInDialogs(
+        {[&](HWND dialog)
+         {
+             CheckRadioButton(dialog, kSaveAsFolder - 1, kSaveAsFolder, kSaveAsFolder);
+             PostMessage(dialog, WM_COMMAND, IDOK, 0);
+         },
+         choose(root / "work"), choose(root / "old"), choose(root / "plain")},
+        [&]
+        {
+            ArchiveExporter().export_it();
+            return true;
+        });
+    EXPECT_TRUE(run.opened);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_NE(told[0].text.find("\"" + (root / "work").string() +
+                                "\" holds the open project, whose files an export would remove"),
+              std::string::npos)
+        << told[0].text;
+    EXPECT_NE(
+        told[1].text.find("holds the project \"Old.mrv\", whose files an export would remove"),
+        std::string::npos)
+        << told[1].text;
+    // The confirmation before emptying the folder taken.
+    EXPECT_NE(told[2].text.find("Warning! All files from this directory will be removed!"),
+              std::string::npos)
+        << told[2].text;
+    EXPECT_NE(told[2].text.find("1 file(s) will be removed."), std::string::npos) << told[2].text;
+    EXPECT_EQ(told[2].type & MB_TYPEMASK, UINT(MB_OKCANCEL));
+    EXPECT_EQ(mrvtest::ReadText(project), "the open project");
+    EXPECT_EQ(mrvtest::ReadText(picture), "its picture");
+    EXPECT_EQ(mrvtest::ReadText(other), "another project");
+    EXPECT_FALSE(fs::exists(root / "plain" / "stale.txt"));
+    EXPECT_TRUE(fs::exists(root / "plain" / "plain.mrv"));
 }

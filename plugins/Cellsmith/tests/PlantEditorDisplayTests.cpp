@@ -149,6 +149,14 @@ RECT Around(POINT p, int d)
     return RECT{p.x - d, p.y - d, p.x + d + 1, p.y + d + 1};
 }
 
+/// Whether two reports name the same items at the same places.
+bool SamePlaces(const std::map<std::string, RECT>& a, const std::map<std::string, RECT>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& x, const auto& y)
+                      { return x.first == y.first && EqualRect(&x.second, &y.second); });
+}
+
 /// The program with the plant editor beside it, on a stage of its own.
 struct Program
 {
@@ -253,6 +261,24 @@ struct Program
                 all["POPUP"] = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
         }
         return all;
+    }
+    /// items() once the property editor has settled: its side of the
+    /// screen still and two reports in a row the same. The editor builds
+    /// its tree and page again after a change (the end of plant editing, a
+    /// new node), and a click at a place heard of before that may miss.
+    std::map<std::string, RECT> settledItems()
+    {
+        std::map<std::string, RECT> last = items();
+        std::map<std::string, RECT> now;
+        WaitUntil(
+            [&]
+            {
+                now = items();
+                const bool same = still(editor()) && SamePlaces(now, last);
+                last = now;
+                return same;
+            });
+        return now;
     }
     /// The edits and combo boxes of the property editor's page by their
     /// ids, as items() last heard of them.
@@ -414,7 +440,7 @@ TEST(PlantEditorDisplay, APlantIsDrawnEditedWithThePaletteAndGivenACellScale)
 
     // The plant's deformers in the property editor: Insert, the keyboard's
     // "Add...", offers the cell scale, and Escape closes the offer.
-    std::map<std::string, RECT> items = p.items();
+    std::map<std::string, RECT> items = p.settledItems();
     ASSERT_TRUE(items.count("Deformers")) << p.app->said();
     const RECT deformers = items["Deformers"];
     ASSERT_TRUE(p.take() && p.give(ClickAt(Middle(deformers)), p.editor())) << "no deformers' page";
@@ -447,7 +473,7 @@ TEST(PlantEditorDisplay, APlantIsDrawnEditedWithThePaletteAndGivenACellScale)
     // Its node, named by the deformer's kind, and its page: "any material",
     // "Stump Cell" (the kind in words), and factors 2, 3 and 4 typed in, which the deformer
     // keeps when the page is shown again.
-    items = p.items();
+    items = p.settledItems();
     const auto node =
         std::find_if(items.begin(), items.end(),
                      [](const auto& i) { return i.first.rfind("Cell Scale", 0) == 0; });
@@ -455,7 +481,7 @@ TEST(PlantEditorDisplay, APlantIsDrawnEditedWithThePaletteAndGivenACellScale)
     EXPECT_EQ(node->first, "Cell Scale: Stump Cell  :ON");
     ASSERT_TRUE(p.take() && p.give(ClickAt(Middle(node->second)), p.editor()))
         << "no cell scale page";
-    p.items();
+    p.settledItems();
     EXPECT_EQ(p.fields[IDC_CELL_SCALE_MATERIAL].text, "any material");
     EXPECT_EQ(p.fields[IDC_CELL_SCALE_KIND].text, "Stump Cell");
     for (const auto& [id, typed] :

@@ -32,7 +32,9 @@ void WaterSprayGenerator::read(ipstream& is)
             mrv::FieldError("A spray generator", "version", v, "is unknown"));
     G3D_Object::read(is);
     is >> width >> horizontal_speed >> vertical_start_speed >> gravity;
-    is.checkFinite({width, horizontal_speed, vertical_start_speed, gravity});
+    // Checked in the project's unit: a width the writer's unit takes beyond
+    // a double would be written as one no reader takes.
     width *= GSUSInfo::InputScale();
+    is.checkFinite({width, horizontal_speed, vertical_start_speed, gravity});
 }
 } // namespace Spraymaker

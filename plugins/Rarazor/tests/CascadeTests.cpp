@@ -11,6 +11,7 @@
 #include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "base/GException.h"
+#include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "gui/NamesMapper.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -147,6 +148,22 @@ TEST(SimpleCascades, ASprayGeneratorGetsAFifthOfTheWidthAndNoVerticalStart)
     EXPECT_EQ(spray->vertical_start_speed, 0.0);
     EXPECT_NEAR(spray->width, 0.2 * c.river->getWidth(0.95), 1e-9);
     ExpectNear(PositionOf(*spray), c.river->getPosAtRiver(0.75, 1));
+}
+
+// A spray generator written in kilometres whose width a project in
+// millimetres would hold beyond a double is refused, as one not finite is.
+TEST(SimpleCascades, ASprayGeneratorWhoseWidthTheUnitTakesBeyondADoubleIsRefused)
+{
+    const GSUSInfo::SUSInfo saved = GSUSInfo::GetInfo();
+    WaterSprayGenerator spray;
+    spray.width = 1e305;
+    GSUSInfo::SetInfo(SUSUnit::Kilometres, 1.0, false);
+    ompstream os;
+    os.writeStreamablePointer(&spray, false);
+    GSUSInfo::SetInfo(SUSUnit::Millimetres, 1.0, false);
+    impstream is(os.buffer(), os.length());
+    EXPECT_THROW(GStreamable::destroy(is.readPointer()), InvalidPStream_Exception);
+    GSUSInfo::SetInfo(saved);
 }
 
 // Without a river the warning is shown and nothing moves; an owner of

@@ -101,10 +101,15 @@ TEST(CameraPath, RecordAndQuery)
 
 TEST(Camera, LabelsLocksAndRegistry)
 {
+    // The next number of one name, whatever its digits (Camera399, Camera400).
     Camera a, b;
     const std::string la = a.get_label(), lb = b.get_label();
-    EXPECT_EQ(la.substr(0, la.size() - 2), lb.substr(0, lb.size() - 2));
-    EXPECT_EQ(std::stoi(lb.substr(lb.size() - 2)), std::stoi(la.substr(la.size() - 2)) + 1);
+    const size_t na = la.find_last_not_of("0123456789") + 1;
+    const size_t nb = lb.find_last_not_of("0123456789") + 1;
+    ASSERT_LT(na, la.size()) << la;
+    ASSERT_LT(nb, lb.size()) << lb;
+    EXPECT_EQ(la.substr(0, na), lb.substr(0, nb));
+    EXPECT_EQ(std::stoi(lb.substr(nb)), std::stoi(la.substr(na)) + 1);
     a.ToggleLocked();
     EXPECT_EQ(a.get_regime(), 4473u);
     GEvent down;
@@ -146,6 +151,50 @@ TEST(ViewTarget, RecordsLeaveTheBehaviourOutAndKeepTheManager)
     EXPECT_EQ(read->target()->get_behaviours(), nullptr);
     back->set_state(GResponder::sfExposed, true);
     EXPECT_NE(read->target()->get_behaviours(), nullptr);
+    back->shut_down();
+    GStreamable::destroy(back);
+}
+
+// A record whose target names a manager that does not name it back (a
+// damaged record, where the manager is the object reading the target)
+// gives the target no manager, so that deleting the target leaves that
+// object alone.
+TEST(ViewTarget, ATargetWhoseManagerDoesNotNameItIsReadWithoutOne)
+{
+    Tree<G3D_Group> scene;
+    auto* camera = new Camera;
+    camera->set_label("Cam");
+    ViewTarget* own = camera->target();
+    ASSERT_NE(own, nullptr);
+    camera->forget_target();
+    own->set_manager(nullptr);
+    GStreamable::destroy(own);
+    auto* stray = new ViewTarget(Vector3D(1, 2, 3), nullptr);
+    stray->set_manager(camera);
+    scene.insert(camera);
+    scene.insert(stray);
+    const std::string bytes = WriteRecord(scene);
+    stray->set_manager(nullptr);
+
+    G3D_Group* back = ReadRecord<G3D_Group>(bytes);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->getCount(), 2);
+    Camera* read = nullptr;
+    ViewTarget* target = nullptr;
+    for (long i = 0; i < back->getCount(); ++i)
+    {
+        read = read ? read : g_cast<Camera>(back->at(i));
+        target = target ? target : g_cast<ViewTarget>(back->at(i));
+    }
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(read->target(), nullptr);
+    EXPECT_EQ(target->manager(), nullptr);
+    back->remove(target);
+    target->shut_down();
+    GStreamable::destroy(target);
+    ASSERT_EQ(back->getCount(), 1) << "the camera went with a target it does not have";
+    EXPECT_EQ(back->at(0), read);
     back->shut_down();
     GStreamable::destroy(back);
 }

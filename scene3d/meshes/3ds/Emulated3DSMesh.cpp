@@ -373,6 +373,59 @@ bool Emulated3DSMesh::has_adjacent_edge(long a, long b) const
     return equal == 2;
 }
 
+namespace
+{
+/// Adds to each face's list the faces that share an edge with it
+/// (has_adjacent_edge), each pair in both lists, some more than once.
+void AddFacesSharingAnEdge(const Emulated3DSMesh& mesh,
+                           const std::vector<std::vector<long>>& byVertex,
+                           std::vector<std::vector<long>>& faces)
+{
+    // Two corner pairs share a vertex when the faces have two different
+    // points in common, found through the pairs of their points (so a
+    // point many faces hold costs no pass over all of them for each), or
+    // when one face holds a point twice and the other holds it once.
+    const long nf = mesh.n_triangles();
+    auto meet = [&](long a, long b)
+    {
+        if (a != b && mesh.has_adjacent_edge(a, b))
+        {
+            faces[size_t(a)].push_back(b);
+            faces[size_t(b)].push_back(a);
+        }
+    };
+    std::vector<std::pair<uint64_t, long>> edges;
+    edges.reserve(size_t(nf) * 3);
+    for (long f = 0; f < nf; ++f)
+    {
+        const uint64_t p[3] = {uint64_t(mesh.vertex(f, 0)), uint64_t(mesh.vertex(f, 1)),
+                               uint64_t(mesh.vertex(f, 2))};
+        for (int i = 0; i < 3; ++i)
+        {
+            const uint64_t u = p[i], w = p[(i + 1) % 3];
+            if (u != w)
+                edges.emplace_back(std::min(u, w) << 32 | std::max(u, w), f);
+        }
+        for (int i = 0; i < 3; ++i)
+            if (p[i] == p[(i + 1) % 3] && p[i] != p[(i + 2) % 3])
+                for (long other : byVertex[size_t(p[i])])
+                    meet(f, other);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    for (size_t first = 0; first < edges.size();)
+    {
+        size_t end = first + 1;
+        while (end < edges.size() && edges[end].first == edges[first].first)
+            ++end;
+        for (size_t i = first; i < end; ++i)
+            for (size_t j = i + 1; j < end; ++j)
+                meet(edges[i].second, edges[j].second);
+        first = end;
+    }
+}
+} // namespace
+
 std::vector<std::vector<long>> Emulated3DSMesh::adjacent_faces_list(bool by_vertex) const
 {
     const long nf = n_triangles();
@@ -385,13 +438,19 @@ std::vector<std::vector<long>> Emulated3DSMesh::adjacent_faces_list(bool by_vert
                 list.push_back(f);
         }
     std::vector<std::vector<long>> faces(static_cast<size_t>(nf));
-    for (long f = 0; f < nf; ++f)
+    if (by_vertex)
+        for (long f = 0; f < nf; ++f)
+        {
+            std::vector<long>& out = faces[size_t(f)];
+            for (short k = 0; k < 3; ++k)
+                for (long other : byVertex[size_t(vertex(f, k))])
+                    if (other != f)
+                        out.push_back(other);
+        }
+    else
+        AddFacesSharingAnEdge(*this, byVertex, faces);
+    for (std::vector<long>& out : faces)
     {
-        std::vector<long>& out = faces[size_t(f)];
-        for (short k = 0; k < 3; ++k)
-            for (long other : byVertex[size_t(vertex(f, k))])
-                if (other != f && (by_vertex || has_adjacent_edge(f, other)))
-                    out.push_back(other);
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
     }
@@ -413,17 +472,22 @@ std::unique_ptr<uint32_t[]> Emulated3DSMesh::build_smoothing_groups(double max_a
     {
         if (!face_eligible(start, material) || groups[start] != 0)
             continue;
+        // A face is numbered as it is found, so that it is walked once
+        // however many of its neighbours reach it.
+        groups[start] = number;
         stack.push_back(start);
         while (!stack.empty())
         {
             const long f = stack.back();
             stack.pop_back();
-            groups[f] = number;
             const std::vector<long>& list = neighbours[size_t(f)];
             for (auto it = list.rbegin(); it != list.rend(); ++it)
                 if (face_eligible(*it, material) && groups[*it] == 0 &&
                     angle_between_faces(f, *it) < max_angle)
+                {
+                    groups[*it] = number;
                     stack.push_back(*it);
+                }
         }
         ++number;
     }

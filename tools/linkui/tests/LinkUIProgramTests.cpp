@@ -471,9 +471,7 @@ TEST_F(LinkUIEndToEnd, LinkUIsScriptMovesObjectsAndRendersBetweenXsiAndTheProgra
 // up, and the window manager's switcher finds both windows.
 TEST_F(LinkUIEndToEnd, OnADesktopThePageSaysWhoHoldsThePortAndLinkUIIsFoundAgain)
 {
-    std::string user;
-    if (!RunCommand("id -u", &user) || user != "0\n")
-        GTEST_SKIP() << "only root can make a process of another user";
+    LINKTEST_NEEDS_ANOTHER_USER();
     const int port = linktest::FreePort();
     const std::string portText = std::to_string(port);
     auto stranger = linktest::StartRawPeer(port, "listening");

@@ -204,6 +204,50 @@ TEST(Emulated3DSMesh, AutoSmoothKeepsTheCubesEdgesSharpBelowTheirAngleInEitherMo
     }
 }
 
+// The neighbours by edge are the faces with exactly two corner pairs on
+// one vertex, those by vertex the faces with a vertex in common, found
+// the same way among faces that repeat a vertex, repeat a face or crowd
+// round one vertex.
+TEST(Emulated3DSMesh, NeighboursAreTheFacesThatShareAnEdgeOrAVertex)
+{
+    std::vector<std::array<long, 3>> faces = kCubeFaces;
+    for (const std::array<long, 3>& odd : std::vector<std::array<long, 3>>{{0, 0, 1},
+                                                                           {1, 0, 0},
+                                                                           {2, 2, 2},
+                                                                           {4, 4, 5},
+                                                                           {0, 2, 1},
+                                                                           {6, 6, 7},
+                                                                           {7, 7, 6},
+                                                                           {3, 2, 2}})
+        faces.push_back(odd);
+    for (long k = 1; k < 7; ++k)
+        faces.push_back({0, k, k + 1});
+    Mesh mesh;
+    Fill(mesh, kCube, faces);
+    const long n = long(faces.size());
+    const auto byEdge = mesh.adjacent_faces_list(false);
+    const auto byVertex = mesh.adjacent_faces_list(true);
+    for (long a = 0; a < n; ++a)
+    {
+        std::vector<long> edge, vertex;
+        for (long b = 0; b < n; ++b)
+        {
+            if (b == a)
+                continue;
+            if (mesh.has_adjacent_edge(a, b))
+                edge.push_back(b);
+            bool common = false;
+            for (short i = 0; i < 3; ++i)
+                for (short j = 0; j < 3; ++j)
+                    common = common || faces[size_t(a)][size_t(i)] == faces[size_t(b)][size_t(j)];
+            if (common)
+                vertex.push_back(b);
+        }
+        EXPECT_EQ(byEdge[size_t(a)], edge) << "face " << a;
+        EXPECT_EQ(byVertex[size_t(a)], vertex) << "face " << a;
+    }
+}
+
 TEST(Emulated3DSMesh, AutoSmoothOnOneMaterialLeavesTheOtherFacesAlone)
 {
     Mesh mesh;
