@@ -470,12 +470,24 @@ TEST(ViewPortDrawing, RedrawsAreScheduledByMessagesAndTimers)
     EXPECT_FALSE(view->redraw_posted());
     MrvSetUnattended(unattended);
 
-    // A full redraw of a software view port only posts.
+    // A full redraw of a software view port only posts; so does a change
+    // of the objects once it is made, but not one of the selection alone,
+    // nor a step of a drag, nor the tools' layer.
     view->set_renderer_type(RendererType::SoftwarePixel);
-    view->mask_redraw(0x100);
-    EXPECT_TRUE(view->redraw_posted());
-    EXPECT_EQ(drawings, 2);
-    view->validate_scene();
+    struct Redraw
+    {
+        unsigned long mask;
+        bool posts;
+    };
+    for (const Redraw& redraw : {Redraw{0x100, true}, Redraw{0x3D, true}, Redraw{0x10, true},
+                                 Redraw{0xBD, false}, Redraw{0x7D, false}, Redraw{0x2C, false}})
+    {
+        SCOPED_TRACE(redraw.mask);
+        view->mask_redraw(redraw.mask);
+        EXPECT_EQ(view->redraw_posted(), redraw.posts);
+        EXPECT_EQ(drawings, 2);
+        view->validate_scene();
+    }
 
     ViewPortSettings::UnRegisterCallback(ViewPortSettings::Reason_DrawBegins, &Drawings, &drawings);
     view->opengl_renderer(nullptr);
