@@ -23,6 +23,7 @@
 #include <cstring>
 #include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace mrv
@@ -103,6 +104,9 @@ struct Shown
     bool topmost = false;
     /// A tip or a menu: no window manager places, raises or focuses it.
     bool popup = false;
+    /// The display's windows of this one and of the owner it was made
+    /// transient for; none when it has no owner.
+    std::pair<unsigned long, unsigned long> above{};
 };
 
 /// The kind of top-level window a window manager must leave alone: tool
@@ -114,6 +118,17 @@ enum class PopupKind
     Tip,
     Menu
 };
+
+/// The display's own window of a shown window (its X window); 0 when it
+/// cannot be told.
+unsigned long DisplayWindow(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11
+               ? static_cast<unsigned long>(info.info.x11.window)
+               : 0;
+}
 
 PopupKind PopupKindOf(const WndPtr& w)
 {
@@ -527,6 +542,22 @@ private:
             b->dirty = RECT{0, 0, b->width, b->height};
     }
 
+    /// An owned window stands above its owner's, also where a window
+    /// manager raises the owner at a click on it: it is transient for the
+    /// owner's window. Both are the display's windows as they are now (SDL
+    /// makes a window anew for the picture it shows, and the owner's is
+    /// made anew when it was hidden).
+    void KeepAboveOwner(Shown& s, HWND owner, PopupKind popup)
+    {
+        const auto found = popup == PopupKind::Plain && owner ? shown_.find(owner) : shown_.end();
+        if (found == shown_.end())
+            return;
+        const std::pair<unsigned long, unsigned long> above{DisplayWindow(s.window),
+                                                            DisplayWindow(found->second.window)};
+        if (above != s.above && SDL_SetWindowModalFor(s.window, found->second.window) == 0)
+            s.above = above;
+    }
+
     void Sync()
     {
         struct Want
@@ -536,6 +567,7 @@ private:
             HBITMAP raster;
             bool topmost;
             PopupKind popup;
+            HWND owner;
         };
         std::vector<Want> want; // bottom first
         HWND foreground = nullptr;
@@ -548,7 +580,7 @@ private:
                 WndPtr w = W(*it);
                 if (w && (w->style & WS_VISIBLE) && !w->minimized && w->raster)
                     want.push_back(Want{*it, w->rect, w->raster, (w->exStyle & WS_EX_TOPMOST) != 0,
-                                        PopupKindOf(w)});
+                                        PopupKindOf(w), w->owner});
             }
             foreground = State().foreground;
             for (const auto& [id, ui] : State().threads)
@@ -575,13 +607,17 @@ private:
             auto it = shown_.find(x.h);
             if (it == shown_.end())
             {
-                Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN | SDL_WINDOW_SKIP_TASKBAR;
+                // A window of its own a switcher lists (a window manager
+                // leaves a window that skips the task bar out of its
+                // switching and out of the windows the keyboard goes back
+                // to); tips and menus stand apart.
+                Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
                 if (x.topmost)
                     flags |= SDL_WINDOW_ALWAYS_ON_TOP;
                 if (x.popup == PopupKind::Tip)
-                    flags |= SDL_WINDOW_TOOLTIP;
+                    flags |= SDL_WINDOW_TOOLTIP | SDL_WINDOW_SKIP_TASKBAR;
                 else if (x.popup == PopupKind::Menu)
-                    flags |= SDL_WINDOW_POPUP_MENU;
+                    flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
                 std::string title;
                 {
                     WinGuard g(WinLock());
@@ -595,10 +631,12 @@ private:
                     continue;
                 Shown s{win, x.rect, x.raster, x.topmost, x.popup != PopupKind::Plain};
                 shown_[x.h] = s;
+                KeepAboveOwner(shown_[x.h], x.owner, x.popup);
                 Repaint(x.h);
                 continue;
             }
             Shown& s = it->second;
+            KeepAboveOwner(s, x.owner, x.popup);
             if (x.rect.left != s.rect.left || x.rect.top != s.rect.top)
                 SDL_SetWindowPosition(s.window, x.rect.left, x.rect.top);
             if (Width(x.rect) != Width(s.rect) || Height(x.rect) != Height(s.rect))
