@@ -331,6 +331,7 @@ private:
     HWND focused_ = nullptr;  // the window last given the keyboard
     HWND focusing_ = nullptr; // the active window the keyboard goes to
     int focusTries_ = 0;      // frames left to give it the keyboard
+    int raiseTries_ = 0;      // frames left to raise the windows in their order again
     static constexpr int kFocusTries = 20;
     bool grabbed_ = false; // every click comes here for an open menu
 
@@ -542,6 +543,23 @@ private:
             b->dirty = RECT{0, 0, b->width, b->height};
     }
 
+    /// Raises the window without making it active (which SDL's raise does).
+    static void RaiseOnly(SDL_Window* window)
+    {
+        using RaiseFunction = int (*)(void*, unsigned long);
+        using FlushFunction = int (*)(void*);
+        static const auto raise =
+            reinterpret_cast<RaiseFunction>(dlsym(RTLD_DEFAULT, "XRaiseWindow"));
+        static const auto flush = reinterpret_cast<FlushFunction>(dlsym(RTLD_DEFAULT, "XFlush"));
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (raise && flush && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        {
+            raise(info.info.x11.display, static_cast<unsigned long>(info.info.x11.window));
+            flush(info.info.x11.display);
+        }
+    }
+
     /// An owned window stands above its owner's, also where a window
     /// manager raises the owner at a click on it: it is transient for the
     /// owner's window. Both are the display's windows as they are now (SDL
@@ -655,6 +673,17 @@ private:
                     SDL_RaiseWindow(shown_[h].window);
             order_ = order;
             focused_ = nullptr;
+            raiseTries_ = kFocusTries;
+        }
+        else if (raiseTries_ > 0)
+        {
+            // Stacked again for a few frames, without moving the keyboard:
+            // a window manager puts a window it takes over under the one
+            // with the keyboard, whatever was raised before it took it.
+            for (HWND h : order_)
+                if (shown_.count(h))
+                    RaiseOnly(shown_[h].window);
+            --raiseTries_;
         }
         // The keyboard follows the window the program made active (a
         // dialog closing gives it back to its owner), once each change:
