@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -302,6 +303,7 @@ public:
             SDL_Event e;
             if (SDL_WaitEventTimeout(&e, 15))
                 HandleAll(e);
+            ReleaseHeldAlt(false);
             unsigned long want;
             bool flushing;
             {
@@ -362,6 +364,39 @@ private:
         SDL_Event e;
         if (SDL_PollEvent(&e))
             HandleAll(e);
+        ReleaseHeldAlt(true);
+    }
+
+    /// The release of an Alt pressed alone waits a moment: when a window
+    /// loses the keyboard right after it, a window manager's switch of
+    /// windows (Alt+Tab) took the keystrokes between, and it opens no menu.
+    static constexpr Uint32 kAltHold = 60; // ms
+    std::optional<SDL_Event> heldAlt_;
+    Uint32 heldAltSince_ = 0;
+
+    /// The held release goes on as a plain one once its moment is over (or
+    /// at once with `now`).
+    void ReleaseHeldAlt(bool now)
+    {
+        if (heldAlt_ && (now || SDL_GetTicks() - heldAltSince_ >= kAltHold))
+        {
+            const SDL_Event e = *heldAlt_;
+            heldAlt_.reset();
+            Handle(e);
+        }
+    }
+
+    /// A key or a button of the mouse.
+    static bool Input(const SDL_Event& e)
+    {
+        return e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONDOWN ||
+               e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEWHEEL;
+    }
+
+    static bool AltUp(const SDL_Event& e)
+    {
+        return e.type == SDL_KEYUP && (e.key.keysym.scancode == SDL_SCANCODE_LALT ||
+                                       e.key.keysym.scancode == SDL_SCANCODE_RALT);
     }
 
     /// `first` and every event waiting after it, without the display's
@@ -374,10 +409,30 @@ private:
     /// menu that Alt with a letter opened.
     void HandleAll(const SDL_Event& first)
     {
-        std::vector<SDL_Event> batch{first};
+        std::vector<SDL_Event> batch;
+        if (heldAlt_)
+            batch.push_back(*heldAlt_);
+        heldAlt_.reset();
+        batch.push_back(first);
         SDL_Event e;
         while (SDL_PollEvent(&e))
             batch.push_back(e);
+        // The last key or click of the batch, an Alt let go with no loss of
+        // the keyboard after it, waits for the next batch.
+        for (size_t i = batch.size(); i-- > 0;)
+            if (Input(batch[i]) || (batch[i].type == SDL_WINDOWEVENT &&
+                                    batch[i].window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+            {
+                if (AltUp(batch[i]))
+                {
+                    heldAlt_ = batch[i];
+                    heldAltSince_ = SDL_GetTicks();
+                    batch.erase(batch.begin() + std::ptrdiff_t(i));
+                }
+                break;
+            }
+        if (batch.empty())
+            return;
         const auto window = [&](size_t i, Uint8 event)
         { return batch[i].type == SDL_WINDOWEVENT && batch[i].window.event == event; };
         std::vector<bool> moved(batch.size(), false);
@@ -399,9 +454,23 @@ private:
                         break;
                     }
         }
+        // The other releases just before a window loses the keyboard are
+        // the display's own, of keys still held: no keystrokes.
+        std::vector<bool> left(batch.size(), false);
+        for (size_t lost = 0; lost < batch.size(); ++lost)
+            if (window(lost, SDL_WINDOWEVENT_FOCUS_LOST))
+                for (size_t up = lost;
+                     up-- > 0 && (!Input(batch[up]) || batch[up].type == SDL_KEYUP);)
+                    left[up] = batch[up].type == SDL_KEYUP;
         for (size_t i = 0; i < batch.size(); ++i)
-            if (!moved[i])
+        {
+            if (moved[i])
+                continue;
+            if (UINT vk = left[i] ? VirtualKey(batch[i].key.keysym) : 0)
+                InjectKey(vk, false, true);
+            else
                 Handle(batch[i]);
+        }
     }
 
     void Handle(const SDL_Event& e)
