@@ -31,46 +31,6 @@ namespace
 /// The screen of both runs: wider and lower than the program's default.
 constexpr const char* kScreen = "1600x1000x24";
 
-int Red(uint32_t p)
-{
-    return int(p >> 16 & 0xFF);
-}
-int Green(uint32_t p)
-{
-    return int(p >> 8 & 0xFF);
-}
-int Blue(uint32_t p)
-{
-    return int(p & 0xFF);
-}
-
-/// The share of a rectangle's pixels that `is` holds for.
-double PixelShare(const XwdImage& screen, const RECT& r, const std::function<bool(uint32_t)>& is)
-{
-    long n = 0, all = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x, ++all)
-            n += is(screen.At(x, y));
-    return all ? double(n) / double(all) : 0.0;
-}
-
-bool Grassy(uint32_t p)
-{
-    return Green(p) > Red(p) + 20 && Green(p) > Blue(p) + 20;
-}
-bool Reddish(uint32_t p)
-{
-    return Red(p) > Green(p) + 50 && Red(p) > Blue(p) + 50;
-}
-bool Whitish(uint32_t p)
-{
-    return Red(p) > 200 && Green(p) > 200 && Blue(p) > 200;
-}
-bool Tinted(uint32_t p)
-{
-    return std::max({Red(p), Green(p), Blue(p)}) - std::min({Red(p), Green(p), Blue(p)}) > 40;
-}
-
 /// The first pixel that `is` holds for, column by column from the left.
 std::optional<POINT> FirstPixel(const XwdImage& screen, const RECT& r,
                                 const std::function<bool(uint32_t)>& is)
@@ -80,13 +40,6 @@ std::optional<POINT> FirstPixel(const XwdImage& screen, const RECT& r,
             if (is(screen.At(x, y)))
                 return POINT{x, y};
     return std::nullopt;
-}
-
-/// Nearly every pixel of the rectangle is as it was.
-bool Unchanged(const XwdImage& now, const XwdImage& before, const RECT& r)
-{
-    const PixelMatch m = CompareScreens(now, before, {r});
-    return m.total > 0 && double(m.same) >= 0.999 * double(m.total);
 }
 
 /// The labels that texts the program was given show as they stand: the
@@ -643,31 +596,6 @@ void ExitWithoutSaving(MorvaneScenario& s, bool changed)
     EXPECT_EQ(ReadBytes(s.project), stored);
 }
 
-/// A small window manager on the stage's screen, up once it has made its
-/// own window; it ends with the test.
-class Openbox
-{
-public:
-    explicit Openbox(const DisplayStage& stage)
-    {
-        const std::string tool = FindTool("openbox");
-        if (tool.empty())
-            return;
-        m_process = Spawn({tool, "--sm-disable"}, stage.x().env, stage.x().devnull,
-                          stage.x().devnull, stage.x().devnull);
-        up = m_process && WaitUntil(
-                              [&] {
-                                  return RunXdotool(stage.x(), {"search", "--class", "Openbox"});
-                              });
-    }
-    ~Openbox() { Stop(m_process); }
-    Openbox(const Openbox&) = delete;
-    Openbox& operator=(const Openbox&) = delete;
-    bool up = false;
-
-private:
-    HANDLE m_process = nullptr;
-};
 } // namespace
 
 TEST(MorvaneScenario, EveryViewTellsTheTruthAndEveryNameReadsAsWords)
@@ -695,12 +623,7 @@ TEST(MorvaneScenario, OnADesktopTheFocusFollowsTheClicks)
     std::optional<Openbox> wm;
     MorvaneScenario s(kScreen, [&](const DisplayStage& stage) { wm.emplace(stage); });
     MRV_SCENARIO_OR_SKIP(s);
-    if (!wm || !wm->up)
-    {
-        if (InContinuousIntegration())
-            FAIL() << "openbox did not come up";
-        GTEST_SKIP() << "openbox did not come up";
-    }
+    MRV_OPENBOX_OR_SKIP(wm);
     ASSERT_TRUE(s.started) << s.app().said();
     // A window manager holds the program's window in a frame of its own:
     // the keyboard is with the window of the program's name.
