@@ -1,6 +1,7 @@
 // Render job files: whatever a job file holds, reading it ends with an
 // answer, a status read without taking the job agrees with it and can be
-// listed, and what a read keeps saves and reads back as itself.
+// listed, a damaged file is never written over, and what a read keeps
+// saves and reads back as itself, its failures too.
 #include "base/Check.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -9,6 +10,8 @@
 #include "scene3d/document/JobFile.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -39,9 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MRV_CHECK(read);
         MRV_CHECK_EQ(job.get_frames_number(), status.get_frames_number());
     }
-    if (read)
+    // A damaged file is never written over, whatever the answer.
+    if (job.get_error_line() > 0)
     {
         job.get_frame();
+        MRV_CHECK(!job.save());
+        job.close();
+        std::ifstream in(path, std::ios::binary);
+        const std::string left((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        MRV_CHECK(left == std::string(reinterpret_cast<const char*>(data), size));
+        return 0;
+    }
+    if (read)
+    {
+        const long taken = job.get_frame();
+        if (taken != JobFile::NoFrame && (size & 2))
+            job.fail_frame(taken, "a failure\twith\na reason");
         const JobFile kept(job);
         if (!job.save())
             return 0;
@@ -49,10 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A name with a double quote in it cannot be written back quoted.
         const bool quoted =
             std::string(kept.get_desktop_file().c_str()).find('"') != std::string::npos;
-        // A saved job reads back.
+        // A saved job reads back, with its failures.
         MRV_CHECK(job.load());
+        MRV_CHECK_EQ(job.get_error_line(), 0);
         MRV_CHECK_EQ(job.get_frames_number(), kept.get_frames_number());
         MRV_CHECK(quoted || job.get_desktop_file() == kept.get_desktop_file());
+        for (size_t i = 0; i < kept.get_frames().size(); ++i)
+            MRV_CHECK_EQ(job.get_frames()[i].failures, kept.get_frames()[i].failures);
     }
     job.close();
     return 0;

@@ -73,9 +73,9 @@ public:
     /// to triangles; false when no ear is found before the polygon is used up.
     static bool TriangulatePolygon(const TGVector<Vector2D>& polygon, TGVector<long>& triangles);
     static bool TriangulatePolygon(const TGVector<Vector3D>& polygon, TGVector<long>& triangles);
-    /// Ear clipping as far as it finds ears, what is left a fan on its
-    /// first corner (the whole outline when it spans no plane): every
-    /// corner ends in a triangle. False when the fan was needed.
+    /// Ear clipping, else ears that may hold the repeated corners of a
+    /// bridge to a hole, else ears as far as found and a fan of the rest (of
+    /// the whole outline when it spans no plane). False when a fan was made.
     static bool TriangulatePolygonOrFan(const TGVector<Vector3D>& polygon,
                                         TGVector<long>& triangles);
 

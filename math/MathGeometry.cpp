@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 bool Math::DifVect(const Vector3D& a, const Vector3D& b, double eps)
@@ -220,6 +221,104 @@ bool triangulate(const Vector2D* points, int n, std::vector<long>& triangles, bo
     return true;
 }
 
+// Ear cutting that takes polygons whose holes are joined to the rim by
+// bridges of repeated corners: a point at the place of one of the ear's
+// own corners does not stop the ear unless an edge of it runs into the
+// ear. A corner without area (a spike, a point on a straight run) is
+// dropped when no ear is left. Appends index triples; false, with the
+// triangles appended so far, when neither is found.
+bool triangulateBridged(const Vector2D* points, int n, std::vector<long>& triangles)
+{
+    if (n < 3)
+        return n >= 0;
+    thread_local std::vector<Vector2D> p;
+    thread_local std::vector<long> index;
+    p.assign(points, points + n);
+    index.resize(static_cast<size_t>(n));
+    double area = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        index[size_t(i)] = i;
+        const Vector2D &a = p[size_t(i)], &b = p[size_t((i + 1) % n)];
+        area += a.x * b.y - a.y * b.x;
+    }
+    if (!(area != 0.0) || !std::isfinite(area))
+        return false;
+    const double orientation = area > 0.0 ? 1.0 : -1.0;
+    const auto at = [](const Vector2D& a, const Vector2D& b) { return a.x == b.x && a.y == b.y; };
+    const auto neighbours = [](size_t b, size_t m)
+    { return std::pair<size_t, size_t>(b == 0 ? m - 1 : b - 1, b + 1 == m ? 0 : b + 1); };
+
+    auto isEar = [&](size_t b)
+    {
+        const size_t m = p.size();
+        const auto [prev, next] = neighbours(b, m);
+        const Vector2D corner[3] = {p[prev], p[b], p[next]};
+        if (!(orientation * cross(corner[0], corner[1], corner[2]) > 0.0))
+            return false;
+        for (size_t i = 0; i < m; ++i)
+        {
+            if (i == prev || i == b || i == next)
+                continue;
+            const Vector2D& q = p[i];
+            int k = 0;
+            while (k < 3 && !at(q, corner[k]))
+                ++k;
+            if (k == 3)
+            {
+                // Inside the ear or on its edges.
+                bool in = true;
+                for (int e = 0; e < 3 && in; ++e)
+                    in = orientation * cross(corner[e], corner[(e + 1) % 3], q) >= 0.0;
+                if (in)
+                    return false;
+                continue;
+            }
+            // A bridge's corner: its edges may leave along the ear's edges
+            // or away from it, not into it.
+            const Vector2D &x = corner[k], &y = corner[(k + 1) % 3], &z = corner[(k + 2) % 3];
+            const auto [before, after] = neighbours(i, m);
+            for (const Vector2D* w : {&p[before], &p[after]})
+                if (!at(*w, x) && orientation * cross(x, y, *w) > 0.0 &&
+                    orientation * cross(x, *w, z) > 0.0)
+                    return false;
+        }
+        return true;
+    };
+    auto remove = [&](size_t b, bool cut)
+    {
+        const auto [prev, next] = neighbours(b, p.size());
+        if (cut)
+            for (size_t k : {prev, b, next})
+                triangles.push_back(index[k]);
+        p.erase(p.begin() + long(b));
+        index.erase(index.begin() + long(b));
+    };
+
+    while (p.size() >= 3)
+    {
+        bool found = false;
+        for (size_t b = 0; !found && b < p.size(); ++b)
+            if (isEar(b))
+            {
+                remove(b, true);
+                found = true;
+            }
+        for (size_t b = 0; !found && b < p.size(); ++b)
+        {
+            const auto [prev, next] = neighbours(b, p.size());
+            if (cross(p[prev], p[b], p[next]) == 0.0)
+            {
+                remove(b, false);
+                found = true;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // --- vectors of polygons ------------------------------------------------------------
@@ -267,7 +366,28 @@ bool Math::TriangulatePolygonOrFan(const TGVector<Vector3D>& polygon, TGVector<l
 {
     thread_local std::vector<Vector2D> flat;
     if (make2D(polygon.data(), int(polygon.getCount()), flat))
-        return AppendTriangles(flat.data(), int(flat.size()), triangles, true);
+    {
+        const int n = int(flat.size());
+        thread_local std::vector<long> t;
+        t.clear();
+        // Whole ear cutting, else ears that may hold a bridge's corners,
+        // else as far as ears go and a fan for the rest.
+        bool whole = triangulate(flat.data(), n, t, false);
+        if (!whole)
+        {
+            t.clear();
+            whole = triangulateBridged(flat.data(), n, t);
+        }
+        if (!whole)
+        {
+            t.clear();
+            triangulate(flat.data(), n, t, true);
+        }
+        triangles.reserve(triangles.getCount() + long(t.size()));
+        for (long index : t)
+            triangles.append(index);
+        return whole;
+    }
     // No plane to cut it in: a fan of the whole outline.
     for (long i = 2; i < polygon.getCount(); ++i)
         for (long corner : {0L, i - 1, i})

@@ -18,3 +18,5 @@ enum MrvFileLockKind
 };
 /// Returns the kind before.
 MrvFileLockKind MrvSetFileLockKind(MrvFileLockKind kind);
+/// The kind LockFileEx takes now.
+MrvFileLockKind MrvGetFileLockKind();

@@ -9,7 +9,8 @@
 // - closesocket of a socket that another thread waits on (accept, recv)
 //   wakes that thread first: shut down, then closed;
 // - SO_RCVTIMEO and SO_SNDTIMEO take a DWORD of milliseconds, as there;
-//   an elapsed wait fails with WSAETIMEDOUT, also for accept.
+//   an elapsed wait fails with WSAETIMEDOUT, also for accept, and
+//   SO_SNDTIMEO bounds connect as well.
 //
 // Of our own: MrvLoopbackPeerOwner tells which user (and, where the
 // system tells it, which process) holds the other end of a loopback
@@ -159,3 +160,7 @@ BOOL MrvLoopbackPeerOwner(SOCKET s, DWORD* userId, DWORD* processId);
 BOOL MrvLoopbackPeerIsThisUser(SOCKET s);
 /// The user this process runs as, as MrvLoopbackPeerOwner names users.
 DWORD MrvCurrentUserId();
+/// The name of a user as MrvLoopbackPeerOwner names them, or the user's
+/// number when the system knows no name; its length, 0 (nothing written)
+/// when it does not fit the buffer with its end.
+DWORD MrvUserName(DWORD userId, LPSTR buffer, DWORD size);

@@ -1540,6 +1540,108 @@ struct PolygonRowForms
         for (size_t i = 0; i < count; ++i)
             b1[i] = dz[0] + b1[i] * dz[1] + b2[i] * dz[2];
 }
+
+/// What a run of a row's wholly covered samples needs before any is made:
+/// the weights at their centres, the depths there, those depths held in
+/// the polygon's range, and the depths of the buffer that may hide them
+/// (+inf where it hides nothing).
+struct RunDepths
+{
+    alignas(32) double b1[kRowSamples];
+    alignas(32) double b2[kRowSamples];
+    alignas(32) double centre[kRowSamples];
+    alignas(32) double held[kRowSamples];
+    alignas(32) float stored[kRowSamples];
+};
+
+/// The forms of a run's depths: z + b1 dz1 + b2 dz2, held in [lo, hi] as
+/// std::clamp holds it; with `linear` the weights too, b = a dx + c at
+/// dx = x + i + 0.5 - originX (InteriorRow::along's, without perspective).
+struct RunDepthForm
+{
+    double z, dz1, dz2, lo, hi;
+    bool linear;
+    long x;
+    double originX, a1, c1, a2, c2;
+};
+
+/// One sample of RunCentres: 1 when it is hidden.
+inline uint64_t RunCentre(RunDepths& d, size_t i, const RunDepthForm& f, bool hiding)
+{
+    if (f.linear)
+    {
+        const double dx = double(f.x + long(i)) + 0.5 - f.originX;
+        d.b1[i] = f.a1 * dx + f.c1;
+        d.b2[i] = f.a2 * dx + f.c2;
+    }
+    const double c = f.z + d.b1[i] * f.dz1 + d.b2[i] * f.dz2;
+    const double held = std::clamp(c, f.lo, f.hi);
+    d.centre[i] = c;
+    d.held[i] = held;
+    return hiding && float(c) > d.stored[i] && float(held) > d.stored[i];
+}
+
+#if defined(__x86_64__)
+/// RunCentres four samples a step: each lane's operations are the scalar
+/// ones in their order (no multiply and add fused), and the comparisons
+/// the ordered ones.
+__attribute__((target("avx"))) uint64_t RunCentresFour(RunDepths& d, size_t count,
+                                                       const RunDepthForm& f, bool hiding)
+{
+    const __m256d z = _mm256_set1_pd(f.z), dz1 = _mm256_set1_pd(f.dz1);
+    const __m256d dz2 = _mm256_set1_pd(f.dz2), lo = _mm256_set1_pd(f.lo);
+    const __m256d hi = _mm256_set1_pd(f.hi);
+    const __m256d lanes = _mm256_set_pd(3.5, 2.5, 1.5, 0.5), origin = _mm256_set1_pd(f.originX);
+    const __m256d a1 = _mm256_set1_pd(f.a1), c1 = _mm256_set1_pd(f.c1);
+    const __m256d a2 = _mm256_set1_pd(f.a2), c2 = _mm256_set1_pd(f.c2);
+    uint64_t hidden = 0;
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        if (f.linear)
+        {
+            // x + k + 0.5 is exact, as (x + k) + 0.5 is.
+            const __m256d at = _mm256_add_pd(_mm256_set1_pd(double(f.x + long(i))), lanes);
+            const __m256d dx = _mm256_sub_pd(at, origin);
+            _mm256_store_pd(d.b1 + i, _mm256_add_pd(_mm256_mul_pd(a1, dx), c1));
+            _mm256_store_pd(d.b2 + i, _mm256_add_pd(_mm256_mul_pd(a2, dx), c2));
+        }
+        const __m256d c =
+            _mm256_add_pd(_mm256_add_pd(z, _mm256_mul_pd(_mm256_load_pd(d.b1 + i), dz1)),
+                          _mm256_mul_pd(_mm256_load_pd(d.b2 + i), dz2));
+        const __m256d above = _mm256_blendv_pd(c, hi, _mm256_cmp_pd(hi, c, _CMP_LT_OQ));
+        const __m256d held = _mm256_blendv_pd(above, lo, _mm256_cmp_pd(c, lo, _CMP_LT_OQ));
+        _mm256_store_pd(d.centre + i, c);
+        _mm256_store_pd(d.held + i, held);
+        if (!hiding)
+            continue;
+        const __m128 stored = _mm_loadu_ps(d.stored + i);
+        const __m128 behind = _mm_and_ps(_mm_cmpgt_ps(_mm256_cvtpd_ps(c), stored),
+                                         _mm_cmpgt_ps(_mm256_cvtpd_ps(held), stored));
+        hidden |= uint64_t(unsigned(_mm_movemask_ps(behind))) << i;
+    }
+    for (; i < count; ++i)
+        hidden |= RunCentre(d, i, f, hiding) << i;
+    return hidden;
+}
+#endif
+
+/// The depths at the run's `count` centres and held, and with `hiding` bit
+/// i of the answer set where the buffer's depth lies before both (the
+/// sample would fail its depth test at either): four samples a step on
+/// processors with AVX, the same bits as one at a time.
+uint64_t RunCentres(RunDepths& d, size_t count, const RunDepthForm& f, bool hiding)
+{
+#if defined(__x86_64__)
+    static const bool four = __builtin_cpu_supports("avx");
+    if (four)
+        return RunCentresFour(d, count, f, hiding);
+#endif
+    uint64_t hidden = 0;
+    for (size_t i = 0; i < count; ++i)
+        hidden |= RunCentre(d, i, f, hiding) << i;
+    return hidden;
+}
 } // namespace
 
 void GFilledPolygonRenderer::setRowCuts(long y)
@@ -1771,6 +1873,9 @@ template <bool P> struct GFilledPolygonRenderer::InteriorRow
         zT = ranged ? corner(inFirst, true) : 0.0;
         zB = ranged ? corner(inFirst, false) : 0.0;
     }
+    /// The run of `count` samples from x: the depths RunDepths holds, and
+    /// as bits (bit i for pixel x + i) which of them the hiding buffer hides.
+    uint64_t depths(long x, size_t count, RunDepths& d) const;
     /// The depth range shadeInteriorRun would have given pixel x's sample.
     void rangeOf(long x, SurfaceOutputParameters& o) const
     {
@@ -1806,9 +1911,9 @@ template <bool P> struct GFilledPolygonRenderer::InteriorRow
     bool lateRanges = false;
     SurfaceLocalParameters* const* const samples;
     // The depths hiding samples (none when null: nothing hidden), and
-    // which samples of the last run they hid.
+    // which samples of the last run they hid (bit i: its sample i).
     const CoverageRow* hiding = nullptr;
-    bool hidden[kRowSamples] = {};
+    uint64_t hidden = 0;
 };
 
 void GFilledPolygonRenderer::setUpCoverageScan(CoverageScan& scan)
@@ -2131,6 +2236,50 @@ template <bool P> bool GFilledPolygonRenderer::interiorDirect(InteriorRow<P>& in
     return !stop;
 }
 
+size_t GFilledPolygonRenderer::countRun(size_t want, bool& stop)
+{
+    size_t taken = 0;
+    if ((m_pixelCount & 511) == 0)
+    {
+        ++m_pixelCount;
+        if (interrupted())
+        {
+            stop = true;
+            return 0;
+        }
+        taken = 1;
+    }
+    const size_t more = std::min(want - taken, size_t(512 - (m_pixelCount & 511)));
+    m_pixelCount += long(more);
+    return taken + more;
+}
+
+template <bool P>
+uint64_t GFilledPolygonRenderer::InteriorRow<P>::depths(long x, size_t count, RunDepths& d) const
+{
+    if constexpr (P)
+    {
+        std::copy_n(centreB1 + (x - inFirst), count, d.b1);
+        std::copy_n(centreB2 + (x - inFirst), count, d.b2);
+    }
+    if (hiding)
+    {
+        // The buffer's depths where it hides, +inf around them.
+        const CoverageRow& h = *hiding;
+        const long first = std::clamp(h.hideFirst - x, 0L, long(count));
+        const long end = std::clamp(h.hideEnd - x, first, long(count));
+        constexpr float kNothing = std::numeric_limits<float>::infinity();
+        std::fill(d.stored, d.stored + first, kNothing);
+        std::fill(d.stored + end, d.stored + count, kNothing);
+        char* const* const table = h.hideTable + (x + h.hideShift);
+        for (long i = first; i < end; ++i)
+            d.stored[i] = reinterpret_cast<const float*>(table[i])[h.hideRow];
+    }
+    const RunDepthForm form{r.m_r0.z, r.m_dz1,  r.m_dz2,   r.m_minZ,  r.m_maxZ,  !P,
+                            x,        r.m_r0.x, rowC[0].a, rowC[0].c, rowC[1].a, rowC[1].c};
+    return RunCentres(d, count, form, hiding != nullptr);
+}
+
 template <bool P>
 size_t GFilledPolygonRenderer::shadeInteriorRun(InteriorRow<P>& in, long& x, bool& stop)
 {
@@ -2139,52 +2288,52 @@ size_t GFilledPolygonRenderer::shadeInteriorRun(InteriorRow<P>& in, long& x, boo
     // normals not known to be unit made so together, then shaded by one
     // call of the evaluator. `stop` when the polygon is to be abandoned
     // after them.
-    // Samples hidden behind the buffer (in.hiding: its depth test fails at
+    // The run's depths and the hide test come first, eight samples a step:
+    // samples hidden behind the buffer (in.hiding: its depth test fails at
     // their depth and at their held depth) are counted but neither made
-    // nor shaded: `in.hidden` tells them.
+    // nor shaded: `in.hidden` tells them, a bit a sample.
     SurfaceLocalParameters* const* const samples = in.samples;
     const bool together = m_type == PerPixel && !m_constNormal;
     double nx[kRowSamples], ny[kRowSamples], nz[kRowSamples];
     SurfaceLocalParameters* shaded[kRowSamples];
     float* const centres = m_rowDepths.data();
+    RunDepths d;
     size_t count = 0, made = 0;
     GRendererEvaluator* evaluator = nullptr;
-    for (; x <= in.inLast && count < kRowSamples; ++x)
+    in.hidden = 0;
+    while (count < kRowSamples && x <= in.inLast)
     {
-        double zlo = 0.0, zhi = 0.0, b1, b2;
-        if (in.ranged && !in.lateRanges)
-            in.range(x, zlo, zhi);
-        in.along(x, b1, b2);
-        if (!countSample())
-        {
-            stop = true;
+        const size_t n = countRun(std::min(kRowSamples - count, size_t(in.inLast - x + 1)), stop);
+        if (n == 0)
             break;
-        }
-        const float f1 = float(b1), f2 = float(b2);
-        const double centre = depthOf(b1, b2);
-        const double depth = std::clamp(centre, m_minZ, m_maxZ);
-        const bool hidden = in.hiding && in.hiding->hides(x, float(centre), float(depth));
-        in.hidden[count] = hidden;
-        if (hidden)
+        const uint64_t hidden = in.depths(x, n, d);
+        in.hidden |= hidden << count;
+        // The depth ranges, each pixel's corners after the last one's.
+        double zlo[kRowSamples], zhi[kRowSamples];
+        const bool ranges = in.ranged && !in.lateRanges;
+        for (size_t i = 0; ranges && i < n; ++i)
+            in.range(x + long(i), zlo[i], zhi[i]);
+        for (uint64_t shown = ~hidden & (~uint64_t(0) >> (64 - n)); shown != 0; shown &= shown - 1)
         {
-            ++count;
-            continue;
+            const size_t i = size_t(std::countr_zero(shown));
+            const float f1 = float(d.b1[i]), f2 = float(d.b2[i]);
+            const double depth = d.held[i];
+            SurfaceLocalParameters& s =
+                makeSample(*samples[count + i], x + long(i), in.y, 1.0, f1, f2, depth, m_fullMask,
+                           ranges ? zlo[i] : depth, ranges ? zhi[i] : depth);
+            if (together)
+            {
+                nx[made] = s.normal.x;
+                ny[made] = s.normal.y;
+                nz[made] = s.normal.z;
+            }
+            else
+                evaluator = readyForShading(s, f1, f2);
+            centres[made] = float(d.centre[i]);
+            shaded[made++] = &s;
         }
-        if (!in.ranged || in.lateRanges)
-            zlo = zhi = depth;
-        SurfaceLocalParameters& s =
-            makeSample(*samples[count], x, in.y, 1.0, f1, f2, depth, m_fullMask, zlo, zhi);
-        if (together)
-        {
-            nx[made] = s.normal.x;
-            ny[made] = s.normal.y;
-            nz[made] = s.normal.z;
-        }
-        else
-            evaluator = readyForShading(s, f1, f2);
-        centres[made] = float(centre);
-        shaded[made++] = &s;
-        ++count;
+        count += n;
+        x += long(n);
     }
     if (together)
     {
@@ -2222,7 +2371,7 @@ template <bool P> bool GFilledPolygonRenderer::interiorIntoDepthBuffer(InteriorR
         m_zDirect->PutRowPlain(
             in.y + m_zShiftY, first + m_zShiftX,
             long(count), [&](long i, float& depth, RGB_Color& c) __attribute__((always_inline)) {
-                if (in.hidden[i])
+                if ((in.hidden >> i) & 1)
                     return false;
                 const SurfaceOutputParameters& o = samples[i]->output;
                 if (!(o.opacity >= 1.0f))
@@ -2260,7 +2409,7 @@ template <bool P> bool GFilledPolygonRenderer::interiorIntoRowBuffer(InteriorRow
         m_zRows->PutRowPlain(
             zy, first,
             long(count), [&](long i, float& depth, RGB_Color& c) __attribute__((always_inline)) {
-                if (in.hidden[i])
+                if ((in.hidden >> i) & 1)
                 {
                     // Hidden in the strip's columns: its row's span as an
                     // opaque sample's.

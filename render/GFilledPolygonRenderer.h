@@ -260,6 +260,10 @@ private:
     [[gnu::noinline]] void setRowCuts(long y);
     void scanPoints(GRenderablePolygon& poly);
     inline bool countSample();
+    /// countSample for up to `want` samples at once: how many may be taken
+    /// now (as many as before the next poll), 0 (and `stop` set) when the
+    /// polygon is to be abandoned.
+    inline size_t countRun(size_t want, bool& stop);
     /// countSample for a row of pixels: false from the pixel on where the
     /// polygon is to be abandoned (`stop` then set).
     inline bool countRowSample(bool& stop);

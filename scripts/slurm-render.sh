@@ -9,7 +9,10 @@
 # project; the program is MORVANE (default: build/bin/morvane of this tree),
 # installed at the same path on every node. Slurm's own variables choose
 # the rest (SBATCH_PARTITION, SBATCH_TIMELIMIT, SBATCH_ACCOUNT ...). Each
-# task's output goes to slurm-JOBID_TASK.out beside the job.
+# task's output goes to slurm-JOBID_TASK.out beside the job; a task whose
+# node fails runs again under the same id and adds to that file. Exits 2
+# when the job file cannot be read (or is damaged), 1 when the frames left
+# are only those given up.
 set -eu
 
 usage() {
@@ -30,15 +33,26 @@ if [ ! -x "$MORVANE" ]; then
 fi
 MORVANE=$(realpath -- "$MORVANE")
 
-# "Job PATH: N frames, D done, C claimed, F free": frames not yet done.
+# "Job PATH: N frames, D done, C claimed, F free[, G given up]": the frames
+# not yet done, and those given up after failing again and again.
 STATUS=$("$MORVANE" -jobstatus "$JOB") || exit 2
-LEFT=$(printf '%s\n' "$STATUS" | sed -n '1s/.*: \([0-9]*\) frames, \([0-9]*\) done,.*/\1 \2/p' |
-    { read -r all done && echo $((all - done)); })
-if [ -z "$LEFT" ]; then
+COUNTS=$(printf '%s\n' "$STATUS" |
+    sed -n '1s/.*: \([0-9]*\) frames, \([0-9]*\) done, .* free\(, \([0-9]*\) given up\)\{0,1\}$/\1 \2 \4/p')
+if [ -z "$COUNTS" ]; then
     echo "$0: cannot read the frames of $JOB" >&2
     exit 2
 fi
+read -r ALL DONE GIVEN_UP <<COUNTS
+$COUNTS
+COUNTS
+GIVEN_UP=${GIVEN_UP:-0}
+LEFT=$((ALL - DONE - GIVEN_UP))
 if [ "$LEFT" -eq 0 ]; then
+    if [ "$GIVEN_UP" -gt 0 ]; then
+        echo "$0: $GIVEN_UP frames of $JOB failed too often and are given up" \
+            "(morvane -jobstatus lists them); free their lines to render them again" >&2
+        exit 1
+    fi
     echo "$0: every frame of $JOB is done; nothing submitted" >&2
     exit 0
 fi
@@ -49,9 +63,11 @@ esac
 [ "$TASKS" -ge 1 ] || usage
 [ "$TASKS" -le "$LEFT" ] || TASKS=$LEFT
 
+# A task whose node fails runs again (it takes back its own frames), and its
+# log grows on instead of starting afresh.
 NAME=$(basename "$JOB" .job)
-ID=$(sbatch --parsable --array="1-$TASKS" --job-name="morvane-$NAME" \
-    --output="$(dirname "$JOB")/slurm-%A_%a.out" \
+ID=$(sbatch --parsable --array="1-$TASKS" --job-name="morvane-$NAME" --requeue \
+    --open-mode=append --output="$(dirname "$JOB")/slurm-%A_%a.out" \
     "$HERE/slurm-task.sh" "$MORVANE" "$JOB")
 # "ID" or "ID;CLUSTER"
 echo "${ID%%;*}"

@@ -14,6 +14,7 @@
 // default; the project named relative to the job) and makes FOLDER/frames/,
 // where the pictures go.
 #include "animation/GVector3DAnimation.h"
+#include "app/demo/DemoBlock.h"
 #include "app/shell/CMRVScene.h"
 #include "base/GDynamicLinkLibrary.h"
 #include "base/GException.h"
@@ -68,9 +69,6 @@ GString ProgramFolder()
     ::GetModuleFileNameA(nullptr, path, sizeof path);
     return GFile(path).get_directory();
 }
-
-/// The palette entry of an object's colour in the line views.
-constexpr long kLineColourEntry = 15;
 
 /// The height of the ground's hills at (x, y).
 double GroundHeight(double x, double y)
@@ -156,49 +154,12 @@ ZMatrix* MakeGround()
     return ground;
 }
 
-/// A block standing on the ground at (x, y), w wide and h high: a polygon
-/// mesh of six faces, which the final rendering draws and shades.
+/// A block standing on the ground at (x, y), w wide and h high.
 PolyMesh* MakeBlock(const char* label, double x, double y, double w, double h,
                     const RGB_Color& color, const RGB_Color& lines)
 {
     // Sunk a little, so that no gap shows on a slope.
-    const double z = GroundHeight(x, y) - 1;
-    auto* mesh = new PolyMesh;
-    mesh->set_label(label);
-    const double x0 = x - w / 2, x1 = x + w / 2, y0 = y - w / 2, y1 = y + w / 2, z1 = z + h;
-    for (const Vector3D& v :
-         {Vector3D(x0, y0, z), Vector3D(x1, y0, z), Vector3D(x1, y1, z), Vector3D(x0, y1, z),
-          Vector3D(x0, y0, z1), Vector3D(x1, y0, z1), Vector3D(x1, y1, z1), Vector3D(x0, y1, z1)})
-        mesh->vertices().append(v);
-    // The faces counter-clockwise seen from outside, with their normals.
-    struct Face
-    {
-        int corners[4];
-        Vector3D normal;
-    };
-    const Face faces[] = {
-        {{0, 3, 2, 1}, Vector3D(0, 0, -1)}, {{4, 5, 6, 7}, Vector3D(0, 0, 1)},
-        {{0, 1, 5, 4}, Vector3D(0, -1, 0)}, {{2, 3, 7, 6}, Vector3D(0, 1, 0)},
-        {{1, 2, 6, 5}, Vector3D(1, 0, 0)},  {{3, 0, 4, 7}, Vector3D(-1, 0, 0)},
-    };
-    int n = 0;
-    for (const Face& f : faces)
-    {
-        mesh->normals().append(f.normal);
-        PolygonData face;
-        face.m_normal = f.normal;
-        for (int k : f.corners)
-            face.add_corner(k, n, Vector2D(0, 0));
-        mesh->polygons().append(face);
-        ++n;
-    }
-    mesh->update_edges();
-    mesh->update_box();
-    mesh->attach(new ConstantColorShader(color));
-    // Its lines in the line views, bright over the terrain's height map.
-    mesh->set_palette_entry(kLineColourEntry, lines);
-    mesh->attach(new PhongPhotometricShader(0.7f, 0.6f, 0.2f, 12.0f));
-    return mesh;
+    return demo::MakeBlock(label, x, y, GroundHeight(x, y) - 1, w, h, color, lines);
 }
 
 /// The lake: a square of water in the dip south-west of the middle hill,

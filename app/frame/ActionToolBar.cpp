@@ -9,6 +9,7 @@
 #include "scene3d/actions/ActionIconList.h"
 #include "scene3d/actions/ActionManager.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
@@ -160,6 +161,17 @@ void GActionToolBarLoader::ConvertActionStrips()
             end = text.find(';', start);
             items.push_back(text.substr(start, end == std::string::npos ? end : end - start));
         }
+        // A strip none of whose actions is known yet (a bar built before
+        // the program's actions are) waits for a later bar.
+        const bool known = std::any_of(items.begin() + 1, items.end(),
+                                       [](const std::string& item)
+                                       {
+                                           return !IsSeparatorItem(item.c_str()) &&
+                                                  !IsButtonItem(item.c_str()) &&
+                                                  FindAction(item.c_str());
+                                       });
+        if (!known)
+            continue;
         int image = 0;
         for (size_t i = 1; i < items.size(); ++i)
         {
@@ -204,8 +216,11 @@ int GActionToolBarLoader::BuildToolBar(unsigned* ids, int idCount, char** items,
 {
     for (int state = 0; state < 3; ++state)
         lists[state] = CreateImageList(state, images, idCount + itemCount, true);
-    static std::once_flag converted;
-    std::call_once(converted, &GActionToolBarLoader::ConvertActionStrips);
+    {
+        static std::mutex converting;
+        const std::lock_guard<std::mutex> lock(converting);
+        ConvertActionStrips();
+    }
     const int stripCount = lists[0] ? lists[0]->GetImageCount() : 0;
     const SIZE size = getImageSize();
     int image = 0;

@@ -74,7 +74,8 @@ public:
     /// picture at the action's place in it (separators take none, "Button"
     /// takes one unused), inserted in the action's icon list before its
     /// first holder of resource pictures; the strips then leave the
-    /// registry. The first build in the process calls it.
+    /// registry. A strip none of whose actions is known yet stays for a
+    /// later call. Every build calls it.
     static void ConvertActionStrips();
 
 protected:

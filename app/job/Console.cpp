@@ -1,18 +1,28 @@
 #include "app/job/Console.h"
 
 #include "base/CLog.h"
+#include "scene3d/document/JobClaim.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 namespace
 {
-/// "morvane: " and the line on `to`, and the line in the log.
+/// This computer's name, so that the lines of several computers in one
+/// log say where each was said.
+const char* Computer()
+{
+    static const std::string name = JobClaim::ThisComputer();
+    return name.c_str();
+}
+
+/// "morvane: COMPUTER: " and the line on `to`, and the line in the log.
 void Say(FILE* to, const char* format, va_list args)
 {
     char text[1024];
     std::vsnprintf(text, sizeof text, format, args);
-    std::fprintf(to, "morvane: %s\n", text);
+    std::fprintf(to, "morvane: %s: %s\n", Computer(), text);
     std::fflush(to);
     if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
         CLog::output("%s", text);

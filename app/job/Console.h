@@ -1,5 +1,7 @@
 // The lines an unattended run says: one on the standard error a failure,
 // one on the standard output a step of progress, each also in the log.
+// Each begins "morvane: COMPUTER: ", so that the lines of several
+// computers gathered in one log say where they were said.
 #pragma once
 
 struct Console

@@ -56,16 +56,16 @@ int PrintJobStatus(const char* name)
     if (!job.read(path))
     {
         if (job.get_error_line() > 0)
-            Console::Report("Job %s has a syntax error in line %d", path.c_str(),
-                            job.get_error_line());
+            Console::Report("Job %s has a syntax error in line %d: %s", path.c_str(),
+                            job.get_error_line(), job.get_error_text().c_str());
         else
-            Console::Report("Job %s can't be read", path.c_str());
+            Console::Report("Job %s can't be read: %s", path.c_str(), job.get_file_error().c_str());
         return 2;
     }
-    // A run inside a cluster task judges its cluster's claims as the
-    // renderers there do.
+    // Claims of cluster tasks are judged by the scheduler wherever it
+    // answers, as the renderers judge them.
     SchedulerTasks tasks;
-    const bool asked = !SchedulerTasks::OwnTask().empty() && tasks.ask();
+    const bool asked = job.ask_scheduler(tasks);
     const GString text = job.status_text(asked ? &tasks : nullptr, JobFile::Now());
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);

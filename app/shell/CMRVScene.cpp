@@ -25,8 +25,11 @@
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/cameras/PictureGate.h"
 #include "scene3d/document/GRecorder.h"
+#include "scene3d/document/JobClaimKeeper.h"
 #include "scene3d/document/JobFile.h"
+#include "scene3d/document/SchedulerTasks.h"
 #include "scene3d/lines/Abstract_BrokenLine3D.h"
 #include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/terrain/ZMatrix.h"
@@ -61,8 +64,22 @@ struct CMRVScene::Job
     long frame = JobFile::NoFrame;
     std::unique_ptr<WVP_SequentialRendering> sequential;
     CWinThread* worker = nullptr;
+    /// Renews the claim of the frame while it renders.
+    std::unique_ptr<JobClaimKeeper> keeper;
     bool recorded = false;
     GString failure; // why the frame in work was not recorded
+    /// What became of the frame in the job file after its rendering.
+    enum class Marked
+    {
+        Done,
+        Free,     // failed, free again
+        GivenUp,  // failed too often
+        Kept,     // the job could not be written: the claim stays
+        Elsewhere // the claim was another's by then: left as it stands
+    } marked = Marked::Done;
+    GString jobError; // why the job could not be written
+    int failures = 0;
+    bool rendered = false; // its pictures were written
 };
 
 namespace
@@ -159,15 +176,16 @@ void ControllerChanged(GCallBackReason reason, void* info, void* data)
         doc->SetModifiedFlag(TRUE);
 }
 
-/// The first frame a run may take: free, or held by a stale claim (freed
-/// here, in the job as loaded); NoFrame when none is.
-long FirstFreeFrame(JobFile& job)
+// The job and frame whose pictures the cameras write now: set before the
+// worker of a frame starts, read by the cameras' gate while it renders.
+GFile gGateJob;
+long gGateFrame = JobFile::NoFrame;
+
+/// A picture of the job's frame takes its name only while the frame is
+/// still this run's.
+bool JobPictureGate(const char*, bool (*write)(void*), void* data, GString& why)
 {
-    job.free_stale_claims();
-    for (const JobFileFrame& f : job.get_frames())
-        if (f.status == JobFileFrame::Free)
-            return f.frame;
-    return JobFile::NoFrame;
+    return JobClaimKeeper::WhileHeld(gGateJob, gGateFrame, write, data, why);
 }
 
 void PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam)
@@ -425,6 +443,27 @@ void CMRVScene::generateJobFile(const char* name, long first, long last)
     job.close();
 }
 
+namespace
+{
+/// The exit status of a run that finds nothing left to take: 0, or 1
+/// (with its line) when frames are left unfinished.
+int FinishedStatus(const JobFile& job, const GFile& path)
+{
+    SchedulerTasks tasks;
+    job.ask_scheduler(tasks);
+    const GString left = job.left_unfinished(&tasks, JobFile::Now());
+    if (!left.isEmpty())
+    {
+        Console::Report("Job %s is not finished: %s", path.c_str(), left.c_str());
+        return 1;
+    }
+    const GString done = GString::Format(AppString(IDS_JOB_FINISHED).c_str(), path.c_str());
+    MsgBox::PutInfo("%s", done.c_str());
+    Console::Note("%s", done.c_str());
+    return 0;
+}
+} // namespace
+
 bool CMRVScene::executeJobFile(const char* name, bool closeAtEnd)
 {
     if (m_job || !name || !*name)
@@ -445,23 +484,32 @@ bool CMRVScene::executeJobFile(const char* name, bool closeAtEnd)
     GFile project;
     {
         JobFile job;
-        if (!path.exists() || !job.open(path, false))
-            return fail(GString::Format("Job %s can't be opened", path.c_str()));
-        if (!job.load())
+        if (!path.exists())
+            return fail(GString::Format("Job %s can't be opened: it does not exist", path.c_str()));
+        if (!job.open(path, false))
+            return fail(GString::Format("Job %s can't be opened: %s", path.c_str(),
+                                        job.get_file_error().c_str()));
+        // A damaged job is refused whatever the answer: it is never rewritten.
+        if (!job.load() || job.get_error_line() > 0)
         {
             if (job.get_error_line() > 0)
-                return fail(GString::Format("Job %s has a syntax error in line %d", path.c_str(),
-                                            job.get_error_line()));
+                return fail(GString::Format("Job %s has a syntax error in line %d: %s",
+                                            path.c_str(), job.get_error_line(),
+                                            job.get_error_text().c_str()));
             return fail(GString::Format("Job %s can't be read", path.c_str()));
         }
-        if (FirstFreeFrame(job) == JobFile::NoFrame)
+        // A job file cut right after its first line lists nothing to do.
+        if (job.get_frames_number() == 0)
+            return fail(GString::Format("Job %s lists no frames", path.c_str()));
+        if (job.takeable_frame() == JobFile::NoFrame)
         {
+            const int status = FinishedStatus(job, path);
             job.close();
-            const GString done = GString::Format(AppString(IDS_JOB_FINISHED).c_str(), path.c_str());
-            MsgBox::PutInfo("%s", done.c_str());
-            Console::Note("%s", done.c_str());
             if (closeAtEnd)
+            {
+                CMrv20App::SetExitStatus(status);
                 closeProgram();
+            }
             return true;
         }
         project = job.get_desktop_file();
@@ -505,7 +553,7 @@ bool CMRVScene::executeJobFile(const char* name, bool closeAtEnd)
     {
         // The cameras are asked about the frames still free.
         JobFile check;
-        if (check.open(path, false) && check.load() && !check.check_cameras(FirstFreeFrame(check)))
+        if (check.open(path, false) && check.load() && !check.check_cameras(check.takeable_frame()))
             return fail(unwritable);
         check.close();
         if (!job->recorder->prepare_to_recording(true))
@@ -517,6 +565,8 @@ bool CMRVScene::executeJobFile(const char* name, bool closeAtEnd)
     }
     job->start = get_rend_time();
     m_job = std::move(job);
+    gGateJob = path;
+    PictureGate::Set(&JobPictureGate);
     PostToMainWindow(WM_COMMAND, ID_JOB_NEXT_FRAME, 0);
     return true;
 }
@@ -541,21 +591,29 @@ void CMRVScene::nextFrame()
     // The worker of the last frame has posted this as its last act.
     endWorker();
     JobFile job;
-    if (!job.open(m_job->file, false) || !job.load())
+    if (!job.open(m_job->file, false))
     {
-        Console::Report("Job %s can't be read any more", m_job->file.c_str());
+        Console::Report("Job %s can't be opened any more: %s", m_job->file.c_str(),
+                        job.get_file_error().c_str());
         finishJob(1);
+        return;
+    }
+    if (!job.load() || job.get_error_line() > 0)
+    {
+        if (job.get_error_line() > 0)
+            Console::Report("Job %s has a syntax error in line %d: %s", m_job->file.c_str(),
+                            job.get_error_line(), job.get_error_text().c_str());
+        else
+            Console::Report("Job %s can't be read any more", m_job->file.c_str());
+        finishJob(2);
         return;
     }
     const long frame = job.get_frame();
     if (frame == JobFile::NoFrame)
     {
+        const int status = FinishedStatus(job, m_job->file);
         job.close();
-        const GString done =
-            GString::Format(AppString(IDS_JOB_FINISHED).c_str(), m_job->file.c_str());
-        MsgBox::PutInfo("%s", done.c_str());
-        Console::Note("%s", done.c_str());
-        finishJob(0);
+        finishJob(status);
         return;
     }
     // The frame is marked in work before the job file closes.
@@ -563,11 +621,14 @@ void CMRVScene::nextFrame()
     job.close();
     if (!saved)
     {
-        Console::Report("Job %s can't be written", m_job->file.c_str());
+        Console::Report("Job %s can't be written: %s", m_job->file.c_str(),
+                        job.get_file_error().c_str());
         finishJob(1);
         return;
     }
     m_job->frame = frame;
+    gGateFrame = frame;
+    m_job->keeper = std::make_unique<JobClaimKeeper>(m_job->file, frame);
     auto* worker = new GWinThread(&RecordingFunction, this, CREATE_SUSPENDED);
     if (!worker->m_hThread)
     {
@@ -602,25 +663,11 @@ void CMRVScene::recordFrame()
         m_job->failure = e.what();
     }
     GTools::ResetInterrupt();
-    JobFile job;
-    bool written = false;
-    if (job.open(m_job->file, false) && job.load())
-    {
-        if (recorded)
-            job.delete_frame(frame);
-        else
-        {
-            job.return_frame(frame);
-            MsgBox::PutInfo(
-                "%s",
-                GString::Format(AppString(IDS_JOB_CANCELLED).c_str(), m_job->file.c_str()).c_str());
-        }
-        written = job.save();
-        job.close();
-    }
-    if (recorded && !written)
-        m_job->failure = GString::Format("Job %s can't be written", m_job->file.c_str());
-    m_job->recorded = recorded && written;
+    m_job->keeper.reset();
+    m_job->rendered = recorded;
+    markFrame(frame, recorded);
+    const bool elsewhere = m_job->marked == Job::Marked::Elsewhere;
+    m_job->recorded = recorded && m_job->marked == Job::Marked::Done;
     if (m_job->recorded)
     {
         // Where the frame went, so that a project from elsewhere shows what
@@ -630,7 +677,66 @@ void CMRVScene::recordFrame()
             files += (files.isEmpty() ? " to " : ", ") + file;
         Console::Note("Job %s: frame %ld rendered%s", m_job->file.c_str(), frame, files.c_str());
     }
-    PostToMainWindow(WM_COMMAND, m_job->recorded ? ID_JOB_NEXT_FRAME : ID_JOB_FINISH, 0);
+    else if (elsewhere)
+        Console::Report("Job %s: frame %ld is left as it stands: %s", m_job->file.c_str(), frame,
+                        m_job->failure.c_str());
+    // A frame another run took meanwhile is its to finish: this run goes on.
+    PostToMainWindow(WM_COMMAND, m_job->recorded || elsewhere ? ID_JOB_NEXT_FRAME : ID_JOB_FINISH,
+                     0);
+}
+
+void CMRVScene::markFrame(long frame, bool recorded)
+{
+    m_job->jobError.clear();
+    JobFile job;
+    if (!job.open(m_job->file, false))
+    {
+        m_job->marked = Job::Marked::Kept;
+        m_job->jobError = job.get_file_error();
+        return;
+    }
+    if (!job.load())
+    {
+        m_job->marked = Job::Marked::Kept;
+        m_job->jobError = job.get_error_line() > 0
+                              ? GString::Format("it has a syntax error in line %d: %s",
+                                                job.get_error_line(), job.get_error_text().c_str())
+                              : GString("it can't be read");
+        return;
+    }
+    // Only a claim that is still this run's is marked.
+    if (!job.holds(frame))
+    {
+        m_job->marked = Job::Marked::Elsewhere;
+        m_job->failure = GString::Format("its claim is no longer this run's (it is %s)",
+                                         job.frame_text(frame).c_str());
+        return;
+    }
+    if (recorded)
+    {
+        job.delete_frame(frame);
+        m_job->marked = Job::Marked::Done;
+    }
+    else if (m_job->failure.isEmpty())
+    {
+        // Cancelled, not failed: nothing to count.
+        job.return_frame(frame);
+        m_job->marked = Job::Marked::Free;
+        MsgBox::PutInfo(
+            "%s",
+            GString::Format(AppString(IDS_JOB_CANCELLED).c_str(), m_job->file.c_str()).c_str());
+    }
+    else
+    {
+        m_job->marked = job.fail_frame(frame, m_job->failure.c_str()) ? Job::Marked::GivenUp
+                                                                      : Job::Marked::Free;
+        m_job->failures = job.find_frame(frame)->failures;
+    }
+    if (!job.save())
+    {
+        m_job->marked = Job::Marked::Kept;
+        m_job->jobError = job.get_file_error();
+    }
 }
 
 void CMRVScene::OnJobFinish()
@@ -639,8 +745,32 @@ void CMRVScene::OnJobFinish()
         return;
     endWorker();
     const GString& why = m_job->failure;
-    Console::Report("Job %s: frame %ld was not rendered; it is free again.%s%s",
-                    m_job->file.c_str(), m_job->frame, why.isEmpty() ? "" : " ", why.c_str());
+    const char* file = m_job->file.c_str();
+    const long frame = m_job->frame;
+    const char* gap = why.isEmpty() ? "" : " ";
+    switch (m_job->marked)
+    {
+    case Job::Marked::Done:
+    case Job::Marked::Free:
+        Console::Report("Job %s: frame %ld was not rendered; it is free again.%s%s", file, frame,
+                        gap, why.c_str());
+        break;
+    case Job::Marked::GivenUp:
+        Console::Report("Job %s: frame %ld was not rendered; it failed %d times and is given up: "
+                        "no run takes it again until its line is freed.%s%s",
+                        file, frame, m_job->failures, gap, why.c_str());
+        break;
+    case Job::Marked::Kept:
+        Console::Report("Job %s: frame %ld %s the job can't be written (%s): the frame stays "
+                        "claimed by this run, and a later run takes it again once the claim is "
+                        "stale.%s%s",
+                        file, frame,
+                        m_job->rendered ? "was rendered, but" : "was not rendered, and",
+                        m_job->jobError.c_str(), gap, why.c_str());
+        break;
+    case Job::Marked::Elsewhere:
+        break;
+    }
     finishJob(1);
 }
 
@@ -649,6 +779,8 @@ void CMRVScene::finishJob(int status)
     if (!m_job)
         return;
     endWorker();
+    m_job->keeper.reset();
+    PictureGate::Set(nullptr);
     m_job->recorder->end_of_recording();
     GRecorder::LastRecordingTime(diff_rend_time(get_rend_time(), m_job->start));
     const bool close = m_job->closeAtEnd;

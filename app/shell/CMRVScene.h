@@ -76,6 +76,9 @@ private:
     /// job when none is left.
     void nextFrame();
     void recordFrame();
+    /// Marks the job's frame done, free again or given up after its
+    /// rendering, while its claim is still this run's.
+    void markFrame(long frame, bool recorded);
     /// Ends the job with an exit status for a program that closes itself.
     void finishJob(int status);
     /// Marks the document unmodified and closes the main window.

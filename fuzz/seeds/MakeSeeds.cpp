@@ -543,6 +543,40 @@ void LinkMessages(Seeds& seeds)
     }
 }
 
+/// What LinkUI's session reads, each after its choice and a side of 4:
+/// a client list, an object list with a group, an object node, and a depth
+/// and a coverage rendering of 4 x 4.
+void LinkUIAnswers(Seeds& seeds)
+{
+    auto items = [](const comm::CStreamable& record)
+    {
+        comm::CMessageArchive archive;
+        archive.WriteObject(record);
+        std::string bytes(archive.Size(), '\0');
+        archive.ReadRaw(bytes.data(), bytes.size());
+        return bytes;
+    };
+    constexpr char kSide = 3; // 1 + 3
+    comm::CConnectionList clients;
+    clients.clients.push_back({7, "vm", "mv4", "mv4"});
+    clients.clients.push_back({8, "vm", "MAYA", "Maya"});
+    comm::CObjectList list;
+    comm::CSceneObjectNode group, cube;
+    group.desc = comm::SceneObjectDesc(comm::kNullObject, "Group");
+    cube.desc = comm::SceneObjectDesc(comm::kMesh, "Cube");
+    group.children.push_back(cube);
+    list.root.children.push_back(group);
+    comm::CSceneObjectNode camera;
+    camera.desc = comm::SceneObjectDesc(comm::kCamera, "Cam");
+    camera.desc.DefineObject();
+    const comm::CZBuffer depth(4, 4, 1);
+    const comm::CABuffer coverage(4, 4, 1);
+    const std::pair<int, const comm::CStreamable*> answers[] = {
+        {0, &clients}, {1, &list}, {2, &camera}, {3, &depth}, {4, &coverage}};
+    for (const auto& [choice, record] : answers)
+        seeds.add(choice, std::string(1, kSide) + items(*record));
+}
+
 /// The bytes a stream wrote into a mapping of its own.
 Bytes MappedBytes(const std::function<void(mix::FileMapStream&)>& write,
                   std::uint32_t size = 1 << 16)
@@ -1419,11 +1453,12 @@ void Files3DS(Seeds& seeds)
 }
 
 /// The 3DS exchange plug-in's reader: the library reader's files and
-/// corpus, and an animated scene.
+/// corpus, an animated scene and meshes placed by a dummy node.
 void Exchange3DS(Seeds& seeds)
 {
     Files3DS(seeds);
     seeds.add(chunks3ds::AnimatedSceneFile());
+    seeds.add(chunks3ds::DummyPlacedFile());
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(MRV_CORPUS_3DS, ec))
         seeds.add(FileBytes(entry.path()));
@@ -1567,6 +1602,9 @@ void ObjFiles(Seeds& seeds)
               "d -halo 0.25\nNs 30\nsharpness 60\nNi 1.5\n"
               "map_Kd -clamp on -o 1 2 -s 2 2 2 -mm 0 1 -blendu on a b.tga\n"
               "bump -bm 0.5 b.tga\nmap_d -t 1\nnewmtl red\ndecal d.tga\n");
+    // A square with a square hole joined to its rim by a bridge.
+    seeds.add("v 0 0 0\nv 10 0 0\nv 10 10 0\nv 0 10 0\nv 0 5 0\nv 3 5 0\nv 3 7 0\nv 7 7 0\n"
+              "v 7 3 0\nv 3 3 0\nf 1 2 3 4 5 6 7 8 9 10 6 5\n");
 }
 
 /// DXF drawings as the DXF tests write them: layers with colours, faces of
@@ -1590,6 +1628,12 @@ void DxfFiles(Seeds& seeds)
               "230\n-1\n0\nVERTEX\n8\nL\n10\n1\n20\n2\n30\n3\n0\nVERTEX\n8\nL\n10\n4\n20\n5\n"
               "30\n0\n0\nSEQEND\n0\nINSERT\n8\nI\n2\nB\n10\n5\n20\n5\n30\n0\n41\n2\n50\n30\n"
               "70\n2\n71\n3\n44\n10\n45\n20\n210\n0\n220\n1\n230\n0\n0\nENDSEC\n0\nEOF\n");
+    // A triangle whose first corner is repeated, one on a line, and
+    // entities the reader does not read.
+    seeds.add("0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\nT\n10\n0\n20\n0\n30\n0\n11\n0\n21\n0\n"
+              "31\n0\n12\n1\n22\n0\n32\n0\n13\n0\n23\n1\n33\n0\n0\n3DFACE\n8\nT\n10\n0\n20\n0\n"
+              "30\n0\n11\n1\n21\n1\n31\n1\n12\n2\n22\n2\n32\n2\n0\nLWPOLYLINE\n8\n0\n90\n2\n70\n1\n"
+              "10\n0\n20\n0\n10\n1\n20\n1\n0\nCIRCLE\n8\n0\n40\n1\n0\nENDSEC\n0\nEOF\n");
 }
 
 /// Animation files as the animation tests write them: a camera and two
@@ -2270,6 +2314,7 @@ int main(int argc, char** argv)
         {"fuzz_initialization_file", InitializationFiles},
         {"fuzz_zbuffer", DepthBuffers},
         {"fuzz_link_messages", LinkMessages},
+        {"fuzz_linkui_answers", LinkUIAnswers},
         {"fuzz_mix_records", MixRecords},
         {"fuzz_max_shadow_maps", MaxShadowMaps},
         {"fuzz_animation_track", AnimationTracks},

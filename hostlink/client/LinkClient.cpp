@@ -4,6 +4,7 @@
 
 #include "hostlink/comm/protocol/Payloads.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,22 +18,51 @@ constexpr std::uint32_t kDetachPause = 30;
 /// Addresses of this machine.
 constexpr const char* kLoopbackNet = "127.";
 
-SOCKET OpenConnection(const sockaddr_in& address)
+SOCKET OpenConnection(const sockaddr_in& address, std::uint32_t deadline)
 {
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET)
         throw CSockException(s, WSAGetLastError());
+    // A listener that takes no connection holds the connect no longer.
+    const DWORD wait = deadline;
+    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&wait), sizeof wait);
     if (connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
     {
         const int error = WSAGetLastError();
         closesocket(s);
         throw CSockException(s, error);
     }
-    const DWORD on = 1;
+    const DWORD none = 0, on = 1;
+    setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&none), sizeof none);
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
     return s;
 }
+
+std::string StrangerWords(DWORD user, int port)
+{
+    char name[256] = {};
+    if (!MrvUserName(user, name, DWORD(sizeof name)))
+        std::snprintf(name, sizeof name, "%lu", static_cast<unsigned long>(user));
+    return "Another program of user " + std::string(name) + " holds port " + std::to_string(port) +
+           "; the password was not sent.";
+}
 } // namespace
+
+CStrangerServer::CStrangerServer(SOCKET socket, DWORD user, int port)
+    : CSockException(socket, WSAEACCES, StrangerWords(user, port)), m_user(user)
+{
+}
+
+void CheckServerOwner(SOCKET connection, int port)
+{
+    DWORD user = 0;
+    if (!MrvLoopbackPeerOwner(connection, &user, nullptr))
+        throw CSockException(connection, WSAEACCES,
+                             "Who holds port " + std::to_string(port) +
+                                 " cannot be found; the password was not sent.");
+    if (user != MrvCurrentUserId())
+        throw CStrangerServer(connection, user, port);
+}
 
 bool ResolveLinkHost(std::string& host, std::string& address)
 {
@@ -53,7 +83,8 @@ bool ResolveLinkHost(std::string& host, std::string& address)
     return true;
 }
 
-std::pair<SOCKET, SOCKET> OpenLinkSockets(const std::string& dotted, int port)
+std::pair<SOCKET, SOCKET> OpenLinkSockets(const std::string& dotted, int port,
+                                          std::uint32_t deadline)
 {
     if (!SocketsStarted())
         throw CSockException(0, 0);
@@ -61,10 +92,10 @@ std::pair<SOCKET, SOCKET> OpenLinkSockets(const std::string& dotted, int port)
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<unsigned short>(port));
     address.sin_addr.s_addr = std::uint32_t(inet_addr(dotted.c_str()));
-    SOCKET call = OpenConnection(address);
+    SOCKET call = OpenConnection(address, deadline);
     try
     {
-        return {call, OpenConnection(address)};
+        return {call, OpenConnection(address, deadline)};
     }
     catch (...)
     {
@@ -102,18 +133,34 @@ bool CLinkClient::Connect(const std::string& host, int port)
     if (!StartupSockets())
         throw CSockException(0, 0);
     {
+        // A pair the server ended is let go; a live one stays.
         std::lock_guard<std::mutex> lock(m_stateLock);
-        if (m_state.connected)
+        if (m_state.connected && m_reading)
             return false;
     }
     std::string name = host, dotted;
     if (!ResolveLinkHost(name, dotted))
         return false;
-    if (dotted.rfind(kLoopbackNet, 0) != 0)
+    const bool local = dotted.rfind(kLoopbackNet, 0) == 0;
+    if (!local)
         m_handlers.WriteLog("the link goes to " + name + " (" + dotted +
                             "): its session password travels unencrypted");
     Disconnect();
-    const auto [request, reply] = OpenLinkSockets(dotted, port);
+    const auto [request, reply] = OpenLinkSockets(dotted, port, m_deadlines.connect);
+    // On this machine the server is a program of this user: no password
+    // goes to another's.
+    try
+    {
+        if (local)
+            CheckServerOwner(request, port);
+    }
+    catch (const CSockException& e)
+    {
+        m_handlers.WriteLog(e.what());
+        closesocket(request);
+        closesocket(reply);
+        throw;
+    }
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     std::lock_guard<std::mutex> state(m_stateLock);
     m_request = CSocketTransport(request);
@@ -167,10 +214,11 @@ void CLinkClient::ReadNotifications()
     m_reading = false;
 }
 
-void CLinkClient::SetLastReturnCode(std::int32_t code)
+void CLinkClient::SetLastReturnCode(std::int32_t code, int socketError)
 {
     std::lock_guard<std::mutex> lock(m_stateLock);
     m_state.lastReturnCode = code;
+    m_state.lastSocketError = socketError;
 }
 
 bool CLinkClient::Reading() const
@@ -179,10 +227,23 @@ bool CLinkClient::Reading() const
     return m_reading;
 }
 
+SOCKET CLinkClient::CallSocket() const
+{
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    return m_request.Socket();
+}
+
+SOCKET CLinkClient::AnswerSocket() const
+{
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    return m_reply.Socket();
+}
+
 CClientState CLinkClient::State() const
 {
     std::lock_guard<std::mutex> lock(m_stateLock);
     CClientState state = m_state;
+    state.reading = m_reading;
     state.replyDeferred = m_handlers.OwedAnswer() != 0;
     return state;
 }
@@ -229,18 +290,26 @@ bool CLinkClient::Request(std::int32_t code, std::initializer_list<std::int32_t>
         SetLastReturnCode(comm::kWeirdError);
         return false;
     }
-    if (!comm::SendCommand(m_request, code, operands, messages))
+    const bool render = code == comm::kRenderZBuffer || code == comm::kRenderABuffer;
+    const std::uint32_t deadline = render ? m_deadlines.render : m_deadlines.reply;
+    // The whole request and the whole reply within the deadline, however
+    // slowly the server takes or gives them.
+    m_request.BoundTransfer(deadline, m_deadlines.rateFloor);
+    const bool sent = comm::SendCommand(m_request, code, operands, messages);
+    m_request.EndBound();
+    if (!sent)
     {
-        SetLastReturnCode(m_request.LastError() ? comm::kWeirdError : code);
+        SetLastReturnCode(m_request.LastError() ? comm::kWeirdError : code, m_request.LastError());
         return false;
     }
-    const bool render = code == comm::kRenderZBuffer || code == comm::kRenderABuffer;
-    m_reply.SetDeadline(render ? m_deadlines.render : m_deadlines.reply);
     comm::CReceivedMessages received;
     std::int32_t returned = comm::kWeirdError;
-    if (!comm::ReadReply(m_reply, code, returned, received))
+    m_reply.BoundTransfer(deadline, m_deadlines.rateFloor);
+    const bool read = comm::ReadReply(m_reply, code, returned, received);
+    m_reply.EndBound();
+    if (!read)
     {
-        SetLastReturnCode(comm::kWeirdError);
+        SetLastReturnCode(comm::kWeirdError, m_reply.LastError());
         return false;
     }
     SetLastReturnCode(returned);
@@ -252,7 +321,9 @@ bool CLinkClient::Request(std::int32_t code, std::initializer_list<std::int32_t>
 bool CLinkClient::Send(std::int32_t code, std::initializer_list<comm::COutgoingMessage> messages)
 {
     std::lock_guard<std::mutex> one(m_requests);
+    m_request.BoundTransfer(m_deadlines.reply, m_deadlines.rateFloor);
     const bool sent = m_state.connected && comm::SendCommand(m_request, code, {}, messages);
+    m_request.EndBound();
     SetLastReturnCode(sent ? comm::kOk : comm::kWeirdError);
     return sent;
 }
@@ -304,7 +375,9 @@ bool CLinkClient::Detach(std::int32_t code, bool& flag)
     bool sent;
     {
         std::lock_guard<std::mutex> one(m_requests);
+        m_request.BoundTransfer(m_deadlines.reply, m_deadlines.rateFloor);
         sent = m_state.connected && comm::SendCommand(m_request, code);
+        m_request.EndBound();
     }
     {
         std::lock_guard<std::mutex> lock(m_stateLock);

@@ -45,11 +45,30 @@ struct CClientState
     bool connected = false;
     bool uiAttached = false;
     bool attachedAsClient = false;
+    /// The reader still reads notifications: the server has not ended the
+    /// connection.
+    bool reading = false;
     /// A render answer is owed: a handler deferred it and it is not sent.
     bool replyDeferred = false;
     /// The server's return code of the last request; the command's code
     /// when its message could not be sent; 1 on a socket failure.
     std::int32_t lastReturnCode = 0;
+    /// The socket error of the last request that failed on its connection
+    /// (WSAETIMEDOUT: it missed its deadline; 0: the server ended the
+    /// connection, or none).
+    int lastSocketError = 0;
+};
+
+/// A server on this machine whose port another user's program holds:
+/// nothing was sent to it, and its connections are closed.
+class CStrangerServer : public CSockException
+{
+public:
+    CStrangerServer(SOCKET socket, DWORD user, int port);
+    DWORD User() const { return m_user; }
+
+private:
+    DWORD m_user;
 };
 
 /// "LOCAL_HOST", "local_host", the empty name and "127.0.0.1" give the
@@ -60,9 +79,17 @@ struct CClientState
 bool ResolveLinkHost(std::string& host, std::string& address);
 
 /// Opens the call connection and then the answer connection to the dotted
-/// address. Throws CSockException: (0, 0) when StartupSockets has not run,
-/// else the failing socket and its error; nothing stays open then.
-std::pair<SOCKET, SOCKET> OpenLinkSockets(const std::string& address, int port);
+/// address, each connect waiting at most `deadline` milliseconds (0: the
+/// system's own wait). Throws CSockException: (0, 0) when StartupSockets
+/// has not run, else the failing socket and its error (WSAETIMEDOUT past
+/// the deadline); nothing stays open then.
+std::pair<SOCKET, SOCKET> OpenLinkSockets(const std::string& address, int port,
+                                          std::uint32_t deadline = 0);
+
+/// Whether the other end of a connection to this machine is a program of
+/// this process's user; throws CStrangerServer when it is not, or when
+/// who holds it cannot be found.
+void CheckServerOwner(SOCKET connection, int port);
 
 /// The machine's name, whole (up to 255 characters).
 std::string MachineName();
@@ -75,11 +102,15 @@ int LinkServerPort();
 class CLinkClient
 {
 public:
-    /// How long the client waits for a reply; renders wait longer.
+    /// How long the client waits for a connection and for the whole of a
+    /// request and its reply (a second more for every `rateFloor` bytes
+    /// that moved); renders wait longer.
     struct Deadlines
     {
+        std::uint32_t connect = 30000;
         std::uint32_t reply = 30000;
         std::uint32_t render = 3600000;
+        std::uint32_t rateFloor = 1 << 20;
     };
 
     explicit CLinkClient(comm::CCommClientItf& handlers) : m_handlers(handlers) {}
@@ -89,10 +120,13 @@ public:
 
     /// Opens the request and then the reply connection and starts reading
     /// notifications. Throws CSockException when a connection cannot be
-    /// opened; false when the host cannot be resolved, and on a client that
-    /// is connected already, whose connections stay as they are. A host
-    /// other than the local machine is used as named, with one warning in
-    /// the log: the session's password travels unencrypted.
+    /// opened, and CStrangerServer (nothing sent, nothing open) when the
+    /// port of this machine is another user's; false when the host cannot
+    /// be resolved, and on a client that is connected already, whose
+    /// connections stay as they are. A client whose server ended its
+    /// connection connects anew. A host other than the local machine is
+    /// used as named, with one warning in the log: the session's password
+    /// travels unencrypted.
     bool Connect(const std::string& host, int port = comm::kLinkPort);
     /// Sends Detach Client and closes the pair once the server closed it,
     /// or after 30 ms; true when the command word was sent.
@@ -134,8 +168,9 @@ public:
     void WithLinkLock(const std::function<void()>& work);
 
     CClientState State() const;
-    SOCKET CallSocket() const { return m_request.Socket(); }
-    SOCKET AnswerSocket() const { return m_reply.Socket(); }
+    /// The sockets of the pair, from any thread (a cancel shuts them down).
+    SOCKET CallSocket() const;
+    SOCKET AnswerSocket() const;
     void SetDeadlines(const Deadlines& deadlines) { m_deadlines = deadlines; }
     /// Whether the reader still reads notifications.
     bool Reading() const;
@@ -149,7 +184,7 @@ private:
     bool Detach(std::int32_t code, bool& flag);
     bool SendOwed(std::int32_t code, bool succeeded, const comm::CStreamable* answer);
     /// The state changes under the link lock, which State reads it under.
-    void SetLastReturnCode(std::int32_t code);
+    void SetLastReturnCode(std::int32_t code, int socketError = 0);
 
     comm::CCommClientItf& m_handlers;
     CClientState m_state;

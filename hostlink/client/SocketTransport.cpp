@@ -9,8 +9,12 @@
 namespace hostlink
 {
 CSockException::CSockException(SOCKET socket, int error)
-    : comm::ETransportEnded("socket error " + std::to_string(error)), m_socket(socket),
-      m_error(error)
+    : CSockException(socket, error, "socket error " + std::to_string(error))
+{
+}
+
+CSockException::CSockException(SOCKET socket, int error, const std::string& words)
+    : comm::ETransportEnded(words), m_socket(socket), m_error(error)
 {
 }
 

@@ -18,6 +18,8 @@ class CSockException : public comm::ETransportEnded
 {
 public:
     CSockException(SOCKET socket, int error);
+    /// The same with the failure in words.
+    CSockException(SOCKET socket, int error, const std::string& words);
     SOCKET Socket() const { return m_socket; }
     int Error() const { return m_error; }
 

@@ -296,7 +296,8 @@ void CCommMRV::OnSetAnimation(const comm::CSceneObjectNode& node)
     Forward(kSetAnimationMessage, record, true);
 }
 
-bool CCommMRV::Connect(const std::string& host, int port)
+bool CCommMRV::Connect(const std::string& host, int port,
+                       const hostlink::CLinkClient::Deadlines& deadlines)
 {
     Connection& c = TheConnection();
     std::lock_guard<std::mutex> lock(c.lock);
@@ -304,6 +305,7 @@ bool CCommMRV::Connect(const std::string& host, int port)
         c.link->Disconnect();
     c.client = instance();
     c.link = std::make_unique<hostlink::CLinkClient>(*c.client);
+    c.link->SetDeadlines(deadlines);
     return c.link->Connect(host, port);
 }
 

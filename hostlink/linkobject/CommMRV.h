@@ -86,8 +86,12 @@ public:
     HWND DispatchWindow() const { return m_window; }
 
     // The module's connection pair.
-    /// Throws hostlink::CSockException when a connection cannot be opened.
-    static bool Connect(const std::string& host, int port = comm::kLinkPort);
+    /// Throws hostlink::CSockException when a connection cannot be opened
+    /// (hostlink::CStrangerServer when another user's program holds the
+    /// port). Every wait of the pair's requests lasts at most as the
+    /// deadlines say.
+    static bool Connect(const std::string& host, int port = comm::kLinkPort,
+                        const hostlink::CLinkClient::Deadlines& deadlines = {});
     static bool CreateSession(const std::string& session, const std::string& password);
     static bool AttachClient(const std::string& session, const std::string& password,
                              const std::string& uid = comm::kApplicationClientName);

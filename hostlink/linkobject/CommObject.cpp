@@ -1,6 +1,8 @@
 // The link object: its life in the scene, names on the link, the object
 // list and objects for hosts, removals, and key frames to hosts.
 #include "hostlink/linkobject/CommObject.h"
+
+#include "app/external/ImportReport.h"
 #include "hostlink/linkobject/LinkConventions.h"
 
 #include "animation/MovieController.h"
@@ -104,6 +106,7 @@ LRESULT CommObject::on_dispatch_message(HWND window, UINT message, WPARAM argume
     auto* camera = reinterpret_cast<Camera*>(argument);
     if (!camera)
         return 0;
+    m_hostPort = nullptr;
     if (camera->GetViewportFrame())
         camera->CloseViewportFrame();
     if (message == kCloseFrameMessage || !camera->OpenViewportFrame())
@@ -112,6 +115,7 @@ LRESULT CommObject::on_dispatch_message(HWND window, UINT message, WPARAM argume
     WorldViewPort* port = frame ? frame->get_viewport() : nullptr;
     if (!port)
         return 0;
+    m_hostPort = port;
     const bool coverage = m_coverage != nullptr;
     port->UseABuffer(coverage);
     port->UseAntiAliasing(coverage);
@@ -193,7 +197,12 @@ bool CommObject::answer_set_animation(const comm::CSceneObjectNode& node)
 {
     try
     {
-        return create_or_update_object(node, find_by_link_name(node.desc.Name()), nullptr, false);
+        ImportReport report(node.desc.Name());
+        const bool updated =
+            create_or_update_object(node, find_by_link_name(node.desc.Name()), nullptr, false);
+        if (!report.empty())
+            Tell(report.text());
+        return updated;
     }
     catch (const std::exception& e)
     {

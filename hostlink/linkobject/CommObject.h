@@ -33,6 +33,7 @@ class GeneralCommand;
 class HostShadows;
 class RenderableMesh;
 class UniformLightSource3D;
+class WorldViewPort;
 class Z_Buffer;
 
 class CommObject : public G3D_Object, public CCommMRV
@@ -82,6 +83,9 @@ public:
                                           HostShadows& shadows);
     /// The filter of the host rendering in progress is this one.
     bool host_filter_is(const CommFilter* filter) const;
+    /// Whether the buffer is the picture of the host rendering's view port,
+    /// not a map a shader renders for it (a mirror's, a cube's).
+    bool is_host_picture(const Z_Buffer& buffer) const;
     /// The exchange of the rendered picture with the host's buffer (the
     /// renderer's thread).
     void exchange_with_host(Z_Buffer& picture);
@@ -149,6 +153,8 @@ private:
     comm::CZBuffer* m_depth = nullptr;
     const comm::CClientRenderParams* m_params = nullptr;
     std::atomic<const CommFilter*> m_hostFilter{nullptr};
+    /// The view port of the temporary camera's frame while it renders.
+    std::atomic<WorldViewPort*> m_hostPort{nullptr};
     std::int32_t m_hostWidth = 0;
     std::int32_t m_hostHeight = 0;
     /// What stopped the exchange on the renderer's thread.

@@ -394,6 +394,16 @@ bool CommObject::create_or_update_object(const comm::CSceneObjectNode& node, G3D
     m_applied = nullptr;
     FrameKeeper keeper;
     FrameRange range = ApplicationRange();
+    // Keys go to the first frames of a longer range, and the line says so
+    // (once, for the top object).
+    const long beyond = range.last - range.first + 1 - kLongestKeyedRange;
+    if (beyond > 0 && !parent)
+        ImportReport::Current().counted(
+            beyond,
+            "frame of the application's range past its first " +
+                std::to_string(kLongestKeyedRange) + " was left without keys",
+            "frames of the application's range past its first " +
+                std::to_string(kLongestKeyedRange) + " were left without keys");
     range.last = std::min(range.last, range.first + kLongestKeyedRange - 1);
     if (existing && create)
     {

@@ -12,6 +12,7 @@
 #include "hostlink/server/CommServerModule.h"
 #include "platform/fileapi.h"
 #include "platform/processes.h"
+#include "platform/settings.h"
 
 #include <random>
 #include <utility>
@@ -33,6 +34,11 @@ constexpr char kPasswordDot = char(0xB7);
 /// The companion program, and how long it may take to be idle.
 constexpr DWORD kLinkUIWait = 35000;
 DWORD gLinkUIWait = kLinkUIWait;
+/// How long the window's thread waits for a connection, and for the whole
+/// of each request and its reply.
+constexpr DWORD kPageDeadline = 5000;
+/// How long Start Server waits for the server thread to try its port.
+constexpr DWORD kListenWait = 10000;
 
 bool LoggedIn()
 {
@@ -43,6 +49,70 @@ bool LoggedIn()
 void Error(const char* text)
 {
     MsgBox::message_box(text, kErrorBox);
+}
+
+std::string PortText(int port)
+{
+    return "port " + std::to_string(port);
+}
+
+std::string Seconds(DWORD milliseconds)
+{
+    return std::to_string(milliseconds / 1000) + " s";
+}
+
+/// Why the connections could not be opened, in words.
+std::string ConnectionCause(const hostlink::CSockException& e, int port)
+{
+    switch (e.Error())
+    {
+    case WSAEACCES:
+        return e.what(); // the owner of the port, in words
+    case WSAECONNREFUSED:
+        return "No link server listens on " + PortText(port) + ".";
+    case WSAETIMEDOUT:
+        return "The program on " + PortText(port) + " did not take the connection within " +
+               Seconds(kPageDeadline) + ".";
+    default:
+        return "The link server on " + PortText(port) + " could not be reached (" + e.what() + ").";
+    }
+}
+
+/// Why the last request of the application's pair failed, in words.
+std::string RequestCause(const hostlink::CClientState& state, std::int32_t refusal, int port)
+{
+    if (refusal != comm::kOk && refusal != comm::kWeirdError)
+        return std::string("The session \"") + comm::kApplicationSessionName +
+               "\" refused the application: " + comm::ReturnCodeText(refusal) + ".";
+    if (state.lastSocketError == WSAETIMEDOUT)
+        return "The link server on " + PortText(port) + " did not answer within " +
+               Seconds(kPageDeadline) + ".";
+    if (!state.reading)
+        return "The link server on " + PortText(port) + " ended the connection.";
+    return "The link server on " + PortText(port) + " refused the session.";
+}
+
+/// A listener that could not be opened, in words.
+std::string ListenCause(int error, int port)
+{
+    std::string why;
+    switch (error)
+    {
+    case WSAEADDRINUSE:
+        why = "another program uses it";
+        break;
+    case WSAEACCES:
+        why = "this user may not use it";
+        break;
+    default:
+        why = "socket error " + std::to_string(error);
+        break;
+    }
+    char settings[MAX_PATH] = {};
+    MrvGetSettingsFile(settings, sizeof settings);
+    return "The link server could not listen on " + PortText(port) + ": " + why +
+           ". Choose another port under \"Port\" in the section \"" + kSection +
+           "\" of the settings (" + settings + ").";
 }
 } // namespace
 
@@ -153,30 +223,55 @@ void CommObjectPage::OnChangePassword()
 void CommObjectPage::OnConnect()
 {
     const std::string password = SessionPassword();
+    const int port =
+        CommServerModule::Port() ? CommServerModule::Port() : CommServerModule::Settings().port;
+    // Every wait of the window's thread is bounded; a pair the server
+    // ended, or one that was refused before, is opened anew.
+    hostlink::CLinkClient::Deadlines deadlines;
+    deadlines.connect = deadlines.reply = kPageDeadline;
+    std::string cause;
+    const hostlink::CClientState before = CCommMRV::State();
     try
     {
-        if (!CCommMRV::State().connected)
-            CCommMRV::Connect(kServerHost, CommServerModule::Port()
-                                               ? CommServerModule::Port()
-                                               : CommServerModule::Settings().port);
+        if ((!before.connected || !before.reading) &&
+            !CCommMRV::Connect(kServerHost, port, deadlines))
+            cause = std::string("The host ") + kServerHost + " is not known.";
     }
-    catch (const std::exception&)
+    catch (const hostlink::CSockException& e)
     {
-        // The server is not running.
+        cause = ConnectionCause(e, port);
     }
+    auto failed = [&](const char* box)
+    {
+        MsgBox::PutInfo("%s", cause.c_str());
+        CCommMRV::Disconnect();
+        Error(box);
+    };
+    if (!cause.empty())
+        return failed("Connection failed");
     if (!CCommMRV::AttachClient(comm::kApplicationSessionName, password))
     {
+        const hostlink::CClientState refused = CCommMRV::State();
+        const std::int32_t refusal = refused.lastReturnCode;
+        // A server that did not answer in time, or ended the connection, is
+        // asked nothing more.
+        if (refused.lastSocketError != 0 || !refused.reading)
+        {
+            cause = RequestCause(refused, refusal, port);
+            return failed("Connection failed");
+        }
         if (!CCommMRV::CreateSession(comm::kApplicationSessionName, password))
         {
-            Error("Connection failed");
-            return;
+            cause = RequestCause(CCommMRV::State(), refusal, port);
+            return failed("Connection failed");
         }
         if (!CCommMRV::AttachClient(comm::kApplicationSessionName, password))
         {
-            Error("Weird server error");
-            return;
+            cause = RequestCause(CCommMRV::State(), CCommMRV::State().lastReturnCode, port);
+            return failed("Weird server error");
         }
     }
+    MsgBox::PutInfo("Connected to the link server on %s", PortText(port).c_str());
     set_buttons(kOff, kOn, kOn, kOff, kOff);
     show_session(true);
 }
@@ -209,8 +304,27 @@ void CommObjectPage::OnStartServer()
 {
     if (CommServerModule::ServerStarted())
         return;
-    if (CommServerModule::StartModule())
+    // A server thread whose port was taken waits idle; a start while it
+    // waits would start nothing.
+    if (CommServerModule::ServerThreadWaiting())
+        CommServerModule::StopModule();
+    if (!CommServerModule::StartModule())
+        return;
+    // The start is only true when the server listens: a port it could not
+    // have leaves Start Server as it was, and says why.
+    CommServerModule::WaitUntilTried(kListenWait);
+    if (CommServerModule::ServerStarted())
+    {
+        MsgBox::PutInfo("The link server listens on %s",
+                        PortText(CommServerModule::Port()).c_str());
         set_buttons(kOn, kKeep, kKeep, kOff, kOn);
+        return;
+    }
+    const std::string cause =
+        ListenCause(CommServerModule::ListenError(), CommServerModule::Settings().port);
+    MsgBox::PutInfo("%s", cause.c_str());
+    Error(cause.c_str());
+    set_buttons(kKeep, kKeep, kKeep, kOn, kOff);
 }
 
 void CommObjectPage::OnStopServer()

@@ -278,7 +278,9 @@ bool CommFilter::can_insert(const GRenderingFilterList* list)
 void CommFilter::postprocess(Z_Buffer& b, const RFilterInfo&)
 {
     CommObject* link = CommObject::Current();
-    if (!link || !link->host_filter_is(this))
+    // The picture alone: the maps that shaders render with the scene's
+    // filters for it are no host's.
+    if (!link || !link->host_filter_is(this) || !link->is_host_picture(b))
         return;
     link->exchange_with_host(b);
 }
@@ -288,6 +290,13 @@ void CommFilter::postprocess(Z_Buffer& b, const RFilterInfo&)
 bool CommObject::host_filter_is(const CommFilter* filter) const
 {
     return filter && m_hostFilter.load() == filter;
+}
+
+bool CommObject::is_host_picture(const Z_Buffer& buffer) const
+{
+    const WorldViewPort* port = m_hostPort.load();
+    return port && (&buffer == port->get_depth_buffer() ||
+                    &buffer == static_cast<const Z_Buffer*>(port->get_a_buffer()));
 }
 
 void CommObject::exchange_with_host(Z_Buffer& b)

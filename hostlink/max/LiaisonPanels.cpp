@@ -1,6 +1,7 @@
 // The Liaison atmospheric's parameter dialog with its three rollups, and
 // the legacy utility's import rollups.
 #include "hostlink/max/LiaisonPanels.h"
+#include "hostlink/max/MainThreadLocker.h"
 
 #include "hostlink/max/MRVComm25.h"
 #include "hostlink/max/MRV_MAX_Interface.h"
@@ -23,6 +24,11 @@ namespace
 {
 /// The link's word to an open panel that the connection ended.
 constexpr UINT kConnectionEnded = WM_APP + 0x141;
+/// A legacy import panel looks whether the link is quiet, to update.
+constexpr UINT_PTR kQuietTimer = 0x141;
+/// How long after a connection, and between looks, the panels wait for
+/// the application's first requests to be handled.
+constexpr UINT kQuietLook = 250;
 constexpr const char* kUndefinedUnit = "Undefined unit";
 constexpr int kTextLength = 256;
 constexpr int kLogoWidth = 300, kLogoHeight = 60;
@@ -622,6 +628,15 @@ INT_PTR CALLBACK LegacyImportPanel::Proc(HWND hwnd, UINT message, WPARAM wParam,
         return TRUE;
     }
     auto* panel = reinterpret_cast<LegacyImportPanel*>(GetWindowLongPtrA(hwnd, DWLP_USER));
+    if (panel && message == WM_TIMER && wParam == kQuietTimer)
+    {
+        // An application request under way holds the exchange: later.
+        if (mix::MRV_Interface::AnsweringPartner() || TheMainThreadLocker().Dialog())
+            return TRUE;
+        KillTimer(hwnd, kQuietTimer);
+        panel->Update();
+        return TRUE;
+    }
     if (!panel || message != WM_COMMAND)
         return FALSE;
     switch (LOWORD(wParam))
@@ -641,4 +656,11 @@ void UpdateLegacyImportPanels()
 {
     for (LegacyImportPanel* panel : LegacyPanels())
         panel->Update();
+}
+
+void UpdateLegacyImportPanelsOnceAnswered()
+{
+    for (LegacyImportPanel* panel : LegacyPanels())
+        if (panel->Window())
+            SetTimer(panel->Window(), kQuietTimer, kQuietLook, nullptr);
 }

@@ -122,6 +122,10 @@ private:
 
 /// The open legacy import panels update their lists.
 void UpdateLegacyImportPanels();
+/// The same once a connection just made has been answered: after a
+/// moment, and while the application's first requests are handled, later,
+/// so that no list request meets one of them in the one data exchange.
+void UpdateLegacyImportPanelsOnceAnswered();
 /// The open panels of the atmospheric's dialog are told that the
 /// connection ended (from any thread; they update on the main thread).
 void LiaisonPanelsConnectionEnded();

@@ -163,10 +163,12 @@ INT_PTR CALLBACK PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lPara
     switch (LOWORD(wParam))
     {
     case IDC_LINK_CONNECT:
-        // The import panels ask for their lists when they open or on
-        // Update: asked now, the answer would meet the application's first
-        // requests in the one data exchange.
+        // Both import panels ask for their lists once the connection has
+        // been answered: asked at once, their requests would meet the
+        // application's first requests in the one data exchange.
         TheMaxInterface().Connect(true);
+        if (TheMaxInterface().IsConnected())
+            UpdateLegacyImportPanelsOnceAnswered();
         return TRUE;
     case IDC_LINK_CANCEL:
         TheMaxInterface().Disconnect();

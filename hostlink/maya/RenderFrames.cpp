@@ -53,14 +53,14 @@ void TellSkipped(std::int64_t first, std::int64_t last)
         return;
     if (last - first + 1 > kFramesToldOneByOne)
     {
-        MGlobal::displayError(formatCommand("Invalid frames \xB9 %lld to %lld\n",
+        MGlobal::displayError(formatCommand("Invalid frames \u2116 %lld to %lld\n",
                                             static_cast<long long>(first),
                                             static_cast<long long>(last))
                                   .c_str());
         return;
     }
     for (std::int64_t f = first; f <= last; ++f)
-        MGlobal::displayError(FrameMessage("Invalid frame \xB9 %d\n", std::int32_t(f)).c_str());
+        MGlobal::displayError(FrameMessage("Invalid frame \u2116 %d\n", std::int32_t(f)).c_str());
 }
 } // namespace
 
@@ -214,7 +214,7 @@ struct FrameRun
         }
         MAnimControl::setCurrentTime(MTime(f, MTime::uiUnit()));
         camera.SetFrame(params.viewport, f);
-        MGlobal::displayInfo(FrameMessage("Rendering frame \xB9 %d ...\n", f).c_str());
+        MGlobal::displayInfo(FrameMessage("Rendering frame \u2116 %d ...\n", f).c_str());
         std::unique_ptr<LightShadowSettings> lights;
         if (shadows && !(lights = shadows->PrepareFrame()))
         {
@@ -229,7 +229,7 @@ struct FrameRun
             FragmentGrid().ReadOut(*aframe, [&] { return computation.isInterruptRequested(); });
             computation.endComputation();
         }
-        MGlobal::displayInfo(FrameMessage("Finished rendering frame \xB9 %d\n", f).c_str());
+        MGlobal::displayInfo(FrameMessage("Finished rendering frame \u2116 %d\n", f).c_str());
     }
 };
 } // namespace

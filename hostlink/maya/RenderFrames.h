@@ -100,6 +100,6 @@ private:
 };
 
 /// "Invalid frame № %d\n", "Rendering frame № %d ...\n", "Finished
-/// rendering frame № %d\n", the sign the byte 0xB9.
+/// rendering frame № %d\n", the sign in UTF-8, as Maya shows text.
 std::string FrameMessage(const char* format, std::int32_t frame);
 } // namespace maya

@@ -62,6 +62,11 @@ public:
         }
         m_free.notify_one();
     }
+    bool Busy()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_depth > 0;
+    }
 
 private:
     std::mutex m_lock;
@@ -668,6 +673,11 @@ bool MRV_Interface::GetObjectAnim(const MIX_ObjectEntry& entry)
 }
 
 // ---- dispatching ------------------------------------------------------------------------
+
+bool MRV_Interface::AnsweringPartner()
+{
+    return DispatchLock().Busy();
+}
 
 LRESULT MRV_Interface::Dispatch(std::uint32_t code, LPARAM lParam)
 {

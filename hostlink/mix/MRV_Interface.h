@@ -38,6 +38,8 @@ public:
     /// The ids of the two registered messages.
     static UINT CommunicationMessage();
     static UINT WorkMessage();
+    /// Whether a command of the partner is being handled in this process.
+    static bool AnsweringPartner();
 
     MRV_Interface();
     virtual ~MRV_Interface();

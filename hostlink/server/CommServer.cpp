@@ -19,21 +19,9 @@ constexpr DWORD kAcceptTick = 100;
 /// see a client's reply connection taken before its request connection.
 constexpr int kBacklog = 128;
 
-/// The process at the other end; 0 when it cannot be seen.
-DWORD ProcessOf(SOCKET s)
-{
-    DWORD user = 0, process = 0;
-    return MrvLoopbackPeerOwner(s, &user, &process) ? process : 0;
-}
-
 bool IsSessionCommand(std::int32_t code)
 {
     return code >= comm::kGetSessionList && code <= comm::kDetachUI;
-}
-
-bool ChecksPassword(std::int32_t code)
-{
-    return code == comm::kAttachClient || code == comm::kAttachUI;
 }
 
 /// The processes whose wrong passwords the server remembers; beyond them
@@ -44,7 +32,7 @@ constexpr std::size_t kMostRefusalsLogged = 256;
 
 std::string ProcessText(DWORD process)
 {
-    return process ? "process " + std::to_string(process) : "a process that cannot be seen";
+    return process ? "process " + std::to_string(process) : "the processes that cannot be seen";
 }
 } // namespace
 
@@ -156,16 +144,16 @@ void CCommServer::AcceptConnections()
 
 void CCommServer::TakeConnection(SOCKET s)
 {
-    DWORD user = 0;
-    if (!MrvLoopbackPeerOwner(s, &user, nullptr))
+    Peer peer;
+    if (!MrvLoopbackPeerOwner(s, &peer.user, nullptr))
     {
         Log("A connection whose owner could not be found was closed");
         closesocket(s);
         return;
     }
-    if (user != MrvCurrentUserId())
+    if (peer.user != MrvCurrentUserId())
     {
-        Log("A connection of another user (" + std::to_string(user) + ") was closed");
+        Log("A connection of another user (" + std::to_string(peer.user) + ") was closed");
         closesocket(s);
         return;
     }
@@ -173,57 +161,76 @@ void CCommServer::TakeConnection(SOCKET s)
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
     // Looked up outside the table lock: it walks the processes. Only this
     // thread changes the pending connections.
-    const DWORD process = ProcessOf(s);
+    if (!MrvLoopbackPeerOwner(s, nullptr, &peer.process))
+        peer.process = 0;
     const auto partner = std::find_if(m_pending.begin(), m_pending.end(),
-                                      [&](const Pending& p) { return p.process == process; });
+                                      [&](const Pending& p) { return p.peer == peer; });
     std::lock_guard<std::mutex> lock(m_tableLock);
     // The reply connection of the oldest pending one of the same process.
     if (partner == m_pending.end())
     {
-        m_pending.push_back(Pending{s, process, Clock::now()});
+        m_pending.push_back(Pending{s, peer, Clock::now()});
         return;
     }
     const SOCKET request = partner->socket;
     m_pending.erase(partner);
-    StorePair(request, s, process);
+    StorePair(request, s, peer);
 }
 
-void CCommServer::StorePair(SOCKET request, SOCKET reply, DWORD process)
+std::string CCommServer::RefusalOf(const Peer& peer) const
 {
-    int free = 0, unattached = 0;
+    int held = 0, unattached = 0;
     for (int i = 1; i <= comm::kMostClients; ++i)
     {
         const Entry& e = m_table[i];
-        if (e.used && !e.attached && e.process == process)
-            ++unattached;
-        if (!free && !e.used && !e.reader.joinable())
-            free = i;
+        if (!e.used || e.peer != peer)
+            continue;
+        ++held;
+        unattached += !e.attached;
     }
-    auto refuse = [&](const std::string& why)
+    if (unattached >= m_settings.unattachedPairs)
+        return "it holds " + std::to_string(unattached) + " pairs not attached";
+    if (held >= m_settings.pairsPerProcess)
+        return "it holds " + std::to_string(held) + " pairs";
+    return std::string();
+}
+
+void CCommServer::StorePair(SOCKET request, SOCKET reply, const Peer& peer)
+{
+    int free = 0;
+    for (int i = 1; i <= comm::kMostClients && !free; ++i)
+        if (!m_table[i].used && !m_table[i].reader.joinable())
+            free = i;
+    std::string why = RefusalOf(peer);
+    if (why.empty() && !free)
+        why = "every entry is in use";
+    if (!why.empty())
     {
         closesocket(request);
         closesocket(reply);
         // One line a process: a process that keeps trying floods no log.
-        if (std::find(m_refusedProcesses.begin(), m_refusedProcesses.end(), process) !=
-                m_refusedProcesses.end() ||
-            m_refusedProcesses.size() >= kMostRefusalsLogged)
+        if (std::find(m_refusedPeers.begin(), m_refusedPeers.end(), peer) != m_refusedPeers.end() ||
+            m_refusedPeers.size() >= kMostRefusalsLogged)
             return;
-        m_refusedProcesses.push_back(process);
-        Log("A client of " + ProcessText(process) + " was refused: " + why);
-    };
-    if (unattached >= m_settings.unattachedPairs)
-        return refuse("it holds " + std::to_string(unattached) + " pairs not attached");
-    if (!free)
-        return refuse("every entry is in use");
+        m_refusedPeers.push_back(peer);
+        Log("A client of " + ProcessText(peer.process) + " was refused: " + why);
+        return;
+    }
+    SetSocketDeadline(request, m_settings.requestDeadline);
+    SetSocketDeadline(reply, m_settings.requestDeadline);
+    CConnectionPair::Bounds bounds;
+    bounds.sendDeadline = m_settings.requestDeadline;
+    bounds.rateFloor = m_settings.rateFloor;
+    bounds.mostQueued = m_settings.mostQueued;
+    const std::string who = "The client " + std::to_string(std::int32_t(request));
     Entry& entry = m_table[free];
-    entry.request = CSocketTransport(request);
-    entry.reply = CSocketTransport(reply);
-    entry.request.SetDeadline(m_settings.requestDeadline);
-    entry.reply.SetDeadline(m_settings.requestDeadline);
+    entry.pair = std::make_shared<CConnectionPair>(request, reply, bounds,
+                                                   [this, who](const std::string& why)
+                                                   { Log(who + " " + why + " and was closed"); });
     entry.used = true;
     entry.ended = false;
     entry.attached = false;
-    entry.process = process;
+    entry.peer = peer;
     entry.paired = Clock::now();
     entry.reader = std::thread([this, free] { ReadRequests(free); });
 }
@@ -248,15 +255,16 @@ void CCommServer::ClosePendingPastDeadline()
 
 void CCommServer::ReadRequests(int entry)
 {
-    CSocketTransport connection;
+    PairPtr pair;
     Clock::time_point paired;
     {
         std::lock_guard<std::mutex> lock(m_tableLock);
-        connection = m_table[entry].request;
+        pair = m_table[entry].pair;
         paired = m_table[entry].paired;
     }
+    CSocketTransport connection(pair->RequestSocket());
     const auto attachBy = paired + std::chrono::milliseconds(m_settings.attachDeadline);
-    bool attached = false;
+    bool attached = false, detached = false;
     for (;;)
     {
         // An attached client may wait as long as it likes for its next
@@ -289,39 +297,41 @@ void CCommServer::ReadRequests(int entry)
         comm::CReceivedCommand command;
         if (!ReadRequest(connection, code, command))
             break;
-        if (ChecksPassword(code) && !WaitForGuess(entry))
+        // A client that does not take its answers holds nobody but itself.
+        if (!pair->WaitForRoom(m_settings.fullQueueBound))
+        {
+            if (!pair->Closing())
+                Log("A client that did not read its answers was closed");
             break;
-        std::lock_guard<std::mutex> lock(m_lock);
-        bool goOn = false;
-        Entry& self = m_table[entry];
-        self.reply.BoundTransfer(m_settings.requestDeadline, m_settings.rateFloor);
-        try
-        {
-            goOn = Dispatch(entry, command);
         }
-        catch (const std::exception& e)
+        const bool goOn = Handle(entry, command);
         {
-            // The server goes on; the requester gets 1 where a code comes back.
-            Log(std::string("A request failed: ") + e.what());
-            const comm::LinkCodeRow* row = comm::FindLinkCode(code);
-            goOn = row && row->command.answered &&
-                   comm::WriteCodeWord(m_table[entry].reply, comm::kWeirdError);
+            std::lock_guard<std::mutex> lock(m_lock);
+            attached = m_registry.SessionOf(pair->Cookie()) != nullptr;
         }
-        self.reply.EndBound();
-        attached = m_registry.SessionOf(CookieOf(entry)) != nullptr;
-        PublishCounts();
         std::lock_guard<std::mutex> table(m_tableLock);
-        self.attached = attached;
-        if (!goOn || self.ended)
+        m_table[entry].attached = attached;
+        detached = m_table[entry].ended;
+        if (!goOn || detached)
             break;
     }
-    if (attached)
+    FreeEntry(entry, attached, detached);
+}
+
+bool CCommServer::Handle(int entry, comm::CReceivedCommand& command)
+{
+    try
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        FreeEntry(entry, true);
+        return Dispatch(entry, command);
     }
-    else
-        FreeEntry(entry, false);
+    catch (const std::exception& e)
+    {
+        // The server goes on; the requester gets 1 where a code comes back.
+        Log(std::string("A request failed: ") + e.what());
+        const comm::LinkCodeRow* row = comm::FindLinkCode(command.code);
+        return row && row->command.answered &&
+               Reply(entry, FramedReply(command.code, comm::kWeirdError));
+    }
 }
 
 bool CCommServer::ReadRequest(CSocketTransport& connection, std::int32_t code,
@@ -360,11 +370,19 @@ bool CCommServer::ReadRequest(CSocketTransport& connection, std::int32_t code,
     return true;
 }
 
-bool CCommServer::WaitForGuess(int entry)
+bool CCommServer::WaitForGuess(int entry, const std::string& session)
 {
     std::unique_lock<std::mutex> lock(m_tableLock);
-    const auto found = m_wrongPasswords.find(m_table[entry].process);
-    const int wrong = found == m_wrongPasswords.end() ? 0 : found->second;
+    const auto found = m_wrongPasswords.find({m_table[entry].peer, session});
+    if (found == m_wrongPasswords.end())
+        return !m_stopping;
+    // Wrong passwords long ago are forgotten.
+    if (Clock::now() - found->second.last >= std::chrono::milliseconds(m_settings.guessesForgotten))
+    {
+        m_wrongPasswords.erase(found);
+        return !m_stopping;
+    }
+    const int wrong = found->second.wrong;
     if (wrong < m_settings.freeGuesses)
         return !m_stopping;
     // Doubling from the first delay up to the longest.
@@ -376,16 +394,25 @@ bool CCommServer::WaitForGuess(int entry)
                                   [&] { return m_stopping.load() || m_table[entry].ended; });
 }
 
-void CCommServer::NoteWrongPassword(int entry)
+void CCommServer::NotePassword(int entry, const std::string& session, bool right)
 {
     std::lock_guard<std::mutex> lock(m_tableLock);
-    const DWORD process = m_table[entry].process;
-    if (m_wrongPasswords.size() >= kMostGuessingProcesses && !m_wrongPasswords.count(process))
+    const Peer peer = m_table[entry].peer;
+    const GuessKey key{peer, session};
+    if (right)
+    {
+        m_wrongPasswords.erase(key);
+        return;
+    }
+    if (m_wrongPasswords.size() >= kMostGuessingProcesses && !m_wrongPasswords.count(key))
         m_wrongPasswords.erase(std::min_element(m_wrongPasswords.begin(), m_wrongPasswords.end(),
                                                 [](const auto& a, const auto& b)
-                                                { return a.second < b.second; }));
-    if (++m_wrongPasswords[process] == m_settings.freeGuesses)
-        Log("The password guesses of " + ProcessText(process) + " are answered slowly from now on");
+                                                { return a.second.wrong < b.second.wrong; }));
+    Guesses& guesses = m_wrongPasswords[key];
+    guesses.last = Clock::now();
+    if (++guesses.wrong == m_settings.freeGuesses)
+        Log("The password guesses of " + ProcessText(peer.process) +
+            " at a session are answered slowly from now on");
 }
 
 void CCommServer::MarkEnded(int entry)
@@ -396,23 +423,39 @@ void CCommServer::MarkEnded(int entry)
 
 void CCommServer::ShutDownEntry(int entry)
 {
-    std::lock_guard<std::mutex> lock(m_tableLock);
-    Entry& e = m_table[entry];
-    if (!e.used)
-        return;
-    e.ended = true;
-    shutdown(e.request.Socket(), SD_BOTH);
-    shutdown(e.reply.Socket(), SD_BOTH);
-    m_stopSignal.notify_all();
+    PairPtr pair;
+    {
+        std::lock_guard<std::mutex> lock(m_tableLock);
+        Entry& e = m_table[entry];
+        if (!e.used)
+            return;
+        e.ended = true;
+        pair = e.pair;
+        m_stopSignal.notify_all();
+    }
+    pair->ShutDown();
 }
 
-void CCommServer::FreeEntry(int entry, bool attached)
+void CCommServer::ShutDown(const PairPtr& pair)
 {
-    // Only an attached pair is known to the registry, and relays reach
-    // only attached pairs: it goes under the server lock.
+    {
+        std::lock_guard<std::mutex> lock(m_tableLock);
+        for (int i = 1; i <= comm::kMostClients; ++i)
+            if (m_table[i].pair == pair)
+                m_table[i].ended = true;
+        m_stopSignal.notify_all();
+    }
+    pair->ShutDown();
+}
+
+void CCommServer::FreeEntry(int entry, bool attached, bool detached)
+{
+    PairPtr pair = m_table[entry].pair;
+    // Only an attached pair is known to the registry.
     if (attached)
     {
-        const std::int32_t cookie = CookieOf(entry);
+        std::lock_guard<std::mutex> lock(m_lock);
+        const std::int32_t cookie = pair->Cookie();
         std::int32_t ui = 0;
         const bool hadUI =
             m_registry.UIForClient(cookie, ui) == RegistryResult::kOk && ui != cookie && ui != 0;
@@ -421,14 +464,12 @@ void CCommServer::FreeEntry(int entry, bool attached)
         m_registry.DetachUI(cookie);
         PublishCounts();
     }
+    // A pair that detached gets what was queued for it first; relays that
+    // still hold it fail at once, and its sockets close with the last.
+    pair->Close(detached);
     std::lock_guard<std::mutex> lock(m_tableLock);
     Entry& e = m_table[entry];
-    if (!e.used)
-        return;
-    closesocket(e.request.Socket());
-    closesocket(e.reply.Socket());
-    e.request = CSocketTransport();
-    e.reply = CSocketTransport();
+    e.pair.reset();
     e.used = false;
     e.ended = false;
     e.attached = false;
@@ -436,21 +477,29 @@ void CCommServer::FreeEntry(int entry, bool attached)
         m_finished.push_back(std::move(e.reader));
 }
 
-int CCommServer::EntryOf(std::int32_t cookie)
+CCommServer::PairPtr CCommServer::PairOf(std::int32_t cookie)
 {
     std::lock_guard<std::mutex> lock(m_tableLock);
     for (int i = 1; i <= comm::kMostClients; ++i)
         if (m_table[i].used && !m_table[i].ended && CookieOf(i) == cookie)
-            return i;
-    return -1;
+            return m_table[i].pair;
+    return nullptr;
 }
 
-int CCommServer::TargetOf(int requester, std::int32_t cookie)
+CCommServer::PairPtr CCommServer::TargetOf(int requester, std::int32_t cookie)
 {
+    std::lock_guard<std::mutex> lock(m_lock);
     const CSession* session = m_registry.SessionOf(CookieOf(requester));
     if (!session || !CSessionRegistry::IsClientOf(*session, cookie))
-        return -1;
-    return EntryOf(cookie);
+        return nullptr;
+    return PairOf(cookie);
+}
+
+std::string CCommServer::UIDOf(std::int32_t cookie)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::string uid;
+    return m_registry.UIDOfClient(cookie, uid) == RegistryResult::kOk ? uid : std::string();
 }
 
 void CCommServer::PublishCounts()
@@ -491,13 +540,16 @@ int CCommServer::PendingCount()
 bool CCommServer::Dispatch(int entry, comm::CReceivedCommand& command)
 {
     const std::int32_t code = command.code;
-    const std::int32_t cookie = CookieOf(entry);
-    const bool attached = m_registry.SessionOf(cookie) != nullptr;
+    bool attached = false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        attached = m_registry.SessionOf(CookieOf(entry)) != nullptr;
+    }
     if (!IsSessionCommand(code) && !attached)
     {
         // Relays are served only for a client or UI of a session.
         return code == comm::kSetKeyFrameCommand ||
-               comm::SendReply(m_table[entry].reply, code, comm::kWeirdError);
+               Reply(entry, FramedReply(code, comm::kWeirdError));
     }
     switch (code)
     {

@@ -6,26 +6,30 @@
 // another user at once, and keeps each other one pending until a second
 // connection of the same peer process comes, its reply connection; a
 // connection left unpaired past the pairing deadline is closed, and so is
-// a pair of a process that holds its most pairs not attached. Each pair in
-// the table has its reader thread, which reads each request whole, within
-// a deadline for all of it and a floor on its rate, outside the server
-// lock, and then handles it under the lock, so the server processes one
-// request at a time while every other sender goes on sending and new
-// connections pair. A pair not attached within the attach deadline is
-// closed; a process's password guesses past the first few wait, outside
-// the lock, before they are answered. Every wait for a peer within a
-// request has a deadline; a peer that misses one is closed and the
-// requester gets 1. When a pair's connection ends, its reader detaches it
-// from its session (the session's UI is told), closes the pair and frees
-// its entry.
+// a pair of a process that holds its most pairs, or its most pairs not
+// attached. Each pair in the table has its reader thread, which reads each
+// request whole, within a deadline for all of it and a floor on its rate,
+// and handles it; and its writer (ConnectionPair.h), which sends what is
+// queued for the pair, so that nobody waits on a client's reading. A pair
+// not attached within the attach deadline is closed; a process's password
+// guesses past the first few wait before they are answered, until a right
+// one or a quiet while. Every wait for a peer within a request has a
+// deadline; a peer that misses one is closed and the requester gets 1.
+// When a pair's connection ends, its reader detaches it from its session
+// (the session's UI is told), closes the pair and frees its entry.
 //
-// Locks: the server lock (the registry and the handling of requests) is
-// taken before the table lock (the table's entries, the pending
-// connections, the password guesses), which is only ever held briefly.
+// Locks: the server lock guards the registry only and is held briefly,
+// never while a peer is waited for; a relay waits for its target's turn
+// (ConnectionPair.h) and its answer outside it, so the requests of other
+// clients are served meanwhile. The server lock is taken before the table
+// lock (the table's entries, the pending connections, the password
+// guesses, the counts), which is only ever held briefly; a pair's own
+// locks are leaves.
 #pragma once
 
 #include "hostlink/client/SocketTransport.h"
 #include "hostlink/comm/protocol/Exchange.h"
+#include "hostlink/server/ConnectionPair.h"
 #include "hostlink/server/SessionRegistry.h"
 
 #include <atomic>
@@ -50,10 +54,14 @@ struct CServerSettings
     std::uint32_t pairingDeadline = 5000;  // a request connection waits for its reply
     std::uint32_t attachDeadline = 30000;  // a pair attaches as a client or UI
     int unattachedPairs = 4;               // the most pairs of a process not attached
+    int pairsPerProcess = 8;               // the most pairs of a process, attached or not
     std::uint32_t rateFloor = 1 << 20;     // bytes a second a message earns beyond its deadline
     int freeGuesses = 5;                   // wrong passwords of a process answered at once
     std::uint32_t firstGuessDelay = 500;   // milliseconds the next answer waits, doubling
     std::uint32_t longestGuessDelay = 8000;
+    std::uint32_t guessesForgotten = 300000; // a process's wrong passwords, after so long quiet
+    std::size_t mostQueued = 8;              // answers a pair's queue holds before it is full
+    std::uint32_t fullQueueBound = 3000;     // milliseconds a pair's queue may stay full
     std::size_t largestMessage = comm::kLargestMessage;
 };
 
@@ -86,53 +94,75 @@ public:
     int PendingCount();
 
     /// Handles one request read whole from the entry's request
-    /// connection, under the server lock; false when the requester is to
-    /// be read no more.
+    /// connection, on the entry's reader thread; false when the requester
+    /// is to be read no more.
     virtual bool Dispatch(int entry, comm::CReceivedCommand& command);
 
 private:
     using Clock = std::chrono::steady_clock;
+    using PairPtr = std::shared_ptr<CConnectionPair>;
+    /// Who holds the other end: a process of a user, or the user's
+    /// processes that cannot be seen (process 0).
+    struct Peer
+    {
+        DWORD user = 0;
+        DWORD process = 0;
+        auto operator<=>(const Peer&) const = default;
+    };
     struct Entry
     {
-        CSocketTransport request;
-        CSocketTransport reply;
+        PairPtr pair;
         std::thread reader;
         bool used = false;
         bool ended = false;    // detached: its reader ends and frees it
         bool attached = false; // a client or the UI of a session
-        DWORD process = 0;     // at the other end; 0 when it cannot be seen
+        Peer peer;
         Clock::time_point paired;
     };
     struct Pending
     {
         SOCKET socket;
-        DWORD process; // of this user
+        Peer peer; // of this user
         Clock::time_point since;
+    };
+    /// Wrong passwords are counted by peer and session, so that a right
+    /// one of the peer's own session forgets none of another.
+    using GuessKey = std::pair<Peer, std::string>;
+    struct Guesses
+    {
+        int wrong = 0;
+        Clock::time_point last;
     };
 
     void AcceptConnections();
     void TakeConnection(SOCKET s);
     /// Puts a pair into a free entry and starts its reader; under the
     /// table lock.
-    void StorePair(SOCKET request, SOCKET reply, DWORD process);
+    void StorePair(SOCKET request, SOCKET reply, const Peer& peer);
+    /// Why a peer may not store another pair; empty when it may. Under
+    /// the table lock.
+    std::string RefusalOf(const Peer& peer) const;
     void ClosePendingPastDeadline();
     void ReadRequests(int entry);
     /// Reads what follows a command's code word, within the bound of a
     /// whole request.
     bool ReadRequest(CSocketTransport& connection, std::int32_t code,
                      comm::CReceivedCommand& command);
-    /// Waits, outside the server lock, as long as the process's wrong
-    /// passwords ask before a password is checked; false when the server
-    /// stops meanwhile.
-    bool WaitForGuess(int entry);
-    /// Counts a wrong password of the entry's process. Under the server
-    /// lock.
-    void NoteWrongPassword(int entry);
+    /// Handles a request read whole; false when the requester is to be
+    /// read no more.
+    bool Handle(int entry, comm::CReceivedCommand& command);
+    /// Waits as long as the peer's wrong passwords of the session ask
+    /// before a password is checked; false when the server stops meanwhile.
+    bool WaitForGuess(int entry, const std::string& session);
+    /// Counts a wrong password of the entry's peer at the session, or
+    /// forgets its wrong ones there after a right one.
+    void NotePassword(int entry, const std::string& session, bool right);
     /// Detaches the entry from its session, tells the UI, closes the pair
-    /// and frees the entry. Under the server lock when it was attached.
-    void FreeEntry(int entry, bool attached);
+    /// (after what is queued for it, once it detached) and frees the entry.
+    void FreeEntry(int entry, bool attached, bool detached);
     /// Shuts a peer's pair down; its reader then frees it.
     void ShutDownEntry(int entry);
+    void ShutDown(const PairPtr& pair);
     /// Its reader reads no more and frees it (a detach).
     void MarkEnded(int entry);
     void JoinFinished();
@@ -140,13 +170,18 @@ private:
     /// server lock.
     void PublishCounts();
 
-    /// The entry of a cookie, or -1.
-    int EntryOf(std::int32_t cookie);
-    std::int32_t CookieOf(int entry) const { return std::int32_t(m_table[entry].request.Socket()); }
-    /// A target of a relay: a client attached to the requester's session.
-    int TargetOf(int requester, std::int32_t cookie);
+    /// The pair of the entry, on its own reader thread.
+    CConnectionPair& Self(int entry) { return *m_table[entry].pair; }
+    /// Queues the requester's reply; false when its pair closes.
+    bool Reply(int entry, COutgoing reply) { return Self(entry).Queue(std::move(reply)); }
+    std::int32_t CookieOf(int entry) const { return m_table[entry].pair->Cookie(); }
+    /// The pair of a cookie, or null.
+    PairPtr PairOf(std::int32_t cookie);
+    /// A target of a relay: a client attached to the requester's session;
+    /// null for any other cookie. Takes the server lock.
+    PairPtr TargetOf(int requester, std::int32_t cookie);
 
-    // Sessions (100 to 106).
+    // Sessions (100 to 106), each under the server lock.
     bool OnGetSessionList(int entry);
     bool OnEnumConnections(int entry, comm::CReceivedCommand& command);
     bool OnCreateSession(int entry, comm::CReceivedCommand& command);
@@ -154,27 +189,25 @@ private:
     bool OnDetachClient(int entry);
     bool OnAttachUI(int entry, comm::CReceivedCommand& command);
     bool OnDetachUI(int entry);
-    /// 114 to the UI; false when it could not be sent.
+    /// Queues 114 for the UI; false when it cannot.
     bool NotifySessionChanged(std::int32_t ui);
 
-    // Relays (107 to 113, 208).
+    // Relays (107 to 113, 208), outside the server lock.
     bool OnGetObjectList(int entry, comm::CReceivedCommand& command);
     bool OnGetObject(int entry, comm::CReceivedCommand& command);
     bool OnRemoveObject(int entry, comm::CReceivedCommand& command);
     bool OnCopyObject(int entry, comm::CReceivedCommand& command);
     bool OnRender(int entry, comm::CReceivedCommand& command);
     bool OnSetKeyFrame(int entry, comm::CReceivedCommand& command);
-    /// Sends a notification within the bound of a whole request; false
-    /// when it could not.
-    bool Notify(int target, std::int32_t code,
-                std::initializer_list<comm::COutgoingMessage> messages);
-    /// Sends a notification to a target and reads its whole answer within
-    /// the deadline; the target's result, or 1 (and the target is closed).
-    std::int32_t Relay(int target, std::int32_t code,
-                       std::initializer_list<comm::COutgoingMessage> messages,
+    /// Sends a notification to a target in its turn and reads its whole
+    /// answer within the deadline; the target's result, or 1 (and the
+    /// target is closed).
+    std::int32_t Relay(const PairPtr& target, std::int32_t code, COutgoing notification,
                        comm::CReceivedMessages* answer, std::uint32_t deadline);
     std::int32_t Orchestrate(int requester, std::int32_t code, const comm::CMessageArchive& request,
-                             std::unique_ptr<comm::CMessageArchive>& buffer);
+                             SharedMessage& buffer);
+    /// The UID of a client, empty when it is none. Takes the server lock.
+    std::string UIDOf(std::int32_t cookie);
 
     void Log(const std::string& line);
 
@@ -185,7 +218,7 @@ private:
     int m_port = 0;
     SOCKET m_listener = INVALID_SOCKET;
 
-    std::mutex m_lock; // the server lock: the registry, every request
+    std::mutex m_lock; // the server lock: the registry
     CSessionRegistry m_registry;
 
     std::mutex m_tableLock; // the table, the pending connections, the guesses, the counts
@@ -193,8 +226,8 @@ private:
     Entry m_table[comm::kMostClients + 1];
     std::vector<Pending> m_pending;
     std::vector<std::thread> m_finished;
-    std::map<DWORD, int> m_wrongPasswords; // by process
-    std::vector<DWORD> m_refusedProcesses; // whose refusal was logged
+    std::map<GuessKey, Guesses> m_wrongPasswords;
+    std::vector<Peer> m_refusedPeers; // whose refusal was logged
     std::map<std::string, int> m_clientCounts;
     std::thread m_accept;
     std::atomic<bool> m_stopping{false};

@@ -6,6 +6,8 @@
 #include "platform/kernel.h"
 #include "platform/messages.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 namespace
@@ -23,6 +25,8 @@ struct ModuleState
     HANDLE stopped = nullptr; // manual reset, signalled while no server thread runs
     std::unique_ptr<hostlink::CCommServer> server;
     bool waiting = false; // the thread is in its message loop
+    std::condition_variable tried;
+    int listenError = 0;
     hostlink::CServerSettings settings;
 };
 
@@ -53,9 +57,11 @@ DWORD WINAPI CommServerModule::MainThreadFunction(LPVOID)
     {
         std::lock_guard<std::mutex> lock(state.lock);
         state.server = std::move(server);
+        state.listenError = state.server ? 0 : error;
         state.waiting = true;
         ResetEvent(state.stopped);
     }
+    state.tried.notify_all();
     MessageLoop();
     std::unique_ptr<hostlink::CCommServer> ending;
     {
@@ -128,6 +134,22 @@ bool CommServerModule::ServerThreadWaiting()
     ModuleState& state = State();
     std::lock_guard<std::mutex> lock(state.lock);
     return state.waiting;
+}
+
+bool CommServerModule::WaitUntilTried(DWORD milliseconds)
+{
+    ModuleState& state = State();
+    std::unique_lock<std::mutex> lock(state.lock);
+    return state.tried.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                [&] { return !state.thread || state.waiting; }) &&
+           state.waiting;
+}
+
+int CommServerModule::ListenError()
+{
+    ModuleState& state = State();
+    std::lock_guard<std::mutex> lock(state.lock);
+    return state.listenError;
 }
 
 int CommServerModule::ClientCount()

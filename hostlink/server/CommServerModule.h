@@ -22,6 +22,12 @@ public:
     /// Whether a server thread has tried to open its listener and waits for
     /// the quit message.
     static bool ServerThreadWaiting();
+    /// Waits at most `milliseconds` until the server thread has tried to
+    /// open its listener; false when it has not by then (or none runs).
+    static bool WaitUntilTried(DWORD milliseconds);
+    /// The socket error with which the last listener failed to open; 0 when
+    /// it opened, or none was tried.
+    static int ListenError();
     /// The clients attached to the application's session "session".
     static int ClientCount();
     /// Runs the calling thread's messages until the quit message.

@@ -44,41 +44,32 @@ void ReadAnswerRecord(comm::CReceivedMessages& answer, comm::CStreamable& record
 }
 } // namespace
 
-bool CCommServer::Notify(int target, std::int32_t code,
-                         std::initializer_list<comm::COutgoingMessage> messages)
-{
-    CSocketTransport& request = m_table[target].request;
-    request.BoundTransfer(m_settings.requestDeadline, m_settings.rateFloor);
-    const bool sent = comm::SendNotification(request, code, messages);
-    request.EndBound();
-    return sent;
-}
-
-std::int32_t CCommServer::Relay(int target, std::int32_t code,
-                                std::initializer_list<comm::COutgoingMessage> messages,
+std::int32_t CCommServer::Relay(const PairPtr& target, std::int32_t code, COutgoing notification,
                                 comm::CReceivedMessages* answer, std::uint32_t deadline)
 {
     const comm::LinkCodeRow* row = comm::FindLinkCode(code);
-    std::int32_t result = comm::kWeirdError;
-    comm::CReceivedMessages received;
-    bool exchanged = Notify(target, code, messages);
-    if (exchanged && row->notification.answered)
-    {
-        // The deadline holds for the whole answer, however it trickles.
-        CSocketTransport& reply = m_table[target].reply;
-        reply.BoundTransfer(deadline, m_settings.rateFloor);
-        exchanged = comm::ReadAnswer(reply, code, result, received, m_limits);
-        reply.EndBound();
-    }
-    if (!exchanged)
-    {
-        Log("The client " + std::to_string(CookieOf(target)) + " did not answer " +
-            std::to_string(code) + " and was closed");
-        ShutDownEntry(target);
+    // One request at a time on the target's connection, in the order they
+    // came; the rest of the server goes on meanwhile.
+    CTurn turn(*target);
+    if (!turn || !target->Queue(std::move(notification)))
         return comm::kWeirdError;
-    }
     if (!row->notification.answered)
         return comm::kOk;
+    // The deadline holds for the whole answer, however it trickles.
+    std::int32_t result = comm::kWeirdError;
+    comm::CReceivedMessages received;
+    CSocketTransport& answers = target->Answers();
+    answers.BoundTransfer(deadline, m_settings.rateFloor);
+    const bool exchanged = comm::ReadAnswer(answers, code, result, received, m_limits);
+    answers.EndBound();
+    if (!exchanged)
+    {
+        if (!target->Closing())
+            Log("The client " + std::to_string(target->Cookie()) + " did not answer " +
+                std::to_string(code) + " and was closed");
+        ShutDown(target);
+        return comm::kWeirdError;
+    }
     if (answer)
         *answer = std::move(received);
     return result;
@@ -86,43 +77,44 @@ std::int32_t CCommServer::Relay(int target, std::int32_t code,
 
 bool CCommServer::OnGetObjectList(int entry, comm::CReceivedCommand& command)
 {
-    comm::CByteTransport& reply = m_table[entry].reply;
-    const int target = TargetOf(entry, command.operands[0]);
-    if (target < 0)
-        return comm::SendReply(reply, comm::kGetObjectList, comm::kWeirdError);
+    const PairPtr target = TargetOf(entry, command.operands[0]);
+    if (!target)
+        return Reply(entry, FramedReply(comm::kGetObjectList, comm::kWeirdError));
     comm::CReceivedMessages answer;
     const std::int32_t result =
-        Relay(target, comm::kGetObjectList, {}, &answer, m_settings.requestDeadline);
+        Relay(target, comm::kGetObjectList, FramedNotification(comm::kGetObjectList), &answer,
+              m_settings.requestDeadline);
     if (result != comm::kOk)
-        return comm::SendReply(reply, comm::kGetObjectList, result);
-    return comm::SendReply(reply, comm::kGetObjectList, result, {*answer[0]});
+        return Reply(entry, FramedReply(comm::kGetObjectList, result));
+    return Reply(entry, FramedReply(comm::kGetObjectList, result, std::move(answer[0])));
 }
 
 bool CCommServer::OnGetObject(int entry, comm::CReceivedCommand& command)
 {
-    comm::CByteTransport& reply = m_table[entry].reply;
     comm::CGetObjectRequest request;
     request.Read(*command.messages[0]);
-    const int target = TargetOf(entry, command.operands[0]);
-    if (target < 0)
-        return comm::SendReply(reply, comm::kGetObject, comm::kWeirdError);
+    const PairPtr target = TargetOf(entry, command.operands[0]);
+    if (!target)
+        return Reply(entry, FramedReply(comm::kGetObject, comm::kWeirdError));
     comm::CReceivedMessages answer;
     const std::int32_t result =
-        Relay(target, comm::kGetObject, {request}, &answer, m_settings.requestDeadline);
+        Relay(target, comm::kGetObject, FramedNotification(comm::kGetObject, {request}), &answer,
+              m_settings.requestDeadline);
     if (result != comm::kOk)
-        return comm::SendReply(reply, comm::kGetObject, result);
-    return comm::SendReply(reply, comm::kGetObject, result, {*answer[0]});
+        return Reply(entry, FramedReply(comm::kGetObject, result));
+    return Reply(entry, FramedReply(comm::kGetObject, result, std::move(answer[0])));
 }
 
 bool CCommServer::OnRemoveObject(int entry, comm::CReceivedCommand& command)
 {
     comm::CNameList names;
     names.Read(*command.messages[0]);
-    const int target = TargetOf(entry, command.operands[0]);
-    const std::int32_t result = target < 0 ? comm::kWeirdError
-                                           : Relay(target, comm::kRemoveObject, {names}, nullptr,
-                                                   m_settings.requestDeadline);
-    return comm::SendReply(m_table[entry].reply, comm::kRemoveObject, result);
+    const PairPtr target = TargetOf(entry, command.operands[0]);
+    const std::int32_t result = !target ? comm::kWeirdError
+                                        : Relay(target, comm::kRemoveObject,
+                                                FramedNotification(comm::kRemoveObject, {names}),
+                                                nullptr, m_settings.requestDeadline);
+    return Reply(entry, FramedReply(comm::kRemoveObject, result));
 }
 
 bool CCommServer::OnCopyObject(int entry, comm::CReceivedCommand& command)
@@ -130,56 +122,57 @@ bool CCommServer::OnCopyObject(int entry, comm::CReceivedCommand& command)
     comm::CCopyObjectRequest request;
     request.Read(*command.messages[0]);
     auto reply = [&](std::int32_t code)
-    { return comm::SendReply(m_table[entry].reply, comm::kCopyObject, code); };
-    const int source = TargetOf(entry, command.operands[0]);
-    const int target = TargetOf(entry, command.operands[1]);
-    if (source < 0 || target < 0)
+    { return Reply(entry, FramedReply(comm::kCopyObject, code)); };
+    const PairPtr source = TargetOf(entry, command.operands[0]);
+    const PairPtr target = TargetOf(entry, command.operands[1]);
+    if (!source || !target)
         return reply(comm::kWeirdError);
     comm::CReceivedMessages answer;
     std::int32_t result =
-        Relay(source, comm::kGetObject, {request.source}, &answer, m_settings.requestDeadline);
+        Relay(source, comm::kGetObject, FramedNotification(comm::kGetObject, {request.source}),
+              &answer, m_settings.requestDeadline);
     if (result != comm::kOk)
         return reply(result);
-    std::string uid;
     const bool back = request.direction != comm::kTagWithSource;
-    if (m_registry.UIDOfClient(CookieOf(back ? target : source), uid) != RegistryResult::kOk)
+    const std::string uid = UIDOf(back ? target->Cookie() : source->Cookie());
+    if (uid.empty())
         return reply(comm::kCookieNotFound);
     // The answer's node goes on as it came, only its names retagged.
-    const std::unique_ptr<comm::CMessageArchive> set =
+    SharedMessage set =
         comm::CopiedSetObject(AnswerMessage(answer), uid, back, request.target, request.create);
-    if (EntryOf(CookieOf(target)) < 0) // closed by the source's relay meanwhile
-        return reply(comm::kWeirdError);
-    return reply(Relay(target, comm::kSetObject, {*set}, nullptr, m_settings.requestDeadline));
+    return reply(Relay(target, comm::kSetObject,
+                       FramedNotification(comm::kSetObject, {}, {std::move(set)}), nullptr,
+                       m_settings.requestDeadline));
 }
 
 bool CCommServer::OnRender(int entry, comm::CReceivedCommand& command)
 {
-    std::unique_ptr<comm::CMessageArchive> buffer = std::move(command.messages[1]);
+    SharedMessage buffer = std::move(command.messages[1]);
     const std::int32_t result = Orchestrate(entry, command.code, *command.messages[0], buffer);
     if (result != comm::kOk)
-        return comm::SendReply(m_table[entry].reply, command.code, result);
-    return comm::SendReply(m_table[entry].reply, command.code, result, {*buffer});
+        return Reply(entry, FramedReply(command.code, result));
+    return Reply(entry, FramedReply(command.code, result, std::move(buffer)));
 }
 
 std::int32_t CCommServer::Orchestrate(int requester, std::int32_t code,
                                       const comm::CMessageArchive& requestMessage,
-                                      std::unique_ptr<comm::CMessageArchive>& buffer)
+                                      SharedMessage& buffer)
 {
     comm::CRenderRequest request;
     request.Read(const_cast<comm::CMessageArchive&>(requestMessage));
     if (request.owners.size() != request.objects.size())
         return comm::kWeirdError;
     comm::CClientRenderParams params = request; // the render-parameter part
-    std::vector<int> targets, owners;
+    std::vector<PairPtr> targets, owners;
     for (std::int32_t cookie : request.targets)
         targets.push_back(TargetOf(requester, cookie));
     for (std::int32_t cookie : request.owners)
         owners.push_back(TargetOf(requester, cookie));
-    for (int t : targets)
-        if (t < 0)
+    for (const PairPtr& t : targets)
+        if (!t)
             return comm::kWeirdError;
-    for (int o : owners)
-        if (o < 0)
+    for (const PairPtr& o : owners)
+        if (!o)
             return comm::kWeirdError;
 
     std::vector<std::vector<comm::CShadowInfo>> shadowLists(targets.size());
@@ -196,13 +189,13 @@ std::int32_t CCommServer::Orchestrate(int requester, std::int32_t code,
             get.lastFrame = request.lastFrame;
             comm::CReceivedMessages answer;
             const std::int32_t result =
-                Relay(owners[i], comm::kGetObject, {get}, &answer, m_settings.requestDeadline);
+                Relay(owners[i], comm::kGetObject, FramedNotification(comm::kGetObject, {get}),
+                      &answer, m_settings.requestDeadline);
             if (result != comm::kOk)
                 return result;
             comm::CSceneObjectNode node;
             ReadAnswerRecord(answer, node);
-            std::string uid;
-            m_registry.UIDOfClient(request.owners[i], uid);
+            const std::string uid = UIDOf(request.owners[i]);
             comm::SceneObjectDesc desc = node.desc;
             desc.SetName(comm::TaggedName(desc.Name(), uid));
             params.lights.push_back(desc);
@@ -219,7 +212,8 @@ std::int32_t CCommServer::Orchestrate(int requester, std::int32_t code,
                     own.push_back(params.lights[i]);
             comm::CReceivedMessages answer;
             std::int32_t result =
-                Relay(targets[k], comm::kGetRenderType, {}, &answer, m_settings.requestDeadline);
+                Relay(targets[k], comm::kGetRenderType, FramedNotification(comm::kGetRenderType),
+                      &answer, m_settings.requestDeadline);
             if (result != comm::kOk)
                 return result;
             comm::CRenderTypeAnswer type;
@@ -237,8 +231,10 @@ std::int32_t CCommServer::Orchestrate(int requester, std::int32_t code,
                 shadow.firstShadowValue = first;
                 shadow.secondShadowValue = second;
                 comm::CReceivedMessages shadowAnswer;
-                std::int32_t r = Relay(targets[k], comm::kRenderShadow, {shadow, shadowRequest},
-                                       &shadowAnswer, m_settings.renderDeadline);
+                std::int32_t r =
+                    Relay(targets[k], comm::kRenderShadow,
+                          FramedNotification(comm::kRenderShadow, {shadow, shadowRequest}),
+                          &shadowAnswer, m_settings.renderDeadline);
                 if (r == comm::kOk)
                     ReadAnswerRecord(shadowAnswer, sets);
                 return r;
@@ -285,7 +281,8 @@ std::int32_t CCommServer::Orchestrate(int requester, std::int32_t code,
         params.shadowInfos = std::move(shadowLists[k]);
         comm::CReceivedMessages answer;
         const std::int32_t result =
-            Relay(targets[k], code, {params, *buffer}, &answer, m_settings.renderDeadline);
+            Relay(targets[k], code, FramedNotification(code, {params}, {buffer}), &answer,
+                  m_settings.renderDeadline);
         params.shadowInfos.clear();
         if (result != comm::kOk)
             return result;
@@ -298,46 +295,51 @@ bool CCommServer::OnSetKeyFrame(int entry, comm::CReceivedCommand& command)
 {
     comm::CSetKeyFrameRequest request;
     request.Read(*command.messages[0]);
-    const std::int32_t sender = CookieOf(entry);
-    const CSession* session = m_registry.SessionOf(sender);
-    if (!session)
-        return true;
-    // The result goes to the sender alone, or from the session's UI to the
-    // client it names.
-    const bool fromUI = session->ui == sender;
-    const CClientEntry* receiver = nullptr;
-    for (const CClientEntry& c : session->clients)
-        if ((fromUI || c.cookie == sender) && c.application == request.application &&
-            c.uid == request.uid)
-            receiver = &c;
-    if (!receiver)
-        return true;
-    const int receiverEntry = EntryOf(receiver->cookie);
-    // The key frame goes to the client whose tag the node carries.
-    const CClientEntry* host = nullptr;
-    for (const CClientEntry& c : session->clients)
-        if (c.cookie != receiver->cookie &&
-            request.node.desc.Name().rfind("[" + c.uid + "]", 0) == 0)
-            host = &c;
+    PairPtr receiver, host;
+    std::string uid;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const std::int32_t sender = CookieOf(entry);
+        const CSession* session = m_registry.SessionOf(sender);
+        if (!session)
+            return true;
+        // The result goes to the sender alone, or from the session's UI to
+        // the client it names.
+        const bool fromUI = session->ui == sender;
+        const CClientEntry* to = nullptr;
+        for (const CClientEntry& c : session->clients)
+            if ((fromUI || c.cookie == sender) && c.application == request.application &&
+                c.uid == request.uid)
+                to = &c;
+        if (!to)
+            return true;
+        // The key frame goes to the client whose tag the node carries.
+        const CClientEntry* keyed = nullptr;
+        for (const CClientEntry& c : session->clients)
+            if (c.cookie != to->cookie && request.node.desc.Name().rfind("[" + c.uid + "]", 0) == 0)
+                keyed = &c;
+        if (!keyed)
+            return true;
+        uid = keyed->uid;
+        receiver = PairOf(to->cookie);
+        host = PairOf(keyed->cookie);
+    }
     if (!host)
-        return true;
-    const std::string uid = host->uid;
-    const int hostEntry = EntryOf(host->cookie);
-    if (hostEntry < 0)
         return true;
     comm::CSetKeyFrameNotification keyFrame;
     keyFrame.node = request.node;
     comm::RemoveTag(keyFrame.node, uid);
     keyFrame.frame = request.frame;
     comm::CReceivedMessages answer;
-    if (Relay(hostEntry, comm::kSetKeyFrameCommand, {keyFrame}, &answer,
+    if (Relay(host, comm::kSetKeyFrameCommand,
+              FramedNotification(comm::kSetKeyFrameCommand, {keyFrame}), &answer,
               m_settings.requestDeadline) != comm::kOk)
         return true;
     comm::CSceneObjectNode node;
     ReadAnswerRecord(answer, node);
     comm::AddTag(node, uid);
-    if (receiverEntry >= 0 && !Notify(receiverEntry, comm::kSetAnimationCommand, {node}))
-        ShutDownEntry(receiverEntry);
+    if (receiver)
+        receiver->Queue(FramedNotification(comm::kSetAnimationCommand, {node}));
     return true;
 }
 } // namespace hostlink

@@ -1,14 +1,14 @@
 // The link server's log file.
 #include "hostlink/server/ServerLog.h"
 
-#include "base/CLog.h"
+#include "platform/fileapi.h"
 #include "platform/kernel.h"
 #include "platform/module.h"
+#include "platform/settings.h"
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
 namespace hostlink
@@ -26,21 +26,31 @@ std::string CServerLog::DefaultPath()
 {
     char program[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, program, sizeof program);
-    const std::filesystem::path folder =
-        std::filesystem::path(CLog::getPath().c_str()).parent_path();
-    return (folder / (std::filesystem::path(program).stem().string() + kLogEnding)).string();
+    char folder[MAX_PATH] = {};
+    if (!MrvGetStateFolder(folder, sizeof folder))
+        return std::string();
+    return (std::filesystem::path(folder) /
+            (std::filesystem::path(program).stem().string() + kLogEnding))
+        .string();
 }
 
 void CServerLog::Rotate(const std::string& path)
 {
+    namespace fs = std::filesystem;
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    // Only a file of its own: a link at either name is followed by nobody.
+    const fs::file_status log = fs::symlink_status(path, error);
+    if (error || !fs::is_regular_file(log))
+        return;
+    const fs::file_status old = fs::symlink_status(path + ".bak", error);
+    if (fs::exists(old) && !fs::is_regular_file(old))
+        return;
+    const std::uintmax_t size = fs::file_size(path, error);
     if (error || size <= kLargestKeptLog)
         return;
-    std::filesystem::copy_file(path, path + ".bak",
-                               std::filesystem::copy_options::overwrite_existing, error);
+    fs::copy_file(path, path + ".bak", fs::copy_options::overwrite_existing, error);
     if (!error)
-        std::filesystem::remove(path, error);
+        fs::remove(path, error);
 }
 
 void CServerLog::Open(const std::string& path)
@@ -80,7 +90,14 @@ void CServerLog::Write(const std::string& line)
     std::snprintf(stamp, sizeof stamp, "%04d-%02u-%02u %02ld:%02ld:%02ld UTC", int(date.year()),
                   unsigned(date.month()), unsigned(date.day()), long(time.hours().count()),
                   long(time.minutes().count()), long(time.seconds().count()));
-    std::ofstream(g_path, std::ios::app) << stamp << ' ' << line << '\n';
+    const std::string text = std::string(stamp) + ' ' + line + '\n';
+    const HANDLE file = MrvOpenForAppending(g_path.c_str());
+    if (file != INVALID_HANDLE_VALUE)
+    {
+        DWORD written = 0;
+        WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
+        CloseHandle(file);
+    }
     if (held)
         ReleaseMutex(g_mutex);
 }

@@ -38,6 +38,13 @@ ReturnCode AttachCode(RegistryResult r)
     }
 }
 
+/// Whether an attach got past the password: a wrong one, or a right one
+/// refused for another reason or taken.
+bool PasswordChecked(RegistryResult r)
+{
+    return r != RegistryResult::kNoSuchSession;
+}
+
 /// Reads the record of a request message; false when it does not hold one.
 bool ReadRecord(comm::CMessageArchive& message, comm::CStreamable& record)
 {
@@ -55,25 +62,20 @@ bool ReadRecord(comm::CMessageArchive& message, comm::CStreamable& record)
 
 bool CCommServer::NotifySessionChanged(std::int32_t ui)
 {
-    const int entry = EntryOf(ui);
-    if (entry < 0)
-        return false;
-    if (Notify(entry, comm::kSessionChanged, {}))
-        return true;
-    ShutDownEntry(entry);
-    return false;
+    const PairPtr pair = PairOf(ui);
+    return pair && pair->Queue(FramedNotification(comm::kSessionChanged));
 }
 
 bool CCommServer::OnGetSessionList(int entry)
 {
+    std::lock_guard<std::mutex> lock(m_lock);
     comm::CSessionList list;
     const RegistryResult r = m_registry.ListSessions(list.names);
-    comm::CByteTransport& reply = m_table[entry].reply;
     if (r == RegistryResult::kOk)
-        return comm::SendReply(reply, comm::kGetSessionList, comm::kOk, {list});
-    return comm::SendReply(reply, comm::kGetSessionList,
-                           r == RegistryResult::kNoSessions ? comm::kNoAvailableSessions
-                                                            : comm::kWeirdError);
+        return Reply(entry, FramedReply(comm::kGetSessionList, comm::kOk, {list}));
+    return Reply(entry, FramedReply(comm::kGetSessionList, r == RegistryResult::kNoSessions
+                                                               ? comm::kNoAvailableSessions
+                                                               : comm::kWeirdError));
 }
 
 bool CCommServer::OnEnumConnections(int entry, comm::CReceivedCommand& command)
@@ -81,28 +83,29 @@ bool CCommServer::OnEnumConnections(int entry, comm::CReceivedCommand& command)
     comm::CEnumConnectionsRequest request;
     if (!ReadRecord(*command.messages[0], request))
         return false;
-    comm::CByteTransport& reply = m_table[entry].reply;
+    std::lock_guard<std::mutex> lock(m_lock);
     std::vector<CClientEntry> clients;
     const RegistryResult r = m_registry.Enumerate(request.session, clients);
     if (r != RegistryResult::kOk)
-        return comm::SendReply(reply, comm::kEnumConnections, comm::kInvalidSessionName);
+        return Reply(entry, FramedReply(comm::kEnumConnections, comm::kInvalidSessionName));
     // Only the sender's own session is listed.
     const CSession* own = m_registry.SessionOf(CookieOf(entry));
     if (!own || own->name != request.session)
-        return comm::SendReply(reply, comm::kEnumConnections, comm::kWeirdError);
+        return Reply(entry, FramedReply(comm::kEnumConnections, comm::kWeirdError));
     comm::CConnectionList list;
     for (const CClientEntry& c : clients)
         list.clients.push_back({c.cookie, c.computer, c.application, c.uid});
-    return comm::SendReply(reply, comm::kEnumConnections, comm::kOk, {list});
+    return Reply(entry, FramedReply(comm::kEnumConnections, comm::kOk, {list}));
 }
 
 bool CCommServer::OnCreateSession(int entry, comm::CReceivedCommand& command)
 {
     comm::CCreateSessionRequest request;
-    const ReturnCode code = ReadRecord(*command.messages[0], request)
-                                ? CreateCode(m_registry.Create(request.session, request.password))
-                                : comm::kWeirdError;
-    return comm::SendReply(m_table[entry].reply, comm::kCreateSession, code);
+    const bool read = ReadRecord(*command.messages[0], request);
+    std::lock_guard<std::mutex> lock(m_lock);
+    const ReturnCode code =
+        read ? CreateCode(m_registry.Create(request.session, request.password)) : comm::kWeirdError;
+    return Reply(entry, FramedReply(comm::kCreateSession, code));
 }
 
 bool CCommServer::OnAttachClient(int entry, comm::CReceivedCommand& command)
@@ -113,13 +116,16 @@ bool CCommServer::OnAttachClient(int entry, comm::CReceivedCommand& command)
         code = comm::kWeirdError;
     else if (request.version != comm::kClientVersion)
         code = comm::kWrongClientVersion;
+    else if (!WaitForGuess(entry, request.session))
+        return false;
     else
     {
+        std::lock_guard<std::mutex> lock(m_lock);
         CClientEntry client{request.computer, request.application, request.uid, 0};
         const RegistryResult r =
             m_registry.AttachClient(CookieOf(entry), request.session, request.password, client);
-        if (r == RegistryResult::kWrongPassword)
-            NoteWrongPassword(entry);
+        if (PasswordChecked(r))
+            NotePassword(entry, request.session, r != RegistryResult::kWrongPassword);
         code = AttachCode(r);
         PublishCounts(); // before the client hears it attached
         std::int32_t ui = 0;
@@ -128,11 +134,12 @@ bool CCommServer::OnAttachClient(int entry, comm::CReceivedCommand& command)
             !NotifySessionChanged(ui))
             code = comm::kWeirdError; // attached all the same
     }
-    return comm::SendReply(m_table[entry].reply, comm::kAttachClient, code);
+    return Reply(entry, FramedReply(comm::kAttachClient, code));
 }
 
 bool CCommServer::OnDetachClient(int entry)
 {
+    std::lock_guard<std::mutex> lock(m_lock);
     const std::int32_t cookie = CookieOf(entry);
     std::int32_t ui = 0;
     const bool hasUI =
@@ -152,19 +159,23 @@ bool CCommServer::OnAttachUI(int entry, comm::CReceivedCommand& command)
         code = comm::kWeirdError;
     else if (request.version != comm::kClientVersion)
         code = comm::kWrongClientVersion;
+    else if (!WaitForGuess(entry, request.session))
+        return false;
     else
     {
+        std::lock_guard<std::mutex> lock(m_lock);
         const RegistryResult r =
             m_registry.AttachUI(CookieOf(entry), request.session, request.password);
-        if (r == RegistryResult::kWrongPassword)
-            NoteWrongPassword(entry);
+        if (PasswordChecked(r))
+            NotePassword(entry, request.session, r != RegistryResult::kWrongPassword);
         code = AttachCode(r);
     }
-    return comm::SendReply(m_table[entry].reply, comm::kAttachUI, code);
+    return Reply(entry, FramedReply(comm::kAttachUI, code));
 }
 
 bool CCommServer::OnDetachUI(int entry)
 {
+    std::lock_guard<std::mutex> lock(m_lock);
     m_registry.DetachUI(CookieOf(entry));
     PublishCounts();
     MarkEnded(entry);

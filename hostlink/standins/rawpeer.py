@@ -12,7 +12,8 @@ Modes:
   half        a request connection without its reply connection
   silent      attaches as a client (the session and password are read from
               standard input), says "asked" when a notification comes, and
-              never answers it
+              never answers it; with "count", how many code words came
+              ("notifications <n>") once the server ended it
   otheruser   drops to the user "nobody" (when run as root), then connects
   cycles      <count> times: a pair, a part of an Attach Client, and a kill
   half        (see above)
@@ -28,6 +29,22 @@ Modes:
               one pair ("answered <n>": how many were answered before the
               server closed it), then a wrong and the right one (read from
               standard input) on another ("then <code> <code>")
+  deaf        a pair that asks <count> Get Session List at once and never
+              reads a reply; "ready" once the first bytes of one came
+  sipping     the same, attached as a client first (the session and
+              password read from standard input), reading its replies a
+              few bytes at a time
+  crowd       <count> pairs attached to a session of its own ("attached
+              <n>": how many the server took), then "ready"; they stay
+              until its standard input ends
+  liar        attaches as a client (session, password and UID from standard
+              input), then answers every Get Object List with a list that
+              claims 100,000 objects and holds one, and every other
+              notification with 0 and a few bytes of nothing, until the
+              server ends it or its standard input ends
+  listening   listens on the port itself (as the user "nobody" when run as
+              root): "listening", then, once its standard input ends, how
+              many bytes its connections brought ("got <n>")
 The modes that keep sending say "ready" once they started. Each mode writes
 "closed" when the server closed its connection within the wait and "open"
 when it did not; "attached <code>" for silent.
@@ -38,6 +55,7 @@ import select
 import socket
 import struct
 import sys
+import threading
 import time
 
 WAIT = 10.0  # seconds: longer than every deadline the tests set
@@ -137,6 +155,25 @@ def codes(s, count, wait=WAIT):
     return found
 
 
+def exactly(s, n):
+    """n bytes, or OSError when the connection ends first."""
+    data = b""
+    while len(data) < n:
+        more = s.recv(n - len(data))
+        if not more:
+            raise OSError("ended")
+        data += more
+    return data
+
+
+def skip_message(s):
+    """Reads one message of chunks and forgets it."""
+    chunks = struct.unpack("<i", exactly(s, 4))[0]
+    for _ in range(chunks):
+        _, used = struct.unpack("<ii", exactly(s, 8))
+        exactly(s, used)
+
+
 def say(line):
     sys.stdout.write(line + "\n")
     sys.stdout.flush()
@@ -180,7 +217,19 @@ def main():
         # Answers nothing that comes, until the server ends it.
         if select.select([request], [], [], WAIT)[0]:
             say("asked")
-        say("closed" if closed(reply) else "open")
+        gone = closed(reply)
+        if len(sys.argv) > 3 and sys.argv[3] == "count":
+            got = b""
+            try:
+                while True:
+                    more = request.recv(4096, socket.MSG_DONTWAIT)
+                    if not more:
+                        break
+                    got += more
+            except OSError:
+                pass
+            say("notifications %d" % (len(got) // 4))
+        say("closed" if gone else "open")
     elif mode == "otheruser":
         if os.geteuid() == 0:
             os.setgid(65534)
@@ -243,6 +292,122 @@ def main():
         request2.sendall(attach("session", password + "?", "guess") +
                          attach("session", password, "guess"))
         say("then " + " ".join(str(c) for c in codes(reply2, 2)))
+    elif mode in ("deaf", "sipping"):
+        request = connect(port)
+        reply = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        # A small window: the server's sends wait at once.
+        reply.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        reply.connect(("127.0.0.1", port))
+        count = int(sys.argv[3])
+        if mode == "sipping":
+            # Attached, so that only its reading holds it.
+            session = sys.stdin.readline().strip()
+            password = sys.stdin.readline().strip()
+            request.sendall(attach(session, password, "sipping"))
+            if codes(reply, 1) != [0]:
+                say("refused")
+                return
+
+        def ask():
+            try:
+                request.sendall(int32(100) * count)
+            except OSError:
+                pass
+        threading.Thread(target=ask, daemon=True).start()
+        ready = select.select([reply], [], [], WAIT)[0]
+        say("ready" if ready else "unanswered")
+        gone = False
+        end = time.monotonic() + WAIT
+        while not gone and time.monotonic() < end:
+            if mode == "deaf":
+                gone = bool(closed_among([request], end - time.monotonic()))
+                break
+            # A few bytes a tenth of a second: far below any rate floor.
+            time.sleep(0.1)
+            try:
+                gone = ended(request) or not reply.recv(16)
+            except OSError:
+                gone = True
+        say("closed" if gone or ended(request) else "open")
+    elif mode == "crowd":
+        pairs, attached = [], 0
+        create = text("crowd-%d" % os.getpid()) + text("pw")
+        for i in range(int(sys.argv[3])):
+            request, reply = pair(port)
+            pairs.append((request, reply))
+            first = [int32(102) + message(create)] if i == 0 else []
+            try:
+                for part in first + [attach("crowd-%d" % os.getpid(), "pw", "c%d" % i)]:
+                    request.sendall(part)
+                found = codes(reply, len(first) + 1, 2.0)
+            except OSError:
+                found = []
+            attached += len(found) == len(first) + 1 and found[-1] == 0
+        say("attached %d" % attached)
+        say("ready")
+        sys.stdin.read()
+    elif mode == "liar":
+        session = sys.stdin.readline().strip()
+        password = sys.stdin.readline().strip()
+        uid = sys.stdin.readline().strip()
+        request, reply = pair(port)
+        request.sendall(attach(session, password, uid))
+        say("attached %d" % codes(reply, 1)[0])
+        request.settimeout(None)
+        messages = {108: 1, 109: 1, 110: 1, 112: 2, 113: 2, 116: 2, 208: 1, 209: 1}
+        try:
+            while True:
+                # Until its standard input ends.
+                ready = select.select([request, sys.stdin], [], [])[0]
+                if sys.stdin in ready and not sys.stdin.readline():
+                    break
+                if request not in ready:
+                    continue
+                code = struct.unpack("<i", exactly(request, 4))[0]
+                for _ in range(messages.get(code, 0)):
+                    skip_message(request)
+                # The answer lies whatever was asked.
+                if code == 107:
+                    items = int32(0) + text("root") + int32(100000) + int32(1) + int32(100)
+                    reply.sendall(int32(0) + message(items))
+                elif code in (108, 115, 116):
+                    reply.sendall(int32(0) + message(b"\x01\x02\x03"))
+                elif code in (109, 110, 112, 113, 208):
+                    reply.sendall(int32(0) + message(b"\x01"))
+        except OSError:
+            pass
+    elif mode == "listening":
+        if os.geteuid() == 0:
+            os.setgid(65534)
+            os.setuid(65534)
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        listener.bind(("127.0.0.1", port))
+        listener.listen(8)
+        say("listening")
+        got = [0]
+        stop = threading.Event()
+
+        def serve():
+            taken = [listener]
+            while not stop.is_set():
+                for s in select.select(taken, [], [], 0.1)[0]:
+                    if s is listener:
+                        taken.append(listener.accept()[0])
+                        continue
+                    try:
+                        data = s.recv(4096)
+                    except OSError:
+                        data = b""
+                    got[0] += len(data)
+                    if not data:
+                        taken.remove(s)
+        server = threading.Thread(target=serve, daemon=True)
+        server.start()
+        sys.stdin.read()
+        stop.set()
+        server.join()
+        say("got %d" % got[0])
     else:
         sys.exit("unknown mode " + mode)
 

@@ -190,9 +190,8 @@ TEST(Triangulation, PolygonInItsOwnPlane)
 
 TEST(Triangulation, WhatEarsCannotCutEndsAsAFanAndEveryCornerInATriangle)
 {
-    // What ear cutting cuts whole stays as it cuts it; a bow tie, a
-    // square whose hole is joined to its rim by a cut of shared corners,
-    // and an outline on one line end as a fan where the ears stop.
+    // What ear cutting cuts whole stays as it cuts it; a bow tie and an
+    // outline on one line end as a fan where the ears stop.
     const struct
     {
         std::vector<Vector3D> outline;
@@ -200,19 +199,6 @@ TEST(Triangulation, WhatEarsCannotCutEndsAsAFanAndEveryCornerInATriangle)
     } cases[] = {
         {{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 0.5, 0}, {0, 1, 0}}, true},
         {{{0, 0, 0}, {4, 4, 0}, {4, 0, 0}, {0, 4, 0}}, false},
-        {{{0, 0, 0},
-          {10, 0, 0},
-          {10, 10, 0},
-          {0, 10, 0},
-          {0, 5, 0},
-          {3, 5, 0},
-          {3, 7, 0},
-          {7, 7, 0},
-          {7, 3, 0},
-          {3, 3, 0},
-          {3, 5, 0},
-          {0, 5, 0}},
-         false},
         {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, false},
     };
     for (const auto& c : cases)
@@ -233,5 +219,144 @@ TEST(Triangulation, WhatEarsCannotCutEndsAsAFanAndEveryCornerInATriangle)
             used[size_t(corner)] = true;
         }
         EXPECT_EQ(std::count(used.begin(), used.end(), true), long(c.outline.size()));
+    }
+}
+
+namespace
+{
+/// A square of side 10 with square holes of side 2 along y = 5, each
+/// joined to the bottom edge by a bridge of two repeated corners.
+std::vector<Vector2D> SquareWithHoles(int holes)
+{
+    std::vector<Vector2D> p = {{0, 0}};
+    for (int h = 0; h < holes; ++h)
+    {
+        const double x = 1 + 4 * h;
+        // Up the bridge, round the hole against the rim's turn, back down.
+        for (const Vector2D& q : std::vector<Vector2D>{
+                 {x + 1, 0}, {x + 1, 4}, {x, 4}, {x, 6}, {x + 2, 6}, {x + 2, 4}, {x + 1, 4}})
+            p.push_back(q);
+        p.push_back({x + 1, 0});
+    }
+    for (const Vector2D& q : std::vector<Vector2D>{{10, 0}, {10, 10}, {0, 10}})
+        p.push_back(q);
+    return p;
+}
+
+/// A keyhole: a round hole with a slot below it, joined to the left edge.
+std::vector<Vector2D> Keyhole()
+{
+    std::vector<Vector2D> p = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 6}, {3.5, 6}};
+    const double pi = 3.14159265358979323846;
+    const auto round = [&](int i) {
+        p.push_back({5 + 1.5 * std::cos(pi - pi * i / 6), 6 + 1.5 * std::sin(pi - pi * i / 6)});
+    };
+    // Against the rim's turn, from the left of the circle to the slot,
+    // down and up the slot, and on to the left again.
+    for (int i = 1; i <= 8; ++i)
+        round(i);
+    const double top = 6 - std::sqrt(1.5 * 1.5 - 0.5 * 0.5);
+    for (const Vector2D& q : std::vector<Vector2D>{{5.5, top}, {5.5, 2}, {4.5, 2}, {4.5, top}})
+        p.push_back(q);
+    for (int i = 10; i <= 11; ++i)
+        round(i);
+    p.push_back({3.5, 6});
+    p.push_back({0, 6});
+    return p;
+}
+
+/// A comb of five teeth whose gaps end on one line.
+std::vector<Vector2D> Comb()
+{
+    std::vector<Vector2D> p = {{0, 0}, {10, 0}, {10, 4}};
+    for (int t = 9; t > 1; t -= 2)
+        for (const Vector2D& q : std::vector<Vector2D>{
+                 {double(t), 4}, {double(t), 1}, {double(t - 1), 1}, {double(t - 1), 4}})
+            p.push_back(q);
+    p.push_back({0, 4});
+    return p;
+}
+
+/// A band winding three times round the origin.
+std::vector<Vector2D> Spiral()
+{
+    std::vector<Vector2D> outer, inner;
+    for (int i = 0; i <= 60; ++i)
+    {
+        const double a = i * 0.3, r = 1 + a * 0.5;
+        outer.push_back({r * std::cos(a), r * std::sin(a)});
+        inner.push_back({(r - 0.4) * std::cos(a), (r - 0.4) * std::sin(a)});
+    }
+    outer.insert(outer.end(), inner.rbegin(), inner.rend());
+    return outer;
+}
+} // namespace
+
+TEST(Triangulation, BridgedHolesKeyholesCombsAndSpiralsAreCutCoveringThemOnce)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<Vector2D> outline;
+        /// Whether plain ear cutting (whose bridges always hold a corner
+        /// of the ear) cuts it too.
+        bool plain;
+    } cases[] = {
+        {"a square with a hole", SquareWithHoles(1), false},
+        {"a square with two holes", SquareWithHoles(2), false},
+        {"a keyhole", Keyhole(), false},
+        {"a comb", Comb(), true},
+        {"a spiral", Spiral(), true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // In a tilted plane, as a file's polygon lies.
+        std::vector<Vector3D> tilted;
+        for (const Vector2D& q : c.outline)
+            tilted.emplace_back(q.x, q.y * 0.6, q.y * 0.8 + 3);
+        TGVector<long> plain, cut;
+        EXPECT_EQ(Math::TriangulatePolygon(tg(tilted), plain), c.plain);
+        ASSERT_TRUE(Math::TriangulatePolygonOrFan(tg(tilted), cut));
+        const std::vector<long> t(cut.begin(), cut.end());
+        ASSERT_EQ(t.size() % 3, 0u);
+        const std::vector<Vector2D>& poly = c.outline;
+        const int n = int(poly.size());
+        const double area = signedArea(poly);
+        double sum = 0.0;
+        for (size_t i = 0; i < t.size(); i += 3)
+        {
+            const Vector2D &a = poly[size_t(t[i])], &b = poly[size_t(t[i + 1])],
+                           &d = poly[size_t(t[i + 2])];
+            const double ta = triangleArea(a, b, d);
+            EXPECT_GT(ta * area, 0.0) << "triangle " << i / 3;
+            sum += ta;
+            EXPECT_TRUE(Math::PolygonContainsPoint(poly.data(), n, (a + b + d) / 3.0))
+                << "triangle " << i / 3;
+        }
+        EXPECT_NEAR(sum, area, 1e-9 * std::fabs(area));
+        // Points of a grid off every edge: in one triangle inside the
+        // polygon (its holes are outside), in none outside it.
+        double x0 = 1e30, x1 = -1e30, y0 = 1e30, y1 = -1e30;
+        for (const Vector2D& q : poly)
+            x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y),
+            y1 = std::max(y1, q.y);
+        constexpr int kGrid = 97;
+        int wrong = 0;
+        for (int i = 0; i < kGrid; ++i)
+            for (int j = 0; j < kGrid; ++j)
+            {
+                const Vector2D q(x0 + (x1 - x0) * (i + 0.5123) / kGrid,
+                                 y0 + (y1 - y0) * (j + 0.4871) / kGrid);
+                int covered = 0;
+                for (size_t k = 0; k < t.size(); k += 3)
+                {
+                    const Vector2D corners[3] = {poly[size_t(t[k])], poly[size_t(t[k + 1])],
+                                                 poly[size_t(t[k + 2])]};
+                    covered += Math::PolygonContainsPoint(corners, 3, q) ? 1 : 0;
+                }
+                wrong += covered != (Math::PolygonContainsPoint(poly.data(), n, q) ? 1 : 0);
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }

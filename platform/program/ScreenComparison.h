@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -430,5 +431,54 @@ template <class Picture> bool KeepPictureScreenshot(const Picture& picture, cons
                                  " " + QuoteArgument(shots + "/" + name + ".png"));
     std::filesystem::remove(bmp, ec);
     return kept;
+}
+
+/// A 64-bit fingerprint (FNV-1a) of a picture of ours (`get_width`,
+/// `get_height`, `get_pixel(x, y)` with red, green and blue): its size and
+/// every pixel's channels in rows from the top. One changed level of one
+/// pixel changes it.
+template <class Picture> uint64_t PictureFingerprint(const Picture& picture)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    const auto add = [&h](unsigned value)
+    {
+        h ^= value & 0xFFu;
+        h *= 0x100000001b3ull;
+    };
+    const int w = picture.get_width(), height = picture.get_height();
+    for (const int v : {w, height})
+        for (int shift = 0; shift < 32; shift += 8)
+            add(unsigned(v) >> shift);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const auto c = picture.get_pixel(x, y);
+            add(unsigned(c.red));
+            add(unsigned(c.green));
+            add(unsigned(c.blue));
+        }
+    return h;
+}
+
+/// Pixels of two pictures of one size whose channels differ by more than
+/// `tolerance`; the largest difference of a channel into `largest`.
+template <class PictureA, class PictureB>
+long DifferingPixels(const PictureA& a, const PictureB& b, int tolerance, int* largest = nullptr)
+{
+    long n = 0;
+    int most = 0;
+    for (int y = 0; y < a.get_height(); ++y)
+        for (int x = 0; x < a.get_width(); ++x)
+        {
+            const auto p = a.get_pixel(x, y), q = b.get_pixel(x, y);
+            const int d =
+                std::max({std::abs(int(p.red) - int(q.red)), std::abs(int(p.green) - int(q.green)),
+                          std::abs(int(p.blue) - int(q.blue))});
+            most = std::max(most, d);
+            n += d > tolerance;
+        }
+    if (largest)
+        *largest = most;
+    return n;
 }
 } // namespace mrvtest

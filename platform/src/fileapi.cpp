@@ -1,6 +1,7 @@
 // Files, folders, search, the current and temporary folders, the environment.
 #include "fileapi_internal.h"
 #include "platform/filelocks.h"
+#include "platform/settings.h"
 #include "platform/standalone/PrivateFiles.h"
 
 #include <dirent.h>
@@ -725,6 +726,11 @@ MrvFileLockKind MrvSetFileLockKind(MrvFileLockKind kind)
     return MrvFileLockKind(gLockKind.exchange(kind));
 }
 
+MrvFileLockKind MrvGetFileLockKind()
+{
+    return MrvFileLockKind(gLockKind.load());
+}
+
 BOOL LockFileEx(HANDLE file, DWORD flags, DWORD, DWORD, DWORD, LPOVERLAPPED)
 {
     std::shared_ptr<FileObject> f = Resolve(file);
@@ -1292,4 +1298,32 @@ BOOL FreeEnvironmentStringsA(LPSTR block)
 {
     std::free(block);
     return TRUE;
+}
+
+HANDLE MrvOpenForAppending(LPCSTR path)
+{
+    if (!path || !*path)
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    int fd;
+    while ((fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                        0600)) < 0 &&
+           errno == EINTR)
+    {
+    }
+    if (fd < 0)
+    {
+        SetLastError(errno == ELOOP ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+    {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return NewFileHandle(fd);
 }

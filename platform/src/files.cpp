@@ -32,6 +32,26 @@ std::string SettingsFolder()
     return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
 }
 
+std::string StateFolder()
+{
+    std::string base;
+    if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x == '/')
+        base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        base = std::string(h) + "/.local/state";
+    else
+        return std::string();
+    const std::string folder = base + "/morvane";
+    if (!MakeFolders(folder))
+        return std::string();
+    // Only this user's own folder, that nobody else can write to or read.
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+        (st.st_mode & 077) != 0)
+        return std::string();
+    return folder;
+}
+
 bool MakeFolders(const std::string& folder)
 {
     if (folder.empty())

@@ -9,6 +9,9 @@ namespace mrv
 std::string SettingsFolder();
 /// The registry file.
 std::string RegistryPath();
+/// The user's folder of the program's state (logs), made when missing;
+/// empty when it is not a folder of this user closed to everybody else.
+std::string StateFolder();
 /// Makes a folder and its parents; true when it exists afterwards.
 bool MakeFolders(const std::string& folder);
 /// Reads a whole file; false when it cannot be opened.

@@ -105,6 +105,7 @@ struct Shown
     bool topmost = false;
     /// A tip or a menu: no window manager places, raises or focuses it.
     bool popup = false;
+    std::string title;
     /// The display's windows of this one and of the owner it was made
     /// transient for; none when it has no owner.
     std::pair<unsigned long, unsigned long> above{};
@@ -140,6 +141,17 @@ PopupKind PopupKindOf(const WndPtr& w)
     if (w->cls->name == "#32768" || w->cls->name == "ComboLBox")
         return PopupKind::Menu;
     return PopupKind::Plain;
+}
+
+/// A window that a window manager's task bar and switcher list: every
+/// window of the program but its tips and menus, dialogs, boxes and tool
+/// windows too, so that none is lost behind another window (a window
+/// manager leaves a window that skips the task bar out of its switching and
+/// out of the windows the keyboard goes back to); an owned one also stays
+/// above its owner, transient for it.
+bool InTaskBar(const WndPtr&, PopupKind popup)
+{
+    return popup == PopupKind::Plain;
 }
 
 UINT VirtualKey(const SDL_Keysym& k)
@@ -654,6 +666,8 @@ private:
             HBITMAP raster;
             bool topmost;
             PopupKind popup;
+            bool taskBar;
+            std::string title;
             HWND owner;
         };
         std::vector<Want> want; // bottom first
@@ -666,8 +680,11 @@ private:
             {
                 WndPtr w = W(*it);
                 if (w && (w->style & WS_VISIBLE) && !w->minimized && w->raster)
+                {
+                    const PopupKind popup = PopupKindOf(w);
                     want.push_back(Want{*it, w->rect, w->raster, (w->exStyle & WS_EX_TOPMOST) != 0,
-                                        PopupKindOf(w), w->owner});
+                                        popup, InTaskBar(w, popup), w->text, w->owner});
+                }
             }
             foreground = State().foreground;
             for (const auto& [id, ui] : State().threads)
@@ -694,29 +711,21 @@ private:
             auto it = shown_.find(x.h);
             if (it == shown_.end())
             {
-                // A window of its own a switcher lists (a window manager
-                // leaves a window that skips the task bar out of its
-                // switching and out of the windows the keyboard goes back
-                // to); tips and menus stand apart.
                 Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+                if (!x.taskBar)
+                    flags |= SDL_WINDOW_SKIP_TASKBAR;
                 if (x.topmost)
                     flags |= SDL_WINDOW_ALWAYS_ON_TOP;
                 if (x.popup == PopupKind::Tip)
-                    flags |= SDL_WINDOW_TOOLTIP | SDL_WINDOW_SKIP_TASKBAR;
+                    flags |= SDL_WINDOW_TOOLTIP;
                 else if (x.popup == PopupKind::Menu)
-                    flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
-                std::string title;
-                {
-                    WinGuard g(WinLock());
-                    if (WndPtr w = W(x.h))
-                        title = w->text;
-                }
-                SDL_Window* win = SDL_CreateWindow(title.c_str(), x.rect.left, x.rect.top,
+                    flags |= SDL_WINDOW_POPUP_MENU;
+                SDL_Window* win = SDL_CreateWindow(x.title.c_str(), x.rect.left, x.rect.top,
                                                    std::max(1, Width(x.rect)),
                                                    std::max(1, Height(x.rect)), flags);
                 if (!win)
                     continue;
-                Shown s{win, x.rect, x.raster, x.topmost, x.popup != PopupKind::Plain};
+                Shown s{win, x.rect, x.raster, x.topmost, x.popup != PopupKind::Plain, x.title};
                 shown_[x.h] = s;
                 KeepAboveOwner(shown_[x.h], x.owner, x.popup);
                 Repaint(x.h);
@@ -724,6 +733,12 @@ private:
             }
             Shown& s = it->second;
             KeepAboveOwner(s, x.owner, x.popup);
+            // A switcher names the window by its caption as it is now.
+            if (x.title != s.title)
+            {
+                SDL_SetWindowTitle(s.window, x.title.c_str());
+                s.title = x.title;
+            }
             if (x.rect.left != s.rect.left || x.rect.top != s.rect.top)
                 SDL_SetWindowPosition(s.window, x.rect.left, x.rect.top);
             if (Width(x.rect) != Width(s.rect) || Height(x.rect) != Height(s.rect))

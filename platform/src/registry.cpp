@@ -716,3 +716,24 @@ DWORD MrvGetSettingsFolder(LPSTR buffer, DWORD size)
     std::memcpy(buffer, folder.c_str(), folder.size() + 1);
     return DWORD(folder.size());
 }
+
+namespace
+{
+DWORD CopyFolderText(const std::string& text, LPSTR buffer, DWORD size)
+{
+    if (!buffer || text.empty() || text.size() + 1 > size)
+        return 0;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return DWORD(text.size());
+}
+} // namespace
+
+DWORD MrvGetStateFolder(LPSTR buffer, DWORD size)
+{
+    return CopyFolderText(mrv::StateFolder(), buffer, size);
+}
+
+DWORD MrvGetSettingsFile(LPSTR buffer, DWORD size)
+{
+    return CopyFolderText(mrv::RegistryPath(), buffer, size);
+}

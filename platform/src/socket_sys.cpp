@@ -11,6 +11,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -152,6 +153,17 @@ int HostName(char* name, std::size_t length)
 std::uint32_t CurrentUser()
 {
     return std::uint32_t(::geteuid());
+}
+
+std::string UserName(std::uint32_t user)
+{
+    passwd entry{};
+    passwd* found = nullptr;
+    char text[4096];
+    if (::getpwuid_r(uid_t(user), &entry, text, sizeof text, &found) != 0 || !found ||
+        !found->pw_name)
+        return std::string();
+    return found->pw_name;
 }
 
 namespace

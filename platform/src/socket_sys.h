@@ -35,4 +35,6 @@ bool LoopbackSocketOwner(std::uint32_t localAddress, std::uint16_t localPort,
                          std::uint32_t remoteAddress, std::uint16_t remotePort, std::uint32_t& user,
                          std::uint32_t* process);
 std::uint32_t CurrentUser();
+/// The name of a user; empty when the system knows none.
+std::string UserName(std::uint32_t user);
 } // namespace mrv::sys

@@ -55,6 +55,8 @@ int WinsockError(int error)
         return WSAETIMEDOUT;
     case ECONNREFUSED:
         return WSAECONNREFUSED;
+    case EINPROGRESS:
+        return WSAETIMEDOUT; // a connect outlasted SO_SNDTIMEO
     default:
         return WSAEINVAL;
     }
@@ -421,4 +423,15 @@ BOOL MrvLoopbackPeerIsThisUser(SOCKET s)
 DWORD MrvCurrentUserId()
 {
     return mrv::sys::CurrentUser();
+}
+
+DWORD MrvUserName(DWORD userId, LPSTR buffer, DWORD size)
+{
+    std::string name = mrv::sys::UserName(userId);
+    if (name.empty())
+        name = std::to_string(userId);
+    if (!buffer || name.size() + 1 > size)
+        return 0;
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    return DWORD(name.size());
 }

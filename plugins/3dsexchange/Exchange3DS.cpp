@@ -295,14 +295,20 @@ void _3DSImporter::import_objects(const char* file, G3D_Object_List& out)
                 out.insert(camera->target());
         }
 
-    // Linked children reach the scene inside their parents; a parent that
-    // is the child or lies below it is refused, so no cycle is made.
+    // Linked children reach the scene inside their parents (for a mesh the
+    // nearest node above that binds an object: those between place it); a
+    // parent that is the child or lies below it is refused, so no cycle is
+    // made.
     const G3D_Object_List imported(out);
     for (int i = 0; i < reader.node_count(); ++i)
     {
         const KeyframerNode* node = reader.node(i);
         G3D_Object* child = node->m_object;
-        G3D_Object* parent = node->m_parent ? node->m_parent->m_object : nullptr;
+        G3D_Object* parent = nullptr;
+        int steps = 0;
+        for (const KeyframerNode* p = node->m_parent; p && !parent && steps <= reader.node_count();
+             p = node->m_kind == KeyframerNode::Object ? p->m_parent : nullptr, ++steps)
+            parent = p->m_object;
         if (!child || !parent || child == parent || !imported.contains(child) ||
             !imported.contains(parent) || IsWithin(parent, child))
             continue;
@@ -312,6 +318,12 @@ void _3DSImporter::import_objects(const char* file, G3D_Object_List& out)
 
     if (out.getCount() == 0)
         ImportReport::Current().nothing_imported(NothingRead(reader.walk()));
+    // Points no face used are said only when they would have stretched a
+    // mesh's box.
+    if (options.meshes && reader.m_far_unused_points)
+        ImportReport::Current().counted(
+            reader.m_unused_points, GString(g_h3DSExchangeModule, IDS_3DS_UNUSED_POINT).c_str(),
+            GString(g_h3DSExchangeModule, IDS_3DS_UNUSED_POINTS).c_str());
 
     if (MovieController* controller = MovieController::Get())
     {

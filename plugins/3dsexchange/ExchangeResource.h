@@ -13,6 +13,9 @@
 #define IDS_3DS_CUT_SHORT 19
 #define IDS_3DS_NONE_CHOSEN 20
 #define IDS_3DS_NOT_OPENED 21
+// The points of meshes that no face used, left out when any lay far away.
+#define IDS_3DS_UNUSED_POINT 22
+#define IDS_3DS_UNUSED_POINTS 23
 // The messages of the VSQ reader.
 #define IDS_VSQ_FILE_MISSING 12214
 #define IDS_VSQ_READ_ERROR 12215

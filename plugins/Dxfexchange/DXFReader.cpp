@@ -42,6 +42,9 @@ constexpr size_t kLongestLine = 1023;
 constexpr double kArbitraryAxisLimit = 1.0 / 64.0;
 constexpr uint32_t kComment = 999;
 constexpr double kPi = 3.14159265358979323846;
+/// A triangle whose doubled area is below this share of its longest side
+/// squared has no area.
+constexpr double kFlatFace = 1e-12;
 
 bool Within(uint32_t code, uint32_t first, uint32_t last)
 {
@@ -289,6 +292,8 @@ void DXFReader::read_text(std::string text)
     m_records.clear();
     m_current = nullptr;
     m_damagedAt = NoDamage;
+    m_flatFaces = 0;
+    m_unread.clear();
     try
     {
         read_group();
@@ -441,7 +446,12 @@ void DXFReader::scan_entities()
             read_group();
         }
         else
+        {
+            if (m_group.code == 0 && m_group.kind == DXFGroup::Text && !m_group.text.empty() &&
+                std::find(m_unread.begin(), m_unread.end(), m_group.text) == m_unread.end())
+                m_unread.push_back(m_group.text);
             skip_to_code0();
+        }
     }
 }
 
@@ -584,27 +594,77 @@ void DXFReader::read_3dface()
     }
     if (head.layer.isEmpty())
         return;
-    // A fourth corner repeating the third makes a triangle.
-    fourth = fourth && !(corners[3] == corners[2]);
+    // Corners at the place of one before them are that corner: a face of
+    // three places is a triangle (LightWave repeats the first, others the
+    // last), and a triangle of no area is left out.
+    const int count = fourth ? 4 : 3;
+    int kept[4];
+    int n = 0;
+    for (int k = 0; k < count; ++k)
+        if (std::none_of(kept, kept + n, [&](int j) { return corners[j] == corners[k]; }))
+            kept[n++] = k;
+    DXFFace faces[2];
+    int made = 0;
+    if (n == 4)
+    {
+        // Edges 0 to 2 of the first half, the diagonal hidden on the second.
+        faces[0].vertex[0] = 0, faces[0].vertex[1] = 1, faces[0].vertex[2] = 2;
+        for (int k = 0; k < 3; ++k)
+            faces[0].invisible[k] = (head.flags >> k) & 1;
+        faces[1].vertex[0] = 0, faces[1].vertex[1] = 2, faces[1].vertex[2] = 3;
+        faces[1].invisible[0] = true;
+        faces[1].invisible[1] = (head.flags & 4) != 0;
+        faces[1].invisible[2] = (head.flags & 8) != 0;
+        made = 2;
+    }
+    else if (n == 3)
+    {
+        // Each edge takes the flag of the edge of the file that ends at
+        // its end.
+        for (int k = 0; k < 3; ++k)
+        {
+            faces[0].vertex[k] = k;
+            const int end = kept[(k + 1) % 3];
+            faces[0].invisible[k] = (head.flags >> ((end + count - 1) % count)) & 1;
+        }
+        made = 1;
+    }
+    const auto flat = [&](const DXFFace& f)
+    {
+        const Vector3D a = corners[kept[f.vertex[0]]], b = corners[kept[f.vertex[1]]],
+                       c = corners[kept[f.vertex[2]]];
+        const double longest =
+            std::max({(b - a).sqlength(), (c - b).sqlength(), (a - c).sqlength()});
+        // A corner that is no number is the import checks' to put right.
+        return std::isfinite(longest) && !(((b - a) * (c - a)).length() > kFlatFace * longest);
+    };
+    int left = 0;
+    for (int f = 0; f < made; ++f)
+        if (!flat(faces[f]))
+            faces[left++] = faces[f];
+    m_flatFaces += std::max(made, 1) - left;
+    if (left == 0)
+        return;
     DXFEntityRecord* record = find_record(head.layer, true);
     record->kind = DXFEntityRecord::FaceMesh;
-    const int32_t b = int32_t(record->vertices.size());
-    for (int k = 0; k < (fourth ? 4 : 3); ++k)
-        record->vertices.push_back(placed(corners[k], false));
+    // The corners the faces left use, in the order they use them.
+    int32_t local[4] = {-1, -1, -1, -1};
     const int32_t resolved = entity_colour(head.colour, head.layer);
-    DXFFace face;
-    face.colour = resolved;
-    face.vertex[0] = b, face.vertex[1] = b + 1, face.vertex[2] = b + 2;
-    for (int k = 0; k < 3; ++k)
-        face.invisible[k] = (head.flags >> k) & 1;
-    record->faces.push_back(face);
-    if (!fourth)
-        return;
-    face.vertex[0] = b, face.vertex[1] = b + 2, face.vertex[2] = b + 3;
-    face.invisible[0] = true;
-    face.invisible[1] = (head.flags & 4) != 0;
-    face.invisible[2] = (head.flags & 8) != 0;
-    record->faces.push_back(face);
+    for (int f = 0; f < left; ++f)
+    {
+        DXFFace face = faces[f];
+        face.colour = resolved;
+        for (int32_t& v : face.vertex)
+        {
+            if (local[v] < 0)
+            {
+                local[v] = int32_t(record->vertices.size());
+                record->vertices.push_back(placed(corners[kept[v]], false));
+            }
+            v = local[v];
+        }
+        record->faces.push_back(face);
+    }
 }
 
 void DXFReader::read_insert()
@@ -913,6 +973,54 @@ void DXFReader::group_by_layer(G3D_Object_List& objects)
 
 // --- the importer ---------------------------------------------------------------------
 
+namespace
+{
+/// The entities a drawing may hold that the reader does not read, as its
+/// messages name them.
+struct UnreadKind
+{
+    const char* entity;
+    const char* what;
+};
+constexpr UnreadKind kUnreadKinds[] = {
+    {"LWPOLYLINE", "2-D polylines"},
+    {"CIRCLE", "circles"},
+    {"ARC", "arcs"},
+    {"LINE", "lines"},
+    {"POINT", "points"},
+    {"ELLIPSE", "ellipses"},
+    {"SPLINE", "splines"},
+    {"SOLID", "2-D solids"},
+    {"TRACE", "traces"},
+    {"TEXT", "texts"},
+    {"MTEXT", "texts"},
+    {"HATCH", "hatches"},
+    {"DIMENSION", "dimensions"},
+    {"VIEWPORT", "viewports"},
+    {"3DSOLID", "solids"},
+    {"REGION", "regions"},
+    {"MESH", "meshes"},
+    {"ATTDEF", "attribute definitions"},
+};
+
+/// "2-D polylines (LWPOLYLINE), circles (CIRCLE) and FOO entities (FOO)".
+std::string UnreadKinds(const std::vector<std::string>& entities)
+{
+    std::string text;
+    for (size_t i = 0; i < entities.size(); ++i)
+    {
+        const auto known =
+            std::find_if(std::begin(kUnreadKinds), std::end(kUnreadKinds),
+                         [&](const UnreadKind& k) { return entities[i] == k.entity; });
+        if (i > 0)
+            text += i + 1 == entities.size() ? " and " : ", ";
+        text += known != std::end(kUnreadKinds) ? known->what : "entities";
+        text += " (" + entities[i] + ")";
+    }
+    return text;
+}
+} // namespace
+
 void DXFImporter::file_filter(GString& filter) const
 {
     load_string(filter, IDS_DXF_FILTER);
@@ -930,6 +1038,8 @@ void DXFImporter::import_objects(const char* path, G3D_Object_List& objects)
     const bool read = reader.read_file(path);
     if (read)
         reader.build_objects(objects);
+    ImportReport::Current().counted(reader.flat_faces(), ModuleText(IDS_DXF_FLAT_FACE).c_str(),
+                                    ModuleText(IDS_DXF_FLAT_FACES).c_str());
     if (objects.getCount() > 0)
         return;
     // Why nothing came.
@@ -943,6 +1053,12 @@ void DXFImporter::import_objects(const char* path, G3D_Object_List& objects)
     else if (reader.damaged_at() != DXFReader::NoDamage)
         reason = GString::Format(ModuleText(IDS_DXF_DAMAGED_AT).c_str(),
                                  (unsigned long)reader.damaged_at())
+                     .c_str();
+    else if (reader.flat_faces() > 0)
+        reason = ModuleText(IDS_DXF_ONLY_FLAT).c_str();
+    else if (!reader.unread_entities().empty())
+        reason = GString::Format(ModuleText(IDS_DXF_ONLY_UNREAD).c_str(),
+                                 UnreadKinds(reader.unread_entities()).c_str())
                      .c_str();
     else
         reason = ModuleText(IDS_DXF_NO_GEOMETRY).c_str();

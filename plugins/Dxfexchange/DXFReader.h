@@ -111,6 +111,11 @@ public:
     /// a number that is none), NoDamage when the text read to its end.
     static constexpr size_t NoDamage = size_t(-1);
     size_t damaged_at() const { return m_damagedAt; }
+    /// Of the last read: the 3D faces (or halves of them) left out for
+    /// having no area, and the kinds of entity met that are not read, by
+    /// name, in the order first met.
+    long flat_faces() const { return m_flatFaces; }
+    const std::vector<std::string>& unread_entities() const { return m_unread; }
     /// A smaller budget (for tests of what the budget does).
     void set_expansion_budget(long budget) { m_budget = budget; }
 
@@ -182,6 +187,8 @@ private:
     long m_expanded = 0;
     bool m_expansionSpent = false;
     size_t m_damagedAt = NoDamage;
+    long m_flatFaces = 0;
+    std::vector<std::string> m_unread;
 };
 
 /// The frame of the DXF arbitrary axis algorithm for an extrusion

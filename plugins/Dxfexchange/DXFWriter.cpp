@@ -3,6 +3,7 @@
 #include "app/preferences/UnitsPreference.h"
 #include "base/GSUSInfo.h"
 #include "gui/GLongTask.h"
+#include "gui/dialogs/MsgBox.h"
 #include "plugins/Dxfexchange/DXFPalette.h"
 #include "plugins/Dxfexchange/DxfexchangeModule.h"
 #include "plugins/Dxfexchange/DxfexchangeResource.h"
@@ -16,10 +17,15 @@
 #include "scene3d/meshes/ParametricMesh.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 G_IMPLEMENT_META(DXFExportImportModule::DXFExporter, G3D_Exporter, &g_hDxfexchangeModule)
 
@@ -37,6 +43,8 @@ constexpr long kPolyfaceFaceFlags = 128;
 constexpr long kPolylineFlags = 8;
 constexpr long kClosedPolylineFlags = 9;
 constexpr long kPolylineVertexFlags = 32;
+/// An information with an OK button.
+constexpr unsigned long kInformationBox = 2;
 
 /// Numbers the layers of unlabelled objects for the whole run.
 int gUnnamedCount = 0;
@@ -48,6 +56,53 @@ GString LayerOf(const G3D_Object& object)
         return label;
     return GString::Format("Noname%d", gUnnamedCount++);
 }
+
+/// The longest layer name of the version written (AC1009).
+constexpr size_t kLongestLayerName = 31;
+
+/// The layer names of the objects as the version written takes them:
+/// letters, digits, "$", "-" and "_", at most 31; each other character
+/// becomes "_", and a name that another label's layer has already (in any
+/// letter case, as the version compares them) gets a number after it.
+class LayerNames
+{
+public:
+    const char* of(const G3D_Object& object)
+    {
+        const std::string label = LayerOf(object).c_str();
+        const auto [at, fresh] = m_layers.try_emplace(label);
+        if (!fresh)
+            return at->second.c_str();
+        std::string valid;
+        for (char c : label)
+            valid += std::isalnum(uint8_t(c)) && uint8_t(c) < 0x80 ? c
+                     : c == '$' || c == '-' || c == '_'            ? c
+                                                                   : '_';
+        valid.resize(std::min(valid.size(), kLongestLayerName));
+        std::string name = valid;
+        for (int n = 1; !m_taken.insert(Folded(name)).second; ++n)
+        {
+            const std::string number = "_" + std::to_string(n);
+            name = valid.substr(0, kLongestLayerName - number.size()) + number;
+        }
+        if (name != label)
+            m_changed.emplace_back(label, name);
+        at->second = name;
+        return at->second.c_str();
+    }
+    const std::vector<std::pair<std::string, std::string>>& changed() const { return m_changed; }
+
+private:
+    static std::string Folded(std::string name)
+    {
+        for (char& c : name)
+            c = char(std::toupper(uint8_t(c)));
+        return name;
+    }
+    std::map<std::string, std::string> m_layers;
+    std::set<std::string> m_taken;
+    std::vector<std::pair<std::string, std::string>> m_changed;
+};
 
 /// The colour number nearest the diffuse colour of a material: a 3DS
 /// entry's own, any other shader's as a 3DS entry would take it; 0 (the
@@ -358,8 +413,10 @@ void DXFWriter::polyface(const std::vector<Vector3D>& points, const std::vector<
 
 // --- the objects ----------------------------------------------------------------------
 
-void WriteObjects(DXFWriter& writer, const G3D_Object_List& listed)
+std::vector<std::pair<std::string, std::string>> WriteObjects(DXFWriter& writer,
+                                                              const G3D_Object_List& listed)
 {
+    LayerNames layers;
     GCreating3DSMeshRenderer drawn(true);
     drawn.setEvaluator(nullptr, true);
     const G3D_Object_List objects = G3DTools::CollectTrees(listed);
@@ -370,17 +427,17 @@ void WriteObjects(DXFWriter& writer, const G3D_Object_List& listed)
             continue;
         if (auto* grid = g_cast<ParametricMesh>(object))
         {
-            writer.set_layer(LayerOf(*object).c_str());
+            writer.set_layer(layers.of(*object));
             WriteGrid(writer, *grid);
         }
         else if (auto* mesh = g_cast<Emulated3DSMesh>(object))
         {
-            writer.set_layer(LayerOf(*object).c_str());
+            writer.set_layer(layers.of(*object));
             WriteMesh(writer, *mesh);
         }
         else if (auto* line = g_cast<ProjectableBrokenLine3D>(object))
         {
-            writer.set_layer(LayerOf(*object).c_str());
+            writer.set_layer(layers.of(*object));
             WriteLine(writer, *line);
         }
         else
@@ -389,10 +446,11 @@ void WriteObjects(DXFWriter& writer, const G3D_Object_List& listed)
     // A drawn mesh without materials of its own takes its object's.
     for (int i = 0; i < drawn.meshes_count(); ++i)
     {
-        writer.set_layer(LayerOf(*drawn.mesh_at(i)).c_str());
+        writer.set_layer(layers.of(*drawn.mesh_at(i)));
         G3D_Object* source = drawn.source_at(i);
         WriteMesh(writer, *drawn.mesh_at(i), source ? ObjectColour(*source) : 0);
     }
+    return layers.changed();
 }
 
 // --- the exporter ---------------------------------------------------------------------
@@ -413,6 +471,13 @@ void DXFExporter::export_objects_list(const char* path, const G3D_Object_List& o
     // Coordinates are divided by the ratio the reader multiplies them by.
     GInputScaleScope scale(ratio);
     writer.set_scale(1.0 / GSUSInfo::InputScale());
-    WriteObjects(writer, objects);
+    const auto renamed = WriteObjects(writer, objects);
+    writer.close();
+    if (renamed.empty())
+        return;
+    std::string list;
+    for (const auto& [label, layer] : renamed)
+        list += "\n" + label + " -> " + layer;
+    GMessageBox(kInformationBox, g_hDxfexchangeModule, IDS_DXF_LAYERS_RENAMED, list.c_str());
 }
 } // namespace DXFExportImportModule

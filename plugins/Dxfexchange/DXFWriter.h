@@ -3,8 +3,9 @@
 // the 16-bit counts of the format), broken lines 3D polylines, and every
 // other object the triangle meshes the mesh-collecting renderer makes of
 // it, the objects below the listed ones too, at their world places; each
-// entity's layer is its object's label, and each face carries the colour
-// number nearest its material's colour. DXFExporter puts it into File >
+// entity's layer is its object's label as the version written (AC1009)
+// takes layer names, and each face carries the colour number nearest its
+// material's colour. DXFExporter puts it into File >
 // Export.
 #pragma once
 
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace DXFExportImportModule
@@ -84,8 +86,11 @@ private:
 
 /// The listed objects and every object below them to a DXF file at the
 /// given scale: grid meshes, 3DS-style meshes, broken lines, and the meshes
-/// drawn of every other object.
-void WriteObjects(DXFWriter& writer, const G3D_Object_List& objects);
+/// drawn of every other object. Each object's layer is its label made a
+/// name the version written takes; the labels changed so, with their
+/// layers.
+std::vector<std::pair<std::string, std::string>> WriteObjects(DXFWriter& writer,
+                                                              const G3D_Object_List& objects);
 
 class DXFExporter : public G3D_Exporter
 {

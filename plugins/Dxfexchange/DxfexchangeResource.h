@@ -14,3 +14,10 @@
 #define IDS_DXF_BINARY 7
 #define IDS_DXF_DAMAGED_AT 8
 #define IDS_DXF_NO_GEOMETRY 9
+#define IDS_DXF_ONLY_UNREAD 10
+#define IDS_DXF_ONLY_FLAT 11
+// The 3D faces of no area left out.
+#define IDS_DXF_FLAT_FACE 12
+#define IDS_DXF_FLAT_FACES 13
+// The labels an export changed into layer names.
+#define IDS_DXF_LAYERS_RENAMED 14

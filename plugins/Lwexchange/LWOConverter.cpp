@@ -559,7 +559,8 @@ void LWOConverter::collect_surface_names()
     surface_names.clear();
     Emulated3DSMesh& mesh = *m_objects.front();
     EmulatedMaterial3DS* material = mesh.native_material();
-    if (!material)
+    // Every polygon names a surface: one without entries takes "Default".
+    if (!material || material->entryCount() <= 0)
     {
         surface_names.append("Default");
         return;
@@ -622,16 +623,21 @@ void LWOConverter::collect_surfaces()
     {
         if (const MatEntry* entry = material->get_mat_entry(i))
             entry_to_surface(*entry, extent);
-        else if (const Shader* shader = material->get_entry(i))
+        else if (material->get_entry(i))
         {
             LWSurface s;
-            s.name = shader->get_label() ? shader->get_label() : "";
             s.red = RandomRed();
             s.green = 0.5;
             s.blue = 1.0;
             s.diffuse = 1.0;
             surfaces.push_back(std::move(s));
         }
+        else
+            continue;
+        // Named as the list of surfaces names it, also an entry without a
+        // name of its own.
+        if (i < surface_names.count())
+            surfaces.back().name = surface_names[i];
     }
 }
 

@@ -52,6 +52,35 @@ constexpr MaskedControl kChecks[] = {
     {IDC_OBJ_MATERIALS, GOBJImportDlg::Materials},
 };
 
+/// A picture a material library names, looked for as the library itself
+/// is: as written, beside the OBJ file and beside the library (by its path
+/// from there, then by its name), then through the redirection; as written
+/// when it is nowhere. A "\" separates folders as "/" does.
+GString PictureFile(const GString& written, const GString& objects, const GString& library)
+{
+    if (written.isEmpty())
+        return written;
+    const GFile file(written);
+    if (FileSystem::IsRegularFile(file.c_str()))
+        return file;
+    for (const GString& folder : {objects, library})
+    {
+        if (folder.isEmpty())
+            continue;
+        for (const GString& part :
+             {file.is_absolute() ? GString() : GString(file), file.get_name()})
+        {
+            GFile beside(folder.c_str(), part.c_str());
+            if (!part.isEmpty() && FileSystem::IsRegularFile(beside.c_str()))
+                return beside.expand();
+        }
+    }
+    GFile redirected(file);
+    if (redirected.redirect() && FileSystem::IsRegularFile(redirected.c_str()))
+        return redirected;
+    return written;
+}
+
 /// A quarter turn about x: the file's y axis becomes the scene's z axis.
 Vector3D Rotated(const Vector3D& v)
 {
@@ -380,7 +409,11 @@ void GOBJFile::read_mtllib(GMTLFile& library, const GString& folder)
         if (!file.exists() && !file.redirect() &&
             !(GObjectFilePlacement::s_AskFunction && GObjectFilePlacement::s_AskFunction(file)))
             continue;
+        const long before = library.getCount();
         library.parse(file.c_str());
+        for (long m = before; m < library.getCount(); ++m)
+            for (OBJTexture& map : library.at(m)->maps)
+                map.file = PictureFile(map.file, folder, file.get_directory());
     }
 }
 

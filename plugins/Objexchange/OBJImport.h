@@ -136,7 +136,8 @@ public:
     GMTLFile m_library;
 
 protected:
-    /// Reads the libraries the file names, the last named first.
+    /// Reads the libraries the file names, the last named first; the
+    /// pictures they name are looked for as the libraries are.
     void read_mtllib(GMTLFile& library, const GString& folder);
 
     bool m_hasNormals = false;

@@ -25,18 +25,22 @@
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 #include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"
 #include "scene3d/meshes/3ds/MatEntry.h"
+#include "scene3d/meshes/3ds/tests/Chunks3DS.h"
 #include "scene3d/projection/ViewTarget.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -137,11 +141,51 @@ std::string Label(const GResponder* object)
     return label ? label : "";
 }
 
+/// A mesh as a round trip keeps it: its faces and the lowest and highest
+/// corner of its box in the world.
+struct MeshBox
+{
+    long faces = 0;
+    Vector3D low{1e30, 1e30, 1e30}, high{-1e30, -1e30, -1e30};
+
+    void add(const Vector3D& p)
+    {
+        low = Vector3D(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+        high = Vector3D(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    bool operator<(const MeshBox& o) const
+    {
+        return std::tie(faces, low.x, low.y, low.z) < std::tie(o.faces, o.low.x, o.low.y, o.low.z);
+    }
+};
+
+/// The differences between two sets of meshes (in any order), one a line;
+/// empty when each mesh of one has its like in the other.
+std::string Moved(std::vector<MeshBox> a, std::vector<MeshBox> b, double tolerance = 1e-3)
+{
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    std::ostringstream out;
+    if (a.size() != b.size())
+        out << a.size() << " meshes against " << b.size() << "\n";
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i].faces != b[i].faces || (a[i].low - b[i].low).length() > tolerance ||
+            (a[i].high - b[i].high).length() > tolerance)
+            out << a[i].faces << " faces (" << a[i].low.x << ", " << a[i].low.y << ", "
+                << a[i].low.z << ") to (" << a[i].high.x << ", " << a[i].high.y << ", "
+                << a[i].high.z << ") against " << b[i].faces << " (" << b[i].low.x << ", "
+                << b[i].low.y << ", " << b[i].low.z << ") to (" << b[i].high.x << ", "
+                << b[i].high.y << ", " << b[i].high.z << ")\n";
+    return out.str();
+}
+
 /// What a scene holds, as the round trip compares it.
 struct Held
 {
     /// Each mesh's faces and world corner, by its name.
     std::map<std::string, std::pair<long, Vector3D>> meshes;
+    /// Every mesh, named or not.
+    std::vector<MeshBox> boxes;
     /// The parent of each object under another, by its name.
     std::map<std::string, std::string> parents;
     std::set<std::string> materials, cameras, lights;
@@ -155,6 +199,12 @@ void Gather(G3D_Object& object, const G3D_Object* parent, Held& held)
     if (auto* mesh = g_cast<Emulated3DSMesh>(&object))
     {
         held.meshes[name] = {mesh->get_faces_count(), WorldCorner(*mesh)};
+        MeshBox box;
+        box.faces = mesh->get_faces_count();
+        const Matrix3D global = mesh->make_global();
+        for (long i = 0; i < mesh->get_vertices_count(); ++i)
+            box.add(global * mesh->ivector(i));
+        held.boxes.push_back(box);
         if (EmulatedMaterial3DS* native = mesh->native_material())
             for (int i = 0; i < native->entryCount(); ++i)
                 if (MatEntry* entry = native->get_mat_entry(i))
@@ -202,19 +252,18 @@ Held ReadVrml(const std::string& path)
             continue;
         // VRML 1.0 keeps the translation in the fourth row.
         const auto& m = transform->matrix.value;
-        Vector3D low(1e30, 1e30, 1e30);
+        MeshBox box;
         for (int p = 0; p < points->point.getNum(); ++p)
         {
             const QvVec3f v = points->point[p];
-            const Vector3D w(v[0] * m[0][0] + v[1] * m[1][0] + v[2] * m[2][0] + m[3][0],
+            box.add(Vector3D(v[0] * m[0][0] + v[1] * m[1][0] + v[2] * m[2][0] + m[3][0],
                              v[0] * m[0][1] + v[1] * m[1][1] + v[2] * m[2][1] + m[3][1],
-                             v[0] * m[0][2] + v[1] * m[1][2] + v[2] * m[2][2] + m[3][2]);
-            low = Vector3D(std::min(low.x, w.x), std::min(low.y, w.y), std::min(low.z, w.z));
+                             v[0] * m[0][2] + v[1] * m[1][2] + v[2] * m[2][2] + m[3][2]));
         }
-        long count = 0;
         for (int c = 0; c < faces->coordIndex.getNum(); ++c)
-            count += faces->coordIndex[c] < 0 ? 1 : 0;
-        held.meshes[std::string(separator->getName().getString())] = {count, low};
+            box.faces += faces->coordIndex[c] < 0 ? 1 : 0;
+        held.meshes[std::string(separator->getName().getString())] = {box.faces, box.low};
+        held.boxes.push_back(box);
     }
     if (root)
         root->unref();
@@ -250,6 +299,10 @@ const std::map<std::string, std::string> kWhole = {
     {kGroup, kGroup}, {kCamera, kCamera}, {kLight, kLight}};
 const std::map<std::string, std::string> kMeshesOnly = {
     {kFirst, kFirst}, {kSecond, kSecond}, {kBelowCamera, kBelowCamera}};
+/// A layer name of the DXF version written holds no blanks.
+const std::map<std::string, std::string> kMeshesAsLayers = {{kFirst, "Spruce_Tree_Number_1"},
+                                                            {kSecond, "Spruce_Tree_Number_2"},
+                                                            {kBelowCamera, "Box_Under_The_Camera"}};
 
 const Format kFormats[] = {
     {"3DS",
@@ -287,7 +340,7 @@ const Format kFormats[] = {
      "DXFExportImportModule::DXFExporter",
      "DXFExportImportModule::DXFImporter",
      "scene.dxf",
-     kMeshesOnly,
+     kMeshesAsLayers,
      {"ACI_1", "ACI_3"},
      false,
      Format::Meshes},
@@ -312,11 +365,25 @@ const Format kFormats[] = {
      Format::Nothing},
 };
 
+/// The files a format's export wrote into the file's folder: the file, or
+/// for the object export, which writes a file an object, every object file.
+std::vector<std::string> WrittenFiles(const Format& format, const std::string& file)
+{
+    if (std::string(format.name) != "LWO")
+        return {file};
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(fs::path(file).parent_path()))
+        if (entry.path().extension() == ".lwo")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 struct ExchangeRoundTrip : exchangetest::ExchangeProgram
 {
     /// Answers Yes to every question and presses OK in every dialog that
-    /// the run opens.
-    void Answered(const std::function<void()>& run)
+    /// the run opens; the texts of the message boxes answered.
+    std::vector<std::string> Answered(const std::function<void()>& run)
     {
         mrvtest::MessageBoxAnswer yes(IDYES);
         const auto ok = [](HWND dialog)
@@ -327,6 +394,7 @@ struct ExchangeRoundTrip : exchangetest::ExchangeProgram
                                   run();
                                   return true;
                               });
+        return yes.texts();
     }
     /// The scene's objects (a group of two meshes and a light, a camera
     /// holding a mesh), in the scene.
@@ -385,7 +453,16 @@ TEST_F(ExchangeRoundTrip, EachFormatGivesBackEveryMeshAtItsPlaceWithWhatItKeeps)
             G3D_Object_List listed;
             for (long i = 0; i < scene.getCount(); ++i)
                 listed.insert(g_cast<G3D_Object>(scene.at(i)));
-            Answered([&] { exporter->export_objects_list(file.c_str(), listed); });
+            const std::vector<std::string> told =
+                Answered([&] { exporter->export_objects_list(file.c_str(), listed); });
+            // The DXF export lists the labels it made layer names of.
+            if (std::string(format.name) == "DXF")
+            {
+                ASSERT_FALSE(told.empty());
+                for (const auto& [name, layer] : format.names)
+                    EXPECT_NE(told.back().find(name + " -> " + layer), std::string::npos)
+                        << told.back();
+            }
         }
         Clear();
 
@@ -412,15 +489,7 @@ TEST_F(ExchangeRoundTrip, EachFormatGivesBackEveryMeshAtItsPlaceWithWhatItKeeps)
         {
             std::unique_ptr<G3D_Importer> importer = Built<G3D_Importer>(format.importer);
             ASSERT_TRUE(importer);
-            // The object export writes a file an object.
-            std::vector<std::string> files = {file};
-            if (std::string(format.name) == "LWO")
-            {
-                files.clear();
-                for (const auto& entry : fs::directory_iterator(folder))
-                    files.push_back(entry.path().string());
-                std::sort(files.begin(), files.end());
-            }
+            const std::vector<std::string> files = WrittenFiles(format, file);
             for (const std::string& one : files)
             {
                 ImportReport report(one);
@@ -536,8 +605,9 @@ TEST_F(ExchangeRoundTrip, EachFormatGivesBackEveryMeshAtItsPlaceWithWhatItKeeps)
                                        &seen))
                 << seen;
             // The faces, the meshes' names and the colours of their materials.
-            EXPECT_EQ(seen, "0 " + std::to_string(faces) + "\n" + kBelowCamera + "|" + kFirst +
-                                "|" + kSecond + "\n[1, 3]\n");
+            EXPECT_EQ(seen, "0 " + std::to_string(faces) + "\n" + format.names.at(kBelowCamera) +
+                                "|" + format.names.at(kFirst) + "|" + format.names.at(kSecond) +
+                                "\n[1, 3]\n");
         }
     };
     for (const Format& format : kFormats)
@@ -587,9 +657,20 @@ TEST_F(ExchangeRoundTrip, AnImportThatBringsNothingSaysWhy)
         {"DXFExportImportModule::DXFImporter", "damaged.dxf",
          "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\nF\n10\nnot a number\n",
          "the file is damaged at byte 34"},
+        {"DXFExportImportModule::DXFImporter", "nothing.dxf",
+         "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", "the drawing holds no 3D faces"},
         {"DXFExportImportModule::DXFImporter", "circle.dxf",
          "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n40\n1\n0\nENDSEC\n0\nEOF\n",
-         "the drawing holds no 3D faces"},
+         "the drawing holds only circles (CIRCLE), which are not read"},
+        {"DXFExportImportModule::DXFImporter", "plan.dxf",
+         "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n2\n70\n1\n10\n0\n20\n0\n10\n1\n"
+         "20\n1\n0\nCIRCLE\n8\n0\n40\n1\n0\nLWPOLYLINE\n8\n0\n0\nHELIX\n8\n0\n0\nENDSEC\n0\nEOF\n",
+         "the drawing holds only 2-D polylines (LWPOLYLINE), circles (CIRCLE) and entities "
+         "(HELIX), which are not read"},
+        {"DXFExportImportModule::DXFImporter", "flat.dxf",
+         "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\nF\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n1\n"
+         "12\n2\n22\n2\n32\n2\n0\nENDSEC\n0\nEOF\n",
+         "every 3D face of the drawing has no area"},
         {"LightWave::LWOImporter", "points.lwo", std::string("FORM\0\0\0\x10LWO2PNTS\0\0\0\0", 20),
          "the file holds no layer"},
     };
@@ -606,5 +687,242 @@ TEST_F(ExchangeRoundTrip, AnImportThatBringsNothingSaysWhy)
         EXPECT_NE(report.text().find(std::string("Nothing was imported because ") + c.reason),
                   std::string::npos)
             << c.file << ": " << report.text();
+    }
+}
+
+namespace
+{
+/// A LightWave object of one surface: a square of side 10 with a hole of
+/// side 4 joined to its rim by a bridge, lying flat, and a triangle above.
+std::string HoledLightWaveObject()
+{
+    const auto u2 = [](uint32_t v) { return std::string{char(v >> 8), char(v)}; };
+    const auto u4 = [&](uint32_t v) { return u2(v >> 16) + u2(v & 0xFFFF); };
+    const auto chunk = [&](const char* id, const std::string& body)
+    { return std::string(id, 4) + u4(uint32_t(body.size())) + body; };
+    const float square[10][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5},
+                                 {3, 5}, {3, 7},  {7, 7},   {7, 3},  {3, 3}};
+    std::string points;
+    const auto point = [&](float x, float y, float z)
+    {
+        for (float f : {x, y, z})
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &f, 4);
+            points += u4(bits);
+        }
+    };
+    for (const auto& p : square)
+        point(p[0], 0, p[1]);
+    point(0, 5, 0), point(1, 5, 0), point(0, 5, 1);
+    std::string polygons = u2(12);
+    for (uint32_t v : {0, 3, 2, 1, 9, 8, 7, 6, 5, 4, 5, 9})
+        polygons += u2(v);
+    polygons += u2(1) + u2(3) + u2(10) + u2(11) + u2(12) + u2(1);
+    return chunk("FORM", "LWOB" + chunk("SRFS", std::string("Skin\0\0", 6)) +
+                             chunk("PNTS", points) + chunk("POLS", polygons));
+}
+
+/// The meshes assimp makes of a file, each group of the OBJ file it exports
+/// one (the points of its lines in its box too), its points taken back to
+/// our axes from assimp's, whose y is up; read false when it cannot read
+/// the file.
+std::vector<MeshBox> AssimpMeshes(const std::string& path, bool& read)
+{
+    const std::string obj = path + ".assimp.obj";
+    std::string said;
+    read = mrvtest::RunCommand(
+        "assimp export " + mrvtest::QuoteArgument(path) + " " + mrvtest::QuoteArgument(obj), &said);
+    std::vector<MeshBox> meshes;
+    std::vector<Vector3D> points;
+    std::istringstream lines(read ? mrvtest::ReadText(obj) : std::string());
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "v")
+        {
+            Vector3D p;
+            words >> p.x >> p.y >> p.z;
+            points.push_back(Vector3D(p.x, -p.z, p.y));
+        }
+        else if (kind == "g")
+            meshes.emplace_back();
+        else if ((kind == "f" || kind == "l") && !meshes.empty())
+        {
+            meshes.back().faces += kind == "f" ? 1 : 0;
+            for (std::string corner; words >> corner;)
+            {
+                const long v = std::stol(corner);
+                const size_t at = size_t(v > 0 ? v - 1 : long(points.size()) + v);
+                if (at < points.size())
+                    meshes.back().add(points[at]);
+            }
+        }
+    }
+    meshes.erase(std::remove_if(meshes.begin(), meshes.end(),
+                                [](const MeshBox& m) { return m.low.x > m.high.x; }),
+                 meshes.end());
+    return meshes;
+}
+
+/// Everything in one box, its faces the sum.
+MeshBox Together(const std::vector<MeshBox>& meshes)
+{
+    MeshBox all;
+    for (const MeshBox& m : meshes)
+    {
+        all.faces += m.faces;
+        all.add(m.low);
+        all.add(m.high);
+    }
+    return all;
+}
+
+} // namespace
+
+TEST_F(ExchangeRoundTrip, EachFixtureThroughEveryFormatKeepsItsMeshesWhereTheyWere)
+{
+    // The files the exchange tests read, each imported, exported to every
+    // format and read back by our import and by the outside readers.
+    const std::string egg =
+        "0\nSECTION\n2\nENTITIES\n"
+        "0\n3DFACE\n8\nEgg\n10\n0\n20\n0\n30\n0\n11\n0\n21\n0\n31\n0\n12\n1\n22\n0\n32\n0\n"
+        "13\n0\n23\n1\n33\n0\n"
+        "0\n3DFACE\n8\nEgg\n10\n1\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n1\n"
+        "13\n0\n23\n1\n33\n0\n"
+        "0\n3DFACE\n8\nEgg\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n1\n12\n2\n22\n2\n32\n2\n"
+        "0\nENDSEC\n0\nEOF\n";
+    const struct
+    {
+        const char* importer;
+        const char* file;
+        std::string bytes;
+        /// What the import says.
+        const char* said;
+    } fixtures[] = {
+        {"_3DSExportImport::_3DSImporter", "scene.3ds", chunks3ds::SceneFile(), ""},
+        {"_3DSExportImport::_3DSImporter", "animated.3ds", chunks3ds::AnimatedSceneFile(), ""},
+        {"_3DSExportImport::_3DSImporter", "dummy.3ds", chunks3ds::DummyPlacedFile(), ""},
+        {"OBJExportImport::OBJImporter", "holed.obj",
+         "v 0 0 0\nv 10 0 0\nv 10 10 0\nv 0 10 0\nv 0 5 0\nv 3 5 0\nv 3 7 0\nv 7 7 0\n"
+         "v 7 3 0\nv 3 3 0\nv 0 0 5\nv 1 0 5\nv 1 1 6\nv 0 1 6\n"
+         "f 1 2 3 4 5 6 7 8 9 10 6 5\nf 11 12 13 14\n",
+         ""},
+        {"LightWave::LWOImporter", "holed.lwo", HoledLightWaveObject(), ""},
+        {"DXFExportImportModule::DXFImporter", "egg.dxf", egg,
+         "1 3D face of no area was left out."},
+    };
+    if (!mrvtest::HaveTool("assimp"))
+        MRV_SKIP_UNLESS_CI("assimp is missing");
+    const std::string noEzdxf = dxftest::EzdxfMissing();
+    if (!noEzdxf.empty())
+        MRV_SKIP_UNLESS_CI(noEzdxf);
+    for (const auto& fixture : fixtures)
+    {
+        SCOPED_TRACE(fixture.file);
+        const fs::path home = fs::path(folder.path()) / fixture.file;
+        fs::create_directories(home);
+        const std::string source = (home / fixture.file).string();
+        mrvtest::WriteText(source, fixture.bytes);
+        // The file's objects into the scene, and what the import said.
+        const auto import = [&](const char* kind, const std::string& file) -> std::string
+        {
+            std::unique_ptr<G3D_Importer> importer = Built<G3D_Importer>(kind);
+            if (!importer)
+                return "no importer";
+            ImportReport report(file);
+            G3D_Object_List objects;
+            Answered([&] { importer->import_objects(file.c_str(), objects); });
+            for (long i = 0; i < objects.getCount(); ++i)
+                scene.insert(objects.at(i));
+            return report.text();
+        };
+        EXPECT_EQ(import(fixture.importer, source), fixture.said);
+        const std::vector<MeshBox> imported = Scene().boxes;
+        ASSERT_FALSE(imported.empty());
+        Clear();
+        for (const Format& format : kFormats)
+        {
+            if (std::string(format.name) == "animation")
+                continue;
+            SCOPED_TRACE(format.name);
+            const fs::path out = home / format.name;
+            fs::create_directories(out);
+            const std::string file = (out / format.file).string();
+            import(fixture.importer, source);
+            {
+                std::unique_ptr<G3D_Exporter> exporter = Built<G3D_Exporter>(format.exporter);
+                ASSERT_TRUE(exporter);
+                G3D_Object_List listed;
+                for (long i = 0; i < scene.getCount(); ++i)
+                    listed.insert(g_cast<G3D_Object>(scene.at(i)));
+                Answered([&] { exporter->export_objects_list(file.c_str(), listed); });
+            }
+            Clear();
+            // Our import of what was written.
+            const std::vector<std::string> files = WrittenFiles(format, file);
+            std::vector<MeshBox> back;
+            if (!format.importer)
+                back = ReadVrml(file).boxes;
+            else
+            {
+                for (const std::string& one : files)
+                {
+                    EXPECT_EQ(import(format.importer, one), "") << one;
+                    if (std::string(format.name) == "LWO")
+                        EXPECT_EQ(exchangetest::LWOBProblems(one), "") << one;
+                }
+                back = Scene().boxes;
+                Clear();
+            }
+            EXPECT_EQ(Moved(back, imported), "") << "read back by our import";
+
+            // The outside readers: assimp's meshes where ours are (for DXF
+            // only their box: it takes faces with hidden edges for lines),
+            // and it reads the LightWave scene (it makes no mesh of an
+            // "LWOB" object file, which the checker reads instead).
+            const std::string name = format.name;
+            if (name == "3DS" || name == "DXF")
+            {
+                bool read = false;
+                std::vector<MeshBox> theirs = AssimpMeshes(file, read);
+                ASSERT_TRUE(read) << file;
+                if (name == "3DS")
+                    EXPECT_EQ(Moved(theirs, imported), "") << "assimp";
+                MeshBox all = Together(theirs), ours = Together(imported);
+                all.faces = ours.faces = 0;
+                EXPECT_EQ(Moved({all}, {ours}), "") << "assimp";
+            }
+            else if (name == "LWS")
+                EXPECT_TRUE(exchangetest::ReadWithAssimp(file).read) << file;
+            if (name == "DXF")
+            {
+                std::string seen;
+                ASSERT_TRUE(dxftest::Ezdxf(
+                    folder,
+                    "doc = ezdxf.readfile(" + mrvtest::QuoteArgument(file) +
+                        ")\n"
+                        "print(len(doc.audit().errors))\n"
+                        "for e in doc.modelspace():\n"
+                        "    if e.dxftype() == 'POLYLINE' and e.is_poly_face_mesh:\n"
+                        "        faces = list(e.faces())\n"
+                        "        p = [v.dxf.location for f in faces for v in f[:-1]]\n"
+                        "        print(len(faces), *[min(q[k] for q in p) for k in range(3)],\n"
+                        "              *[max(q[k] for q in p) for k in range(3)])\n",
+                    &seen))
+                    << seen;
+                std::istringstream lines(seen);
+                long errors = -1;
+                lines >> errors;
+                EXPECT_EQ(errors, 0) << seen;
+                std::vector<MeshBox> layers;
+                for (MeshBox m; lines >> m.faces >> m.low.x >> m.low.y >> m.low.z >> m.high.x >>
+                                m.high.y >> m.high.z;)
+                    layers.push_back(m);
+                EXPECT_EQ(Moved(layers, imported), "") << "ezdxf\n" << seen;
+            }
+        }
     }
 }

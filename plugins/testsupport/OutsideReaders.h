@@ -1,6 +1,7 @@
 // What an outside reader makes of a file the exchange plug-ins write:
 // `assimp info` (Debian's assimp-utils) read into its counts, the names of
-// its materials and of the nodes of its hierarchy.
+// its materials and of the nodes of its hierarchy; and what an "LWOB"
+// reader that checks its file would refuse in it.
 #pragma once
 
 #include "platform/program/TestSupport.h"
@@ -88,5 +89,63 @@ inline AssimpInfo ReadWithAssimp(const std::string& path)
         }
     }
     return info;
+}
+
+/// What an "LWOB" reader that checks its file refuses in it: chunks that
+/// run past the form, polygons naming a point or surface that the file
+/// lacks, surfaces not listed; empty for a sound file.
+inline std::string LWOBProblems(const std::string& path)
+{
+    const std::string b = mrvtest::ReadText(path);
+    const auto u4 = [&](size_t at)
+    {
+        return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+               uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+    };
+    const auto u2 = [&](size_t at) { return uint16_t(uint8_t(b[at]) << 8 | uint8_t(b[at + 1])); };
+    if (b.size() < 12 || b.compare(0, 4, "FORM") != 0 || b.compare(8, 4, "LWOB") != 0 ||
+        u4(4) + 8 != b.size())
+        return "not an LWOB form";
+    std::vector<std::string> listed, described;
+    size_t points = 0;
+    std::vector<int> surfaces;
+    std::string problems;
+    for (size_t at = 12; at < b.size();)
+    {
+        if (at + 8 > b.size() || at + 8 + u4(at + 4) > b.size())
+            return "a chunk runs past the form";
+        const std::string id = b.substr(at, 4);
+        const size_t start = at + 8, end = start + u4(at + 4);
+        if (id == "PNTS")
+            points = (end - start) / 12;
+        else if (id == "SRFS" || id == "SURF")
+            for (size_t s = start; s < end;)
+            {
+                const std::string name = b.c_str() + s;
+                (id == "SRFS" ? listed : described).push_back(name);
+                s += (name.size() + 2) & ~size_t(1);
+                if (id == "SURF")
+                    break;
+            }
+        else if (id == "POLS")
+            for (size_t p = start; p + 2 <= end;)
+            {
+                const size_t n = u2(p);
+                for (size_t k = 0; k < n; ++k)
+                    if (u2(p + 2 + 2 * k) >= points)
+                        problems += "a polygon names a missing point\n";
+                surfaces.push_back(int16_t(u2(p + 2 + 2 * n)));
+                p += 4 + 2 * n;
+            }
+        at = end + (end & 1);
+    }
+    for (int surface : surfaces)
+        if (surface < 1 || size_t(surface) > listed.size())
+            problems += "a polygon names surface " + std::to_string(surface) + " of " +
+                        std::to_string(listed.size()) + "\n";
+    for (const std::string& name : described)
+        if (std::find(listed.begin(), listed.end(), name) == listed.end())
+            problems += "surface " + name + " is not listed\n";
+    return problems;
 }
 } // namespace exchangetest

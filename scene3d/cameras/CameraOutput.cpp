@@ -6,6 +6,7 @@
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/cameras/PictureGate.h"
 #include "scene3d/module/Scene3DModule.h"
 
 #include <algorithm>
@@ -13,10 +14,20 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
 {
+/// `write()` through the picture gate; false, with `refused` set, when the
+/// gate refuses it.
+template <class Write> bool ThroughGate(const std::string& target, Write&& write, GString& refused)
+{
+    using W = std::remove_reference_t<Write>;
+    return PictureGate::Pass(
+        target.c_str(), [](void* w) { return (*static_cast<W*>(w))(); }, &write, refused);
+}
+
 const unsigned long kQuestionNoDefault = 776;
 const unsigned long kQuestion = 768;
 const unsigned long kNo = 7;
@@ -196,30 +207,42 @@ bool Camera::save_bitmaps(const PixelMap& given, const CameraOutputFormatList& l
         {
             // Parts go into one file through writers that write by parts.
             const GRect r = PartPlace(*this, picture, part_x, part_y);
-            bool written = false;
-            if (part_x == 0 && part_y == 0)
-            {
-                const GPoint R = FrameSize(*this, picture, part_x, part_y);
-                ofpstream out;
-                if (out.open(target.c_str(), IO_Write | IO_Create))
+            GString refused;
+            const bool written = ThroughGate(
+                target,
+                [&]
                 {
-                    FileImageInfo* info =
-                        writer->create_image_info(R.x, R.y, picture.get_format(), nullptr);
-                    written = info && writer->write_info(out, *info);
-                    delete info;
-                    out.close();
-                }
-            }
-            else
-                written = true;
-            if (written)
+                    bool done = true;
+                    if (part_x == 0 && part_y == 0)
+                    {
+                        const GPoint R = FrameSize(*this, picture, part_x, part_y);
+                        ofpstream out;
+                        done = false;
+                        if (out.open(target.c_str(), IO_Write | IO_Create))
+                        {
+                            FileImageInfo* info =
+                                writer->create_image_info(R.x, R.y, picture.get_format(), nullptr);
+                            done = info && writer->write_info(out, *info);
+                            delete info;
+                            out.close();
+                        }
+                    }
+                    if (!done)
+                        return false;
+                    fpstream io;
+                    done = io.open(target.c_str(), IO_Read | IO_Write) &&
+                           AbstractImageReaderWriter::WritePart(io, picture, r.origin());
+                    io.close();
+                    return done;
+                },
+                refused);
+            if (!refused.isEmpty())
             {
-                fpstream io;
-                written = io.open(target.c_str(), IO_Read | IO_Write) &&
-                          AbstractImageReaderWriter::WritePart(io, picture, r.origin());
-                io.close();
+                // The job runner says why; nobody is asked.
+                m_output_error = refused;
+                ok = false;
             }
-            if (!written)
+            else if (!written)
             {
                 GMessageBox(MsgBox::ErrorFlags, g_h3DModule, 12045u, long(part_x), long(part_y),
                             target.c_str());
@@ -262,12 +285,26 @@ bool Camera::save_bitmaps(const PixelMap& given, const CameraOutputFormatList& l
             else
                 why = FileSystem::LastErrorText();
         }
-        if (written && !FileSystem::Rename(temporary.c_str(), target.c_str()))
-        {
+        GString refused;
+        if (written && !ThroughGate(
+                           target,
+                           [&]
+                           {
+                               if (FileSystem::Rename(temporary.c_str(), target.c_str()))
+                                   return true;
+                               why = FileSystem::LastErrorText();
+                               return false;
+                           },
+                           refused))
             written = false;
-            why = FileSystem::LastErrorText();
+        if (!refused.isEmpty())
+        {
+            // The job runner says why; nobody is asked.
+            FileSystem::Remove(temporary.c_str());
+            m_output_error = refused;
+            ok = false;
         }
-        if (!written)
+        else if (!written)
         {
             FileSystem::Remove(temporary.c_str());
             const GString text =

@@ -1,11 +1,14 @@
 #include "scene3d/document/JobFile.h"
 
+#include "scene3d/document/JobClaim.h"
 #include "scene3d/document/SchedulerTasks.h"
 
+#include "base/FileSystem.h"
 #include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "math/Math.h"
 #include "platform/fileapi.h"
+#include "platform/filelocks.h"
 #include "platform/sysinfo.h"
 #include "platform/windows_ui.h"
 
@@ -13,9 +16,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace
 {
@@ -25,11 +29,25 @@ const char* const kAttempting = "Attempting to open Job %s (%lu).  Press [Esc] t
 const char* const kMissing = "Job %s doesn't exist";                                       // 12147
 const char* const kSyntax = "Syntax error in JOB-file !!!\nRendering job may be performed "
                             "incorrectly !!!\n\nContinue anyway ?"; // 12148
-const char* const kCantOpen = "Job %s can't be opened";
+const char* const kCantOpen = "Job %s can't be opened: %s";
+
+// The comment lines of this version: the number of frames, right after
+// the first line, and a frame's failures.
+const char* const kFramesTag = ";frames ";
+const char* const kFailedTag = ";failed ";
+// Where the kind of lock of a job is kept: beside it, with this ending.
+const char* const kLocksEnding = ".locks";
+// Longest reason of a failure that a job file keeps.
+const size_t kReasonLimit = 300;
+// A test sets this computer's clock off by so many seconds.
+const char* const kClockSkewVariable = "MRV_TEST_CLOCK_SKEW";
 
 std::atomic<unsigned long> g_unattendedWait{5ul * 60 * 1000};
 std::atomic<JobFile::CameraCheck> g_cameraCheck{nullptr};
-std::atomic<long> g_claimTimeoutMinutes{30};
+std::atomic<long long> g_claimTimeoutSeconds{30 * 60};
+// The shared folder's clock less this computer's, in seconds, once known.
+std::atomic<long long> g_clockOffset{0};
+std::atomic<bool> g_clockKnown{false};
 
 HANDLE AsHandle(void* h)
 {
@@ -84,9 +102,31 @@ void SplitHeader(const std::string& line, std::string& desktop, std::string& vsq
     vsq = blank == std::string::npos ? std::string() : Unquote(s.substr(blank + 1));
 }
 
+// A decimal number within the frame numbers; false for anything else.
+bool ParseNumber(const std::string& text, long& value)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno == ERANGE || !end || *end || v < JobFile::NoFrame || v > JobFile::LastFrame)
+        return false;
+    value = v;
+    return true;
+}
+
+enum class LineFault
+{
+    None,
+    NotAFrame,
+    RunTogether
+};
+
 // A frame line: optional state letter, a number that ends at the first
-// blank, tab or line end, and the stamp.
-bool ParseFrameLine(const std::string& line, JobFileFrame& frame)
+// blank, tab or line end, and the stamp, which never holds a tab (a tab
+// there is the next line's, run into this one).
+LineFault ParseFrameLine(const std::string& line, JobFileFrame& frame)
 {
     size_t i = 0;
     while (i < line.size() && IsBlank(line[i]))
@@ -107,53 +147,43 @@ bool ParseFrameLine(const std::string& line, JobFileFrame& frame)
     while (i < line.size() && line[i] >= '0' && line[i] <= '9')
         ++i;
     if (i == digits)
-        return false;
-    if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '\n')
-        return false;
-    std::string number = line.substr(start, i - start);
-    errno = 0;
-    char* end = nullptr;
-    long value = std::strtol(number.c_str(), &end, 10);
-    if (errno == ERANGE || !end || *end || value < JobFile::NoFrame || value > JobFile::LastFrame)
-        return false;
+        return LineFault::NotAFrame;
+    if (i < line.size() && !IsBlank(line[i]))
+        return LineFault::NotAFrame;
+    long value = 0;
+    if (!ParseNumber(line.substr(start, i - start), value))
+        return LineFault::NotAFrame;
     frame.frame = value;
-    frame.stamp = Trim(line.substr(i)).c_str();
-    return true;
+    size_t rest = i < line.size() ? i + 1 : i;
+    while (rest < line.size() && IsBlank(line[rest]))
+        ++rest;
+    const std::string stamp = Trim(line.substr(rest));
+    if (stamp.find('\t') != std::string::npos ||
+        line.find('\t', rest + stamp.size()) != std::string::npos)
+        return LineFault::RunTogether;
+    frame.stamp = stamp.c_str();
+    return LineFault::None;
 }
 
-// Fields of a stamp: "computer : 'NAME' user : 'USER' process : PID since T".
-bool StampField(const std::string& stamp, const char* key, std::string& value)
+// ";failed FRAME COUNT REASON"; false for any other line.
+bool ParseFailedLine(const std::string& trimmed, long& frame, int& count, std::string& reason)
 {
-    std::string k = std::string(key) + " : ";
-    size_t at = stamp.find(k);
-    if (at == std::string::npos)
+    if (trimmed.compare(0, std::strlen(kFailedTag), kFailedTag) != 0)
         return false;
-    at += k.size();
-    if (at < stamp.size() && stamp[at] == '\'')
-    {
-        size_t close = stamp.find('\'', at + 1);
-        if (close == std::string::npos)
-            return false;
-        value = stamp.substr(at + 1, close - at - 1);
-        return true;
-    }
-    size_t end = stamp.find(' ', at);
-    value = stamp.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    return !value.empty();
-}
-
-std::string ComputerName()
-{
-    char buffer[256];
-    DWORD size = sizeof buffer;
-    return GetComputerNameA(buffer, &size) ? std::string(buffer) : std::string("?");
-}
-
-std::string UserName()
-{
-    char buffer[256];
-    DWORD size = sizeof buffer;
-    return GetUserNameA(buffer, &size) ? std::string(buffer) : std::string("?");
+    const std::string rest = trimmed.substr(std::strlen(kFailedTag));
+    const size_t a = rest.find(' ');
+    if (a == std::string::npos)
+        return false;
+    const size_t b = rest.find(' ', a + 1);
+    long n = 0;
+    if (!ParseNumber(rest.substr(0, a), frame) ||
+        !ParseNumber(rest.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1),
+                     n) ||
+        n < 1 || n > 1000000)
+        return false;
+    count = int(n);
+    reason = b == std::string::npos ? std::string() : Trim(rest.substr(b + 1));
+    return true;
 }
 
 bool SameFile(HANDLE a, HANDLE b)
@@ -183,88 +213,119 @@ bool WriteAll(HANDLE h, const std::string& text)
                             written == text.size());
 }
 
-// "2026-12-31T03:12:09Z" for seconds since 1970.
-std::string IsoTime(long long seconds)
+// ---- clocks
+
+// This computer's clock in seconds, as precisely as it tells.
+double OwnClock()
 {
+    static const double skew = []
+    {
+        char text[32];
+        const DWORD n = GetEnvironmentVariableA(kClockSkewVariable, text, sizeof text);
+        return n > 0 && n < sizeof text ? std::strtod(text, nullptr) : 0.0;
+    }();
     using namespace std::chrono;
-    using seconds_t = std::chrono::seconds;
-    const sys_seconds t{seconds_t(seconds)};
-    const sys_days day = floor<days>(t);
-    const year_month_day date{day};
-    const hh_mm_ss<seconds_t> time{t - day};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()),
-                  unsigned(date.month()), unsigned(date.day()), int(time.hours().count()),
-                  int(time.minutes().count()), int(time.seconds().count()));
-    return text;
+    return duration<double>(system_clock::now().time_since_epoch()).count() + skew;
 }
 
-// The seconds of an IsoTime text; false when it is none.
-bool ParseIsoTime(const std::string& text, long long& seconds)
+// A file just written bears the time of the folder's clock: how far it is
+// from this computer's is noted for every later time.
+void LearnClock(HANDLE written)
 {
-    int y = 0;
-    unsigned mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    char z = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2u-%2uT%2u:%2u:%2u%c", &y, &mo, &d, &h, &mi, &s, &z) != 7 ||
-        z != 'Z' || h > 23 || mi > 59 || s > 60)
-        return false;
-    using namespace std::chrono;
-    using seconds_t = std::chrono::seconds;
-    const year_month_day date{year(y), month(mo), day(d)};
-    if (!date.ok())
-        return false;
-    seconds = (sys_days(date).time_since_epoch() / seconds_t(1)) + h * 3600ll + mi * 60ll + s;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(written, &info))
+        return;
+    const uint64_t ticks =
+        (uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
+    const double kEpochDifference = 11644473600.0;
+    const double folder = double(ticks) / 1e7 - kEpochDifference;
+    g_clockOffset = std::llround(folder - OwnClock());
+    g_clockKnown = true;
+}
+
+// Learns the folder's clock from a file made and removed beside `path`,
+// unless it is known already; nothing when the folder takes no file.
+void LearnClockBeside(const char* path)
+{
+    if (g_clockKnown.load())
+        return;
+    GString probe;
+    probe.format("%s.%lu.clock", path, (unsigned long)GetCurrentProcessId());
+    HANDLE h = CreateFileA(probe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    LearnClock(h);
+    CloseHandle(h);
+    DeleteFileA(probe.c_str());
+}
+
+// ---- the kind of lock
+
+const char* LockKindName(MrvFileLockKind kind)
+{
+    return kind == MRV_FILE_LOCKS_FCNTL ? "fcntl" : "flock";
+}
+
+// The kind of lock the computers of the job at `path` take, as the file
+// beside it says: recorded with this computer's kind when there is none.
+// False, with `why`, when it is another kind.
+bool SameLockKind(const char* path, GString& why)
+{
+    const std::string file = std::string(path) + kLocksEnding;
+    const char* mine = LockKindName(MrvGetFileLockKind());
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+        {
+            char text[64] = {};
+            DWORD read = 0;
+            const BOOL ok = ReadFile(h, text, sizeof text - 1, &read, nullptr);
+            CloseHandle(h);
+            const std::string kind = Trim(std::string(text, ok ? read : 0));
+            // A file being written is empty for a moment: its maker's kind.
+            if (kind.empty() || kind == mine)
+                return true;
+            why.format("the computers that render it take %s locks (as %s says), this one takes "
+                       "%s locks; every computer of a job must take the same (setting "
+                       "FileLocks of section Job)",
+                       kind.c_str(), file.c_str(), mine);
+            return false;
+        }
+        // Nobody has said yet: this computer's kind, unless another says first.
+        h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+        {
+            const bool written = WriteAll(h, std::string(mine) + "\n");
+            CloseHandle(h);
+            if (!written)
+                DeleteFileA(file.c_str());
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            return true; // a folder that takes no file: nothing to keep
+    }
     return true;
 }
 
-// A time as a person reads it: "2026-12-31 03:12:09 UTC".
-std::string ReadableTime(const std::string& iso)
+// Why a file that exists cannot be opened for writing, in words.
+GString CantOpenReason(const char* path, DWORD error)
 {
-    long long seconds = 0;
-    if (!ParseIsoTime(iso, seconds))
-        return iso;
-    std::string text = IsoTime(seconds);
-    text[10] = ' ';
-    text.pop_back();
-    return text + " UTC";
-}
-
-// A stamp's fields as this version writes them; absent ones stay empty.
-struct Claim
-{
-    std::string computer, user, process, claimed, done, task, cluster;
-};
-
-Claim ParseClaim(const std::string& stamp)
-{
-    Claim c;
-    StampField(stamp, "computer", c.computer);
-    StampField(stamp, "user", c.user);
-    StampField(stamp, "process", c.process);
-    StampField(stamp, "claimed", c.claimed);
-    StampField(stamp, "done", c.done);
-    StampField(stamp, "slurm", c.task);
-    StampField(stamp, "cluster", c.cluster);
-    return c;
-}
-
-// Frame numbers as ranges: "1-3, 7".
-std::string Ranges(const std::vector<long>& frames)
-{
-    std::string text;
-    for (size_t i = 0; i < frames.size();)
+    const GString system = FileSystem::LastErrorText();
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
     {
-        size_t j = i;
-        while (j + 1 < frames.size() && frames[j + 1] == frames[j] + 1)
-            ++j;
-        if (!text.empty())
-            text += ", ";
-        text += std::to_string(frames[i]);
-        if (j > i)
-            text += "-" + std::to_string(frames[j]);
-        i = j + 1;
+        HANDLE r = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (r != INVALID_HANDLE_VALUE)
+        {
+            CloseHandle(r);
+            return GString::Format("it is read-only (%s)", system.c_str());
+        }
     }
-    return text;
+    return system.isEmpty() ? GString("the system gives no reason") : system;
 }
 
 } // namespace
@@ -275,7 +336,8 @@ JobFile::JobFile() = default;
 
 JobFile::JobFile(const JobFile& other)
     : m_path(other.m_path), m_desktop(other.m_desktop), m_vsq(other.m_vsq),
-      m_frames(other.m_frames), m_good(other.m_good), m_errorLine(other.m_errorLine)
+      m_frames(other.m_frames), m_good(other.m_good), m_damaged(other.m_damaged),
+      m_errorLine(other.m_errorLine), m_errorText(other.m_errorText)
 {
 }
 
@@ -287,7 +349,9 @@ JobFile& JobFile::operator=(const JobFile& other)
         m_vsq = other.m_vsq;
         m_frames = other.m_frames;
         m_good = other.m_good;
+        m_damaged = other.m_damaged;
         m_errorLine = other.m_errorLine;
+        m_errorText = other.m_errorText;
     }
     return *this;
 }
@@ -302,6 +366,11 @@ unsigned long JobFile::SetUnattendedWait(unsigned long milliseconds)
     return g_unattendedWait.exchange(milliseconds);
 }
 
+unsigned long JobFile::UnattendedWait()
+{
+    return g_unattendedWait.load();
+}
+
 JobFile::CameraCheck JobFile::SetCameraCheck(CameraCheck check)
 {
     return g_cameraCheck.exchange(check);
@@ -309,13 +378,31 @@ JobFile::CameraCheck JobFile::SetCameraCheck(CameraCheck check)
 
 long JobFile::SetClaimTimeout(long minutes)
 {
-    return g_claimTimeoutMinutes.exchange(std::max(0l, minutes));
+    return long(SetClaimTimeoutSeconds(std::max(0l, minutes) * 60ll) / 60);
+}
+
+long long JobFile::SetClaimTimeoutSeconds(long long seconds)
+{
+    return g_claimTimeoutSeconds.exchange(std::max(0ll, seconds));
+}
+
+long long JobFile::ClaimTimeoutSeconds()
+{
+    return g_claimTimeoutSeconds.load();
+}
+
+unsigned long JobFile::RenewIntervalMs()
+{
+    // Claims that never go stale by their age are looked at as often as
+    // those of the default timeout.
+    const long long timeout = g_claimTimeoutSeconds.load();
+    const long long seconds = timeout > 0 ? timeout : 30 * 60;
+    return (unsigned long)std::max(100ll, seconds * 1000 / 4);
 }
 
 long long JobFile::Now()
 {
-    using namespace std::chrono;
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    return std::llround(std::floor(OwnClock())) + g_clockOffset.load();
 }
 
 // ---- opening and closing -------------------------------------------------------------
@@ -342,25 +429,48 @@ void JobFile::close()
 
 bool JobFile::open(const GFile& path, bool allowMissing)
 {
+    return open_with(path, allowMissing, false, g_unattendedWait.load());
+}
+
+bool JobFile::open_quietly(const GFile& path, unsigned long waitMs)
+{
+    return open_with(path, false, true, waitMs);
+}
+
+bool JobFile::open_with(const GFile& path, bool allowMissing, bool quiet, unsigned long waitMs)
+{
     release();
     m_frames.clear();
+    m_damaged = false;
+    m_fileError.clear();
     m_path = path;
     const char* name = m_path.c_str();
+    auto say = [&](const char* format, auto... args)
+    {
+        if (!quiet)
+            MsgBox::put_information(format, args...);
+    };
     const DWORD began = GetTickCount();
     DWORD nextTry = began;
     unsigned long a = 13, c = 8;
     unsigned long attempt = 1;
-    const bool unattended = MrvIsUnattended() != FALSE;
+    const bool unattended = quiet || MrvIsUnattended() != FALSE;
     for (;; ++attempt)
     {
-        if (GTools::InterruptedByKey())
+        if (!quiet && GTools::InterruptedByKey())
             break;
-        if (unattended && GetTickCount() - began >= g_unattendedWait.load())
+        if (unattended && GetTickCount() - began >= waitMs)
+        {
+            m_fileError.format("another process held it for %lu seconds", waitMs / 1000);
+            if (quiet)
+                return false;
             break;
-        MsgBox::put_information(kAttempting, name, attempt);
+        }
+        say(kAttempting, name, attempt);
         if (!allowMissing && !m_path.exists())
         {
-            MsgBox::put_information(kMissing, name);
+            m_fileError = "it does not exist";
+            say(kMissing, name);
             return false;
         }
         if (LONG(GetTickCount() - nextTry) < 0)
@@ -373,17 +483,24 @@ bool JobFile::open(const GFile& path, bool allowMissing)
                         allowMissing ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE)
         {
-            DWORD error = GetLastError();
-            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            const DWORD error = GetLastError();
+            if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) && !allowMissing)
             {
-                if (!allowMissing)
-                {
-                    MsgBox::put_information(kMissing, name);
-                    return false;
-                }
+                m_fileError = "it does not exist";
+                say(kMissing, name);
+                return false;
             }
             // Not a lock: waiting would not help.
-            MsgBox::put_information(kCantOpen, name);
+            m_fileError = CantOpenReason(name, error);
+            say(kCantOpen, name, m_fileError.c_str());
+            return false;
+        }
+        GString why;
+        if (!SameLockKind(name, why))
+        {
+            CloseHandle(h);
+            m_fileError = why;
+            say(kCantOpen, name, why.c_str());
             return false;
         }
         if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
@@ -393,7 +510,9 @@ bool JobFile::open(const GFile& path, bool allowMissing)
             if (StillAtPath(h, name))
             {
                 m_handle = h;
-                MsgBox::put_information();
+                LearnClockBeside(name);
+                if (!quiet)
+                    MsgBox::put_information();
                 return true;
             }
             CloseHandle(h);
@@ -405,6 +524,8 @@ bool JobFile::open(const GFile& path, bool allowMissing)
         nextTry = GetTickCount() + DWORD(Math::Rand() * double(c));
         std::swap(a, c);
     }
+    if (m_fileError.isEmpty())
+        m_fileError = "it was cancelled";
     MsgBox::put_information(kCancelled, name);
     GTools::ResetInterrupt();
     return false;
@@ -439,14 +560,18 @@ bool JobFile::load()
     {
         m_good = true;
         m_errorLine = 0;
+        m_errorText.clear();
         m_desktop.clear();
         m_vsq.clear();
         m_frames.clear();
         return false;
     }
     if (!parse(text))
+    {
         // No by default: an unattended run refuses the file.
+        m_damaged = true;
         m_good = MsgBox::message_box(kSyntax, 0x0003 | 0x0100 | 0x0008) == 6;
+    }
     return m_good;
 }
 
@@ -455,89 +580,175 @@ bool JobFile::read(const GFile& path)
     release();
     m_path = path;
     m_errorLine = 0;
+    m_errorText.clear();
+    m_fileError.clear();
     m_frames.clear();
     std::string text;
     HANDLE h = CreateFileA(m_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
+    {
+        m_fileError = FileSystem::LastErrorText();
         return false;
+    }
     // Rewrites replace the file whole, so this one stays as it was.
     m_handle = h;
     const bool whole = read_all(text);
     release();
+    LearnClockBeside(m_path.c_str());
+    if (!whole)
+        m_fileError = FileSystem::LastErrorText();
+    else if (text.empty())
+        m_fileError = "it is empty";
     return whole && !text.empty() && parse(text);
+}
+
+bool JobFile::refuse(int line, const char* why)
+{
+    m_errorLine = line;
+    m_errorText = why;
+    m_good = false;
+    return false;
 }
 
 bool JobFile::parse(const std::string& text)
 {
     m_good = true;
     m_errorLine = 0;
+    m_errorText.clear();
     m_desktop.clear();
     m_vsq.clear();
     m_frames.clear();
     size_t at = 0;
     int lineNumber = 0;
+    bool ended = true; // the last line read ended with its line feed
     auto nextLine = [&](std::string& line) -> bool
     {
         if (at >= text.size())
             return false;
         size_t end = text.find('\n', at);
-        if (end == std::string::npos)
+        ended = end != std::string::npos;
+        if (!ended)
             end = text.size();
         line.assign(text, at, end - at);
-        // Names and stamps are C strings: a zero byte ends the line.
-        line.resize(std::min(line.size(), line.find('\0')));
         at = end + 1;
         ++lineNumber;
         return true;
     };
+    // What every line must be, the first too.
+    auto whole = [&](const std::string& line) -> const char*
+    {
+        if (line.find('\0') != std::string::npos)
+            return "it holds a zero byte: the file is damaged";
+        if (line.size() > size_t(MaxLine))
+            return "it is longer than 2047 characters";
+        if (!ended && !Trim(line).empty())
+            return "it does not end with a line feed: the file was cut short";
+        return nullptr;
+    };
 
     // Frames are gathered in the file's order and sorted once, so that
     // any order loads in the same time; a repeated frame keeps its first
-    // line.
-    std::unordered_set<long> seen;
+    // line, and may only repeat it.
+    std::unordered_map<long, size_t> seen; // frame -> its place in m_frames
+    std::vector<int> lineOf;               // the line of each frame gathered
+    std::unordered_map<long, std::pair<int, std::string>> failures;
+    long announced = -1;
     std::string line;
     nextLine(line);
-    bool bad = line.size() > size_t(MaxLine);
-    if (!bad)
+    bool ok = true;
+    if (const char* fault = whole(line))
+        ok = refuse(lineNumber, fault);
+    if (ok)
     {
         std::string desktop, vsq;
         SplitHeader(line, desktop, vsq);
         m_desktop = desktop.c_str();
         m_vsq = vsq.c_str();
-        while (nextLine(line))
+    }
+    while (ok && nextLine(line))
+    {
+        if (const char* fault = whole(line))
         {
-            if (line.size() > size_t(MaxLine))
-            {
-                bad = true;
-                break;
-            }
-            std::string trimmed = Trim(line);
-            if (trimmed.empty() || trimmed[0] == ';')
-                continue;
-            JobFileFrame frame;
-            if (!ParseFrameLine(line, frame) || long(m_frames.size()) >= MaxFrames)
-            {
-                bad = true;
-                break;
-            }
-            if (seen.insert(frame.frame).second)
-                m_frames.push_back(frame);
+            ok = refuse(lineNumber, fault);
+            break;
         }
+        std::string trimmed = Trim(line);
+        if (trimmed.empty())
+            continue;
+        if (trimmed[0] == ';')
+        {
+            long number = 0, frame = 0;
+            int count = 0;
+            std::string reason;
+            if (lineNumber == 2 && trimmed.compare(0, std::strlen(kFramesTag), kFramesTag) == 0 &&
+                ParseNumber(Trim(trimmed.substr(std::strlen(kFramesTag))), number) && number >= 0)
+                announced = number;
+            else if (ParseFailedLine(trimmed, frame, count, reason) && !failures.count(frame))
+                failures[frame] = {count, reason};
+            continue;
+        }
+        JobFileFrame frame;
+        const LineFault fault = ParseFrameLine(line, frame);
+        if (fault != LineFault::None)
+        {
+            ok = refuse(lineNumber, fault == LineFault::RunTogether
+                                        ? "a tab within a claim: two lines run together here"
+                                        : "it is not a frame line");
+            break;
+        }
+        auto first = seen.find(frame.frame);
+        if (first != seen.end())
+        {
+            const JobFileFrame& before = m_frames[first->second];
+            if (before.status == frame.status && before.stamp == frame.stamp)
+                continue;
+            ok = refuse(lineNumber, GString::Format("frame %ld is listed in line %d already, "
+                                                    "otherwise",
+                                                    frame.frame, lineOf[first->second])
+                                        .c_str());
+            break;
+        }
+        if (long(m_frames.size()) >= MaxFrames)
+        {
+            ok = refuse(lineNumber, "the job lists more than 1000000 frames");
+            break;
+        }
+        seen[frame.frame] = m_frames.size();
+        lineOf.push_back(lineNumber);
+        m_frames.push_back(frame);
+    }
+    if (ok && announced >= 0 && long(m_frames.size()) != announced)
+    {
+        const GString why =
+            long(m_frames.size()) < announced
+                ? GString::Format("the file ends here with %ld of the %ld frames that line 2 "
+                                  "announces: it was cut short",
+                                  long(m_frames.size()), announced)
+                : GString::Format("line 2 announces %ld frames, but the file lists %ld", announced,
+                                  long(m_frames.size()));
+        ok = refuse(long(m_frames.size()) < announced ? lineNumber : 2, why.c_str());
     }
     std::sort(m_frames.begin(), m_frames.end());
-    if (bad)
-    {
-        m_errorLine = lineNumber;
-        m_good = false;
-    }
-    return !bad;
+    for (JobFileFrame& f : m_frames)
+        if (auto it = failures.find(f.frame); it != failures.end())
+        {
+            f.failures = it->second.first;
+            f.failure = it->second.second.c_str();
+        }
+    return ok;
 }
 
 bool JobFile::save()
 {
     if (!m_handle)
         return false;
+    if (m_damaged)
+    {
+        m_fileError.format("it holds an error in line %d, so it is not rewritten", m_errorLine);
+        return false;
+    }
+    m_fileError.clear();
     std::string text;
     text.reserve(64 + m_frames.size() * 16);
     text += '"';
@@ -550,16 +761,23 @@ bool JobFile::save()
         text += '"';
     }
     text += '\n';
+    text += kFramesTag + std::to_string(m_frames.size()) + "\n";
     for (const JobFileFrame& f : m_frames)
     {
         if (f.status == JobFileFrame::InWork)
             text += 'w';
         else if (f.status == JobFileFrame::Done)
             text += 'd';
-        text += std::to_string(f.frame);
+        const std::string number = std::to_string(f.frame);
+        text += number;
         text += '\t';
-        text += f.stamp.c_str();
+        // Lines stay within what a reader reads.
+        text.append(f.stamp.c_str(),
+                    std::min(size_t(f.stamp.length()), size_t(MaxLine) - number.size() - 2));
         text += '\n';
+        if (f.failures > 0)
+            text += kFailedTag + number + " " + std::to_string(f.failures) + " " +
+                    JobClaim::OneLine(f.failure.c_str(), kReasonLimit) + "\n";
     }
 
     GString temporary;
@@ -567,13 +785,23 @@ bool JobFile::save()
     HANDLE h = CreateFileA(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
+    {
+        const DWORD error = GetLastError();
+        const GString system = FileSystem::LastErrorText();
+        m_fileError = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT
+                          ? GString::Format("its folder is read-only (%s)", system.c_str())
+                          : system;
         return false;
+    }
     bool ok = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
                          MAXDWORD, nullptr) &&
-              WriteAll(h, text) && SetEndOfFile(h) && FlushFileBuffers(h) &&
-              MoveFileExA(temporary.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING);
+              WriteAll(h, text) && SetEndOfFile(h) && FlushFileBuffers(h);
+    if (ok)
+        LearnClock(h);
+    ok = ok && MoveFileExA(temporary.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING);
     if (!ok)
     {
+        m_fileError = FileSystem::LastErrorText();
         CloseHandle(h);
         DeleteFileA(temporary.c_str());
         return false;
@@ -618,9 +846,9 @@ GString JobFile::MakeStamp(long long now)
     DWORD pid = GetCurrentProcessId();
     ULONGLONG since = 0;
     MrvGetProcessStartTime(pid, &since);
-    std::string stamp = "computer : '" + ComputerName() + "' user : '" + UserName() +
-                        "' process : " + std::to_string(pid) + " since " + std::to_string(since) +
-                        " claimed : " + IsoTime(now);
+    std::string stamp = "computer : '" + JobClaim::ThisComputer() + "' user : '" +
+                        JobClaim::ThisUser() + "' process : " + std::to_string(pid) + " since " +
+                        std::to_string(since) + " claimed : " + JobClaim::IsoTime(now);
     const std::string task = SchedulerTasks::OwnTask();
     if (!task.empty())
         stamp += " slurm : " + task + " cluster : '" + SchedulerTasks::OwnCluster() + "'";
@@ -631,36 +859,45 @@ JobFile::ClaimVerdict JobFile::JudgeClaim(const char* text, const SchedulerTasks
                                           long long now)
 {
     const std::string stamp(text ? text : "");
-    const Claim claim = ParseClaim(stamp);
+    const JobClaim claim = JobClaim::Parse(stamp);
+    if (!claim.failed.empty())
+        return ClaimVerdict::GivenUp;
+    // This run's own task id on a claim it did not make: the task ran
+    // before, and that run has ended (the scheduler runs it again).
+    const std::string own = SchedulerTasks::OwnTask();
+    if (!own.empty() && claim.task == own && claim.cluster == SchedulerTasks::OwnCluster() &&
+        !claim.is_this_process())
+        return ClaimVerdict::TaskRunsAgain;
     // Here the process itself answers.
-    if (!claim.computer.empty() && claim.computer == ComputerName() && !claim.process.empty())
+    if (!claim.computer.empty() && claim.computer == JobClaim::ThisComputer() &&
+        !claim.process.empty())
         return IsStaleStamp(text) ? ClaimVerdict::ProcessEnded : ClaimVerdict::Live;
-    if (!claim.task.empty() && tasks && claim.cluster == SchedulerTasks::OwnCluster())
-        return tasks->has_ended(claim.task) ? ClaimVerdict::TaskEnded : ClaimVerdict::Live;
-    long long claimed = 0;
-    const long timeout = g_claimTimeoutMinutes.load();
-    if (timeout > 0 && ParseIsoTime(claim.claimed, claimed) && now - claimed >= timeout * 60ll)
+    if (!claim.task.empty() && tasks)
+    {
+        const SchedulerTasks::State state = tasks->state(claim.task, claim.cluster);
+        if (state == SchedulerTasks::State::Ended)
+            return ClaimVerdict::TaskEnded;
+        if (state == SchedulerTasks::State::Live)
+            return ClaimVerdict::Live;
+    }
+    long long heard = 0;
+    const long long timeout = g_claimTimeoutSeconds.load();
+    if (timeout > 0 && claim.last_heard(heard) && now - heard >= timeout)
         return ClaimVerdict::TimedOut;
     return ClaimVerdict::Live;
 }
 
 bool JobFile::IsStaleStamp(const char* text)
 {
-    std::string stamp(text ? text : "");
-    std::string computer, process;
-    if (!StampField(stamp, "computer", computer) || computer != ComputerName() ||
-        !StampField(stamp, "process", process))
+    const JobClaim claim = JobClaim::Parse(text ? text : "");
+    if (claim.computer != JobClaim::ThisComputer() || claim.process.empty())
         return false;
     char* end = nullptr;
     errno = 0;
-    unsigned long pid = std::strtoul(process.c_str(), &end, 10);
-    if (errno || !end || *end || pid == 0 || pid > 0xFFFFFFFFul)
+    unsigned long pid = std::strtoul(claim.process.c_str(), &end, 10);
+    if (errno || !end || *end || pid == 0 || pid > 0xFFFFFFFFul || claim.since.empty())
         return false;
-    unsigned long long since = 0;
-    size_t at = stamp.find(" since ");
-    if (at == std::string::npos)
-        return false;
-    since = std::strtoull(stamp.c_str() + at + 7, nullptr, 10);
+    const unsigned long long since = std::strtoull(claim.since.c_str(), nullptr, 10);
     ULONGLONG running = 0;
     if (!MrvGetProcessStartTime(DWORD(pid), &running))
         return true;
@@ -668,67 +905,68 @@ bool JobFile::IsStaleStamp(const char* text)
     return running != since;
 }
 
-namespace
+bool JobFile::ask_scheduler(SchedulerTasks& tasks) const
 {
-// The scheduler is asked only by a run in a cluster, and only when a claim
-// of another computer names a task of that cluster.
-bool NeedsScheduler(const std::vector<JobFileFrame>& frames)
-{
-    const std::string cluster = SchedulerTasks::OwnCluster();
-    if (SchedulerTasks::OwnTask().empty())
-        return false;
-    const std::string here = ComputerName();
-    return std::any_of(frames.begin(), frames.end(),
-                       [&](const JobFileFrame& f)
-                       {
-                           if (f.status != JobFileFrame::InWork)
-                               return false;
-                           const Claim c = ParseClaim(f.stamp.c_str());
-                           return !c.task.empty() && c.cluster == cluster && c.computer != here;
-                       });
+    // Only claims of cluster tasks of other computers need it.
+    const std::string here = JobClaim::ThisComputer();
+    const bool needed =
+        std::any_of(m_frames.begin(), m_frames.end(),
+                    [&](const JobFileFrame& f)
+                    {
+                        if (f.status != JobFileFrame::InWork)
+                            return false;
+                        const JobClaim c = JobClaim::Parse(f.stamp.c_str());
+                        return !c.task.empty() && c.failed.empty() && c.computer != here;
+                    });
+    if (needed)
+        tasks.ask();
+    return needed;
 }
-} // namespace
 
-int JobFile::free_stale_claims()
+bool JobFile::claim_takeable(const JobFileFrame& f, const SchedulerTasks* tasks,
+                             long long now) const
 {
-    SchedulerTasks tasks;
-    const bool asked = NeedsScheduler(m_frames) && tasks.ask();
-    const long long now = Now();
-    int freed = 0;
-    for (JobFileFrame& f : m_frames)
-        if (f.status == JobFileFrame::InWork &&
-            JudgeClaim(f.stamp, asked ? &tasks : nullptr, now) != ClaimVerdict::Live)
-        {
-            f.status = JobFileFrame::Free;
-            f.stamp.clear();
-            ++freed;
-        }
-    return freed;
+    if (f.status == JobFileFrame::Free)
+        return true;
+    if (f.status != JobFileFrame::InWork)
+        return false;
+    const ClaimVerdict v = JudgeClaim(f.stamp.c_str(), tasks, now);
+    return v != ClaimVerdict::Live && v != ClaimVerdict::GivenUp;
 }
 
 long JobFile::get_frame()
 {
-    free_stale_claims();
+    SchedulerTasks tasks;
+    ask_scheduler(tasks);
+    const long long now = Now();
     for (JobFileFrame& f : m_frames)
-        if (f.status == JobFileFrame::Free)
+        if (claim_takeable(f, &tasks, now))
         {
             f.status = JobFileFrame::InWork;
-            f.stamp = MakeStamp();
+            f.stamp = MakeStamp(now);
             return f.frame;
         }
     return NoFrame;
 }
 
+long JobFile::takeable_frame() const
+{
+    SchedulerTasks tasks;
+    ask_scheduler(tasks);
+    const long long now = Now();
+    for (const JobFileFrame& f : m_frames)
+        if (claim_takeable(f, &tasks, now))
+            return f.frame;
+    return NoFrame;
+}
+
 void JobFile::delete_frame(long frame)
 {
-    if (JobFileFrame* f = find(frame))
-    {
-        f->status = JobFileFrame::Done;
-        std::string stamp = f->stamp.c_str();
-        if (!stamp.empty())
-            stamp += ' ';
-        f->stamp = (stamp + "done : " + IsoTime(Now())).c_str();
-    }
+    JobFileFrame* f = find(frame);
+    if (!f || f->status == JobFileFrame::Done)
+        return;
+    f->status = JobFileFrame::Done;
+    f->stamp = JobClaim::WithField(f->stamp.c_str(), "done", JobClaim::IsoTime(Now())).c_str();
 }
 
 void JobFile::return_frame(long frame)
@@ -738,6 +976,47 @@ void JobFile::return_frame(long frame)
         f->status = JobFileFrame::Free;
         f->stamp.clear();
     }
+}
+
+bool JobFile::holds(long frame) const
+{
+    const JobFileFrame* f = find_frame(frame);
+    if (!f || f->status != JobFileFrame::InWork)
+        return false;
+    const JobClaim c = JobClaim::Parse(f->stamp.c_str());
+    return c.failed.empty() && c.is_this_process();
+}
+
+bool JobFile::renew(long frame)
+{
+    if (!holds(frame))
+        return false;
+    JobFileFrame* f = find(frame);
+    f->stamp = JobClaim::WithField(f->stamp.c_str(), "renewed", JobClaim::IsoTime(Now())).c_str();
+    return true;
+}
+
+bool JobFile::fail_frame(long frame, const char* why)
+{
+    JobFileFrame* f = find(frame);
+    if (!f)
+        return false;
+    std::string reason = JobClaim::OneLine(why ? why : "", kReasonLimit);
+    if (reason.empty())
+        reason = "it was not rendered";
+    f->failures = std::min(f->failures + 1, 1000000);
+    f->failure = reason.c_str();
+    if (f->failures < MaxFailures)
+    {
+        return_frame(frame);
+        return false;
+    }
+    // Given up: it stays in work, with why, until a person frees it.
+    f->status = JobFileFrame::InWork;
+    f->stamp = JobClaim::WithField(f->stamp.c_str(), "failed",
+                                   std::to_string(f->failures) + " times: " + reason)
+                   .c_str();
+    return true;
 }
 
 int JobFile::get_frames_number() const
@@ -760,7 +1039,9 @@ int JobFile::get_inwork_frames_number() const
 
 void JobFile::set_frame_range(long first, long last, JobFileFrame::Status status)
 {
+    // A new list: nothing of a damaged file is left to keep.
     m_frames.clear();
+    m_damaged = false;
     add_frame_range(first, last, status);
 }
 
@@ -783,64 +1064,4 @@ bool JobFile::check_cameras(long frame)
         if (f.status == JobFileFrame::Free && !check(f.frame))
             return false;
     return true;
-}
-
-// ---- status ------------------------------------------------------------------------------
-
-GString JobFile::status_text(const SchedulerTasks* tasks, long long now) const
-{
-    std::vector<long> done, free;
-    std::string claims;
-    for (const JobFileFrame& f : m_frames)
-    {
-        if (f.status == JobFileFrame::Done)
-            done.push_back(f.frame);
-        else if (f.status == JobFileFrame::Free)
-            free.push_back(f.frame);
-        else
-        {
-            const Claim c = ParseClaim(f.stamp.c_str());
-            std::string line = "claimed: " + std::to_string(f.frame);
-            if (!c.user.empty() || !c.computer.empty())
-                line += " by " + (c.user.empty() ? std::string("?") : c.user) + " on " +
-                        (c.computer.empty() ? std::string("?") : c.computer);
-            std::string who;
-            if (!c.process.empty())
-                who = "process " + c.process;
-            if (!c.task.empty())
-                who += (who.empty() ? "" : ", ") + std::string("Slurm task ") + c.task;
-            if (!who.empty())
-                line += " (" + who + ")";
-            if (!c.claimed.empty())
-                line += " since " + ReadableTime(c.claimed);
-            switch (JudgeClaim(f.stamp, tasks, now))
-            {
-            case ClaimVerdict::Live:
-                break;
-            case ClaimVerdict::ProcessEnded:
-                line += "; stale: its process has ended, the next run takes it again";
-                break;
-            case ClaimVerdict::TaskEnded:
-                line += "; stale: its task has ended, the next run takes it again";
-                break;
-            case ClaimVerdict::TimedOut:
-                line += "; stale: claimed too long ago, the next run takes it again";
-                break;
-            }
-            claims += line + "\n";
-        }
-    }
-    const int frames = int(m_frames.size());
-    const int claimed = frames - int(done.size()) - int(free.size());
-    std::string text = "Job " + std::string(m_path.c_str()) + ": " + std::to_string(frames) +
-                       " frames, " + std::to_string(done.size()) + " done, " +
-                       std::to_string(claimed) + " claimed, " + std::to_string(free.size()) +
-                       " free\n";
-    text += "project: " + std::string(m_desktop.c_str()) + "\n";
-    if (!done.empty())
-        text += "done: " + Ranges(done) + "\n";
-    text += claims;
-    if (!free.empty())
-        text += "free: " + Ranges(free) + "\n";
-    return text.c_str();
 }

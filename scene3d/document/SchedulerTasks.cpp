@@ -3,12 +3,20 @@
 #include "platform/processes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <sstream>
 #include <vector>
 
 namespace
 {
+// Every task the scheduler knows, one line each (the pending tasks of an
+// array too), with its state and cluster.
+const char* const kListing =
+    "squeue --noheader --states=all --array --Format=JobArrayID:64,State:32,Cluster:64";
+// The words of a line of the scheduler that says it does not know an id.
+const char* const kUnknownId = "Invalid job id";
+
 std::string Variable(const char* name)
 {
     char buffer[256];
@@ -27,10 +35,33 @@ bool IsFinalState(const std::string& state)
                        [&](const char* s) { return state == s; });
 }
 
-// The scheduler's listing of every task it knows, one "TASK STATE" a line;
-// false when it cannot be had within the bound.
-bool RunListing(std::string& out, unsigned long boundMs)
+// "1240" or "1240_3": the only ids put on a command line.
+bool IsTaskId(const std::string& task)
 {
+    if (task.empty() || task.size() > 40 || !std::isdigit(static_cast<unsigned char>(task[0])))
+        return false;
+    int underscores = 0;
+    for (char c : task)
+        if (c == '_')
+            ++underscores;
+        else if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    return underscores <= 1 && task.back() != '_';
+}
+
+bool IsStateWord(const std::string& word)
+{
+    return !word.empty() && std::all_of(word.begin(), word.end(),
+                                        [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; });
+}
+
+// Runs the scheduler's command `line` with its output (both streams) into
+// `out`; false when it cannot be run, fails or gives no answer within the
+// bound. `code` is its exit status.
+bool RunScheduler(const std::string& commandLine, std::string& out, DWORD& code,
+                  unsigned long boundMs)
+{
+    code = 1;
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0))
         return false;
@@ -38,15 +69,13 @@ bool RunListing(std::string& out, unsigned long boundMs)
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = writeEnd;
-    HANDLE nowhere = CreateFileA("/dev/null", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    startup.hStdError = nowhere != INVALID_HANDLE_VALUE ? nowhere : nullptr;
-    char line[] = "squeue --noheader --states=all --format=\"%i %T\"";
+    startup.hStdError = writeEnd;
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                        &startup, &process);
+    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        nullptr, &startup, &process);
     CloseHandle(writeEnd);
-    if (nowhere != INVALID_HANDLE_VALUE)
-        CloseHandle(nowhere);
     if (!started)
     {
         CloseHandle(readEnd);
@@ -83,11 +112,27 @@ bool RunListing(std::string& out, unsigned long boundMs)
     if (timedOut)
         TerminateProcess(process.hProcess, 1);
     WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 1;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);
     CloseHandle(readEnd);
-    return !timedOut && code == 0;
+    return !timedOut;
+}
+
+// The "TASK STATE CLUSTER" lines of a listing, the rest passed over.
+template <class Take> void ListingLines(const std::string& listing, Take take)
+{
+    std::istringstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::istringstream words(line);
+        std::string task, state, cluster;
+        if (words >> task >> state && IsTaskId(task) && IsStateWord(state))
+        {
+            words >> cluster;
+            take(task, state, cluster);
+        }
+    }
 }
 } // namespace
 
@@ -107,11 +152,20 @@ std::string SchedulerTasks::OwnCluster()
     return Variable("SLURM_CLUSTER_NAME");
 }
 
+std::string SchedulerTasks::OwnArray()
+{
+    return Variable("SLURM_ARRAY_TASK_ID").empty() ? std::string() : Variable("SLURM_ARRAY_JOB_ID");
+}
+
 bool SchedulerTasks::ask(unsigned long boundMs)
 {
     m_states.clear();
+    m_asked.clear();
+    m_answered = false;
+    m_boundMs = boundMs;
     std::string listing;
-    if (!RunListing(listing, boundMs))
+    DWORD code = 1;
+    if (!RunScheduler(kListing, listing, code, boundMs) || code != 0)
         return false;
     take_listing(listing);
     return true;
@@ -119,19 +173,52 @@ bool SchedulerTasks::ask(unsigned long boundMs)
 
 void SchedulerTasks::take_listing(const std::string& listing)
 {
-    std::istringstream lines(listing);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        std::istringstream words(line);
-        std::string task, state;
-        if (words >> task >> state)
-            m_states[task] = state;
-    }
+    m_cluster.clear();
+    ListingLines(listing,
+                 [&](const std::string& task, const std::string& state, const std::string& cluster)
+                 {
+                     m_states[task] = state;
+                     if (m_cluster.empty())
+                         m_cluster = cluster;
+                 });
+    // A listing without clusters comes from the scheduler of this task's own.
+    if (m_cluster.empty())
+        m_cluster = OwnCluster();
+    m_answered = true;
 }
 
-bool SchedulerTasks::has_ended(const std::string& task) const
+SchedulerTasks::State SchedulerTasks::state(const std::string& task,
+                                            const std::string& cluster) const
 {
-    auto it = m_states.find(task);
-    return it == m_states.end() || IsFinalState(it->second);
+    if (!m_answered || m_cluster.empty() || (!cluster.empty() && cluster != m_cluster))
+        return State::Unknown;
+    auto listed = m_states.find(task);
+    if (listed != m_states.end())
+        return IsFinalState(listed->second) ? State::Ended : State::Live;
+    if (!IsTaskId(task))
+        return State::Unknown;
+    auto known = m_asked.find(task);
+    if (known != m_asked.end())
+        return known->second;
+    // Not in the listing: asked about by its own id.
+    std::string answer;
+    DWORD code = 1;
+    State s = State::Unknown;
+    if (RunScheduler(std::string(kListing) + " --jobs=" + task, answer, code, m_boundMs))
+    {
+        if (code == 0)
+        {
+            s = State::Ended; // the scheduler knows the array, not this task
+            ListingLines(answer,
+                         [&](const std::string& t, const std::string& st, const std::string&)
+                         {
+                             if (t == task)
+                                 s = IsFinalState(st) ? State::Ended : State::Live;
+                         });
+        }
+        else if (answer.find(kUnknownId) != std::string::npos)
+            s = State::Ended;
+    }
+    m_asked[task] = s;
+    return s;
 }

@@ -165,6 +165,44 @@ int WholeTaps(const DepthTaps& taps)
     return lit == shadowed ? 0 : lit ? 1 : -1;
 }
 
+/// WholeTaps from the map's squares, without visiting a tap: 1 when every
+/// square under the taps' box lies behind the point's plane at every tap, -1
+/// when every one lies in front of it or at it, 0 when neither is sure. Each
+/// tap's plane depth is rounded from its offsets as DepthTaps rounds it,
+/// which never decreases as an offset moves its way: its extremes over the
+/// box are those of the box's corners.
+int TileTaps(const ShadowDepthMap& map, const DepthTaps& taps)
+{
+    if (!(taps.r2 >= kMiddleInHalf) || map.tile_low.empty())
+        return 0;
+    const int x0 = taps.ix + taps.i0, x1 = taps.ix + taps.i1;
+    const int y0 = taps.iy + taps.j0, y1 = taps.iy + taps.j1;
+    const auto plane = [&](int px, int py)
+    {
+        const double base = taps.z + (px - taps.fx) * taps.gx;
+        return base + (py - taps.fy) * taps.gy;
+    };
+    const double c[4] = {plane(x0, y0), plane(x0, y1), plane(x1, y0), plane(x1, y1)};
+    const double nearest = std::min(std::min(c[0], c[1]), std::min(c[2], c[3]));
+    const double farthest = std::max(std::max(c[0], c[1]), std::max(c[2], c[3]));
+    float low = std::numeric_limits<float>::infinity(), high = -low;
+    const int t = ShadowDepthMap::kTile;
+    for (int tx = x0 / t; tx <= x1 / t; ++tx)
+    {
+        const size_t column = size_t(tx) * size_t(map.tile_rows);
+        for (int ty = y0 / t; ty <= y1 / t; ++ty)
+        {
+            low = std::min(low, map.tile_low[column + size_t(ty)]);
+            high = std::max(high, map.tile_high[column + size_t(ty)]);
+        }
+    }
+    if (double(low) > farthest)
+        return 1;
+    if (double(high) <= nearest)
+        return -1;
+    return 0;
+}
+
 /// The lookup constants of a view: right, up and back axes and the pixel
 /// size on the view window.
 struct Frame
@@ -244,6 +282,37 @@ int ShadowDepthMap::height() const
     return int(depths().getCols());
 }
 
+void ShadowDepthMap::bound_tiles()
+{
+    tile_low.clear();
+    tile_high.clear();
+    tile_rows = 0;
+    if (!matrix || abuffer)
+        return;
+    const int w = width(), h = height();
+    if (w <= 0 || h <= 0)
+        return;
+    tile_rows = (h + kTile - 1) / kTile;
+    const size_t tiles = size_t((w + kTile - 1) / kTile) * size_t(tile_rows);
+    tile_low.assign(tiles, std::numeric_limits<float>::infinity());
+    tile_high.assign(tiles, -std::numeric_limits<float>::infinity());
+    for (int x = 0; x < w; ++x)
+    {
+        const float* column = (*matrix)[x];
+        float* low = &tile_low[size_t(x / kTile) * size_t(tile_rows)];
+        float* high = &tile_high[size_t(x / kTile) * size_t(tile_rows)];
+        for (int y = 0; y < h; ++y)
+        {
+            const float d = column[y];
+            float& l = low[y / kTile];
+            float& u = high[y / kTile];
+            // A depth that is not a number leaves its square undecided.
+            l = std::isnan(d) ? -std::numeric_limits<float>::infinity() : std::min(l, d);
+            u = std::isnan(d) ? std::numeric_limits<float>::infinity() : std::max(u, d);
+        }
+    }
+}
+
 void ShadowDepthMap::take_frame(const Projector& p)
 {
     projector = p;
@@ -289,6 +358,9 @@ void ShadowMaskCommon::reset()
 
 void ShadowMaskCommon::setDepthMap(std::unique_ptr<ShadowDepthMap> map)
 {
+    // Drawn and handed over whole: its squares are bounded once.
+    if (map)
+        map->bound_tiles();
     // The old map is freed once no lookup holds it.
     m_map.replace(std::move(map));
 }
@@ -447,6 +519,8 @@ double ShadowMaskCommon::shadow_intensity(const ShadowDepthMap& map, const Vecto
     if (!map.abuffer)
     {
         const DepthTaps taps{*map.matrix, ix, iy, fx, fy, z, gx, gy, i0, i1, j0, j1, r2};
+        if (const int whole = TileTaps(map, taps))
+            return whole > 0 ? 1.0 : 0.0;
         if (const int whole = WholeTaps(taps))
             return whole > 0 ? 1.0 : 0.0;
         taps.each(

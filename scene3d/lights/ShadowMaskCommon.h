@@ -35,8 +35,19 @@ class GMetaClass;
 /// whose elements give partial (coloured-opacity) shadows.
 struct ShadowDepthMap
 {
+    /// Edge of the squares of a float matrix whose least and largest depths
+    /// are kept.
+    static constexpr int kTile = 4;
+
     std::unique_ptr<FMatrix> matrix;
     std::unique_ptr<A_Buffer> abuffer;
+    /// The least and the largest depth of each kTile x kTile square of the
+    /// matrix (column by column, `tile_rows` a column; -inf and +inf where
+    /// a depth is not a number), made once the map is drawn: a look-up
+    /// whose taps lie in squares all in front of or all behind the point
+    /// answers without visiting them.
+    std::vector<float> tile_low, tile_high;
+    int tile_rows = 0;
     /// The view the map was rendered in, with its lookup constants: right,
     /// up and back axes and the pixel size on the view window.
     Projector projector;
@@ -52,6 +63,8 @@ struct ShadowDepthMap
     int width() const;
     int height() const;
     void take_frame(const Projector& p);
+    /// Makes the squares' depths of a float matrix (none for an A-buffer).
+    void bound_tiles();
 };
 
 class ShadowMaskCommon : public GStreamable

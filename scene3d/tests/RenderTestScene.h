@@ -27,12 +27,19 @@ inline std::vector<Tri> SeededTriangles(int count, int width, int height, unsign
     std::vector<Tri> v(static_cast<size_t>(count));
     for (Tri& t : v)
     {
-        const double cx = u(rng) * width, cy = u(rng) * height;
+        // One draw a statement: the order of a call's arguments is the
+        // compiler's, and every build draws the same triangles.
+        const double cx = u(rng) * width;
+        const double cy = u(rng) * height;
         for (int k = 0; k < 3; ++k)
         {
-            t.p[k] = Vector3D(cx + (u(rng) - 0.5) * maxSize, cy + (u(rng) - 0.5) * maxSize,
-                              1 + 99 * u(rng));
-            t.n[k] = Vector3D(u(rng) - 0.5, u(rng) - 0.5, -1);
+            const double x = cx + (u(rng) - 0.5) * maxSize;
+            const double y = cy + (u(rng) - 0.5) * maxSize;
+            const double z = 1 + 99 * u(rng);
+            t.p[k] = Vector3D(x, y, z);
+            const double nx = u(rng) - 0.5;
+            const double ny = u(rng) - 0.5;
+            t.n[k] = Vector3D(nx, ny, -1);
         }
     }
     return v;

@@ -278,6 +278,13 @@ void Meshes(CScene& doc)
     doc.insert(ridge);
 }
 
+/// Frames free, in work and done, as the versions before the frame count
+/// and the failure lines wrote them.
+std::string EarlierJobText()
+{
+    return "\"demo.mrv\"\n1\t\n2\t\n3\t\nw4\t\nw5\t\nd6\t\nd7\t\nd8\t\n";
+}
+
 /// Frames free, in work (by another computer) and done, with a camera file.
 std::string JobText()
 {
@@ -329,19 +336,32 @@ TEST(StoredFilesWriter, ProjectsJobFilesAndDepthBuffers)
     }
 
     storedfiles::Keep("job-by-hand.job", JobText());
+    storedfiles::Keep("job-frames.job", EarlierJobText());
     {
+        // A job as the renderers of a farm leave it: frames free, claimed
+        // (one claim renewed), done, failed once and given up.
         mrvtest::ScratchFolder folder("mrv-stored-");
-        const std::string path = folder.file("frames.job");
+        const std::string path = folder.file("farm.job");
         JobFile job;
         ASSERT_TRUE(job.open(path.c_str(), true));
         job.set_desktop_file("demo.mrv");
-        job.set_frame_range(1, 3, JobFileFrame::Free);
-        job.add_frame_range(4, 5, JobFileFrame::InWork);
-        job.add_frame_range(6, 8, JobFileFrame::Done);
+        job.set_frame_range(1, 8, JobFileFrame::Free);
+        for (long frame = 1; frame <= 5; ++frame)
+            ASSERT_EQ(job.get_frame(), frame);
+        job.delete_frame(1);
+        job.delete_frame(2);
+        ASSERT_TRUE(job.renew(3));
+        for (int failure = 1; failure <= JobFile::MaxFailures; ++failure)
+        {
+            job.fail_frame(5, "a plant script ran out of time");
+            if (failure < JobFile::MaxFailures)
+                ASSERT_EQ(job.get_frame(), 5);
+        }
+        job.fail_frame(4, "the picture could not be written: No space left on device");
         ASSERT_TRUE(job.save());
         job.close();
         const std::vector<unsigned char> bytes = mrvtest::ReadBytes(path);
-        storedfiles::Keep("job-frames.job", std::string(bytes.begin(), bytes.end()));
+        storedfiles::Keep("job-farm.job", std::string(bytes.begin(), bytes.end()));
     }
 
     std::unique_ptr<Z_Buffer> z = DepthBuffer();

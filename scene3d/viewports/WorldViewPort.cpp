@@ -981,8 +981,11 @@ void WorldViewPort::RemoveLastRenderedPicture()
 
 void WorldViewPort::saveLastRenderedPicture()
 {
+    // Not kept, no folder is made for it.
+    if (!ViewPortSettings::NeedSaveLastRenderedPicture())
+        return;
     const GString& name = GetLastRenderedPictureFileName();
-    if (ViewPortSettings::NeedSaveLastRenderedPicture() && !name.isEmpty())
+    if (!name.isEmpty())
         save_picture(name.c_str(), false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "gui/RegistryManager.h"
 #include "gui/dialogs/MsgBox.h"
+#include "platform/processes.h"
 #include "platform/windows_ui.h"
 #include "tools/linkui/LinkUIDialogs.h"
 #include "tools/linkui/LinkUIWindow.h"
@@ -120,6 +121,13 @@ BOOL LinkUIApp::InitInstance()
         m_exitStatus = kNoDisplay;
         return FALSE;
     }
+    // One window a session: a LinkUI already running for it comes to the
+    // front, and this one ends, idle for its starter.
+    if (!start.session.empty() && LinkUIWindow::RaiseRunning(start.session, start.server))
+    {
+        MrvReportInputIdle();
+        return FALSE;
+    }
     linkui::LinkSession session;
     bool opened = false;
     if (!start.session.empty())
@@ -138,8 +146,11 @@ BOOL LinkUIApp::InitInstance()
             login.m_host = start.server.empty() ? comm::kLinkAddress : start.server.c_str();
         }
         m_pMainWnd = &login;
-        opened = login.DoModal() == IDOK;
+        const INT_PTR ended = login.DoModal();
         m_pMainWnd = nullptr;
+        if (ended == IDABORT) // another LinkUI of the session came to the front
+            return FALSE;
+        opened = ended == IDOK;
     }
     if (!opened)
     {

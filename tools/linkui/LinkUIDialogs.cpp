@@ -5,6 +5,7 @@
 #include "gui/dialogs/MsgBox.h"
 #include "platform/commctrl.h"
 #include "tools/linkui/LinkUIResource.h"
+#include "tools/linkui/LinkUIWindow.h"
 
 namespace
 {
@@ -75,6 +76,13 @@ void LoginDialog::OnOK()
     GWaitCursor wait;
     const linkui::Outcome opened =
         m_link.Open(LPCSTR(m_host), LPCSTR(m_session), LPCSTR(m_password));
+    // The session's window is another LinkUI's: that one comes to the front.
+    if (!opened.ok && m_link.LastReturnCode() == comm::kUIAlreadyAttached &&
+        LinkUIWindow::RaiseRunning(LPCSTR(m_session), LPCSTR(m_host)))
+    {
+        EndDialog(IDABORT);
+        return;
+    }
     if (!opened.ok)
     {
         MsgBox::message_box(opened.text.c_str(), kErrorBox);
@@ -84,6 +92,9 @@ void LoginDialog::OnOK()
     RegistryManager& settings = RegistryManager::get();
     settings.WriteProfileString(kSection, kHostEntry, LPCSTR(m_host));
     settings.WriteProfileString(kSection, kSessionEntry, LPCSTR(m_session));
+    // The window follows: the log-in's end is not the program's.
+    if (CWinThread* thread = AfxGetThread(); thread && thread->m_pMainWnd == this)
+        thread->m_pMainWnd = nullptr;
     GDialog::OnOK();
 }
 
@@ -111,9 +122,8 @@ BOOL CopyDialog::OnInitDialog()
 {
     SetDlgItemText(IDC_COPY_WHAT, m_what.c_str());
     for (const linkui::SessionClient& c : m_targets)
-        ::SendDlgItemMessageA(
-            m_hWnd, IDC_COPY_TARGETS, LB_ADDSTRING, 0,
-            LPARAM((c.uid + " (" + c.application + " on " + c.computer + ")").c_str()));
+        ::SendDlgItemMessageA(m_hWnd, IDC_COPY_TARGETS, LB_ADDSTRING, 0,
+                              LPARAM((c.name + " on " + c.computer).c_str()));
     GDialog::OnInitDialog();
     GotoDlgCtrl(&m_list);
     return FALSE;
@@ -144,7 +154,7 @@ BOOL RenderDialog::OnInitDialog()
     // The lists are filled before the fields take the values.
     for (const CameraChoice& c : m_cameras)
         ::SendDlgItemMessageA(m_hWnd, IDC_RENDER_CAMERA, CB_ADDSTRING, 0,
-                              LPARAM((c.owner.uid + ": " + c.camera.name).c_str()));
+                              LPARAM((c.owner.name + ": " + c.camera.name).c_str()));
     for (linkui::RenderKind kind :
          {linkui::RenderKind::kDepth, linkui::RenderKind::kDepthWithShadows,
           linkui::RenderKind::kCoverage})

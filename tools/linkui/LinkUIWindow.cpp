@@ -32,6 +32,36 @@ constexpr UINT_PTR kWatchTimer = 1;
 constexpr UINT kWatchPeriod = 250;
 constexpr int kProgressSteps = 40;
 constexpr int kColumnWidth = 110;
+/// How long a LinkUI waits for another to say it came to the front.
+constexpr UINT kRaiseWait = 3000;
+constexpr const char* kRaisedMessage = "LinkUI came to the front";
+constexpr const char* kAskingClass = "LinkUIAsking";
+
+/// The message by which a LinkUI of one session on one server is asked to
+/// come to the front: session and server as the link has them.
+std::string RaiseMessageName(const std::string& session, const std::string& server)
+{
+    std::string host;
+    int port = 0;
+    if (!ParseServer(server.empty() ? std::string(comm::kLinkAddress) : server, host, port))
+        port = 0;
+    std::string address = host;
+    if (!hostlink::ResolveLinkHost(host, address))
+        address = host;
+    return "LinkUI front " + address + ":" + std::to_string(port) + " " + session;
+}
+
+bool gRaised = false;
+
+LRESULT CALLBACK AskingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == RegisterWindowMessageA(kRaisedMessage))
+    {
+        gRaised = true;
+        return 1;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
 
 void Columns(CListCtrl& list, std::initializer_list<const char*> names)
 {
@@ -105,6 +135,8 @@ BOOL LinkUIWindow::OnInitDialog()
     SendDlgItemMessage(IDC_PROGRESS, PBM_SETRANGE32, 0, kProgressSteps);
     show_progress(false, 0);
     EnableToolTips(TRUE);
+    m_raiseMessage = RegisterWindowMessageA(
+        RaiseMessageName(m_session.SessionName(), m_session.ServerText()).c_str());
     m_session.OnChange([window = m_hWnd] { ::PostMessageA(window, WM_LINKUI_CHANGED, 0, 0); });
     SetTimer(kWatchTimer, kWatchPeriod, nullptr);
     say(m_status.empty() ? "Attached to the session" : m_status);
@@ -152,7 +184,16 @@ void LinkUIWindow::request(std::function<void(Answer&)> work)
             [window, work = std::move(work)]
             {
                 auto answer = std::make_unique<Answer>();
-                work(*answer);
+                // Whatever a request meets, the window goes on.
+                try
+                {
+                    work(*answer);
+                }
+                catch (const std::exception& e)
+                {
+                    *answer = Answer();
+                    answer->outcome = {false, std::string("The request failed: ") + e.what()};
+                }
                 if (::PostMessageA(window, WM_LINKUI_DONE, 0, LPARAM(answer.get())))
                     answer.release();
             });
@@ -256,7 +297,7 @@ void LinkUIWindow::fill_clients()
     {
         const SessionClient& c = m_clients[size_t(i)];
         m_clientList.InsertItem(i, c.computer.c_str());
-        m_clientList.SetItemText(i, 1, c.application.c_str());
+        m_clientList.SetItemText(i, 1, c.name.c_str());
         m_clientList.SetItemText(i, 2, c.uid.c_str());
         if (c.cookie == m_shown)
             keep = i;
@@ -296,7 +337,7 @@ void LinkUIWindow::fill_objects()
     m_filling = false;
     const SessionClient* shown = shown_client();
     SetDlgItemText(IDC_OBJECTS_LABEL,
-                   shown ? ("&Objects of " + shown->uid + ":").c_str() : "&Objects:");
+                   shown ? ("&Objects of " + shown->name + ":").c_str() : "&Objects:");
     update_buttons();
 }
 
@@ -384,8 +425,8 @@ void LinkUIWindow::OnCopy()
     }
     const std::string what =
         objects.size() == 1
-            ? "Copy \"" + objects[0].name + "\" of " + source->uid + " to:"
-            : "Copy " + std::to_string(objects.size()) + " objects of " + source->uid + " to:";
+            ? "Copy \"" + objects[0].name + "\" of " + source->name + " to:"
+            : "Copy " + std::to_string(objects.size()) + " objects of " + source->name + " to:";
     CopyDialog dialog(what, targets, this);
     if (dialog.DoModal() != IDOK || dialog.m_target < 0 || dialog.m_target >= int(targets.size()))
         return;
@@ -424,8 +465,8 @@ void LinkUIWindow::OnKeyFrame()
         return;
     const std::string what =
         objects.size() == 1
-            ? "A key of \"" + objects[0].name + "\" of " + owner->uid + " at the frame:"
-            : "Keys of " + std::to_string(objects.size()) + " objects of " + owner->uid +
+            ? "A key of \"" + objects[0].name + "\" of " + owner->name + " at the frame:"
+            : "Keys of " + std::to_string(objects.size()) + " objects of " + owner->name +
                   " at the frame:";
     KeyFrameDialog dialog(what, this);
     if (dialog.DoModal() != IDOK)
@@ -478,7 +519,7 @@ void LinkUIWindow::OnRender()
                 window.m_renderTicks = 0;
                 window.show_progress(true, 0);
                 window.say("Rendering through \"" + chosen.camera.name + "\" of " +
-                           chosen.owner.uid + "...");
+                           chosen.owner.name + "...");
                 window.request(
                     [&window, order, clients](Answer& r)
                     {
@@ -547,6 +588,37 @@ void LinkUIWindow::show_picture()
         }
     m_view.set_map(map.get(), false);
     m_map = std::move(map);
+}
+
+LRESULT LinkUIWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_raiseMessage || message != m_raiseMessage)
+        return GDialog::WindowProc(message, wParam, lParam);
+    ++m_raised;
+    ShowWindow(SW_RESTORE);
+    ::SetForegroundWindow(m_hWnd);
+    ::BringWindowToTop(m_hWnd);
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutA(reinterpret_cast<HWND>(wParam), RegisterWindowMessageA(kRaisedMessage), 0,
+                          0, SMTO_BLOCK, kRaiseWait, &answer);
+    return 1;
+}
+
+bool LinkUIWindow::RaiseRunning(const std::string& session, const std::string& server)
+{
+    WNDCLASSA asking{};
+    asking.lpfnWndProc = AskingProcedure;
+    asking.lpszClassName = kAskingClass;
+    RegisterClassA(&asking);
+    const HWND window = CreateWindowExA(0, kAskingClass, kAskingClass, 0, 0, 0, 0, 0, nullptr,
+                                        nullptr, nullptr, nullptr);
+    gRaised = false;
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutA(HWND_BROADCAST,
+                          RegisterWindowMessageA(RaiseMessageName(session, server).c_str()),
+                          WPARAM(window), 0, SMTO_ABORTIFHUNG, kRaiseWait, &answer);
+    ::DestroyWindow(window);
+    return gRaised;
 }
 
 INT_PTR LinkUIWindow::OnToolHitTest(CPoint point, TOOLINFOA* info) const

@@ -44,6 +44,12 @@ public:
     const std::string& status() const { return m_status; }
     const linkui::RenderedPicture& picture() const { return m_picture; }
     int renders() const { return m_renders; }
+    /// How often a second LinkUI of the session brought the window up.
+    int raised() const { return m_raised; }
+
+    /// Asks a LinkUI that runs for the session on the server to come to the
+    /// front; whether one did.
+    static bool RaiseRunning(const std::string& session, const std::string& server);
 
 protected:
     BOOL OnInitDialog() override;
@@ -52,6 +58,8 @@ protected:
     void OnOK() override {}
     void OnCancel() override;
     INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* info) const override;
+    /// Comes to the front when another LinkUI of the session asks.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void OnRefresh();
     void OnCopy();
@@ -103,6 +111,8 @@ private:
     bool m_closed = false;
     int m_renderTicks = 0;
     int m_renders = 0;
+    UINT m_raiseMessage = 0;
+    int m_raised = 0;
     std::string m_status;
     std::string m_tip;
     linkui::RenderedPicture m_picture;

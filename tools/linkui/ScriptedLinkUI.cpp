@@ -9,7 +9,7 @@
 //   "STATE window clients <uid,..|-> shown <uid|-> objects <n>
 //    selected <i,..|-> busy <0|1> rendering <0|1> renders <n>
 //    buttons <refresh><copy><remove><key><render><cancel> focus <id>
-//    picture <w> <h> | status <text> | names <name|name|..>"
+//    picture <w> <h> raised <n> | status <text> | names <name|name|..>"
 // then "FRAME l t r b" of the window, "ACTIVE <title>" of the active
 // window, "RECT <id> l t r b" on the screen and "TEXT <id> <text>" for each
 // of its controls, and "ROW <list id> <i> l t r b" for each line of the
@@ -116,7 +116,7 @@ std::string State()
     const linkui::SessionClient* shown = window->shown_client();
     Add(text,
         "STATE window clients %s shown %s objects %d selected %s busy %d rendering %d renders %d "
-        "buttons %s focus %d picture %d %d | status %s | names %s\n",
+        "buttons %s focus %d picture %d %d raised %d | status %s | names %s\n",
         Joined(
             window->clients(), [](const linkui::SessionClient& c) { return c.uid; }, ',')
             .c_str(),
@@ -125,7 +125,8 @@ std::string State()
             window->selected_objects(), [](int i) { return std::to_string(i); }, ',')
             .c_str(),
         window->busy() ? 1 : 0, window->rendering() ? 1 : 0, window->renders(), buttons.c_str(),
-        Focused(), window->picture().width, window->picture().height, window->status().c_str(),
+        Focused(), window->picture().width, window->picture().height, window->raised(),
+        window->status().c_str(),
         Joined(
             window->objects(), [](const linkui::ListedObject& o) { return o.name; }, '|')
             .c_str());

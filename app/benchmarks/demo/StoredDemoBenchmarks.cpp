@@ -1,22 +1,22 @@
 // The final rendering of the stored demo project, as the program opens it
-// (its ground, blocks, lake, clouded sky, fog and shadowed sun), through its
-// camera at 1280 x 960 writing BMP files on 1, 2, 4 and 7 threads, beside
-// llvmpipe drawing the project's ground, block and lake triangles through the
-// same camera with as many of its own threads (LP_NUM_THREADS, a child
-// process each).
+// (its ground, blocks, trees, lake, clouded sky, fog and shadowed sun),
+// through its camera at 1280 x 960 writing BMP files on 1, 2, 4 and 7
+// threads, beside llvmpipe drawing the project's ground, block and lake
+// triangles through the same camera with as many of its own threads
+// (LP_NUM_THREADS, a child process each).
 // The run ends with both frame rates, both speed-ups over their own
-// one-thread time, their ratio, the frame time outside the strips and the
-// processor time per frame.
-// Same work: the triangles the project holds, seen by the same camera, lit
-// per pixel by the demo's Phong terms and sun with the sun's shadow through a
-// depth map, the ground coloured by three octaves of noise through the demo's
-// gradient, the smooth-step fog at the same distances, a sky of three-octave
-// noise clouds behind, resolved over sub-pixel samples (4 against our 32) and
-// written as the same BMP file, on as many threads; the painted rock area of
-// the ground is drawn as ground; the lake, as our lake's plane map mirrors the
-// scene in it each frame, by a second pass of the sky and of every triangle
-// mirrored in the lake's plane into the lake's pixels, the lake's faint
-// colour over it.
+// one-thread time, the frame time outside the strips and the processor time
+// per frame.
+// Not the same work, so no ratio of the speeds is printed: llvmpipe's frame
+// lights the project's triangles per pixel by the demo's Phong terms and
+// sun, with the sun's shadow through a depth map, the ground coloured by
+// three octaves of noise through the demo's gradient, the smooth-step fog
+// at the same distances, a sky of three-octave noise clouds behind, the
+// lake mirroring the scene by a second pass, written as the same BMP file;
+// but it draws no trees, resolves 4 samples a pixel against our 32, and
+// takes one depth comparison a shadow where the sun's filter weighs up to
+// 49 taps. Its speed-up over its own one-thread time, on the same threads
+// in the same run, is the machine's reference for ours.
 #include "app/shell/CMRVScene.h"
 #include "base/GDynamicLinkLibrary.h"
 #include "image/BMPReaderWriter.h"
@@ -580,5 +580,5 @@ int main(int argc, char** argv)
     const mrvtest::MessageBoxAnswer yes(IDYES);
     return mrvbench::RunFrameScaling(
         argc, argv, "StoredDemoFrame", 3, DemoFolder(), [] { return LlvmpipeDemoSeconds(3); },
-        StoredDemoFrame, gCosts);
+        StoredDemoFrame, gCosts, mrvbench::kDemoFrameGoals, false);
 }

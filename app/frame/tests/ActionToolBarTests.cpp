@@ -82,23 +82,28 @@ struct Entry
     bool operator==(const Entry&) const = default;
 };
 
-/// The actions collected, and an action tool-bar control on the main window.
-struct ActionToolBars : SceneFixture
+/// The scene of the action bars, its actions not yet collected.
+struct ActionStrips : SceneFixture
 {
     const NamesMapper::Tables namesBefore = NamesMapper::Current();
-    ActionToolBars()
+    ActionStrips()
     {
         NamesMapper::Reset();
         NamesMapper::Initialize(CString(ActionCategoriesText()));
         NamesMapper::InitializeFromMXM(g_hAppModule, IDS_NAMES_TABLE);
+    }
+    ~ActionStrips() override { NamesMapper::Restore(namesBefore); }
+};
+
+/// The actions collected, and an action tool-bar control on the main window.
+struct ActionToolBars : ActionStrips
+{
+    ActionToolBars()
+    {
         contexts.Init();
         ctrl.Create(main, CRect(0, 0, 600, 40), 59392);
     }
-    ~ActionToolBars() override
-    {
-        ctrl.DestroyWindow();
-        NamesMapper::Restore(namesBefore);
-    }
+    ~ActionToolBars() override { ctrl.DestroyWindow(); }
     std::vector<Entry> Entries()
     {
         std::vector<Entry> out;
@@ -291,6 +296,31 @@ TEST_F(ActionToolBars, AnActionStripGivesEachNamedActionThePictureAtItsPlaceAhea
     ASSERT_FALSE(list->at(resource - 1)->isFileBased());
     EXPECT_EQ(differing(list->at(resource - 1)->getIcon(0), 4), 0)
         << "scale, after the unknown name's";
+}
+
+// A bar built before the program's actions are known (as the main frame's
+// bars are in a test of their own) leaves the frame's picture strips to the
+// bars built after them, whose actions take their pictures.
+TEST_F(ActionStrips, ABarBuiltBeforeTheActionsLeavesTheirPicturesToLaterBars)
+{
+    {
+        GActionToolBarCtrl early;
+        ASSERT_TRUE(early.Create(main, CRect(0, 0, 600, 40), 59393));
+        ASSERT_EQ(early->LoadToolBar(GString("T;SelectionContext;MoveContext")), 1);
+        early.DestroyWindow();
+    }
+    contexts.Init();
+    GActionToolBarCtrl ctrl;
+    ASSERT_TRUE(ctrl.Create(main, CRect(0, 0, 600, 40), 59392));
+    ASSERT_EQ(ctrl->LoadToolBar(GString("T;SelectionContext;MoveContext")), 1);
+    ASSERT_EQ(ctrl.GetButtonCount(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        TBBUTTON b{};
+        ctrl.GetButton(i, &b);
+        EXPECT_EQ(b.iBitmap, i) << "button " << i;
+    }
+    ctrl.DestroyWindow();
 }
 
 TEST_F(ActionToolBars, StringItemsGiveButtonsSeparatorsAndHiddenButtons)

@@ -15,6 +15,7 @@
 // and draws every plant, and the scene freed, per plant, against the same
 // plain loop at 100,000 records (the plants are made from the area's seed,
 // not read: the frame's part is their seeding and drawing).
+#include "app/demo/DemoBlock.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/CMrv20App.h"
 
@@ -32,6 +33,7 @@
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/document/GRecorder.h"
+#include "scene3d/meshes/poly/PolyMesh.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/vegetation/Plant.h"
 #include "scene3d/vegetation/TreeContents.h"
@@ -289,6 +291,16 @@ void BM_LargeGarden(benchmark::State& state)
 }
 BENCHMARK(BM_LargeGarden)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
+/// `count` small blocks on the same grid, as the demo makes its blocks:
+/// polygon meshes of six faces under a constant colour and a Phong shader.
+void InsertDemoBlocks(CMRVScene& scene, long count)
+{
+    for (long i = 0; i < count; ++i)
+        scene.insert(demo::MakeBlock("Block", double(i % 1000) * 0.3 - 150,
+                                     double(i / 1000 % 1000) * 0.3 - 150, 0, 0.1, 0.1,
+                                     RGB_Color(20, 120, 30), RGB_Color(40, 240, 60)));
+}
+
 /// The stored demo with `count` blocks on a grid beside its own objects,
 /// written once a size (0: the demo as it is stored, written again).
 const std::string& DemoProject(long count)
@@ -303,7 +315,7 @@ const std::string& DemoProject(long count)
     CMRVScene scene;
     if (!scene.loadProject(MRV_STORED_DEMO))
         return path;
-    InsertBlocks(scene, count);
+    InsertDemoBlocks(scene, count);
     path = Folder().file("demo" + std::to_string(count) + ".mrv");
     ofpstream os(path.c_str(), IO_Write | IO_Create);
     scene.save_desktop(os);
@@ -319,8 +331,9 @@ double ThreadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-/// The demo and its blocks loaded by the application's document and freed,
-/// each part timed per block beyond the demo's own, in the thread's
+/// The demo and its blocks (meshes, as its own three are) loaded by the
+/// application's document and freed, each part timed per block beyond the
+/// demo's own, in the thread's
 /// processor time: each iteration loads and frees the demo alone, then the
 /// demo with its blocks, and the least time of each part over the
 /// iterations is taken off the other's. Beside them the heap a block takes while

@@ -5,7 +5,6 @@
 
 #include "platform/program/ScreenComparison.h"
 #include "render/OpenGLRenderer.h"
-#include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -31,18 +30,10 @@ public:
         m_gl.setProjectorInfo(m_view.getProjectorInfo());
         m_gl.SetWindow(nullptr);
         m_view.opengl_renderer(&m_gl);
-        Camera& camera = *demo.camera();
-        m_view.setCameraInfo(CameraParameters_Info(camera.get_eye(), camera.get_dir().normalized(),
-                                                   camera.get_up(), camera.get_height(),
-                                                   camera.get_raster_angle()));
         m_view.set_renderer_type(type);
-        m_view.draw_grid(false);
-        m_view.draw_axes(false);
-        G3D_ObjectListToRender& list = m_view.rendering_list();
-        list.mask(G3D_ObjectListToRender::WithSubObjects);
-        list.insert(&demo.document());
+        demo.show_in(m_view);
         m_view.draw_scene(true);
-        list.remove(&demo.document());
+        m_view.rendering_list().remove(&demo.document());
         const GLDIBLayer* l = m_gl.getLayer(0);
         m_picture.resize_and_reformat(kWidth, kHeight, AbstractImage::MapFormat(2));
         const int stride = ((l->getWidth() * 24 + 31) / 32) * 4;

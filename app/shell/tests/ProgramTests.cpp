@@ -179,7 +179,8 @@ std::vector<long> RenderedFrames(const std::string& out)
     return frames;
 }
 
-/// The job file's frame lines ("d1", "2", "w3 ...") without their tails.
+/// The job file's frame lines ("d1", "2", "w3 ...") without their tails;
+/// comment lines left out.
 std::vector<std::string> FrameMarks(const std::string& job)
 {
     std::vector<std::string> marks;
@@ -189,7 +190,8 @@ std::vector<std::string> FrameMarks(const std::string& job)
     {
         const size_t end = text.find('\n', at + 1);
         const std::string line = text.substr(at + 1, end - at - 1);
-        marks.push_back(line.substr(0, line.find('\t')));
+        if (line.rfind(";", 0) != 0)
+            marks.push_back(line.substr(0, line.find('\t')));
         at = end;
     }
     return marks;
@@ -305,6 +307,10 @@ TEST(Morvane, RendersTheDemoJobFromAnotherFolderAndThenNothing)
     }
     // The camera moves: its pictures differ.
     EXPECT_NE(pictures.front(), pictures.back());
+    // Each line names its computer, so that the logs of several read.
+    EXPECT_EQ(r.out.rfind("morvane: " + ThisComputer() + ": Job " + job + ": frame 1 rendered", 0),
+              0u)
+        << r.out;
 
     const RunResult again = Morvane({"-job", job}, folder.path());
     ASSERT_TRUE(again.ended);
@@ -369,12 +375,25 @@ TEST(Morvane, AJobFileThatCannotStartEndsWithStatusTwo)
     ASSERT_FALSE(folder.path().empty());
     const std::string demoJob = MakeDemo(folder.path(), 2);
     const std::string demo = folder.path() + "/demo";
-    ExpectRefused(folder.path(), {
-                                     {"missing job", "", "can't be opened"},
-                                     {"bad line", "\"" + demo + "/demo.mrv\"\n1\t\nx?\n",
-                                      "syntax error in line 3"},
-                                     {"no project", "\"\"\n1\t\n", "names no project"},
-                                 });
+    const std::string head = "\"" + demo + "/demo.mrv\"\n";
+    ExpectRefused(
+        folder.path(),
+        {
+            {"missing job", "", "can't be opened: it does not exist"},
+            {"bad line", head + "1\t\nx?\n", "syntax error in line 3: it is not a frame line"},
+            {"no project", "\"\"\n1\t\n", "names no project"},
+            // What a crash or a broken copy leaves is refused, never rewritten.
+            {"cut inside a line", head + ";frames 2\n1\t\n2",
+             "syntax error in line 4: it does not "
+             "end with a line feed"},
+            {"cut after a line", head + ";frames 240\n1\t\n2\t\n",
+             "syntax error in line 4: the file ends here with 2 of the 240 frames"},
+            {"cut after the first line", head, "lists no frames"},
+            {"zero bytes", head + "1\t\n" + std::string(40, '\0'), "line 3: it holds a zero byte"},
+            {"two frames on a line", head + "1\t2\t\n", "line 2: a tab within a claim"},
+            {"two lines for a frame", head + "1\t\n1\tcomputer : 'x' user : 'y'\n",
+             "line 3: frame 1 is listed in line 2 already, otherwise"},
+        });
     // The demo's job is untouched by all of this.
     EXPECT_EQ(FrameMarks(demoJob), (std::vector<std::string>{"1", "2"}));
 }
@@ -408,13 +427,26 @@ TEST(Morvane, TheJobStatusListsTheFramesInEachState)
           "claimed: 2 by u on " + ThisComputer() +
               " (process 1) since 2026-12-31 03:02:09 UTC; stale: its process has ended, the "
               "next run takes it again",
-          "free: 3"}},
+          "free: 3",
+          "judged: claims of this computer by their process, the others by the time they were "
+          "last renewed (timeout 30 minutes)"}},
+        {"failed and given up",
+         "\"v.mrv\"\n;frames 2\nw1\t" + dead +
+             " failed : 3 times: no disk\n;failed 1 3 no disk\n2\t\n",
+         0,
+         {"2 frames, 0 done, 0 claimed, 1 free, 1 given up", "project: v.mrv", "free: 2",
+          "failed: 1, 3 times (no disk); given up: no run takes it again until its line is "
+          "freed"}},
         {"all done",
          "\"v.mrv\"\nd1\t\nd2\t\n",
          0,
          {"2 frames, 2 done, 0 claimed, 0 free", "project: v.mrv", "done: 1-2"}},
         {"no file", "", 2, {"can't be read"}},
         {"a bad line", "\"v.mrv\"\n1\t\nx?\n", 2, {"has a syntax error in line 3"}},
+        {"cut short",
+         "\"v.mrv\"\n;frames 3\n1\t\n",
+         2,
+         {"has a syntax error in line 3: the file ends here with 1 of the 3 frames"}},
     };
     for (const auto& c : cases)
     {
@@ -607,7 +639,11 @@ TEST(Morvane, AFrameThatFailsIsFreeAgainAndTheJobEndsWithStatusOne)
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.code, 1u) << r.err;
     EXPECT_EQ(FrameMarks(job), (std::vector<std::string>{"d1", "2", "3"})) << r.err;
-    EXPECT_NE(r.err.find("frame 2 was not rendered"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("frame 2 was not rendered; it is free again."), std::string::npos)
+        << r.err;
+    // The failure is counted, with its reason, in a line older readers skip.
+    EXPECT_NE(ReadText(job).find("\n2\t\n;failed 2 1 Can't write file '"), std::string::npos)
+        << ReadText(job);
     // One line for the failure, with the system's reason; frame 1's
     // progress goes to the standard output.
     EXPECT_EQ(ReportedLines(r.err), 1u) << r.err;
@@ -619,6 +655,152 @@ TEST(Morvane, AFrameThatFailsIsFreeAgainAndTheJobEndsWithStatusOne)
     EXPECT_EQ(r.err.find("Can't recognize format"), std::string::npos) << r.err;
     EXPECT_FALSE(Picture(folder.path(), 1).empty());
     EXPECT_TRUE(Picture(folder.path(), 3).empty());
+}
+
+// A frame that fails every time is tried by three runs and then given up:
+// it stays in work with its reason, later runs render the rest, and each
+// of them ends non-zero naming it.
+TEST(Morvane, AFrameThatAlwaysFailsIsGivenUpAfterThreeFailures)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string job = MakeDemo(folder.path(), 3);
+    std::filesystem::create_directory(folder.path() + "/demo/frames/demo0001.jpg");
+    std::filesystem::create_directory(folder.path() + "/demo/frames/demo0001.bmp");
+    for (int run = 1; run <= 3; ++run)
+    {
+        const RunResult r = Morvane({"-job", job}, folder.path());
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(r.code, 1u) << r.err;
+        if (run < 3)
+            EXPECT_NE(r.err.find("frame 1 was not rendered; it is free again."), std::string::npos)
+                << r.err;
+        else
+            EXPECT_NE(r.err.find("frame 1 was not rendered; it failed 3 times and is given up: no "
+                                 "run takes it again until its line is freed."),
+                      std::string::npos)
+                << r.err;
+        EXPECT_NE(ReadText(job).find(";failed 1 " + std::to_string(run) + " Can't write file"),
+                  std::string::npos)
+            << ReadText(job);
+    }
+    const RunResult last = Morvane({"-job", job}, folder.path());
+    ASSERT_TRUE(last.ended);
+    EXPECT_EQ(last.code, 1u) << last.err;
+    EXPECT_EQ(RenderedFrames(last.out), (std::vector<long>{2, 3})) << last.out;
+    EXPECT_NE(last.err.find("is not finished: frame 1 failed 3 times (Can't write file"),
+              std::string::npos)
+        << last.err;
+    EXPECT_EQ(FrameMarks(job), (std::vector<std::string>{"w1", "d2", "d3"}));
+    const RunResult status = Morvane({"-jobstatus", job}, folder.path());
+    EXPECT_NE(status.out.find(": 3 frames, 2 done, 0 claimed, 0 free, 1 given up\n"),
+              std::string::npos)
+        << status.out;
+    EXPECT_NE(status.out.find("\nfailed: 1, 3 times (Can't write file"), std::string::npos)
+        << status.out;
+}
+
+namespace
+{
+/// A shell script's lines that make the job file `$JOB` read-only as a
+/// read-only mount or a read-only copy does (as root, whom file modes do
+/// not stop: a read-only mount of its own).
+const char* const kMakeReadOnly =
+    "if [ \"$(id -u)\" = 0 ]; then mount --bind -o ro \"$JOB\" \"$JOB\"; "
+    "else chmod a-w \"$JOB\"; fi";
+
+/// Runs `script` with JOB and MORVANE set, as root in a namespace of
+/// mounts of its own.
+RunResult RunScript(const std::string& folder, const std::string& job, const std::string& script)
+{
+    std::vector<std::string> args{"/bin/sh", "-c", script};
+    if (std::system("[ \"$(id -u)\" = 0 ]") == 0)
+        args.insert(args.begin(), {"/usr/bin/unshare", "-m"});
+    Child c = Start(args, folder, "script", {"JOB=" + job, std::string("MORVANE=") + MRV_MORVANE});
+    return Finish(c);
+}
+} // namespace
+
+// A read-only job says so; a frame whose job cannot be written after its
+// rendering is never called free again: its claim stays, and its picture
+// is not written.
+TEST(Morvane, AReadOnlyJobSaysSoAndKeepsTheClaimItCannotUndo)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string job = MakeDemo(folder.path(), 6);
+    const std::string before = ReadText(job);
+    const RunResult start = RunScript(
+        folder.path(), job, std::string(kMakeReadOnly) + " && exec \"$MORVANE\" -job \"$JOB\"");
+    ASSERT_TRUE(start.ended);
+    EXPECT_EQ(start.code, 2u) << start.err << start.out;
+    EXPECT_NE(start.err.find("Job " + job + " can't be opened: it is read-only ("),
+              std::string::npos)
+        << start.err;
+    EXPECT_EQ(ReadText(job), before);
+    std::filesystem::permissions(job, std::filesystem::perms::owner_read |
+                                          std::filesystem::perms::owner_write);
+
+    // Mid-job: the run is held while a frame is claimed and not yet written
+    // (a frame caught too late is let go, and the next one is tried), and
+    // the job becomes read-only meanwhile.
+    const std::string midJob = std::string(R"SH(
+"$MORVANE" -job "$JOB" & run=$!
+tries=0
+while :; do
+    frame=$(sed -n 's/^w\([0-9]*\)\t.*/\1/p' "$JOB")
+    if [ -n "$frame" ]; then
+        kill -STOP $run
+        picture=$(printf '%s/frames/demo%04d' "$(dirname "$JOB")" "$frame")
+        if sed -n 's/^w\([0-9]*\)\t.*/\1/p' "$JOB" | grep -qx "$frame" &&
+            ! ls "$picture".* >/dev/null 2>&1; then
+            break
+        fi
+        kill -CONT $run
+    fi
+    tries=$((tries + 1))
+    [ $tries -lt 4000 ] || { kill $run; exit 9; }
+    sleep 0.01
+done
+echo "held $frame"
+)SH") + kMakeReadOnly + R"SH(
+kill -CONT $run
+wait $run
+)SH";
+    const RunResult mid = RunScript(folder.path(), job, midJob);
+    ASSERT_TRUE(mid.ended);
+    EXPECT_EQ(mid.code, 1u) << mid.err << mid.out;
+    const size_t held = mid.out.find("held ");
+    ASSERT_NE(held, std::string::npos) << mid.out << mid.err;
+    const int frame = std::atoi(mid.out.c_str() + held + 5);
+    EXPECT_NE(mid.err.find("frame " + std::to_string(frame) +
+                           " was not rendered, and the job can't be written (it is read-only ("),
+              std::string::npos)
+        << mid.err;
+    EXPECT_NE(mid.err.find("the frame stays claimed by this run"), std::string::npos) << mid.err;
+    EXPECT_EQ(mid.err.find("free again"), std::string::npos) << mid.err;
+    EXPECT_TRUE(Picture(folder.path(), frame).empty()) << mid.out;
+    EXPECT_EQ(FrameMarks(job)[size_t(frame - 1)], "w" + std::to_string(frame)) << ReadText(job);
+}
+
+// The kind of lock is kept beside the job; a computer set to take another
+// kind is refused before it takes anything.
+TEST(Morvane, AComputerThatLocksAnotherWayIsRefused)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string job = MakeDemo(folder.path(), 2);
+    EXPECT_EQ(ReadText(job + ".locks"), "flock\n");
+    jobtest::WriteSettings(folder.file("registry"), "Job", "\"FileLocks\"=sz:\"fcntl\"\n");
+    const std::string before = ReadText(job);
+    const RunResult r = Morvane({"-job", job}, folder.path());
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.code, 2u) << r.err;
+    EXPECT_NE(r.err.find("can't be opened: the computers that render it take flock locks (as " +
+                         job + ".locks says), this one takes fcntl locks"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadText(job), before);
 }
 
 // Plug-ins load by mask in the order "*.mxi", "*.mxm", "*.abe", each from

@@ -709,9 +709,10 @@ private:
     {                                                                                              \
         if (!(wm) || !(wm)->up)                                                                    \
         {                                                                                          \
-            if (mrvtest::InContinuousIntegration())                                                \
+            if (::mrvtest::InContinuousIntegration())                                              \
                 FAIL() << "openbox did not come up";                                               \
             GTEST_SKIP() << "openbox did not come up";                                             \
         }                                                                                          \
     } while (false)
+
 } // namespace mrvtest

@@ -11,8 +11,11 @@
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/shell/CMrv20App.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
+#include "platform/settings.h"
 #include "scene3d/selection/ObjectSelector.h"
 
 #include <filesystem>
@@ -51,6 +54,16 @@ struct LinkPageScene : commandtest::SceneFixture
         page = handler->get_editor(main);
         ASSERT_NE(page, nullptr);
         handler->set_data(*page);
+    }
+    /// The page of a new link object whose server is to listen on the port.
+    void ShowPageServingOn(int port)
+    {
+        hostlink::CServerSettings settings = linktest::TestSettings();
+        settings.port = port;
+        CommServerModule::SetSettings(settings);
+        auto* link = new CommObject;
+        doc->insert(link);
+        ShowPage(link);
     }
     /// A link object whose page logged into the session.
     void LogIn()
@@ -153,6 +166,108 @@ TEST_F(LinkPageScene, TheButtonsConnectDisconnectAndStartAndStopTheServer)
     EXPECT_GE(linkobject::SessionPassword().size(), 16u);
 }
 
+/// The page's status line.
+std::string StatusLine()
+{
+    return MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str();
+}
+
+TEST_F(LinkPageScene, APortHeldByAnotherUsersProgramIsSaidAndGetsNoPassword)
+{
+    std::string user;
+    if (!mrvtest::RunCommand("id -u", &user) || user != "0\n")
+        GTEST_SKIP() << "only root can make a process of another user";
+    mrvtest::MessageBoxAnswer boxes;
+    const int port = linktest::FreePort();
+    auto stranger = linktest::StartRawPeer(port, "listening");
+    ASSERT_EQ(stranger->ReadLine(), "listening");
+    ShowPageServingOn(port);
+    EXPECT_EQ(Row(), "10010");
+
+    // The server cannot listen: Start Server stays, and says why.
+    Click(IDC_COMM_START_SERVER);
+    char registry[MAX_PATH] = {};
+    MrvGetSettingsFile(registry, sizeof registry);
+    const std::string cannot = "The link server could not listen on port " + std::to_string(port) +
+                               ": another program uses it. Choose another port under \"Port\" in "
+                               "the section \"Host link\" of the settings (" +
+                               registry + ").";
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], cannot);
+    EXPECT_EQ(StatusLine(), cannot);
+    EXPECT_FALSE(CommServerModule::ServerStarted());
+    EXPECT_EQ(Row(), "10010");
+
+    // Connect meets the other program: nothing goes to it.
+    Click(IDC_COMM_CONNECT);
+    ASSERT_EQ(boxes.texts().size(), 2u);
+    EXPECT_EQ(boxes.texts()[1], "Connection failed");
+    EXPECT_EQ(StatusLine(), "Another program of user nobody holds port " + std::to_string(port) +
+                                "; the password was not sent.");
+    EXPECT_FALSE(CCommMRV::State().connected);
+    EXPECT_EQ(stranger->Finish(), "listening\ngot 0\n");
+
+    // The port free again, the server starts and the application logs in.
+    Click(IDC_COMM_START_SERVER);
+    EXPECT_TRUE(CommServerModule::ServerStarted());
+    EXPECT_EQ(StatusLine(), "The link server listens on port " + std::to_string(port));
+    EXPECT_EQ(Row(), "10001");
+    Click(IDC_COMM_CONNECT);
+    EXPECT_EQ(Row(), "01100");
+    EXPECT_EQ(boxes.texts().size(), 2u);
+}
+
+TEST_F(LinkPageScene, ASilentProgramOnThePortHoldsTheWindowNoLongerThanItsDeadline)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    int port = 0;
+    const SOCKET silent = hostlink::ListenOnLoopback(port, 4);
+    ShowPageServingOn(port);
+    const auto start = std::chrono::steady_clock::now();
+    Click(IDC_COMM_CONNECT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "Connection failed");
+    EXPECT_EQ(StatusLine(),
+              "The link server on port " + std::to_string(port) + " did not answer within 5 s.");
+    closesocket(silent);
+}
+
+TEST_F(LinkPageScene, ARefusedConnectIsFollowedByAGoodOneOnANewConnection)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    hostlink::CServerSettings settings = linktest::TestSettings();
+    settings.attachDeadline = 300;
+    CommServerModule::SetSettings(settings);
+    ASSERT_TRUE(StartServer());
+    // Another program made the session with another password.
+    linktest::Peer other(CommServerModule::Port());
+    ASSERT_TRUE(other.link.CreateSession(comm::kApplicationSessionName, "Other99"));
+    ASSERT_TRUE(other.link.AttachClient(comm::kApplicationSessionName, "Other99", "lw"));
+    auto* link = new CommObject;
+    doc->insert(link);
+    ShowPage(link);
+    Click(IDC_COMM_CONNECT);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "Connection failed");
+    EXPECT_EQ(StatusLine(), "The session \"session\" refused the application: Invalid password.");
+    EXPECT_EQ(Row(), "10001");
+    // Long enough for the server to have let the refused connection go.
+    const auto refused = std::chrono::steady_clock::now();
+    ASSERT_TRUE(mrvtest::WaitUntil(
+        [&] { return std::chrono::steady_clock::now() - refused > std::chrono::seconds(1); }));
+
+    // With the right password the next Connect logs in.
+    page->SetDlgItemText(IDC_COMM_PASSWORD, "Other99");
+    Click(IDC_COMM_CHANGE_PASSWORD);
+    Click(IDC_COMM_CONNECT);
+    EXPECT_EQ(Row(), "01100");
+    EXPECT_TRUE(CCommMRV::State().attachedAsClient);
+    EXPECT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(StatusLine(),
+              "Connected to the link server on port " + std::to_string(CommServerModule::Port()));
+}
+
 TEST_F(LinkPageScene, ThePageShowsTheSessionAndItsPasswordWhichTheUserChangesWhileLoggedOut)
 {
     mrvtest::MessageBoxAnswer boxes;
@@ -213,6 +328,40 @@ TEST_F(LinkPageScene, ThePageShowsTheSessionAndItsPasswordWhichTheUserChangesWhi
     Click(IDC_COMM_DISCONNECT);
     EXPECT_TRUE(page->GetDlgItem(IDC_COMM_CHANGE_PASSWORD)->IsWindowEnabled());
     EXPECT_EQ(boxes.texts().size(), 1u);
+}
+
+TEST_F(LinkPageScene, ThePasswordFieldDrawsTheWholePasswordBehindDotsAndInTheClear)
+{
+    auto* link = new CommObject;
+    doc->insert(link);
+    ShowPage(link);
+    main->ShowWindow(SW_SHOW);
+    page->ShowWindow(SW_SHOW);
+    CWnd* field = page->GetDlgItem(IDC_COMM_PASSWORD);
+    // What the field draws of a text.
+    auto drawn = [&](const std::string& text)
+    {
+        field->SetWindowText(text.c_str());
+        mrvtest::XwdImage shot;
+        EXPECT_TRUE(mrvtest::CaptureWindowPixels(field->GetSafeHwnd(), &shot));
+        return shot.pixels;
+    };
+    // Something is drawn at all.
+    EXPECT_NE(drawn("W"), drawn(""));
+    // The widest of the passwords the page makes: its alphabet's widest
+    // letter, as many times as a password has characters.
+    const std::string widest(16, 'W');
+    for (UINT check : {BST_UNCHECKED, BST_CHECKED})
+    {
+        page->CheckDlgButton(IDC_COMM_SHOW_PASSWORD, check);
+        Click(IDC_COMM_SHOW_PASSWORD);
+        const std::vector<std::uint32_t> whole = drawn(widest);
+        // The last character shows: the text without it is drawn otherwise.
+        EXPECT_TRUE(whole != drawn(widest.substr(0, widest.size() - 1))) << check;
+        // And the first: the field does not scroll it away.
+        if (check == BST_CHECKED)
+            EXPECT_TRUE(whole != drawn("I" + widest.substr(1)));
+    }
 }
 
 TEST_F(LinkPageScene, StartServerUIGivesLinkUIThePasswordOnItsInputOnly)

@@ -25,6 +25,7 @@
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/Cube.h"
+#include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPortRendering.h"
 
@@ -35,6 +36,11 @@
 namespace
 {
 using linktest::Peer;
+
+void CountMaps(GCallBackReason, void*, void* count)
+{
+    ++*static_cast<int*>(count);
+}
 
 /// Records the picture it post-processes: colours and depths.
 class RecordingFilter : public GRenderingFilter
@@ -298,6 +304,40 @@ TEST_F(HostDepths, TheAnswerIsTheApplicationsPictureAndANearerOpaqueHostElementW
     ASSERT_EQ(Render(comm::kRenderZBuffer, Request(64, 48), wide), comm::kOk);
     EXPECT_EQ(wide[0].At(70, 10), (comm::ZBufferElement{comm::MakeColourWord(1, 2, 3, 4), -5.0f}));
     EXPECT_NE(wide[0].At(10, 10).colour, 0u);
+}
+
+TEST_F(HostDepths, OnlyThePictureIsExchangedNotTheMapsAMirrorRendersForIt)
+{
+    // A mirror below the box, whose plane map renders the scene with the
+    // scene's filters, and a ceiling behind the view that only the map
+    // sees: the host's buffer is exchanged with the picture alone.
+    auto* mirror = new Cube(GBox(GBasicBox(Vector3D(-30, -30, -31), Vector3D(30, 30, -30))));
+    mirror->set_label("Mirror");
+    auto* ceiling = new Cube(GBox(GBasicBox(Vector3D(-500, -500, 150), Vector3D(500, 500, 151))));
+    ceiling->set_label("Ceiling");
+    doc->insert(ceiling);
+    auto* map = new EnvironMapShader;
+    map->SetType(EnvironMapShader::PlaneMap);
+    map->SetGenerate(EnvironMapShader::EveryFrame);
+    mirror->attach(map);
+    doc->insert(mirror);
+    int maps = 0;
+    EnvironMapShader::RegisterCallback(EnvironMapShader::MapStarts, &CountMaps, &maps);
+    AddRecorders();
+    comm::CZBuffer buffer(64, 48, 1);
+    ASSERT_EQ(Render(comm::kRenderZBuffer, Request(64, 48), buffer), comm::kOk);
+    EnvironMapShader::UnRegisterCallback(EnvironMapShader::MapStarts, &CountMaps, &maps);
+    EXPECT_GT(maps, 0) << "the mirror made its map";
+    int differing = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const RGBA_Color a = before->colour(x, y);
+            differing += buffer[0].At(x, y).colour !=
+                         comm::MakeColourWord(a.red, a.green, a.blue, 255 - a.alpha);
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(NothingLeft());
 }
 
 TEST_F(HostDepths, ARequestThatCannotBeReadAnswersOneAndLeavesNothingBehind)

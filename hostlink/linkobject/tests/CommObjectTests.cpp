@@ -636,12 +636,18 @@ TEST_F(CommObjectSetObject, KeysStayWithinABoundedRangeWhateverTheHostSends)
         std::int32_t last;
         long keys;
         long appLastAfter;
+        const char* said;
     } cases[] = {
         // Not offered: the application keeps its range.
-        {"host's range too long", 99, 0, INT32_MAX - 1, 100, 99},
-        {"host's range too long, the other way", 99, INT32_MIN, 0, 100, 99},
-        // The same long range asks nothing; the keys stop at the bound.
-        {"application's range long", 9999999, 0, 9999999, 10000, 9999999},
+        {"host's range too long", 99, 0, INT32_MAX - 1, 100, 99,
+         "The host's frame range is longer than 10000 frames: the application keeps its own"},
+        {"host's range too long, the other way", 99, INT32_MIN, 0, 100, 99,
+         "The host's frame range is longer than 10000 frames: the application keeps its own"},
+        // The same long range asks nothing; the keys stop at the bound, and
+        // the status line says so.
+        {"application's range long", 9999999, 0, 9999999, 10000, 9999999,
+         "9990000 frames of the application's range past its first 10000 were left without "
+         "keys."},
     };
     int made = 0;
     for (const auto& c : cases)
@@ -654,6 +660,7 @@ TEST_F(CommObjectSetObject, KeysStayWithinABoundedRangeWhateverTheHostSends)
         ASSERT_NE(object, nullptr) << c.what;
         EXPECT_EQ(object->get_position_track().getCount(), c.keys) << c.what;
         EXPECT_EQ(MovieController::Get()->getLastFrame(), c.appLastAfter) << c.what;
+        EXPECT_EQ(StatusLine(), c.said) << c.what;
     }
     EXPECT_TRUE(yes.boxes().empty());
 }

@@ -10,6 +10,7 @@
 #include "base/CLog.h"
 #include "base/GSUSInfo.h"
 #include "platform/controls.h"
+#include "platform/program/MessagePump.h"
 
 #include <cmath>
 #include <sstream>
@@ -471,6 +472,17 @@ TEST_F(LiaisonMax, LightsAreOrientedByTheirTargetOrTheirVectors)
     ASSERT_TRUE(aimed && target);
     ExpectNear(target->GetNodeTM(0).GetTrans(), Point3(0, 30, 0));
     EXPECT_EQ(aimed->GetTMController()->GetTarget(), target);
+}
+
+TEST_F(LiaisonMax, BothLegacyImportPanelsListTheApplicationsObjectsOnceConnected)
+{
+    // The Connect of the set-up, and nothing pressed since.
+    const HWND lights = max.host.Pages()[kLegacyLightImport];
+    const HWND cameras = max.host.Pages()[kLegacyLightImport + 1];
+    EXPECT_TRUE(mrvtest::PumpMessagesUntil([&] { return !Entries(cameras, 1053).empty(); }));
+    EXPECT_EQ(Entries(lights, 1053), (std::vector<std::string>{"Sun", "Spot"}));
+    EXPECT_EQ(Entries(cameras, 1053), (std::vector<std::string>{"Cam1", "Cam2", "Still"}));
+    EXPECT_TRUE(Enabled(lights, 1054));
 }
 
 TEST_F(LiaisonMax, TheLegacyImportWidensTheConeTwiceAndDropsEveryEntryTried)

@@ -4,6 +4,7 @@
 
 #include "hostlink/maya/SceneHelpers.h"
 #include "hostsdk/maya/include/MAnimControl.h"
+#include "hostsdk/maya/include/MFnMesh.h"
 #include "hostsdk/maya/src/MayaHost.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +306,36 @@ TEST(MayaHelpers, MatricesReachMayaAndComeBackInTheLinksAxes)
         const comm::uniMatrix3D world = maya::objectMatrix(below, true);
         EXPECT_EQ((std::array<double, 3>{world[3][0], world[3][1], world[3][2]}),
                   (std::array<double, 3>{1, 3, 3}));
+    }
+}
+
+TEST(MayaStandIn, AMeshIsMadeOnlyOfFacesOfThreeVerticesOrMore)
+{
+    mayasim::Host maya;
+    MFloatPointArray points;
+    for (int i = 0; i < 4; ++i)
+        points.append(MFloatPoint(float(i), float(i * i), 0, 1));
+    const struct
+    {
+        std::vector<int> counts, connects;
+        bool made;
+    } cases[] = {
+        {{3}, {0, 1, 2}, true},        {{4}, {0, 1, 2, 3}, true}, {{2}, {0, 1}, false},
+        {{3, 1}, {0, 1, 2, 3}, false}, {{0}, {}, false},
+    };
+    for (const auto& c : cases)
+    {
+        MIntArray counts, connects;
+        for (int n : c.counts)
+            counts.append(n);
+        for (int v : c.connects)
+            connects.append(v);
+        MFnMesh mesh;
+        MStatus status;
+        const MObject made = mesh.create(4, int(counts.length()), points, counts, connects,
+                                         MObject::kNullObj, &status);
+        EXPECT_EQ(bool(status), c.made) << c.counts.size() << " faces, first " << c.counts[0];
+        EXPECT_EQ(!made.isNull(), c.made);
     }
 }
 

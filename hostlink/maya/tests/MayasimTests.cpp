@@ -68,7 +68,7 @@ TEST(MayaLinkConnected, MayasimServesTheApplicationAndDetachesWhenItUnloads)
     const MayasimRun run = maya.get();
     ASSERT_TRUE(run.ran);
     EXPECT_EQ(run.code, 0u) << mayatest::FileText(folder / "errors.txt");
-    EXPECT_NE(run.output.find("result: Liaison created!\\n"), std::string::npos);
+    EXPECT_NE(run.output.find("result: Liaison created!\n"), std::string::npos) << run.output;
     const std::string mel = mayatest::FileText(folder / "mel.log");
     EXPECT_NE(mel.find("waitCursor -state on;\n"), std::string::npos) << mel;
     EXPECT_NE(mel.find("if( `window -exists commWindow` ) { deleteUI -window commWindow; }\n"),

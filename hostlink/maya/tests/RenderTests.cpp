@@ -189,7 +189,7 @@ TEST(MayaRendering, EveryRequestPutsMayaBackAndRendersOnlyTheFramesItCan)
          RenderScene::Request(3, 6),
          true,
          2,
-         {"// Error: Invalid frame \xB9 5\n", "// Error: Invalid frame \xB9 6\n"}},
+         {"// Error: Invalid frame \u2116 5\n", "// Error: Invalid frame \u2116 6\n"}},
         {"no field of view", noFov, false, 0, {}},
         {"too large", huge, false, 0, {}},
         // Capped at the playback range before a frame is made.
@@ -197,7 +197,7 @@ TEST(MayaRendering, EveryRequestPutsMayaBackAndRendersOnlyTheFramesItCan)
          RenderScene::Request(3, INT32_MAX),
          true,
          2,
-         {"// Error: Invalid frames \xB9 5 to 2147483647\n"}},
+         {"// Error: Invalid frames \u2116 5 to 2147483647\n"}},
         {"far before the playback range", RenderScene::Request(INT32_MIN, 2), false, 0, {}},
     };
     for (Case& c : cases)
@@ -209,8 +209,8 @@ TEST(MayaRendering, EveryRequestPutsMayaBackAndRendersOnlyTheFramesItCan)
         EXPECT_EQ(int(scene.maya.pictures().size()), c.rendered) << c.what;
         std::vector<std::string> invalid;
         for (const std::string& line : scene.maya.scriptEditor())
-            if (line.find("Invalid frame \xB9") != std::string::npos ||
-                line.find("Invalid frames \xB9") != std::string::npos)
+            if (line.find("Invalid frame \u2116") != std::string::npos ||
+                line.find("Invalid frames \u2116") != std::string::npos)
                 invalid.push_back(line);
         EXPECT_EQ(invalid, c.invalid) << c.what;
         EXPECT_LE(buffer.FrameCount(), 2) << c.what;

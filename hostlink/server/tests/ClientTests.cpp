@@ -101,3 +101,117 @@ TEST(LinkClient, ReadsOnAfterARefusalAndGivesTheShadowHandlerAnEmptyList)
     EXPECT_TRUE(link.Reading());
 }
 } // namespace
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+/// Deadlines of a client that a test sees pass.
+hostlink::CLinkClient::Deadlines ShortClientDeadlines()
+{
+    hostlink::CLinkClient::Deadlines d;
+    d.connect = d.reply = 500;
+    return d;
+}
+constexpr auto kPassed = std::chrono::seconds(3); // the deadline, and what a loaded machine adds
+
+TEST(LinkClient, SendsNothingToAPortThatAnotherUserHolds)
+{
+    std::string user;
+    if (!mrvtest::RunCommand("id -u", &user) || user != "0\n")
+        GTEST_SKIP() << "only root can make a process of another user";
+    const int port = linktest::FreePort();
+    auto stranger = linktest::StartRawPeer(port, "listening");
+    ASSERT_EQ(stranger->ReadLine(), "listening");
+    linktest::RecordingClient handlers;
+    hostlink::CLinkClient link(handlers);
+    try
+    {
+        link.Connect("127.0.0.1", port);
+        ADD_FAILURE() << "connected to another user's port";
+    }
+    catch (const hostlink::CStrangerServer& e)
+    {
+        EXPECT_STREQ(e.what(), ("Another program of user nobody holds port " +
+                                std::to_string(port) + "; the password was not sent.")
+                                   .c_str());
+        EXPECT_EQ(e.Error(), WSAEACCES);
+    }
+    EXPECT_FALSE(link.State().connected);
+    EXPECT_FALSE(link.AttachClient("session", "secret", "mv4"));
+    EXPECT_EQ(stranger->Finish(), "listening\ngot 0\n");
+}
+
+TEST(LinkClient, EndsAConnectAndARequestAtTheirDeadlines)
+{
+    // A listener whose queue is full takes no more connections.
+    int port = 0;
+    const SOCKET full = hostlink::ListenOnLoopback(port, 0);
+    ASSERT_NE(full, INVALID_SOCKET);
+    std::vector<SOCKET> waiting;
+    linktest::RecordingClient handlers;
+    for (int i = 0; i < 4; ++i)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<unsigned short>(port));
+        address.sin_addr.s_addr = std::uint32_t(htonl(INADDR_LOOPBACK));
+        SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        const DWORD wait = 200;
+        setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&wait), sizeof wait);
+        connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        waiting.push_back(s);
+    }
+    {
+        hostlink::CLinkClient link(handlers);
+        link.SetDeadlines(ShortClientDeadlines());
+        const auto start = Clock::now();
+        int error = 0;
+        try
+        {
+            link.Connect("127.0.0.1", port);
+        }
+        catch (const hostlink::CSockException& e)
+        {
+            error = e.Error();
+        }
+        EXPECT_EQ(error, WSAETIMEDOUT);
+        EXPECT_LT(Clock::now() - start, kPassed);
+    }
+    for (SOCKET s : waiting)
+        closesocket(s);
+    closesocket(full);
+
+    // A program of this user that takes the connection and never answers.
+    port = 0;
+    const SOCKET silent = hostlink::ListenOnLoopback(port, 4);
+    hostlink::CLinkClient link(handlers);
+    link.SetDeadlines(ShortClientDeadlines());
+    ASSERT_TRUE(link.Connect("127.0.0.1", port));
+    const auto start = Clock::now();
+    EXPECT_FALSE(link.AttachClient("session", "pw", "mv4"));
+    EXPECT_LT(Clock::now() - start, kPassed);
+    EXPECT_EQ(link.State().lastReturnCode, comm::kWeirdError);
+    EXPECT_EQ(link.State().lastSocketError, WSAETIMEDOUT);
+    link.Disconnect();
+    closesocket(silent);
+}
+
+TEST(LinkClient, ConnectsAnewOnceTheServerEndedItsConnection)
+{
+    hostlink::CServerSettings settings = linktest::TestSettings();
+    settings.attachDeadline = 300;
+    hostlink::CCommServer server(settings, linktest::LogToStandardError);
+    ASSERT_TRUE(server.Open());
+    linktest::Peer peer(server.Port());
+    // Not attached in time: the server ends the pair.
+    ASSERT_TRUE(mrvtest::WaitUntil([&] { return !peer.link.Reading(); }));
+    EXPECT_FALSE(peer.link.State().reading);
+    EXPECT_TRUE(peer.link.Connect("local_host", server.Port()));
+    EXPECT_TRUE(peer.link.CreateSession("session", "pw")) << peer.Last();
+    EXPECT_TRUE(peer.link.AttachClient("session", "pw", "again")) << peer.Last();
+    // A live pair stays as it is.
+    EXPECT_FALSE(peer.link.Connect("local_host", server.Port()));
+    EXPECT_TRUE(peer.link.State().attachedAsClient);
+}
+} // namespace

@@ -1,7 +1,6 @@
 // The link server module's start, stop and log.
 #include "LinkTestSupport.h"
 
-#include "base/CLog.h"
 #include "hostlink/server/CommServerModule.h"
 #include "hostlink/server/ServerLog.h"
 
@@ -54,25 +53,53 @@ TEST(LinkServerModule, ReportsNoServerWhenThePortIsTaken)
     EXPECT_TRUE(CommServerModule::StopModule());
 }
 
-TEST(LinkServerModule, RotatesItsLogBesideTheApplicationsLog)
+TEST(LinkServerModule, KeepsItsLogInTheUsersOwnFolderWithoutFollowingLinks)
 {
+    namespace fs = std::filesystem;
     mrvtest::ScratchFolder folder;
-    const GString before = CLog::getPath();
-    CLog::setPath((folder.path() + "/mrv.log").c_str());
+    const std::string before = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+    setenv("XDG_STATE_HOME", folder.file("state").c_str(), 1);
     const std::string log = hostlink::CServerLog::DefaultPath();
-    CLog::setPath(before.c_str());
-    EXPECT_EQ(std::filesystem::path(log).parent_path(), std::filesystem::path(folder.path()));
-    EXPECT_EQ(std::filesystem::path(log).filename(), "server_tests_mrv_socket.log");
+    EXPECT_EQ(fs::path(log).parent_path(), fs::path(folder.file("state/morvane")));
+    EXPECT_EQ(fs::path(log).filename(), "server_tests_mrv_socket.log");
+    // The folder is the user's alone.
+    EXPECT_EQ(fs::status(fs::path(log).parent_path()).permissions() & fs::perms::all,
+              fs::perms::owner_all);
 
+    // The size rule and the ".bak" name.
     for (std::uintmax_t size : {hostlink::kLargestKeptLog, hostlink::kLargestKeptLog + 1})
     {
-        std::filesystem::remove(log + ".bak");
+        fs::remove(log + ".bak");
         mrvtest::WriteText(log, std::string(size, 'x'));
         hostlink::CServerLog::Rotate(log);
         const bool moved = size > hostlink::kLargestKeptLog;
-        EXPECT_EQ(std::filesystem::exists(log), !moved) << size;
-        EXPECT_EQ(std::filesystem::exists(log + ".bak"), moved) << size;
+        EXPECT_EQ(fs::exists(log), !moved) << size;
+        EXPECT_EQ(fs::exists(log + ".bak"), moved) << size;
     }
-    EXPECT_EQ(std::filesystem::file_size(log + ".bak"), hostlink::kLargestKeptLog + 1);
+    EXPECT_EQ(fs::file_size(log + ".bak"), hostlink::kLargestKeptLog + 1);
+
+    // Lines go to a file only its owner reads.
+    hostlink::CServerLog::Open(log);
+    hostlink::CServerLog::Write("started");
+    EXPECT_NE(mrvtest::ReadText(log).find(" started\n"), std::string::npos);
+    EXPECT_EQ(fs::status(log).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    // A link at its name is followed by neither the rotation nor a line.
+    const std::string elsewhere = folder.file("elsewhere");
+    mrvtest::WriteText(elsewhere, std::string(hostlink::kLargestKeptLog + 1, 'y'));
+    fs::remove(log);
+    fs::create_symlink(elsewhere, log);
+    hostlink::CServerLog::Rotate(log);
+    hostlink::CServerLog::Write("again");
+    hostlink::CServerLog::Open("");
+    EXPECT_TRUE(fs::is_symlink(log));
+    EXPECT_EQ(mrvtest::ReadText(elsewhere), std::string(hostlink::kLargestKeptLog + 1, 'y'));
+    EXPECT_EQ(fs::file_size(log + ".bak"), hostlink::kLargestKeptLog + 1);
+
+    // A folder that others may write to takes no log.
+    fs::permissions(fs::path(log).parent_path(), fs::perms::all);
+    EXPECT_EQ(hostlink::CServerLog::DefaultPath(), "");
+    setenv("XDG_STATE_HOME", before.c_str(), 1);
 }
 } // namespace

@@ -6,13 +6,21 @@ namespace
 {
 using linktest::Peer;
 
+/// The test's one process may hold every pair of the table.
+hostlink::CServerSettings EveryPair()
+{
+    hostlink::CServerSettings settings = linktest::TestSettings();
+    settings.pairsPerProcess = comm::kMostClients;
+    return settings;
+}
+
 class LinkSessions : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(server.Open()); }
     std::unique_ptr<Peer> NewPeer() { return std::make_unique<Peer>(server.Port()); }
 
-    hostlink::CCommServer server{linktest::TestSettings(), linktest::LogToStandardError};
+    hostlink::CCommServer server{EveryPair(), linktest::LogToStandardError};
 };
 
 TEST_F(LinkSessions, FollowTheRulesOfTheTable)

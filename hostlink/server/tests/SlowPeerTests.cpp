@@ -1,8 +1,10 @@
 // The link server beside senders that are slow or hostile: half a message
 // and then silence, a trickle, a chunk that claims more than it sends, a
-// process's many pairs that never attach, a thousand wrong passwords, and
-// a host that stays silent in a relay. Each is closed at its deadline or
-// slowed while a second client is served within a second.
+// process's many pairs that never attach, a thousand wrong passwords, a
+// client that never reads its answers or reads them a few bytes at a time,
+// a process that attaches as many pairs as it can, and a host that stays
+// silent in a relay. Each is closed at its deadline, refused or slowed
+// while another client is served within a second.
 #include "LinkTestSupport.h"
 
 #include <atomic>
@@ -27,6 +29,7 @@ hostlink::CServerSettings SlowPeerSettings()
     s.attachDeadline = 5000;
     s.firstGuessDelay = 250;
     s.longestGuessDelay = 1000;
+    s.fullQueueBound = 1000;
     return s;
 }
 
@@ -126,13 +129,48 @@ TEST_F(LinkSlowPeers, EachSenderIsClosedOrSlowedWhileAnotherClientIsServed)
     }
 }
 
-TEST_F(LinkSlowPeers, ANewClientPairsBesideASilentHostsRelayAndIsAnsweredAfterIt)
+TEST_F(LinkSlowPeers, ADeafASippingAndACrowdingClientLeaveAFreshClientServedAtOnce)
 {
-    auto silent = linktest::StartRawPeer(server.Port(), "silent");
+    // Sessions whose list is far longer than a connection holds.
+    const std::string longName(1 << 16, 'n');
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE(ui->link.CreateSession(std::to_string(i) + longName, "pw"));
+    const auto sent = std::chrono::milliseconds(SlowPeerSettings().requestDeadline);
+    const auto full = std::chrono::milliseconds(SlowPeerSettings().fullQueueBound);
+    auto deaf = linktest::StartRawPeer(server.Port(), "deaf", "1000");
+    // Too few to fill its queue: its writer's bound closes it.
+    auto sipping = linktest::StartRawPeer(server.Port(), "sipping", "3");
+    sipping->Write("session\npw\n");
+    auto crowd = linktest::StartRawPeer(server.Port(), "crowd", "30");
+    for (auto* peer : {deaf.get(), sipping.get()})
+        ASSERT_EQ(peer->ReadLine(), "ready");
+    // A process holds only its share of the table.
+    ASSERT_EQ(crowd->ReadLine(), "attached " + std::to_string(SlowPeerSettings().pairsPerProcess));
+    ASSERT_EQ(crowd->ReadLine(), "ready");
+    const auto start = Clock::now();
+    ExpectServedAtOnce("beside-them");
+    // The two that do not read are closed, nobody having waited on them.
+    EXPECT_EQ(deaf->Finish(), "ready\nclosed\n");
+    EXPECT_EQ(sipping->Finish(), "ready\nclosed\n");
+    EXPECT_LT(Clock::now() - start, std::max(full, sent) + kSlack);
+    EXPECT_EQ(m_log->Count("did not read its answers"), 1);
+    EXPECT_EQ(m_log->Count("did not take what was sent to it in time"), 1);
+    EXPECT_EQ(m_log->Count("was refused: it holds 8 pairs"), 1);
+    crowd->Finish();
+    EXPECT_TRUE(mrvtest::WaitUntil([&] { return server.PairCount() == 1; }));
+}
+
+TEST_F(LinkSlowPeers, ASilentHostHoldsOnlyTheRelaysToItselfWhichWaitTheirTurn)
+{
+    auto silent = linktest::StartRawPeer(server.Port(), "silent", "count");
     silent->Write("session\npw\nquiet\n");
     ASSERT_EQ(silent->ReadLine(), "attached 0");
-    ASSERT_TRUE(mrvtest::WaitUntil([&] { return server.ClientCount("session") == 1; }));
+    Peer other(server.Port());
+    other.handlers.SetObjects({linktest::Node("Box", comm::kMesh)});
+    ASSERT_TRUE(other.link.AttachClient("session", "pw", "other"));
+    ASSERT_TRUE(mrvtest::WaitUntil([&] { return server.ClientCount("session") == 2; }));
     const std::int32_t cookie = linktest::Enumerate(ui->link, "session").at(0).cookie;
+    const std::int32_t otherCookie = linktest::Enumerate(ui->link, "session").at(1).cookie;
     std::atomic<bool> relayEnded{false};
     std::thread asker(
         [&]
@@ -142,18 +180,97 @@ TEST_F(LinkSlowPeers, ANewClientPairsBesideASilentHostsRelayAndIsAnsweredAfterIt
             relayEnded = true;
         });
     ASSERT_EQ(silent->ReadLine(), "asked");
-    const auto start = Clock::now();
+    // A second relay to the silent host waits for the first one's end: the
+    // host is asked once.
+    Peer second(server.Port());
+    ASSERT_TRUE(second.link.AttachClient("session", "pw", "second"));
+    std::thread waiting(
+        [&]
+        {
+            comm::CReceivedMessages reply;
+            EXPECT_FALSE(second.link.Request(comm::kGetObjectList, {cookie}, {}, &reply));
+        });
+    // Meanwhile a new client pairs and is answered, and a relay to another
+    // client of the session is served, within a second each.
+    auto start = Clock::now();
     Peer late(server.Port());
-    EXPECT_TRUE(mrvtest::WaitUntil([&] { return server.PairCount() == 3; }));
-    EXPECT_LT(Clock::now() - start, kServedWithin);
-    EXPECT_FALSE(relayEnded);
-    // Its request waits for the relay, which the host's deadline ends.
     comm::CReceivedMessages sessions;
     EXPECT_TRUE(late.link.Request(comm::kGetSessionList, {}, {}, &sessions)) << late.Last();
-    EXPECT_LT(Clock::now() - start,
-              std::chrono::milliseconds(SlowPeerSettings().requestDeadline) + kServedWithin);
+    EXPECT_LT(Clock::now() - start, kServedWithin);
+    ASSERT_TRUE(late.link.AttachClient("session", "pw", "late"));
+    start = Clock::now();
+    comm::CReceivedMessages objects;
+    EXPECT_TRUE(late.link.Request(comm::kGetObjectList, {otherCookie}, {}, &objects))
+        << late.Last();
+    EXPECT_LT(Clock::now() - start, kServedWithin);
+    EXPECT_FALSE(relayEnded);
     asker.join();
-    EXPECT_EQ(ui->Last(), comm::kWeirdError);
-    EXPECT_EQ(silent->Finish(), "attached 0\nasked\nclosed\n");
+    waiting.join();
+    EXPECT_EQ(second.Last(), comm::kWeirdError);
+    EXPECT_EQ(silent->Finish(), "attached 0\nasked\nnotifications 1\nclosed\n");
+}
+} // namespace
+
+namespace
+{
+/// Slowed guesses that are told apart from quick ones at a glance, and
+/// forgotten soon.
+hostlink::CServerSettings ForgettingSettings()
+{
+    hostlink::CServerSettings s = linktest::TestSettings();
+    s.freeGuesses = 2;
+    s.firstGuessDelay = 1500;
+    s.longestGuessDelay = 1500;
+    s.guessesForgotten = 3000;
+    return s;
+}
+
+class LinkGuesses : public linktest::SessionWithUI
+{
+protected:
+    LinkGuesses() : SessionWithUI(ForgettingSettings()) {}
+
+    /// How long an Attach Client of the session with the password took to
+    /// be answered, and what it answered.
+    std::pair<Clock::duration, std::int32_t> Attach(const std::string& session,
+                                                    const std::string& password)
+    {
+        Peer peer(server.Port());
+        const auto start = Clock::now();
+        peer.link.AttachClient(session, password, "guess");
+        return {Clock::now() - start, peer.Last()};
+    }
+    bool Slowed(const std::string& session, const std::string& password,
+                std::int32_t answer = comm::kInvalidPassword)
+    {
+        const auto [took, code] = Attach(session, password);
+        EXPECT_EQ(code, answer) << session;
+        return took >= std::chrono::milliseconds(ForgettingSettings().firstGuessDelay);
+    }
+};
+
+TEST_F(LinkGuesses, AreForgottenAfterARightPasswordOrAQuietWhileAndCountedBySession)
+{
+    ASSERT_TRUE(ui->link.CreateSession("mine", "own"));
+    for (int i = 0; i < ForgettingSettings().freeGuesses; ++i)
+        EXPECT_FALSE(Slowed("session", "wrong")) << i;
+    EXPECT_TRUE(Slowed("session", "wrong"));
+    // The right password of another session forgets nothing here; the
+    // right one here forgets them.
+    EXPECT_FALSE(Slowed("mine", "own", comm::kOk));
+    EXPECT_TRUE(Slowed("session", "wrong"));
+    EXPECT_TRUE(Slowed("session", "pw", comm::kOk));
+    EXPECT_FALSE(Slowed("session", "wrong"));
+    EXPECT_FALSE(Slowed("session", "wrong"));
+    EXPECT_TRUE(Slowed("session", "wrong"));
+    // A quiet while forgets them too.
+    const auto last = Clock::now();
+    ASSERT_TRUE(mrvtest::WaitUntil(
+        [&]
+        {
+            return Clock::now() - last >=
+                   std::chrono::milliseconds(ForgettingSettings().guessesForgotten);
+        }));
+    EXPECT_FALSE(Slowed("session", "wrong"));
 }
 } // namespace

@@ -39,8 +39,12 @@
 namespace
 {
 
-std::string Escaped(const std::string& text)
+/// A result on one line as Maya's script editor ends it: the line ends at
+/// its end are the line's own, those within it written out.
+std::string Escaped(std::string text)
 {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
     std::string line;
     for (char c : text)
         line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);

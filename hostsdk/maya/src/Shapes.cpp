@@ -584,11 +584,13 @@ MObject MFnMesh::create(int numVertices, int numPolygons, const MFloatPointArray
                         MObject parent, MStatus* status)
 {
     Host* host = Host::current();
+    // As Maya, a face of fewer than three vertices makes no mesh.
+    constexpr int kFewestFaceVertices = 3;
     std::uint64_t ids = 0;
     bool counted = true;
     for (unsigned int i = 0; i < polygonCounts.length(); ++i)
     {
-        counted = counted && polygonCounts[i] >= 0;
+        counted = counted && polygonCounts[i] >= kFewestFaceVertices;
         ids += static_cast<std::uint64_t>(std::max(polygonCounts[i], 0));
     }
     // As Maya, a vertex id outside the vertices makes no mesh.

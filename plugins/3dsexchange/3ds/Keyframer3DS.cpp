@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace _3DSExportImport
 {
@@ -153,6 +154,144 @@ template <class T> T* LastByLabel(const std::vector<T*>& items, const GString& n
             return items[i];
     }
     return nullptr;
+}
+
+/// The value of a track at the frame, or `none` when it has no keys.
+template <class P, class V> V ValueAt(TGAnimationTrack<P>& track, long frame, const V& none)
+{
+    P value(frame, none);
+    if (track.getCount() > 0)
+        track.get_parameter_for_frame(frame, value, GAnimationTrack::first_field);
+    return value.value;
+}
+
+/// A node's own rotation and scale at the frame.
+Matrix3D TurnAndScale(NodeTracks& t, long frame)
+{
+    return ValueAt(t.m_rot_track, frame, Matrix3D()) *
+           Matrix3D::scale(ValueAt(t.m_scl_track, frame, Vector3D(1, 1, 1)));
+}
+
+/// Where a node puts its children at the frame: its position, rotation
+/// and scale (its pivot moves only its own mesh).
+Matrix3D NodeFrame(NodeTracks& t, long frame)
+{
+    return Matrix3D::shift(ValueAt(t.m_pos_track, frame, Vector3D(0, 0, 0))) *
+           TurnAndScale(t, frame);
+}
+
+bool Placed(const NodeTracks& t)
+{
+    return t.m_pos_track.getCount() + t.m_rot_track.getCount() + t.m_scl_track.getCount() > 0;
+}
+
+void AddKeyFrames(const NodeTracks& t, std::set<long>& frames)
+{
+    for (const GAnimationTrack* track : {static_cast<const GAnimationTrack*>(&t.m_pos_track),
+                                         static_cast<const GAnimationTrack*>(&t.m_rot_track),
+                                         static_cast<const GAnimationTrack*>(&t.m_scl_track)})
+        for (long k = 0; k < track->getCount(); ++k)
+            frames.insert(track->key_at(k)->frame);
+}
+
+/// A key of the value at the frame, with the settings of the node's own
+/// key there when it has one.
+template <class P, class V> P* KeyOf(const TGAnimationTrack<P>& own, long frame, const V& value)
+{
+    P* key = nullptr;
+    if (const P* at = own.get_typed_key(frame))
+        key = static_cast<P*>(at->copy());
+    else
+        key = new P(frame);
+    key->value = value;
+    return key;
+}
+
+/// The parents of a node that bind nothing, nearest first, up to the first
+/// that binds an object (whose own pivot is in its matrix and not in its
+/// children's), and whether any of them places its children.
+struct Above
+{
+    std::vector<KeyframerNode*> unbound;
+    Vector3D pivot{0, 0, 0};
+    bool placed = false;
+
+    /// The placement they put around the node at the frame.
+    Matrix3D at(long frame) const
+    {
+        Matrix3D placement = Matrix3D::shift(pivot);
+        for (size_t i = unbound.size(); i-- > 0;)
+            placement = placement * NodeFrame(unbound[i]->m_tracks, frame);
+        return placement;
+    }
+};
+
+/// No chain of more than `most` parents is walked.
+Above AboveOf(const KeyframerNode& n, size_t most)
+{
+    Above chain;
+    size_t steps = 0;
+    for (KeyframerNode* p = n.m_parent; p && steps <= most; p = p->m_parent, ++steps)
+    {
+        if (p->m_object)
+        {
+            if (p->m_kind == KeyframerNode::Object)
+                chain.pivot = p->m_pivot;
+            break;
+        }
+        chain.unbound.push_back(p);
+        chain.placed = chain.placed || Placed(p->m_tracks);
+    }
+    return chain;
+}
+
+/// A rotation by a scale out of the floats' range places nothing: such
+/// keys are left out, as the scene's own record would refuse them.
+void DropNonPlacements(GMatrix3DAnimationTrack& matrices)
+{
+    for (long k = matrices.getCount(); k-- > 0;)
+        if (!matrices.at(k)->value.isPlacement())
+            matrices.delete_key(matrices.at(k)->frame);
+}
+
+/// The node's own keys composed with its parents' placement at every
+/// frame where any of them has a key; tracks that take no keys take the
+/// values at `frame`.
+void ApplyPlaced(NodeTracks& t, const Above& chain, G3D_Object& object, long frame)
+{
+    std::set<long> frames;
+    AddKeyFrames(t, frames);
+    for (const KeyframerNode* p : chain.unbound)
+        AddKeyFrames(p->m_tracks, frames);
+    const auto position = [&](long f)
+    { return chain.at(f) * ValueAt(t.m_pos_track, f, Vector3D(0, 0, 0)); };
+    const auto turn = [&](long f)
+    {
+        Matrix3D linear = chain.at(f);
+        linear.set_shift(Vector3D(0, 0, 0));
+        return linear * TurnAndScale(t, f);
+    };
+    GVector3DAnimationTrack& positions = object.get_position_track();
+    positions.remove_all_keys();
+    if (positions.is_enabled())
+    {
+        positions.set_interpolator(new GHermitSplineVector3DInterpolator);
+        for (long f : frames)
+            positions.insert_key(KeyOf(t.m_pos_track, f, position(f)));
+    }
+    else
+        object.set_shift_vector(position(frame));
+    GMatrix3DAnimationTrack& matrices = object.get_rot_scale_track();
+    matrices.remove_all_keys();
+    if (matrices.is_enabled())
+    {
+        matrices.set_interpolator(new GHermitSplineMatrix3DInterpolator);
+        for (long f : frames)
+            matrices.insert_key(KeyOf(t.m_rot_track, f, turn(f)));
+        DropNonPlacements(matrices);
+    }
+    else if (GMatrix3DAnimatableParameter placed(frame, turn(frame)); placed.value.isPlacement())
+        matrices.apply_to_object(placed);
 }
 } // namespace
 
@@ -411,95 +550,14 @@ long Reader3DS::static_frame() const
 
 void Reader3DS::bind_nodes()
 {
-    const long frame = static_frame();
+    // Every node finds its parent and its object first, so that each can
+    // then take the placement of the parents that bind nothing.
     for (const auto& owned : m_nodes)
     {
         KeyframerNode& n = *owned;
         KeyframerNode* parent = find_node(n.m_parent_id);
         n.m_parent = parent == &n ? nullptr : parent;
-        NodeTracks& t = n.m_tracks;
-        switch (n.m_kind)
-        {
-        case KeyframerNode::Object:
-        {
-            Emulated3DSMesh* mesh = LastByLabel(m_meshes, n.m_name);
-            if (!mesh)
-                break;
-            if (!n.m_instance.isEmpty())
-            {
-                auto* copy = g_cast<Emulated3DSMesh>(mesh->clone(true));
-                if (!copy)
-                    break;
-                copy->set_label((n.m_name + "." + n.m_instance).c_str());
-                m_meshes.push_back(copy);
-                mesh = copy;
-            }
-            if (!n.m_box_center_read)
-                n.m_box_center = mesh->bounding_box().getCenter();
-            mesh->G3D_Object::set_center(n.m_pivot);
-            apply_tracks(n, *mesh);
-            n.m_matrix = mesh->get_loc_matr();
-            n.m_object = mesh;
-            break;
-        }
-        case KeyframerNode::CameraKind:
-            if (Camera* camera = LastByLabel(m_cameras, n.m_name))
-            {
-                ApplyTrack(t.m_pos_track, camera->center_track(),
-                           new GHermitSplineVector3DInterpolator, frame);
-                ApplyTrack(t.m_fov_track, camera->raster_angle_track(),
-                           new GHermitSplineDoubleInterpolator, frame);
-                ApplyTrack(t.m_roll_track, camera->careen_track(),
-                           new GHermitSplineDoubleInterpolator, frame);
-                n.m_object = camera;
-            }
-            break;
-        case KeyframerNode::CameraTarget:
-            if (Camera* camera = LastByLabel(m_cameras, n.m_name); camera && camera->target())
-            {
-                ApplyTrack(t.m_pos_track, camera->target()->get_position_track(),
-                           new GHermitSplineVector3DInterpolator, frame);
-                n.m_object = camera->target();
-            }
-            break;
-        case KeyframerNode::Light:
-            if (UniformLightSource3D* light = LastByLabel(m_lights, n.m_name))
-            {
-                ApplyTrack(t.m_pos_track, light->get_position_track(),
-                           new GHermitSplineVector3DInterpolator, frame);
-                ApplyTrack(t.m_col_track, light->color_track(), new GHermitSplineFColorInterpolator,
-                           frame);
-                n.m_object = light;
-            }
-            break;
-        case KeyframerNode::Spot:
-            if (UniformLightSource3D* light = LastByLabel(m_lights, n.m_name))
-            {
-                ApplyTrack(t.m_pos_track, light->center_track(),
-                           new GHermitSplineVector3DInterpolator, frame);
-                ApplyTrack(t.m_col_track, light->color_track(), new GHermitSplineFColorInterpolator,
-                           frame);
-                ApplyTrack(t.m_hot_track, light->hotspot_track(),
-                           new GHermitSplineDoubleInterpolator, frame);
-                ApplyTrack(t.m_fall_track, light->falloff_track(),
-                           new GHermitSplineDoubleInterpolator, frame);
-                ApplyTrack(t.m_roll_track, light->careen_track(),
-                           new GHermitSplineDoubleInterpolator, frame);
-                n.m_object = light;
-            }
-            break;
-        case KeyframerNode::SpotTarget:
-            if (UniformLightSource3D* light = LastByLabel(m_lights, n.m_name);
-                light && light->target())
-            {
-                ApplyTrack(t.m_pos_track, light->target()->get_position_track(),
-                           new GHermitSplineVector3DInterpolator, frame);
-                n.m_object = light->target();
-            }
-            break;
-        default:
-            break;
-        }
+        n.m_object = bound_object(n);
     }
     // A node whose parent is itself or one of its own descendants stays at
     // the top level, so that no hierarchy built on them has a cycle.
@@ -514,27 +572,133 @@ void Reader3DS::bind_nodes()
                 break;
             }
     }
+    const long frame = static_frame();
+    for (const auto& owned : m_nodes)
+    {
+        KeyframerNode& n = *owned;
+        NodeTracks& t = n.m_tracks;
+        if (!n.m_object)
+            continue;
+        switch (n.m_kind)
+        {
+        case KeyframerNode::Object:
+            apply_tracks(n, *n.m_object);
+            n.m_matrix = n.m_object->get_loc_matr();
+            break;
+        case KeyframerNode::CameraKind:
+            if (auto* camera = g_cast<Camera>(n.m_object))
+            {
+                ApplyTrack(t.m_pos_track, camera->center_track(),
+                           new GHermitSplineVector3DInterpolator, frame);
+                ApplyTrack(t.m_fov_track, camera->raster_angle_track(),
+                           new GHermitSplineDoubleInterpolator, frame);
+                ApplyTrack(t.m_roll_track, camera->careen_track(),
+                           new GHermitSplineDoubleInterpolator, frame);
+            }
+            break;
+        case KeyframerNode::CameraTarget:
+        case KeyframerNode::SpotTarget:
+            ApplyTrack(t.m_pos_track, n.m_object->get_position_track(),
+                       new GHermitSplineVector3DInterpolator, frame);
+            break;
+        case KeyframerNode::Light:
+            if (auto* light = g_cast<UniformLightSource3D>(n.m_object))
+            {
+                ApplyTrack(t.m_pos_track, light->get_position_track(),
+                           new GHermitSplineVector3DInterpolator, frame);
+                ApplyTrack(t.m_col_track, light->color_track(), new GHermitSplineFColorInterpolator,
+                           frame);
+            }
+            break;
+        case KeyframerNode::Spot:
+            if (auto* light = g_cast<UniformLightSource3D>(n.m_object))
+            {
+                ApplyTrack(t.m_pos_track, light->center_track(),
+                           new GHermitSplineVector3DInterpolator, frame);
+                ApplyTrack(t.m_col_track, light->color_track(), new GHermitSplineFColorInterpolator,
+                           frame);
+                ApplyTrack(t.m_hot_track, light->hotspot_track(),
+                           new GHermitSplineDoubleInterpolator, frame);
+                ApplyTrack(t.m_fall_track, light->falloff_track(),
+                           new GHermitSplineDoubleInterpolator, frame);
+                ApplyTrack(t.m_roll_track, light->careen_track(),
+                           new GHermitSplineDoubleInterpolator, frame);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+G3D_Object* Reader3DS::bound_object(KeyframerNode& n)
+{
+    switch (n.m_kind)
+    {
+    case KeyframerNode::Object:
+    {
+        Emulated3DSMesh* mesh = LastByLabel(m_meshes, n.m_name);
+        if (!mesh)
+            return nullptr;
+        if (!n.m_instance.isEmpty())
+        {
+            auto* copy = g_cast<Emulated3DSMesh>(mesh->clone(true));
+            if (!copy)
+                return nullptr;
+            copy->set_label((n.m_name + "." + n.m_instance).c_str());
+            m_meshes.push_back(copy);
+            mesh = copy;
+        }
+        if (!n.m_box_center_read)
+            n.m_box_center = mesh->bounding_box().getCenter();
+        mesh->G3D_Object::set_center(n.m_pivot);
+        return mesh;
+    }
+    case KeyframerNode::CameraKind:
+        return LastByLabel(m_cameras, n.m_name);
+    case KeyframerNode::CameraTarget:
+    {
+        Camera* camera = LastByLabel(m_cameras, n.m_name);
+        return camera ? camera->target() : nullptr;
+    }
+    case KeyframerNode::Light:
+    case KeyframerNode::Spot:
+        return LastByLabel(m_lights, n.m_name);
+    case KeyframerNode::SpotTarget:
+    {
+        UniformLightSource3D* light = LastByLabel(m_lights, n.m_name);
+        return light ? light->target() : nullptr;
+    }
+    default:
+        return nullptr;
+    }
 }
 
 void Reader3DS::apply_tracks(KeyframerNode& n, G3D_Object& object)
 {
     NodeTracks& t = n.m_tracks;
     const long frame = static_frame();
-    ApplyTrack(t.m_pos_track, object.get_position_track(), new GHermitSplineVector3DInterpolator,
-               frame);
+    const Above chain = AboveOf(n, m_nodes.size());
+    if (chain.placed)
+        return ApplyPlaced(t, chain, object, frame);
+    GVector3DAnimationTrack& positions = object.get_position_track();
+    ApplyTrack(t.m_pos_track, positions, new GHermitSplineVector3DInterpolator, frame);
+    // Inside its parent's object, whose pivot its children leave out.
+    if (t.m_pos_track.getCount() > 0 && !(chain.pivot == Vector3D(0, 0, 0)))
+    {
+        if (positions.is_enabled())
+            for (long k = 0; k < positions.getCount(); ++k)
+                positions.at(k)->value += chain.pivot;
+        else
+            object.set_shift_vector(object.get_shift_vector() + chain.pivot);
+    }
     GMatrix3DAnimationTrack& matrices = object.get_rot_scale_track();
     const bool rotated = t.m_rot_track.getCount() > 0, scaled = t.m_scl_track.getCount() > 0;
     if (!matrices.is_enabled())
     {
         if (!rotated && !scaled)
             return;
-        GMatrix3DAnimatableParameter rotation(frame);
-        if (rotated)
-            t.m_rot_track.get_parameter_for_frame(frame, rotation, GAnimationTrack::first_field);
-        GVector3DAnimatableParameter scale(frame, Vector3D(1, 1, 1));
-        if (scaled)
-            t.m_scl_track.get_parameter_for_frame(frame, scale, GAnimationTrack::first_field);
-        GMatrix3DAnimatableParameter placed(frame, rotation.value * Matrix3D::scale(scale.value));
+        GMatrix3DAnimatableParameter placed(frame, TurnAndScale(t, frame));
         if (placed.value.isPlacement())
             matrices.apply_to_object(placed);
         return;
@@ -553,16 +717,10 @@ void Reader3DS::apply_tracks(KeyframerNode& n, G3D_Object& object)
             at->value = at->value * scale;
             continue;
         }
-        GMatrix3DAnimatableParameter rotation(s.frame);
-        if (rotated)
-            t.m_rot_track.get_parameter_for_frame(s.frame, rotation, GAnimationTrack::first_field);
-        matrices.insert_key(new GMatrix3DAnimatableParameter(s.frame, rotation.value * scale));
+        matrices.insert_key(new GMatrix3DAnimatableParameter(
+            s.frame, ValueAt(t.m_rot_track, s.frame, Matrix3D()) * scale));
     }
-    // A rotation by a scale out of the floats' range places nothing: such
-    // keys are left out, as the scene's own record would refuse them.
-    for (long k = matrices.getCount(); k-- > 0;)
-        if (!matrices.at(k)->value.isPlacement())
-            matrices.delete_key(matrices.at(k)->frame);
+    DropNonPlacements(matrices);
 }
 
 void Reader3DS::correct_position_keys(Projector_Manager& object)

@@ -47,6 +47,9 @@ constexpr long kBumpPerPercent = 40;
 constexpr long kBumpFullPercent = 20;
 constexpr long kBumpFull = 1000;
 constexpr long kStrengthPerTenth = 10;
+// A point used by no face lies far when it is this many times the size of
+// the box of the points used away from that box.
+constexpr double kFarReach = 10;
 // Old tiling: a decal does not tile.
 constexpr uint16_t kOldTilingDecal = 0x01;
 constexpr uint16_t kOldTilingNoTiling = 0x10;
@@ -114,6 +117,8 @@ void Reader3DS::clear()
     m_exclusions.clear();
     m_animation_length = m_segment_start = m_segment_end = m_current_frame = -1;
     m_ambient = GFColor(-1, -1, -1);
+    m_unused_points = 0;
+    m_far_unused_points = false;
 }
 
 bool Reader3DS::read(ipstream& is, uint32_t flags)
@@ -303,6 +308,7 @@ void Reader3DS::triangle_mesh(const GString& name)
             more = false;
         }
     }
+    drop_unused_points(*mesh);
     if (has_axes && (m_flags & Keyframes))
     {
         // Axes that cannot be undone (flat) leave the points as they are.
@@ -333,6 +339,94 @@ void Reader3DS::triangle_mesh(const GString& name)
     m_in->leave();
     mesh->set_label(name);
     m_meshes.push_back(mesh.release());
+}
+
+void Reader3DS::drop_unused_points(Emulated3DSMesh& mesh)
+{
+    const long points = mesh.get_vertices_count(), faces = mesh.get_faces_count();
+    if (faces == 0)
+        return;
+    std::vector<long> to(size_t(points), -1);
+    for (long f = 0; f < faces; ++f)
+        for (short k = 0; k < 3; ++k)
+            to[size_t(mesh.ivertex(f, k))] = 0;
+    long used = 0;
+    Vector3D low(HUGE_VAL, HUGE_VAL, HUGE_VAL), high(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
+    for (long i = 0; i < points; ++i)
+    {
+        if (to[size_t(i)] < 0)
+            continue;
+        to[size_t(i)] = used++;
+        const Vector3D& p = mesh.ivector(i);
+        if (Finite(p))
+            low = Vector3D(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)),
+            high = Vector3D(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    if (used == points)
+        return;
+    // Far: beyond the box of the points used by many times its size.
+    const double reach = kFarReach * (high - low).length();
+    for (long i = 0; i < points; ++i)
+    {
+        if (to[size_t(i)] >= 0)
+            continue;
+        const Vector3D& p = mesh.ivector(i);
+        const Vector3D out(std::max({low.x - p.x, p.x - high.x, 0.0}),
+                           std::max({low.y - p.y, p.y - high.y, 0.0}),
+                           std::max({low.z - p.z, p.z - high.z, 0.0}));
+        m_far_unused_points = m_far_unused_points || !Finite(p) || !(out.length() <= reach);
+    }
+    m_unused_points += points - used;
+    // The mesh again from what it holds, its points renumbered.
+    struct Face
+    {
+        long v[3];
+        uint8_t flags;
+        short material;
+    };
+    std::vector<Face> kept(static_cast<size_t>(faces));
+    for (long f = 0; f < faces; ++f)
+    {
+        Face& face = kept[size_t(f)];
+        for (short k = 0; k < 3; ++k)
+            face.v[k] = to[size_t(mesh.ivertex(f, k))];
+        face.flags = mesh.get_face_flags(f);
+        face.material = mesh.get_material_index(f);
+    }
+    std::vector<Vector3D> where;
+    std::vector<float> mapping;
+    for (long i = 0; i < points; ++i)
+        if (to[size_t(i)] >= 0)
+        {
+            float u = 0, v = 0;
+            mesh.get_parametric_coordinates(i, u, v);
+            where.push_back(mesh.ivector(i));
+            mapping.insert(mapping.end(), {u, v});
+        }
+    std::unique_ptr<uint32_t[]> groups;
+    if (const uint32_t* g = mesh.get_smooth_group())
+        groups.reset(new uint32_t[size_t(faces)]), std::copy(g, g + faces, groups.get());
+    const bool as3ds = mesh.is_smooth_as3ds();
+    mesh.set_vertex_count(used);
+    for (long i = 0; i < used; ++i)
+    {
+        mesh.ivector(i) = where[size_t(i)];
+        mesh.set_parametric_coordinates(i, mapping[size_t(2 * i)], mapping[size_t(2 * i + 1)]);
+    }
+    mesh.set_face_count(faces);
+    for (long f = 0; f < faces; ++f)
+    {
+        const Face& face = kept[size_t(f)];
+        for (short k = 0; k < 3; ++k)
+            mesh.ivertex(f, k, face.v[k]);
+        for (int e = 0; e < 3; ++e)
+            mesh.edge_visible(f, e, (face.flags >> e) & 1);
+        mesh.wrap_s(f, face.flags & Emulated3DSMesh::WrapS);
+        mesh.wrap_t(f, face.flags & Emulated3DSMesh::WrapT);
+        mesh.set_material_index(f, face.material);
+    }
+    if (groups)
+        mesh.set_smooth_group(groups.release(), as3ds);
 }
 
 void Reader3DS::face_array(Emulated3DSMesh& mesh)

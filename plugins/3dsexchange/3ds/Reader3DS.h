@@ -125,6 +125,10 @@ public:
     long m_segment_start = -1;
     long m_segment_end = -1;
     long m_current_frame = -1;
+    /// Points of the meshes read that no face uses, which are left out,
+    /// and whether any of them lay far from the points the faces use.
+    long m_unused_points = 0;
+    bool m_far_unused_points = false;
 
 private:
     Walk m_walk;
@@ -141,6 +145,10 @@ private:
     void named_object();
     void triangle_mesh(const GString& name);
     void face_array(Emulated3DSMesh& mesh);
+    /// Leaves out the points no face uses, renumbering the faces' and the
+    /// mapping coordinates with the points kept (a mesh without faces
+    /// keeps its points).
+    void drop_unused_points(Emulated3DSMesh& mesh);
     void material_group(Emulated3DSMesh& mesh);
     void read_material();
     /// The current chunk of a material read into the field it gives
@@ -170,6 +178,11 @@ private:
     void read_node(int kind, uint16_t counter, bool keep);
     void read_track(NodeTracks& tracks, uint16_t id);
     void bind_nodes();
+    /// The object of the node's name and kind (a copy for an instance),
+    /// or null.
+    G3D_Object* bound_object(KeyframerNode& node);
+    /// The node's placement tracks onto the mesh, composed with those of
+    /// the parents above it that bind nothing.
     void apply_tracks(KeyframerNode& node, G3D_Object& object);
     long static_frame() const;
     /// The current time within the keyframer segment (or 0 to the

@@ -1,7 +1,8 @@
 // The keyframer section of 3DS files written here: node identifiers,
 // instances, rotation, scale, colour and angle keys with their optional
-// fields, parents that would make a cycle, and the current time brought
-// into the segment (3ds Max's ticks taken as frames).
+// fields, parents that would make a cycle, meshes placed by a dummy node
+// above them or inside a mesh, and the current time brought into the
+// segment (3ds Max's ticks taken as frames).
 #include "plugins/3dsexchange/tests/Scenes3DS.h"
 
 #include "plugins/3dsexchange/3ds/Keyframer3DS.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace scenes3ds;
 using namespace chunks3ds;
@@ -166,6 +169,106 @@ TEST(Keyframer3DS, AParentThatIsTheNodesOwnDescendantLeavesItAtTheTop)
     EXPECT_EQ(reader.find_node(2), b);
     EXPECT_EQ(reader.find_node("C", KeyframerNode::Object), c);
     EXPECT_EQ(reader.find_node(0xFFFF), nullptr);
+}
+
+namespace
+{
+/// The lowest and highest corner of the mesh's box in the world (its own
+/// placement at the frame it was taken to, and its owners').
+std::pair<Vector3D, Vector3D> WorldBox(Emulated3DSMesh& mesh, const Matrix3D& above = Matrix3D())
+{
+    Vector3D low(1e30, 1e30, 1e30), high(-1e30, -1e30, -1e30);
+    const Matrix3D global = above * mesh.get_loc_matr();
+    for (long i = 0; i < mesh.get_vertices_count(); ++i)
+    {
+        const Vector3D p = global * mesh.ivector(i);
+        low = Vector3D(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+        high = Vector3D(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    return {low, high};
+}
+
+void ExpectBox(const std::pair<Vector3D, Vector3D>& box, const Vector3D& low, const Vector3D& high)
+{
+    EXPECT_NEAR((box.first - low).length(), 0, 1e-5)
+        << box.first.x << " " << box.first.y << " " << box.first.z;
+    EXPECT_NEAR((box.second - high).length(), 0, 1e-5)
+        << box.second.x << " " << box.second.y << " " << box.second.z;
+}
+} // namespace
+
+TEST(Keyframer3DS, MeshesUnderADummyEndWhereTheirMatricesPutThemAtEachKeyFrame)
+{
+    Reader3DS reader;
+    Read(reader, chunks3ds::DummyPlacedFile());
+    ASSERT_EQ(reader.mesh_count(), 2);
+    ASSERT_EQ(reader.node_count(), 3);
+    EXPECT_EQ(reader.node(0)->m_object, nullptr) << "the dummy binds nothing";
+    const struct
+    {
+        const char* name;
+        Vector3D low, high;
+        Matrix3D matrix;
+    } meshes[] = {
+        {"Near",
+         {5, -4, 0},
+         {7, -2, 2},
+         Matrix3D(0, 2, 0, 5, -2, 0, 0, -2, 0, 0, 2, 0, 0, 0, 0, 1)},
+        {"Far", {8, -1, 0}, {10, 1, 2}, Matrix3D(0, 2, 0, 8, -2, 0, 0, 1, 0, 0, 2, 0, 0, 0, 0, 1)},
+    };
+    for (const auto& m : meshes)
+    {
+        SCOPED_TRACE(m.name);
+        Emulated3DSMesh* mesh = reader.find_mesh(m.name);
+        ASSERT_NE(mesh, nullptr);
+        // Its keys at the dummy's two key frames, each the dummy's
+        // placement times its own.
+        ASSERT_EQ(mesh->get_position_track().getCount(), 2);
+        ASSERT_EQ(mesh->get_rot_scale_track().getCount(), 2);
+        mesh->go_to_frame(0, GAnimationTrack::first_field);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(mesh->get_loc_matr().elem(r, c), m.matrix.elem(r, c), 1e-5)
+                    << r << ", " << c;
+        ExpectBox(WorldBox(*mesh), m.low, m.high);
+        // The dummy rises by 4 at frame 10 and takes its meshes with it.
+        mesh->go_to_frame(10, GAnimationTrack::first_field);
+        ExpectBox(WorldBox(*mesh), m.low + Vector3D(0, 0, 4), m.high + Vector3D(0, 0, 4));
+    }
+}
+
+TEST(Keyframer3DS, AMeshUnderAMeshTakesItsParentsPlacementWithoutItsPivot)
+{
+    using namespace chunks3ds;
+    // The parent turned a quarter turn (clockwise from above) and moved to
+    // (3, 0, 0) about its pivot (0.5, 0.5, 0); the child moved by (2, 0, 0)
+    // in it: the child spans (3, -3, 0) to (4, -2, 1), where its matrix
+    // puts it.
+    const auto node = [](uint16_t id, const char* name, uint16_t parent, std::string position,
+                         std::string turn, std::vector<Chunk> more) -> Chunk
+    {
+        std::vector<Chunk> kids = {{0xB030, Word(id), {}}, NodeHeader(name, parent)};
+        kids.insert(kids.end(), more.begin(), more.end());
+        kids.push_back(Track(0xB020, {{0, position}}));
+        kids.push_back(Track(0xB021, {{0, turn}}));
+        return {0xB002, "", kids};
+    };
+    Reader3DS reader;
+    Read(reader,
+         AnimatedFile({PlacedCube("Parent", {0, -1, 0, 1, 0, 0, 0, 0, 1, 2.5f, 0.5f, 0}),
+                       PlacedCube("Child", {0, -1, 0, 1, 0, 0, 0, 0, 1, 3, -2, 0})},
+                      {node(0, "Parent", 0xFFFF, Floats({3, 0, 0}), Floats({1.5707964f, 0, 0, 1}),
+                            {{0xB013, Floats({0.5f, 0.5f, 0}), {}}}),
+                       node(1, "Child", 0, Floats({2, 0, 0}), Floats({0, 0, 0, 1}), {})}));
+    Emulated3DSMesh* parent = reader.find_mesh("Parent");
+    Emulated3DSMesh* child = reader.find_mesh("Child");
+    ASSERT_TRUE(parent && child);
+    EXPECT_EQ(reader.node(1)->m_parent, reader.node(0));
+    parent->go_to_frame(0, GAnimationTrack::first_field);
+    child->go_to_frame(0, GAnimationTrack::first_field);
+    ExpectBox(WorldBox(*parent), {2.5f, -0.5f, 0}, {3.5f, 0.5f, 1});
+    // Inside its parent, as the import puts it.
+    ExpectBox(WorldBox(*child, parent->get_loc_matr()), {3, -3, 0}, {4, -2, 1});
 }
 
 TEST(Keyframer3DS, TheHeaderChunksGiveTheFrames)

@@ -1,16 +1,18 @@
 // The 3DS entries of File > Import and File > Export, answered as a user
 // answers them: the import's options start as the first run's and then as
 // the last OK left them, cancelling imports nothing, linked children reach
-// the scene inside their parents, the meshes without mapping are listed
-// sorted; an export that is cancelled leaves the target as it was, one
-// leaves a file of the name it writes into first alone, the
-// materials question decides the material chunks, cameras alone give
-// camera records, the writer's warnings show in the log dialog; every
-// operation gives the input scale back as it found it.
+// the scene inside their parents, meshes placed by a dummy node where the
+// file shows them, points no face uses counted when one lay far away, the
+// meshes without mapping are listed sorted; an export that is cancelled
+// leaves the target as it was, one leaves a file of the name it writes
+// into first alone, the materials question decides the material chunks,
+// cameras alone give camera records, the writer's warnings show in the
+// log dialog; every operation gives the input scale back as it found it.
 #include "Scenes3DS.h"
 
 #include "animation/MovieController.h"
 #include "app/AppResource.h"
+#include "app/external/ImportReport.h"
 #include "base/GSUSInfo.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/DialogUser.h"
@@ -257,6 +259,70 @@ TEST_F(MenuEntries3DS, MeshesWithoutMappingAreListedSortedAndOnlyWhenMeshesAreRe
     objects = Import(file, {Choose("0", IDOK, nullptr), ReadList(&none)}, &opened);
     EXPECT_FALSE(opened) << "no second dialog";
     EXPECT_TRUE(objects.empty());
+}
+
+TEST_F(MenuEntries3DS, MeshesUnderADummyComeInWhereTheFileShowsThem)
+{
+    const std::string file = folder.file("dummy.3ds");
+    mrvtest::WriteText(file, chunks3ds::DummyPlacedFile());
+    Shown unmapped;
+    const auto objects = Import(file, {Choose("", IDOK, nullptr), ReadList(&unmapped)});
+    ASSERT_EQ(objects.size(), 2u);
+    // After the import's frame change, at frame 0.
+    const struct
+    {
+        const char* name;
+        Vector3D low, high;
+    } expected[] = {{"Near", {5, -4, 0}, {7, -2, 2}}, {"Far", {8, -1, 0}, {10, 1, 2}}};
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE(e.name);
+        auto it =
+            std::find_if(objects.begin(), objects.end(),
+                         [&](G3D_Object* o) { return std::string(o->get_label()) == e.name; });
+        ASSERT_NE(it, objects.end());
+        auto* mesh = g_cast<Emulated3DSMesh>(*it);
+        ASSERT_NE(mesh, nullptr);
+        const Matrix3D global = mesh->make_global();
+        Vector3D low(1e30, 1e30, 1e30), high(-1e30, -1e30, -1e30);
+        for (long i = 0; i < mesh->get_vertices_count(); ++i)
+        {
+            const Vector3D p = global * mesh->ivector(i);
+            low = Vector3D(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+            high = Vector3D(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+        }
+        EXPECT_NEAR((low - e.low).length(), 0, 1e-5);
+        EXPECT_NEAR((high - e.high).length(), 0, 1e-5);
+    }
+}
+
+TEST_F(MenuEntries3DS, PointsNoFaceUsesAreCountedWhenOneLayFarFromTheRest)
+{
+    using namespace chunks3ds;
+    const struct
+    {
+        float away;
+        const char* said;
+    } cases[] = {
+        {6.2e35f, "2 points of meshes that no face used were left out."},
+        {3, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.away);
+        const std::string file = folder.file("sparse.3ds");
+        mrvtest::WriteText(
+            file,
+            File({Material("Red"),
+                  MeshObject("Sparse", {{0, 0, 0}, {c.away, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 2, 2}},
+                             {{0, 2, 3}}, "Red", {0})}));
+        ImportReport report(file);
+        Shown unmapped;
+        const auto objects = Import(file, {Choose("", IDOK, nullptr), ReadList(&unmapped)});
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(g_cast<Emulated3DSMesh>(objects[0])->get_vertices_count(), 3);
+        EXPECT_EQ(report.text(), c.said);
+    }
 }
 
 TEST_F(MenuEntries3DS, PlacedMeshesLandOnTheSurfaceBelowOrAboveThem)

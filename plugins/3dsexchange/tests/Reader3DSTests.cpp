@@ -1,7 +1,7 @@
 // The 3DS reader's own rules, on files written here chunk by chunk: what
-// the import flags choose, mesh axes, colours, percentages and map chunks,
-// lights with spots, shadows, ranges and exclusions, cameras, and how the
-// walk ends.
+// the import flags choose, points no face uses, mesh axes, colours,
+// percentages and map chunks, lights with spots, shadows, ranges and
+// exclusions, cameras, and how the walk ends.
 #include "plugins/3dsexchange/tests/Scenes3DS.h"
 
 #include "base/GSUSInfo.h"
@@ -52,6 +52,65 @@ TEST(Reader3DS, TheFlagsChooseWhatIsRead)
     ASSERT_EQ(meshes.mesh_count(), 3);
     EXPECT_EQ(meshes.mesh(0)->native_material()->entryCount(), 0);
     EXPECT_EQ(meshes.mesh(0)->get_material_index(0), -1);
+}
+
+TEST(Reader3DS, PointsNoFaceUsesAreLeftOutAndTheRestRenumbered)
+{
+    // Six points, each mapped at (its number, 0); the faces use 1, 2, 4
+    // and 5. The other two lie near the rest or, with `far`, one of them
+    // at 6.2e35 as a real model has them.
+    for (bool far : {false, true})
+    {
+        SCOPED_TRACE(far ? "far" : "near");
+        const float away = far ? 6.2e35f : 3;
+        std::string points = Word(6), mapping = Word(6);
+        const float where[6][3] = {{away, 0, 0}, {0, 0, 0}, {1, 0, 0},
+                                   {2, 2, 0},    {1, 1, 0}, {0, 1, 1}};
+        for (int i = 0; i < 6; ++i)
+        {
+            points += Floats({where[i][0], where[i][1], where[i][2]});
+            mapping += Floats({float(i), 0});
+        }
+        const Chunk mesh{
+            0x4000,
+            Str("Sparse"),
+            {{0x4100,
+              "",
+              {{0x4110, points, {}},
+               {0x4120,
+                Word(2) + Words({1, 2, 4, 0x7, 1, 4, 5, 0x3}),
+                {{0x4130, Str("Red") + Words({1, 1}), {}}, {0x4150, DWord(3) + DWord(4), {}}}},
+               {0x4140, mapping, {}}}}}};
+        Reader3DS reader;
+        Read(reader, File({Material("Red"), mesh}));
+        ASSERT_EQ(reader.mesh_count(), 1);
+        Emulated3DSMesh& m = *reader.mesh(0);
+        ASSERT_EQ(m.get_vertices_count(), 4);
+        ASSERT_EQ(m.get_faces_count(), 2);
+        const long corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (long f = 0; f < 2; ++f)
+            for (short k = 0; k < 3; ++k)
+                EXPECT_EQ(m.ivertex(f, k), corners[f][k]) << f << ", " << k;
+        const int kept[4] = {1, 2, 4, 5};
+        for (long v = 0; v < 4; ++v)
+        {
+            float u = -1, t = -1;
+            m.get_parametric_coordinates(v, u, t);
+            EXPECT_EQ(u, float(kept[v])) << v;
+            EXPECT_EQ(m.ivector(v),
+                      Vector3D(where[kept[v]][0], where[kept[v]][1], where[kept[v]][2]));
+        }
+        // What the faces carry stays with them.
+        EXPECT_EQ(m.get_material_index(0), -1);
+        EXPECT_EQ(m.get_material_index(1), 0);
+        EXPECT_TRUE(m.edge_visible(0, 0));
+        EXPECT_FALSE(m.edge_visible(1, 0));
+        ASSERT_NE(m.get_smooth_group(), nullptr);
+        EXPECT_EQ(m.get_smooth_group()[1], 4u);
+        EXPECT_LE(m.bounding_box().bounds().size().length(), 3);
+        EXPECT_EQ(reader.m_unused_points, 2);
+        EXPECT_EQ(reader.m_far_unused_points, far);
+    }
 }
 
 TEST(Reader3DS, MeshAxesUndoTheVerticesOnlyWithKeyframesAndAMirrorNegatesX)

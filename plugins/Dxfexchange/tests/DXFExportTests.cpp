@@ -1,5 +1,6 @@
 // The DXF writer: a flat grid's polyface numbers, closed and open lines,
-// "Noname" layers across exports, a terrain as the meshes the builder
+// "Noname" layers across exports, labels made layer names of the version
+// written, a terrain as the meshes the builder
 // makes of it, files ezdxf reads and audits and assimp counts as we do,
 // our reader reading them back at their global positions, each face's
 // colour number written and read back, and a mesh too large for one
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -197,6 +199,59 @@ TEST_F(DXFExport, LinesCarryTheirClosingFlagAndUnlabelledObjectsNumberedNonameLa
     again.add(Triangles(1, nullptr));
     EXPECT_EQ(Values(ReadGroups(Write(again.objects, "again.dxf")), "POLYLINE", 8),
               std::vector<std::string>{"Noname" + std::to_string(first + 2)});
+}
+
+TEST_F(DXFExport, LayerNamesAreThoseTheVersionWrittenTakesKeptApartAndListed)
+{
+    // Each label and the layer it gets; labels that become one name (in
+    // any letter case) are kept apart, and two objects of one label share
+    // their layer.
+    const std::string longest(31, 'L');
+    const std::vector<std::pair<std::string, std::string>> labels = {
+        {"Spruce Tree #1", "Spruce_Tree__1"},
+        {"a*b", "a_b"},
+        {"a b", "a_b_1"},
+        {"A_B", "A_B_2"},
+        {"Good-Name$_1", "Good-Name$_1"},
+        {longest + "xyz", longest},
+        {longest + "uvw", std::string(29, 'L') + "_1"},
+        {"Good-Name$_1", "Good-Name$_1"},
+    };
+    Scene scene;
+    for (const auto& [label, layer] : labels)
+        scene.add(Triangles(1, label.c_str()));
+    const std::string path = folder.file("names.dxf");
+    DXFWriter writer;
+    ASSERT_TRUE(writer.open(path.c_str()));
+    const auto renamed = WriteObjects(writer, scene.objects);
+    writer.close();
+    std::vector<std::string> wanted, changed;
+    for (const auto& [label, layer] : labels)
+    {
+        wanted.push_back(layer);
+        if (label != layer &&
+            std::find(changed.begin(), changed.end(), label + " " + layer) == changed.end())
+            changed.push_back(label + " " + layer);
+    }
+    EXPECT_EQ(Values(ReadGroups(path), "POLYLINE", 8), wanted);
+    std::vector<std::string> told;
+    for (const auto& [label, layer] : renamed)
+        told.push_back(label + " " + layer);
+    EXPECT_EQ(told, changed);
+
+    const std::string missing = dxftest::EzdxfMissing();
+    if (!missing.empty())
+        MRV_SKIP_UNLESS_CI(missing);
+    std::string seen;
+    ASSERT_TRUE(dxftest::Ezdxf(folder,
+                               "from ezdxf.lldxf import validator\n"
+                               "doc = ezdxf.readfile(path('names.dxf'))\n"
+                               "layers = [e.dxf.layer for e in doc.modelspace()]\n"
+                               "print(doc.dxfversion, len(doc.audit().errors), len(layers),\n"
+                               "      all(validator.is_valid_layer_name(n) for n in layers))\n",
+                               &seen))
+        << seen;
+    EXPECT_EQ(seen, "AC1009 0 " + std::to_string(labels.size()) + " True\n");
 }
 
 TEST_F(DXFExport, ATerrainIsWrittenAsTheMeshesTheBuilderMakesOfIt)

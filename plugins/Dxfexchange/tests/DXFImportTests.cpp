@@ -1,5 +1,6 @@
 // The DXF reader on drawings ezdxf writes: faces of two colours on one
-// layer, four- and three-cornered faces, polylines grouped by layer,
+// layer, four- and three-cornered faces, faces with corners at one place
+// and faces of no area, polylines grouped by layer,
 // hidden polyface edges, an extrusion pointing down, an array insertion
 // and the unit ratio, a file cut before "EOF" and with comments, and the
 // triangle counts against assimp's. Then the limits: a block inserting
@@ -152,6 +153,73 @@ TEST_F(DXFImport, FacesOfOneLayerMakeOneMeshWithAnEntryAColourAndTwoTrianglesAQu
              three);
     ASSERT_EQ(three.count(), 1);
     EXPECT_EQ(Triangles(three.at(0)), 1);
+}
+
+TEST_F(DXFImport, FacesWithCornersAtOnePlaceAreTrianglesAndFacesOfNoAreaAreLeftOut)
+{
+    // The corners of one 3DFACE (a fourth only when given), its hidden-edge
+    // flags, and what it becomes: triangles of corners (by number) with
+    // the edges hidden (a bit an edge), and the faces left out for having
+    // no area.
+    const Vector3D a(0, 0, 0), b(2, 0, 0), c(2, 2, 0), d(0, 2, 0), mid(1, 1, 0);
+    const struct
+    {
+        const char* what;
+        std::vector<Vector3D> corners;
+        int flags;
+        std::vector<std::vector<Vector3D>> triangles;
+        std::vector<int> hidden;
+        long flat;
+    } cases[] = {
+        {"LightWave's triangle: the first corner repeated", {a, a, b, c}, 2, {{a, b, c}}, {1}, 0},
+        {"the fourth corner repeating the third", {a, b, c, c}, 1, {{a, b, c}}, {1}, 0},
+        {"the third repeating the first", {a, b, a, c}, 0, {{a, b, c}}, {0}, 0},
+        {"a quad", {a, b, c, d}, 0, {{a, b, c}, {a, c, d}}, {0, 1}, 0},
+        {"a quad whose second half has no area", {a, b, c, mid}, 0, {{a, b, c}}, {0}, 1},
+        {"three corners on a line", {a, mid, c}, 0, {}, {}, 1},
+        {"two places", {a, a, b, b}, 0, {}, {}, 1},
+    };
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE(t.what);
+        std::string text =
+            "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\nF\n70\n" + std::to_string(t.flags) + "\n";
+        for (size_t k = 0; k < t.corners.size(); ++k)
+            for (int axis = 0; axis < 3; ++axis)
+                text += std::to_string(10 * (axis + 1) + k) + "\n" +
+                        std::to_string(axis == 0   ? t.corners[k].x
+                                       : axis == 1 ? t.corners[k].y
+                                                   : t.corners[k].z) +
+                        "\n";
+        text += "0\nENDSEC\n0\nEOF\n";
+        DXFReader reader;
+        reader.read_text(text);
+        Imported drawing;
+        reader.build_objects(drawing.objects);
+        EXPECT_EQ(reader.flat_faces(), t.flat);
+        if (t.triangles.empty())
+        {
+            EXPECT_EQ(drawing.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(drawing.count(), 1);
+        auto* mesh = g_cast<Emulated3DSMesh>(&drawing.at(0));
+        ASSERT_TRUE(mesh);
+        ASSERT_EQ(mesh->get_faces_count(), long(t.triangles.size()));
+        EXPECT_EQ(mesh->get_vertices_count(), long(t.triangles.size()) + 2) << "corners unused";
+        for (long f = 0; f < mesh->get_faces_count(); ++f)
+        {
+            int hidden = 0;
+            for (short k = 0; k < 3; ++k)
+            {
+                ExpectNear(mesh->ivector(f, k), t.triangles[size_t(f)][size_t(k)]);
+                hidden |= mesh->edge_visible(f, k) ? 0 : 1 << k;
+            }
+            // Each face's first edge, and for a quad's second half the
+            // diagonal, as the file's flags hide them.
+            EXPECT_EQ(hidden & 1, t.hidden[size_t(f)]) << f;
+        }
+    }
 }
 
 TEST_F(DXFImport, TwoPolylinesOfOneLayerAreGroupedUnderItsName)

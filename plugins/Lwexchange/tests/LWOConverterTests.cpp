@@ -1,12 +1,14 @@
 // LightWave objects to meshes and back: the axes and the faces' order,
 // layers and their filter, surfaces read after the layers on every layer,
-// polygons that ear cutting cannot cut whole as fans, counted, surfaces to
-// material entries with their maps (pictures found beside the object file)
-// and projections, and meshes written as "LWOB" again.
+// polygons with bridged holes cut whole and those ear cutting cannot cut
+// as fans, counted, surfaces to material entries with their maps (pictures
+// found beside the object file) and projections, and meshes written as
+// "LWOB" again, every polygon on a surface the file lists.
 #include "LWMeshTestSupport.h"
 #include "LWTestSupport.h"
 
 #include "plugins/Lwexchange/LWOConverter.h"
+#include "plugins/testsupport/OutsideReaders.h"
 
 #include "plugins/mappers/UVModifierShader.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
@@ -211,25 +213,35 @@ TEST(LWObjectConversion, PolygonsThatEarCuttingCannotCutWholeBecomeFansAndAreCou
 {
     // A square with a square hole, the hole joined to the rim by a cut
     // whose two sides share their corners (as letters with holes are
-    // written), a bow tie, and a quad bent out of its plane.
-    const std::vector<std::vector<LWVector>> outlines = {
-        {{0, 0, 0},
-         {10, 0, 0},
-         {10, 10, 0},
-         {0, 10, 0},
-         {0, 5, 0},
-         {3, 5, 0},
-         {3, 7, 0},
-         {7, 7, 0},
-         {7, 3, 0},
-         {3, 3, 0},
-         {3, 5, 0},
-         {0, 5, 0}},
-        {{0, 0, 0}, {4, 4, 0}, {4, 0, 0}, {0, 4, 0}, {2, 6, 0}},
-        {{0, 0, 0}, {4, 0, 0}, {4, 4, 3}, {0, 4, -3}, {-1, 2, 5}},
-    };
-    for (const auto& outline : outlines)
+    // written), cut into triangles that cover it; a bow tie, and a quad
+    // bent out of its plane, cut as fans.
+    const struct
     {
+        std::vector<LWVector> outline;
+        long fans;
+        /// The area the triangles cover (0: not looked at).
+        double area;
+    } cases[] = {
+        {{{0, 0, 0},
+          {10, 0, 0},
+          {10, 10, 0},
+          {0, 10, 0},
+          {0, 5, 0},
+          {3, 5, 0},
+          {3, 7, 0},
+          {7, 7, 0},
+          {7, 3, 0},
+          {3, 3, 0},
+          {3, 5, 0},
+          {0, 5, 0}},
+         0,
+         84},
+        {{{0, 0, 0}, {4, 4, 0}, {4, 0, 0}, {0, 4, 0}, {2, 6, 0}}, 1, 0},
+        {{{0, 0, 0}, {4, 0, 0}, {4, 4, 3}, {0, 4, -3}, {-1, 2, 5}}, 1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const auto& outline = c.outline;
         Layer layer;
         layer.points = outline;
         layer.polygons.clear();
@@ -242,11 +254,19 @@ TEST(LWObjectConversion, PolygonsThatEarCuttingCannotCutWholeBecomeFansAndAreCou
         // Every corner ends in a triangle: none of the polygon is lost.
         EXPECT_EQ(mesh->get_faces_count(), long(outline.size()) - 2) << outline.size();
         std::set<long> corners;
+        double area = 0;
         for (long f = 0; f < mesh->get_faces_count(); ++f)
+        {
             for (short k = 0; k < 3; ++k)
                 corners.insert(mesh->ivertex(f, k));
+            const Vector3D a = mesh->ivector(f, 0), b = mesh->ivector(f, 1),
+                           d = mesh->ivector(f, 2);
+            area += ((b - a) * (d - a)).length() / 2;
+        }
         EXPECT_EQ(corners.size(), outline.size()) << outline.size();
-        EXPECT_EQ(layer.fanned_polygons, 1) << outline.size();
+        EXPECT_EQ(layer.fanned_polygons, c.fans) << outline.size();
+        if (c.area > 0)
+            EXPECT_NEAR(area, c.area, 1e-9) << outline.size();
     }
     // A polygon ear cutting cuts is no fan.
     Layer plain;
@@ -464,11 +484,21 @@ TEST(LWObjectConversion, MeshesAreWrittenBackWithTheirSurfaces)
     EXPECT_EQ(FileName(colour.front()->image.c_str()), "leaf.png");
     EXPECT_EQ(colour.front()->mapping, LWTexture::Planar);
 
-    // Without a material: one surface "Default" for every polygon.
-    OwnedMesh bare = Triangle();
-    ASSERT_TRUE(LWOConverter().write_object(path.c_str(), *bare));
-    RecordingFile plain;
-    ASSERT_TRUE(plain.read_file(path.c_str()));
-    EXPECT_EQ(plain.seen_layers.back().surface_names, std::vector<std::string>{"Default"});
-    EXPECT_EQ(plain.seen_layers.back().polygons.front().surface, 1);
+    EXPECT_EQ(exchangetest::LWOBProblems(path), "");
+
+    // Without a material, or with one of no entries: one surface "Default"
+    // for every polygon.
+    for (bool entries : {false, true})
+    {
+        SCOPED_TRACE(entries ? "a material without entries" : "no material");
+        OwnedMesh bare = Triangle();
+        if (entries)
+            bare->attach_shader(new EmulatedMaterial3DS());
+        ASSERT_TRUE(LWOConverter().write_object(path.c_str(), *bare));
+        RecordingFile plain;
+        ASSERT_TRUE(plain.read_file(path.c_str()));
+        EXPECT_EQ(plain.seen_layers.back().surface_names, std::vector<std::string>{"Default"});
+        EXPECT_EQ(plain.seen_layers.back().polygons.front().surface, 1);
+        EXPECT_EQ(exchangetest::LWOBProblems(path), "");
+    }
 }

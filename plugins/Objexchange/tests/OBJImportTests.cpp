@@ -1,11 +1,12 @@
 // The OBJ import on small files written here, its options set as a user
 // sets them in "OBJ Import": polygons cut by ear cutting or as fans (the
 // face count against assimp's), a polygon the ear cutting cannot cut,
-// counted, names of materials and libraries with blanks,
-// flipped faces, the rotation of the model and the normals' options, the
-// materials in order of use from the library named last or as grey
-// defaults, the labels of one object and of one object per group, shared
-// faces, and a file without normals.
+// counted, one whose hole a bridge joins to its rim cut whole, names of
+// materials and libraries with blanks, flipped faces, the rotation of the
+// model and the normals' options, the materials in order of use from the
+// library named last or as grey defaults, the labels of one object and of
+// one object per group, shared faces, a file without normals, and
+// pictures looked for as the library is.
 #include "base/GFile.h"
 #include "base/GSUSInfo.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -21,12 +22,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 using namespace OBJExportImport;
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -122,6 +125,38 @@ TEST_F(OBJImport, PolygonsAreCutByEarsOrAsFansAndAnUncuttableOneAsAFan)
     EXPECT_EQ(file.fanned(), 1);
 }
 
+TEST_F(OBJImport, APolygonWithAHoleJoinedByABridgeIsCutWholeUnlessFansAreAskedFor)
+{
+    // A square of side 10 with a hole of side 4 (area 84), the hole joined
+    // to the rim by a bridge of two repeated corners.
+    const std::string text = "v 0 0 0\nv 10 0 0\nv 10 10 0\nv 0 10 0\nv 0 5 0\nv 3 5 0\n"
+                             "v 3 7 0\nv 7 7 0\nv 7 3 0\nv 3 3 0\nf 1 2 3 4 5 6 7 8 9 10 6 5\n";
+    AnsweredFile file;
+    ASSERT_TRUE(file.parse(Write("holed.obj", text).c_str()));
+    GOwned<Emulated3DSMesh> cut(file.getMesh(0, true));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(file.fanned(), 0);
+    double area = 0;
+    for (long f = 0; f < cut->get_faces_count(); ++f)
+    {
+        const Vector3D a = cut->ivector(f, 0), b = cut->ivector(f, 1), c = cut->ivector(f, 2);
+        const double signed_area = ((b - a) * (c - a)).z / 2;
+        EXPECT_GT(signed_area, 0) << f;
+        area += signed_area;
+    }
+    EXPECT_NEAR(area, 84, 1e-9);
+    // "Fan out triangulation" keeps its fan.
+    Meshes fans = Import(text, [](GOBJImportDlg& o) { o.m_fanOut = 1; });
+    ASSERT_EQ(fans.size(), 1u);
+    std::vector<long> fan;
+    for (long i = 2; i < 12; ++i)
+        fan.insert(fan.end(), {0, i - 1, i});
+    std::vector<long> indices = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 5, 4};
+    for (long& k : fan)
+        k = indices[size_t(k)];
+    EXPECT_EQ(Corners(*fans[0]), fan);
+}
+
 TEST_F(OBJImport, NamesOfMaterialsAndTheirLibraryKeepTheirBlanks)
 {
     // Two materials whose names share their first word stay two.
@@ -138,6 +173,43 @@ TEST_F(OBJImport, NamesOfMaterialsAndTheirLibraryKeepTheirBlanks)
     EXPECT_STREQ(material->get_mat_entry(1)->get_name().c_str(), "Hard Shiny Plastic Black");
     EXPECT_FLOAT_EQ(material->get_mat_entry(0)->m_diffuse.red, 1.0f);
     EXPECT_FLOAT_EQ(material->get_mat_entry(1)->m_diffuse.red, 0.0f);
+}
+
+TEST_F(OBJImport, PicturesAreLookedForAsTheLibraryIsWithBackslashesAsFolders)
+{
+    // The model in obj/, its library in lib/ named by its whole path.
+    fs::create_directories(fs::path(folder.path()) / "obj");
+    fs::create_directories(fs::path(folder.path()) / "lib" / "textures");
+    const std::string written = folder.file("written.tga");
+    for (const std::string& picture :
+         {written, folder.file("obj/SpiderTex.jpg"), folder.file("lib/textures/bark.tga"),
+          folder.file("lib/spec.tga")})
+        Write(picture.substr(folder.path().size() + 1), "picture");
+    Write("lib/pack.mtl", "newmtl skin\nmap_Kd .\\SpiderTex.jpg\nmap_Ks textures\\bark.tga\n"
+                          "map_Ns spec.tga\nbump gone.tga\nnewmtl other\nmap_Kd " +
+                              written + "\n");
+    Meshes meshes = Import(kSquare + "mtllib " + folder.file("lib/pack.mtl") +
+                               "\nusemtl skin\nf 1 2 3\nusemtl other\nf 1 3 4\n",
+                           {}, "obj/spider.obj");
+    ASSERT_EQ(meshes.size(), 1u);
+    EmulatedMaterial3DS* material = meshes[0]->native_material();
+    ASSERT_NE(material, nullptr);
+    ASSERT_EQ(material->entryCount(), 2);
+    const MatEntry& skin = *material->get_mat_entry(0);
+    const auto same = [](const MAT_MASK& map, const std::string& file)
+    {
+        const std::string found = map.get_picture_filename().c_str();
+        std::error_code ec;
+        return fs::equivalent(found, file, ec) ? std::string() : found;
+    };
+    // Beside the model, by the library's path from its own folder and by
+    // name beside it; one found nowhere stays as written, one where it is
+    // written stays there.
+    EXPECT_EQ(same(skin.m_texture1_map, folder.file("obj/SpiderTex.jpg")), "");
+    EXPECT_EQ(same(skin.m_specular_map, folder.file("lib/textures/bark.tga")), "");
+    EXPECT_EQ(same(skin.m_shininess_map, folder.file("lib/spec.tga")), "");
+    EXPECT_STREQ(GFile(skin.m_bump_map.get_picture_filename()).get_name().c_str(), "gone.tga");
+    EXPECT_EQ(same(material->get_mat_entry(1)->m_texture1_map, written), "");
 }
 
 TEST_F(OBJImport, FlippedFacesTurnTheirTextureAndNormalIndicesWithThem)

@@ -610,6 +610,9 @@ TEST_F(RenderTimePlantJob, APlantThatCannotGrowFailsItsFrame)
             << run.err;
         EXPECT_EQ(Lines(run.err), 1u) << run.err;
         EXPECT_TRUE(run.pictures.empty()) << run.pictures.front();
-        EXPECT_EQ(mrvtest::ReadText(job), "\"plant.mrv\"\n1\t\n2\t\n");
+        // The frame is free again, its failure counted with its reason.
+        const std::string text = mrvtest::ReadText(job);
+        EXPECT_EQ(text.rfind("\"plant.mrv\"\n;frames 2\n1\t\n;failed 1 1 " + c.why, 0), 0u) << text;
+        EXPECT_EQ(text.substr(text.find('\n', text.find(";failed")) + 1), "2\t\n") << text;
     }
 }

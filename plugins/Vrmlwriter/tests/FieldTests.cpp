@@ -1,4 +1,5 @@
-// Field values read from text, as the reader reads them inside a node.
+// Field values read from text, as the reader reads them inside a node,
+// and strings written and read back.
 #include "plugins/Vrmlwriter/tests/VrmlTestSupport.h"
 
 #include <sstream>
@@ -197,6 +198,38 @@ TEST_F(Fields, StringsAreQuotedOrRunToWhiteSpace)
         QvSFString field;
         ASSERT_TRUE(read(field, c.text)) << c.text;
         EXPECT_EQ(field.value, c.value) << c.text;
+    }
+}
+
+TEST_F(Fields, AStringWrittenReadsBackAsItWasAndWritesAgainTheSame)
+{
+    // Carriage returns before a line feed in a string are written as the
+    // line end a text read makes of them; a lone carriage return stays.
+    struct Case
+    {
+        const char* value;
+        const char* back;
+    };
+    const Case cases[] = {
+        {"say \"hi\" \\ there", "say \"hi\" \\ there"},
+        {"\r\r\n", "\n"},
+        {"two\r\nlines\r", "two\nlines\r"},
+    };
+    for (const Case& c : cases)
+    {
+        QvSFString field;
+        field.value = c.value;
+        std::ostringstream first;
+        field.write(first, "f");
+        const std::string text = first.str();
+        const size_t name = text.find('f');
+        ASSERT_NE(name, std::string::npos) << text;
+        QvSFString back;
+        ASSERT_TRUE(read(back, text.substr(name + 1))) << text;
+        EXPECT_EQ(back.value, c.back) << text;
+        std::ostringstream again;
+        back.write(again, "f");
+        EXPECT_EQ(again.str(), text);
     }
 }
 

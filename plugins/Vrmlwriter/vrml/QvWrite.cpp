@@ -78,11 +78,21 @@ public:
         put(digits[byte >> 4]);
         put(digits[byte & 15]);
     }
-    /// Between double quotes, with '"' and '\' escaped by a backslash.
+    /// Between double quotes, with '"' and '\' escaped by a backslash;
+    /// carriage returns right before a line feed are left out, as the reader
+    /// reads such a pair as one line end, so that the text reads back as
+    /// written.
     void quoted(const std::string& text)
     {
-        put('"');
+        std::string lines;
         for (char c : text)
+        {
+            while (c == '\n' && !lines.empty() && lines.back() == '\r')
+                lines.pop_back();
+            lines += c;
+        }
+        put('"');
+        for (char c : lines)
         {
             if (c == '"' || c == '\\')
                 put('\\');

@@ -311,7 +311,11 @@ struct PlainChannelParticles
             r = d1;
         return Vector2D::uni(r);
     }
-    void change(int i, int j, double value)
+    // In line: gcc at the build's -O2 left it a call in the round end's loop
+    // (the push makes it too large to inline), reloading the grids'
+    // addresses after each, which made this loop 1.2 to 1.3 x slower than
+    // the same source built by clang or at -O3.
+    [[gnu::always_inline]] void change(int i, int j, double value)
     {
         double& x = c[size_t(i) * n + size_t(j)];
         if (x == 0 && value != 0)
@@ -361,16 +365,18 @@ struct PlainChannelParticles
         across.resize(size_t(std::max(q1 - q0 + 1, 0)));
         for (int q = q0; q <= q1; ++q)
             across[size_t(q - q0)] = 1 - double(q - y) * double(q - y) / A;
+        const double* const terms = across.data() - q0;
         for (int p = std::max(x - R, 0); p <= std::min(x + R, n - 1); ++p)
         {
             const double di = p - x, row = m * (1 - di * di / A);
+            const double* const cells = c.data() + size_t(p) * n;
             for (int q = q0; q <= q1; ++q)
             {
                 const double dj = q - y;
                 if (di * di + dj * dj >= A + A)
                     continue;
-                const double val = row * across[size_t(q - q0)];
-                if (std::abs(val) > std::abs(c[size_t(p) * n + size_t(q)]))
+                const double val = row * terms[q];
+                if (std::abs(val) > std::abs(cells[q]))
                     change(p, q, val);
             }
         }

@@ -67,11 +67,12 @@ void TimeFrames(benchmark::State& state, int threads, FrameCosts& costs, Frame f
 
 /// Prints frames a second of each count, ours (`ours(n)`) and llvmpipe's
 /// (`gl`, missing counts left at 0), the speed-ups over one thread, the
-/// ratio, and the costs; then the goals (`goals`).
+/// ratio (only when llvmpipe's frames are `sameWork`), and the costs; then
+/// the goals (`goals`).
 inline void PrintFrameScaling(const std::vector<int>& counts,
                               const std::function<double(int)>& ours,
                               const std::map<int, double>& gl, const FrameCosts& costs,
-                              const char* goals)
+                              const char* goals, bool sameWork = true)
 {
     const auto at = [](const std::map<int, double>& m, int n)
     { return m.count(n) ? m.at(n) : 0.0; };
@@ -81,8 +82,11 @@ inline void PrintFrameScaling(const std::vector<int>& counts,
     for (int n : counts)
     {
         const double o = ours(n), g = at(gl, n), g1 = at(gl, 1);
-        std::printf("%-8d %10.3f %12.3f %9.2fx %9.2fx %10.3fx %10.1f %10.1f %10.1f\n", n, o, g,
-                    ours(1) > 0 ? o / ours(1) : 0, g > 0 && g1 > 0 ? g / g1 : 0, g > 0 ? o / g : 0,
+        char ratio[32] = "-";
+        if (sameWork)
+            std::snprintf(ratio, sizeof ratio, "%.3fx", g > 0 ? o / g : 0);
+        std::printf("%-8d %10.3f %12.3f %9.2fx %9.2fx %11s %10.1f %10.1f %10.1f\n", n, o, g,
+                    ours(1) > 0 ? o / ours(1) : 0, g > 0 && g1 > 0 ? g / g1 : 0, ratio,
                     at(costs.serial, n), at(costs.alone, n), at(costs.cpu, n));
     }
     std::printf("%s\n", goals);
@@ -145,12 +149,12 @@ constexpr const char* kDemoFrameGoals =
 /// <file>`, it writes `anchorSeconds()` there; otherwise it times `frames`
 /// (registered as `name`, `iterations` each) on 1, 2, 4 and 7 threads, runs
 /// itself again as llvmpipe's child on each count, and prints the table and
-/// `goals`.
+/// `goals` (the speed ratio only when llvmpipe's frames are `sameWork`).
 /// The pictures go to `folder`; 1 when there is none or a run failed.
 inline int RunFrameScaling(int argc, char** argv, const char* name, int iterations,
                            const std::string& folder, const std::function<double()>& anchorSeconds,
                            void (*frames)(benchmark::State&), const FrameCosts& costs,
-                           const char* goals = kDemoFrameGoals)
+                           const char* goals = kDemoFrameGoals, bool sameWork = true)
 {
     if (folder.empty())
     {
@@ -181,7 +185,7 @@ inline int RunFrameScaling(int argc, char** argv, const char* name, int iteratio
     for (int n : counts)
         if (const double seconds = LlvmpipeSecondsInChild(n, folder); seconds > 0)
             gl[n] = 1.0 / seconds;
-    PrintFrameScaling(counts, ours, gl, costs, goals);
+    PrintFrameScaling(counts, ours, gl, costs, goals, sameWork);
     if (std::getenv("MRV_TEST_KEEP"))
         std::printf("pictures kept in %s\n", folder.c_str());
     benchmark::Shutdown();

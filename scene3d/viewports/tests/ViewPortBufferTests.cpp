@@ -252,6 +252,14 @@ TEST(ViewPortBuffers, SavePictureAsAndSaveDepthBufferAsByCommand)
 TEST(ViewPortBuffers, LastRenderedPictureIsAJpegInAFolderOfTheUsersOwn)
 {
     ASSERT_TRUE(scenetest::JpegCodec().isLoaded()) << scenetest::JpegCodec().getError().c_str();
+    // A last picture that is not kept makes no folder (nor its name) for
+    // it: both are made below.
+    {
+        WorldViewPort unkept;
+        unkept.setBuffer(Pattern(4, 4, 0));
+        ViewPortSettings::NeedSaveLastRenderedPicture(false);
+        unkept.saveLastRenderedPicture();
+    }
     // A temporary folder of its own: the other renderings of a test run
     // save their last pictures under the same name.
     const mrvtest::ScratchFolder own("mrv-last-picture-");

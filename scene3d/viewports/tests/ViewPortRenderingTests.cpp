@@ -10,6 +10,7 @@
 #include "math/GeometryExceptions.h"
 #include "platform/messages.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "render/A_Buffer.h"
 #include "render/GRendererInputOutput.h"
@@ -105,27 +106,6 @@ const PixelMap& Picture(const WorldViewPort& port)
     return *port.get_picture();
 }
 
-/// Pixels whose channels differ by more than `tolerance`.
-long DifferingViewPortPixels(const PixelMap& a, const PixelMap& b, int tolerance,
-                             int* largest = nullptr)
-{
-    long n = 0;
-    int most = 0;
-    for (int y = 0; y < a.get_height(); ++y)
-        for (int x = 0; x < a.get_width(); ++x)
-        {
-            const RGB_Color p = a.get_pixel(x, y), q = b.get_pixel(x, y);
-            const int d = std::max(
-                {std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue)});
-            most = std::max(most, d);
-            if (d > tolerance)
-                ++n;
-        }
-    if (largest)
-        *largest = most;
-    return n;
-}
-
 /// Records the view ports' call-back reasons from any thread.
 class ViewportLog
 {
@@ -211,7 +191,7 @@ TEST(ViewPortRendering, OpaqueTrianglesEqualOneRendererIntoADepthBuffer)
     EXPECT_EQ(depths, 0);
     // At ratio 1 the save buffer is the picture.
     ASSERT_NE(port.getSaveBuffer(), nullptr);
-    EXPECT_EQ(DifferingViewPortPixels(*port.getSaveBuffer(), got, 0), 0);
+    EXPECT_EQ(mrvtest::DifferingPixels(*port.getSaveBuffer(), got, 0), 0);
     port.rendering_list().remove_all();
 }
 
@@ -255,11 +235,11 @@ TEST(ViewPortRendering, EveryBufferKindOnSeveralThreads)
             Render(sequential, threads, false);
             // At most one level apart, on at most one pixel in a thousand.
             int largest = 0;
-            EXPECT_LE(DifferingViewPortPixels(Picture(threaded), Picture(one), 0, &largest),
+            EXPECT_LE(mrvtest::DifferingPixels(Picture(threaded), Picture(one), 0, &largest),
                       kViewPortRenderingW * kViewPortRenderingH / 1000)
                 << "kind " << kind << ", " << threads << " threads";
             EXPECT_LE(largest, 1) << "kind " << kind << ", " << threads << " threads";
-            EXPECT_EQ(DifferingViewPortPixels(Picture(sequential), Picture(threaded), 0), 0)
+            EXPECT_EQ(mrvtest::DifferingPixels(Picture(sequential), Picture(threaded), 0), 0)
                 << "kind " << kind << ", " << threads << " threads";
             threaded.rendering_list().remove_all();
             sequential.rendering_list().remove_all();

@@ -120,7 +120,7 @@ private:
             return o;
         std::string text = "clients:";
         for (const SessionClient& c : m_clients)
-            text += " " + c.uid + " (" + c.application + " on " + c.computer + ")";
+            text += " " + c.uid + " (" + c.name + " on " + c.computer + ")";
         return {true, text};
     }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <stdexcept>
 #include <thread>
 
 namespace linkui
@@ -184,6 +185,122 @@ bool ParseServer(const std::string& text, std::string& host, int& port)
     return true;
 }
 
+std::string ReadableName(const std::string& application)
+{
+    static const std::pair<const char*, const char*> kNames[] = {
+        {comm::kApplicationClientName, "Morvane"},
+        {"MAYA", "Maya"},
+        {"SoftImageXSI", "XSI"},
+    };
+    for (const auto& [sent, readable] : kNames)
+        if (application == sent)
+            return readable;
+    return application;
+}
+
+void NameClients(std::vector<SessionClient>& clients)
+{
+    for (SessionClient& c : clients)
+    {
+        c.name = ReadableName(c.application);
+        const auto same = std::count_if(clients.begin(), clients.end(),
+                                        [&](const SessionClient& o)
+                                        { return ReadableName(o.application) == c.name; });
+        if (same > 1)
+            c.name += " (" + c.uid + ")";
+    }
+}
+
+namespace
+{
+/// Reads the reply's first message into the record; the failure in words.
+Outcome ReadAnswer(const comm::CReceivedMessages& reply, comm::CStreamable& record,
+                   const std::string& from)
+{
+    try
+    {
+        if (reply.empty() || !reply[0])
+            throw std::runtime_error("no message came");
+        reply[0]->ReadObject(record);
+        return {true, std::string()};
+    }
+    catch (const std::exception& e)
+    {
+        return {false, from + " sent an answer LinkUI could not read (" + e.what() + ")"};
+    }
+}
+
+std::string HostText(const std::string& host)
+{
+    return "The host " + Quoted(host);
+}
+} // namespace
+
+Outcome ReadClientList(const comm::CReceivedMessages& reply, std::vector<SessionClient>& clients)
+{
+    comm::CConnectionList list;
+    Outcome read = ReadAnswer(reply, list, "The server");
+    if (!read.ok)
+        return read;
+    clients.clear();
+    for (const auto& c : list.clients)
+        clients.push_back({c.cookie, c.computer, c.application, c.uid, std::string()});
+    NameClients(clients);
+    return {true, Several(clients.size(), "client", "clients") + " in the session"};
+}
+
+Outcome ReadObjectList(const comm::CReceivedMessages& reply, const std::string& host,
+                       std::vector<ListedObject>& objects)
+{
+    comm::CObjectList list;
+    Outcome read = ReadAnswer(reply, list, HostText(host));
+    if (!read.ok)
+        return read;
+    objects.clear();
+    Flatten(list.root, std::string(), {}, objects);
+    return {true, Several(objects.size(), "object", "objects")};
+}
+
+Outcome ReadObjectNode(const comm::CReceivedMessages& reply, const std::string& host,
+                       comm::CSceneObjectNode& node)
+{
+    return ReadAnswer(reply, node, HostText(host));
+}
+
+namespace
+{
+/// The first frame of a buffer the rendering came back in, of the size
+/// asked for, as a picture.
+template <class Buffer>
+Outcome ReadPicture(const comm::CReceivedMessages& reply, std::int32_t width, std::int32_t height,
+                    RenderedPicture& picture)
+{
+    Buffer buffer;
+    if (Outcome o = ReadAnswer(reply, buffer, "A client of the rendering"); !o.ok)
+        return o;
+    if (buffer.FrameCount() < 1)
+        return {false, "The rendering came back without a frame"};
+    // The picture shows as asked, or not at all.
+    const std::int32_t w = buffer[0].Width(), h = buffer[0].Height();
+    if (w != width || h != height)
+        return {false, "The rendering came back " + std::to_string(w) + " x " + std::to_string(h) +
+                           " instead of " + std::to_string(width) + " x " + std::to_string(height)};
+    RenderedPicture read = PictureOf(buffer[0]);
+    if (read.pixels.size() != std::size_t(width) * std::size_t(height))
+        return {false, "The rendering came back with " + std::to_string(read.pixels.size()) +
+                           " pixels instead of " + std::to_string(width * height)};
+    picture = std::move(read);
+    return {true, std::string()};
+}
+} // namespace
+
+Outcome ReadRendering(const comm::CReceivedMessages& reply, bool coverage, std::int32_t width,
+                      std::int32_t height, RenderedPicture& picture)
+{
+    return coverage ? ReadPicture<comm::CABuffer>(reply, width, height, picture)
+                    : ReadPicture<comm::CZBuffer>(reply, width, height, picture);
+}
+
 // ---- the session's handlers -----------------------------------------------------------------
 
 class LinkSession::Handlers : public comm::CCommClientItf
@@ -306,12 +423,23 @@ Outcome LinkSession::Clients(std::vector<SessionClient>& clients)
     comm::CReceivedMessages reply;
     if (!m_link->Request(comm::kEnumConnections, {}, {request}, &reply))
         return Failed("The session's clients could not be listed");
-    comm::CConnectionList list;
-    reply[0]->ReadObject(list);
-    clients.clear();
-    for (const auto& c : list.clients)
-        clients.push_back({c.cookie, c.computer, c.application, c.uid});
-    return {true, Several(clients.size(), "client", "clients") + " in the session"};
+    std::vector<SessionClient> listed;
+    Outcome read = ReadClientList(reply, listed);
+    if (!read.ok)
+        return read;
+    clients = listed;
+    std::lock_guard<std::mutex> lock(m_namesLock);
+    m_named = std::move(listed);
+    return read;
+}
+
+std::string LinkSession::NameOf(std::int32_t cookie) const
+{
+    std::lock_guard<std::mutex> lock(m_namesLock);
+    for (const SessionClient& c : m_named)
+        if (c.cookie == cookie)
+            return c.name;
+    return "client " + std::to_string(cookie);
 }
 
 Outcome LinkSession::Objects(std::int32_t cookie, std::vector<ListedObject>& objects)
@@ -319,11 +447,11 @@ Outcome LinkSession::Objects(std::int32_t cookie, std::vector<ListedObject>& obj
     comm::CReceivedMessages reply;
     if (!m_link->Request(comm::kGetObjectList, {cookie}, {}, &reply))
         return Failed("The object list could not be fetched");
-    comm::CObjectList list;
-    reply[0]->ReadObject(list);
-    objects.clear();
-    Flatten(list.root, std::string(), {}, objects);
-    return {true, Several(objects.size(), "object", "objects")};
+    std::vector<ListedObject> read;
+    Outcome outcome = ReadObjectList(reply, NameOf(cookie), read);
+    if (outcome.ok)
+        objects = std::move(read);
+    return outcome;
 }
 
 Outcome LinkSession::Copy(const SessionClient& source, const std::vector<ListedObject>& objects,
@@ -356,16 +484,16 @@ Outcome LinkSession::Copy(const SessionClient& source, const std::vector<ListedO
             copy.target.names = there->path;
         comm::CReceivedMessages reply;
         if (!m_link->Request(comm::kCopyObject, {source.cookie, target.cookie}, {copy}, &reply))
-            return Failed("The copy of " + Quoted(object.name) + " from " + source.uid + " to " +
-                          target.uid + " failed" +
+            return Failed("The copy of " + Quoted(object.name) + " from " + source.name + " to " +
+                          target.name + " failed" +
                           (copied ? " (" + Several(copied, "object", "objects") + " copied)"
                                   : std::string()));
         ++copied;
     }
     if (copied == 1)
-        return {true, "Copied to " + target.uid + " as " + Quoted(last)};
-    return {true, "Copied " + Several(copied, "object", "objects") + " from " + source.uid +
-                      " to " + target.uid};
+        return {true, "Copied to " + target.name + " as " + Quoted(last)};
+    return {true, "Copied " + Several(copied, "object", "objects") + " from " + source.name +
+                      " to " + target.name};
 }
 
 Outcome LinkSession::Remove(const SessionClient& owner, const std::vector<ListedObject>& objects)
@@ -381,10 +509,10 @@ Outcome LinkSession::Remove(const SessionClient& owner, const std::vector<Listed
         names.names = object.path;
         comm::CReceivedMessages reply;
         if (!m_link->Request(comm::kRemoveObject, {owner.cookie}, {names}, &reply))
-            return Failed(owner.uid + " did not remove " + Quoted(object.name));
+            return Failed(owner.name + " did not remove " + Quoted(object.name));
         ++removed;
     }
-    return {true, "Removed " + Several(removed, "object", "objects") + " from " + owner.uid};
+    return {true, "Removed " + Several(removed, "object", "objects") + " from " + owner.name};
 }
 
 Outcome LinkSession::SetKeyFrame(const SessionClient& owner,
@@ -399,17 +527,18 @@ Outcome LinkSession::SetKeyFrame(const SessionClient& owner,
         get.firstFrame = get.lastFrame = frame;
         comm::CReceivedMessages reply;
         if (!m_link->Request(comm::kGetObject, {owner.cookie}, {get}, &reply))
-            return Failed(owner.uid + " did not describe " + Quoted(object.name));
+            return Failed(owner.name + " did not describe " + Quoted(object.name));
         comm::CSetKeyFrameRequest key;
         key.application = owner.application;
         key.uid = owner.uid;
-        reply[0]->ReadObject(key.node);
+        if (Outcome read = ReadObjectNode(reply, owner.name, key.node); !read.ok)
+            return read;
         key.frame = frame;
         if (!m_link->Send(comm::kSetKeyFrameCommand, {key}))
             return Failed("The key frame of " + Quoted(object.name) + " was not sent");
     }
     return {true, "Key frame " + std::to_string(frame) + " set for " +
-                      Several(objects.size(), "object", "objects") + " of " + owner.uid};
+                      Several(objects.size(), "object", "objects") + " of " + owner.name};
 }
 
 Outcome LinkSession::Render(const RenderOrder& order, const std::vector<SessionClient>& clients,
@@ -427,7 +556,8 @@ Outcome LinkSession::Render(const RenderOrder& order, const std::vector<SessionC
     if (!m_link->Request(comm::kGetObject, {order.cameraOwner}, {get}, &reply))
         return Failed("The camera could not be fetched");
     comm::CSceneObjectNode camera;
-    reply[0]->ReadObject(camera);
+    if (Outcome read = ReadObjectNode(reply, NameOf(order.cameraOwner), camera); !read.ok)
+        return read;
     if (camera.desc.Type() != comm::kCamera && camera.desc.Type() != comm::kViewport)
         return {false, Quoted(camera.desc.Name()) + " is no camera"};
 
@@ -487,22 +617,8 @@ Outcome LinkSession::Render(const RenderOrder& order, const std::vector<SessionC
         }
         return failed;
     }
-    if (coverage)
-    {
-        comm::CABuffer buffer;
-        reply[0]->ReadObject(buffer);
-        if (buffer.FrameCount() < 1)
-            return {false, "The rendering came back without a frame"};
-        picture = PictureOf(buffer[0]);
-    }
-    else
-    {
-        comm::CZBuffer buffer;
-        reply[0]->ReadObject(buffer);
-        if (buffer.FrameCount() < 1)
-            return {false, "The rendering came back without a frame"};
-        picture = PictureOf(buffer[0]);
-    }
+    if (Outcome read = ReadRendering(reply, coverage, order.width, order.height, picture); !read.ok)
+        return read;
     return {true, std::string("Rendered ") + RenderKindText(order.kind) + " of " +
                       std::to_string(picture.width) + " x " + std::to_string(picture.height) +
                       " at frame " + std::to_string(order.frame) + " by " +

@@ -22,15 +22,25 @@
 
 namespace linkui
 {
-/// A client of the session as Enum Connections lists it.
+/// A client of the session as Enum Connections lists it, and the name a
+/// person knows it by.
 struct SessionClient
 {
     std::int32_t cookie = 0;
     std::string computer;
     std::string application;
     std::string uid;
+    std::string name; // "Morvane", "Maya", ...
     bool operator==(const SessionClient&) const = default;
 };
+
+/// The name a person knows a client application by: "Morvane" for the
+/// application's "mv4", "Maya" for "MAYA", "XSI" for "SoftImageXSI"; any
+/// other as it names itself.
+std::string ReadableName(const std::string& application);
+/// Each client's name; clients of one application are told apart by their
+/// UIDs ("Maya (maya2)").
+void NameClients(std::vector<SessionClient>& clients);
 
 /// An object of a client's object list: its name, type and parent, and
 /// the path of names from the top that names it on the link.
@@ -84,6 +94,23 @@ struct RenderedPicture
 /// the words for a server's return code.
 std::string ReturnWords(std::int32_t code);
 
+// What a relayed answer holds, read where its request was made: a reply
+// that does not hold what it should is a failure in words ("The host
+// "Maya" sent an answer LinkUI could not read (...)"), never an exception,
+// and the session goes on.
+
+/// The clients of an Enum Connections reply, named.
+Outcome ReadClientList(const comm::CReceivedMessages& reply, std::vector<SessionClient>& clients);
+/// The objects of a Get Object List answer of the host.
+Outcome ReadObjectList(const comm::CReceivedMessages& reply, const std::string& host,
+                       std::vector<ListedObject>& objects);
+/// The object node of a Get Object answer of the host.
+Outcome ReadObjectNode(const comm::CReceivedMessages& reply, const std::string& host,
+                       comm::CSceneObjectNode& node);
+/// The first frame of a rendering's buffer, of the size asked for.
+Outcome ReadRendering(const comm::CReceivedMessages& reply, bool coverage, std::int32_t width,
+                      std::int32_t height, RenderedPicture& picture);
+
 /// Where a link server is: "HOST" or "HOST:PORT"; without a port the
 /// link's (MRV_LINK_PORT, else 9966). False for a port that is no number
 /// from 1 to 65535.
@@ -107,6 +134,8 @@ public:
     /// The server ended the connection after it was attached.
     bool ClosedByServer() const;
     const std::string& SessionName() const { return m_session; }
+    /// The server's return code of the last request.
+    std::int32_t LastReturnCode() const { return m_link->State().lastReturnCode; }
     const std::string& ServerText() const { return m_server; }
 
     /// Called on the link's reader thread at every change of the
@@ -141,6 +170,8 @@ private:
     class Handlers;
     /// The words of the last request's failure.
     Outcome Failed(const std::string& what);
+    /// The name of a client of the last list, by its cookie.
+    std::string NameOf(std::int32_t cookie) const;
     bool Reattach();
 
     std::unique_ptr<Handlers> m_handlers;
@@ -155,5 +186,7 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_attachAgain{true};
     mutable std::mutex m_linkLock; // the link object itself, against Cancel
+    mutable std::mutex m_namesLock;
+    std::vector<SessionClient> m_named; // the clients of the last list
 };
 } // namespace linkui

@@ -235,6 +235,16 @@ TEST_F(LinkUISession, ListsTheClientsAndTheObjectsWithTheirParentsAndPaths)
     EXPECT_EQ(clients[0].application, "mv4");
     EXPECT_EQ(clients[1].uid, "lw");
     EXPECT_EQ(clients[1].computer, "tester");
+    // Each by the name a person knows it by; the UID tells two of one
+    // application apart.
+    EXPECT_EQ(clients[0].name, "Morvane");
+    EXPECT_EQ(clients[1].name, "LightWave");
+    std::vector<SessionClient> two{
+        {1, "a", "MAYA", "m1", ""}, {2, "b", "MAYA", "m2", ""}, {3, "c", "SoftImageXSI", "x", ""}};
+    linkui::NameClients(two);
+    EXPECT_EQ(two[0].name, "Maya (m1)");
+    EXPECT_EQ(two[1].name, "Maya (m2)");
+    EXPECT_EQ(two[2].name, "XSI");
 
     const std::vector<ListedObject> objects = ObjectsOf(clients[1]);
     ASSERT_EQ(objects.size(), 3u);
@@ -264,7 +274,7 @@ TEST_F(LinkUISession, CopiesAreTaggedWithTheSourceAndGoHomeWithoutTheTag)
     // To the application: tagged with the host's UID, made new.
     linkui::Outcome o = session.Copy(lw, {cube}, mv4, ObjectsOf(mv4));
     ASSERT_TRUE(o.ok) << o.text;
-    EXPECT_EQ(o.text, "Copied to mv4 as \"[lw] Cube\"");
+    EXPECT_EQ(o.text, "Copied to Morvane as \"[lw] Cube\"");
     ASSERT_EQ(appSide.Sets().size(), 1u);
     EXPECT_EQ(appSide.Sets()[0].name, "[lw] Cube");
     EXPECT_TRUE(appSide.Sets()[0].create);
@@ -282,7 +292,7 @@ TEST_F(LinkUISession, CopiesAreTaggedWithTheSourceAndGoHomeWithoutTheTag)
     const ListedObject back = Named(ObjectsOf(mv4), "[lw] Cube");
     o = session.Copy(mv4, {back}, lw, ObjectsOf(lw));
     ASSERT_TRUE(o.ok) << o.text;
-    EXPECT_EQ(o.text, "Copied to lw as \"Cube\"");
+    EXPECT_EQ(o.text, "Copied to LightWave as \"Cube\"");
     ASSERT_EQ(hostSide.Sets().size(), 1u);
     EXPECT_EQ(hostSide.Sets()[0].name, "Cube");
     EXPECT_FALSE(hostSide.Sets()[0].create);
@@ -302,7 +312,7 @@ TEST_F(LinkUISession, RemovalsAndKeyFramesReachTheirClients)
     const linkui::Outcome removed =
         session.Remove(lw, {Named(objects, "Group"), Named(objects, "Cube")});
     ASSERT_TRUE(removed.ok) << removed.text;
-    EXPECT_EQ(removed.text, "Removed 1 object from lw");
+    EXPECT_EQ(removed.text, "Removed 1 object from LightWave");
     EXPECT_EQ(hostSide.Removed(), (std::vector<std::vector<std::string>>{{"Group"}}));
 
     // A key of the application's copy of a host object: the host keys it
@@ -310,7 +320,7 @@ TEST_F(LinkUISession, RemovalsAndKeyFramesReachTheirClients)
     appSide.SetObjects({linktest::Node("[lw] Cube", comm::kMesh)});
     const linkui::Outcome keyed = session.SetKeyFrame(mv4, {Named(ObjectsOf(mv4), "[lw] Cube")}, 7);
     ASSERT_TRUE(keyed.ok) << keyed.text;
-    EXPECT_EQ(keyed.text, "Key frame 7 set for 1 object of mv4");
+    EXPECT_EQ(keyed.text, "Key frame 7 set for 1 object of Morvane");
     EXPECT_TRUE(mrvtest::WaitUntil([&] { return appSide.Count(comm::kSetAnimationCommand) == 1; }));
     EXPECT_EQ(hostSide.Count(comm::kSetKeyFrameCommand), 1);
 }
@@ -353,6 +363,39 @@ TEST_F(LinkUISession, RendersTheHostsFirstAndTheApplicationLastThroughTheCamera)
     EXPECT_EQ(session.Render(order, clients, picture).text, "\"Bulb\" is no camera");
 }
 
+/// A host whose coverage buffer comes back as a frame of no width and the
+/// greatest height.
+class EmptyTallFrames : public linktest::RecordingClient
+{
+public:
+    bool OnRenderABuffer(const comm::CClientRenderParams&, comm::CABuffer& buffer) override
+    {
+        buffer = comm::CABuffer(0, 0x7FFFFFFF, 1);
+        return true;
+    }
+};
+
+TEST_F(LinkUISession, ARenderingOfAnotherSizeIsRefusedAtOnce)
+{
+    EmptyTallFrames tallSide;
+    hostlink::CLinkClient tall{tallSide};
+    ASSERT_TRUE(tall.Connect("local_host", server.Port()));
+    ASSERT_TRUE(tall.AttachClient("session", "pw", "tall"));
+    Open();
+    linkui::RenderOrder order;
+    order.cameraOwner = Find("mv4").cookie;
+    order.cameraPath = {"Cam"};
+    order.kind = linkui::RenderKind::kCoverage;
+    linkui::RenderedPicture picture;
+    const auto start = std::chrono::steady_clock::now();
+    const linkui::Outcome o = session.Render(order, {Find("tall")}, picture);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.text, "The rendering came back 0 x 2147483647 instead of 320 x 240");
+    EXPECT_EQ(picture.width, 0);
+    tall.Disconnect();
+}
+
 TEST_F(LinkUISession, ACancelledRenderingEndsAtOnceAndTheSessionIsAttachedAgain)
 {
     Open();
@@ -383,6 +426,40 @@ TEST_F(LinkUISession, ACancelledRenderingEndsAtOnceAndTheSessionIsAttachedAgain)
     EXPECT_TRUE(session.Render(order, clients, picture).ok);
 }
 
+TEST_F(LinkUISession, AnAnswerItCannotReadIsSaidInWordsAndTheSessionGoesOn)
+{
+    // A host that claims 100,000 objects in its list and sends three, and
+    // describes its objects with a few bytes of nothing.
+    auto liar = linktest::StartRawPeer(server.Port(), "liar");
+    liar->Write("session\npw\nliar\n");
+    ASSERT_EQ(liar->ReadLine(), "attached 0");
+    Open();
+    const SessionClient host = Find("liar");
+    std::vector<ListedObject> objects{{"kept", comm::kMesh, "", {"kept"}}};
+    linkui::Outcome o = session.Objects(host.cookie, objects);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.text.rfind("The host \"rawpeer\" sent an answer LinkUI could not read (", 0), 0u)
+        << o.text;
+    ASSERT_EQ(objects.size(), 1u) << "what was listed before stays";
+    linkui::RenderOrder order;
+    order.cameraOwner = host.cookie;
+    order.cameraPath = {"Cam"};
+    linkui::RenderedPicture picture;
+    o = session.Render(order, {host}, picture);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.text.rfind("The host \"rawpeer\" sent an answer LinkUI could not read (", 0), 0u)
+        << o.text;
+    o = session.SetKeyFrame(host, {{"Cam", comm::kCamera, "", {"Cam"}}}, 3);
+    EXPECT_FALSE(o.ok) << o.text;
+    // The session goes on.
+    EXPECT_TRUE(session.Attached());
+    std::vector<SessionClient> clients;
+    EXPECT_TRUE(session.Clients(clients).ok);
+    EXPECT_EQ(clients.size(), 3u);
+    session.Close();
+    liar->Finish();
+}
+
 TEST_F(LinkUISession, AScriptSaysOneLinePerCommandAndEndsWithItsStatus)
 {
     Open();
@@ -399,10 +476,10 @@ TEST_F(LinkUISession, AScriptSaysOneLinePerCommandAndEndsWithItsStatus)
                               "clients\n");
     std::ostringstream out;
     EXPECT_EQ(linkui::RunScript(session, script, out), 1);
-    EXPECT_EQ(out.str(), "ok clients: mv4 (mv4 on tester) lw (LightWave on tester)\n"
+    EXPECT_EQ(out.str(), "ok clients: mv4 (Morvane on tester) lw (LightWave on tester)\n"
                          "ok objects of lw: \"Group\" (Null) \"Cube\" (Mesh in \"Group\") "
                          "\"Bulb\" (Omni light in \"Group\")\n"
-                         "ok Copied to mv4 as \"[lw] Cube\"\n"
+                         "ok Copied to Morvane as \"[lw] Cube\"\n"
                          "ok Rendered Depth buffer of 8 x 6 at frame 1 by 2 clients; written to " +
                              file +
                              "\n"

@@ -2,8 +2,10 @@
 // X screen of its own against a link server of this test, its fields typed
 // into and its buttons pressed with xdotool. A server that is not there, a
 // wrong password and a session that has its user interface already are
-// each said in words in a box; Escape in the log-in ends the program. The
-// first box is kept as build/screenshots/linkui-login-failed.png.
+// each said in words in a box; Escape in the log-in ends the program. A
+// log-in that opens the session opens LinkUI's window, and a second LinkUI
+// of the session brings that window up and ends. The first box is kept as
+// build/screenshots/linkui-login-failed.png.
 #include "hostlink/server/tests/LinkTestSupport.h"
 #include "platform/program/DisplayStage.h"
 #include "tools/linkui/tests/LinkUIState.h"
@@ -123,4 +125,27 @@ TEST_F(LinkUILogin, FailuresAreSaidInWordsAndEscapeEndsTheLogIn)
     ASSERT_TRUE(RunXdotool(stage.x(), {"mousemove", std::to_string(middle.x),
                                        std::to_string(middle.y), "key", "Escape"}));
     EXPECT_EQ(program.finish(), 1u) << program.said();
+}
+
+TEST_F(LinkUILogin, ALogInOpensTheWindowAndASecondLinkUIOfTheSessionBringsItUp)
+{
+    ScriptedApp program(stage.x(), {InProgramFolder("LinkUI")}, stage.env({"MRV_SCRIPTED=1"}));
+    ASSERT_TRUE(program.waitFor("SHOWN\n")) << program.said();
+    linkuitest::State s = Ask(program);
+    const std::string here = "127.0.0.1:" + std::to_string(server.Port());
+    ASSERT_TRUE(Type(s, kHost, here));
+    ASSERT_TRUE(Type(s, kPassword, "pw", {"Return"}));
+    ASSERT_TRUE(WaitUntil([&] { return (s = Ask(program)).window && s.busy == 0; }))
+        << program.said();
+    EXPECT_EQ(s.clients, "mv4");
+    EXPECT_EQ(s.raised, 0);
+
+    // The same session again, as Start Server UI starts it: the window
+    // comes up, and the second one ends at once.
+    ScriptedApp second(stage.x(), {InProgramFolder("LinkUI"), "session", here}, stage.env());
+    second.say("pw");
+    EXPECT_EQ(second.finish(), 0u) << second.said();
+    EXPECT_TRUE(WaitUntil([&] { return (s = Ask(program)).raised == 1; })) << s.raised;
+    EXPECT_EQ(s.active.rfind("LinkUI - session on ", 0), 0u) << s.active;
+    EXPECT_EQ(program.close(), 0u) << program.said();
 }

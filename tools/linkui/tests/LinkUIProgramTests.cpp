@@ -4,8 +4,8 @@
 // page's "Start Server UI", all driven by xdotool on one X screen. LinkUI
 // lists both clients, copies a Maya mesh into the program's scene (its
 // tree and views show it) and a mesh of the program to Maya, and has the
-// program render a frame through its camera in which Maya's depth buffer
-// hides part of the terrain. The screens are kept as
+// program render a frame through its camera with Maya's wall and without
+// it: the two pictures differ where the wall stands, red, and nowhere else. The screens are kept as
 // build/screenshots/linkui-*.png. The same with the stand-in XSI and
 // LinkUI's script: the frame rendered before and after XSI came differs
 // where XSI's cube stands.
@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 
 using namespace mrvtest;
 
@@ -26,7 +28,8 @@ namespace
 {
 constexpr const char* kSettings = "HKEY_CURRENT_USER\\software\\Velmark\\Morvane 4\\Host link";
 constexpr const char* kPassword = "Tamarind7";
-constexpr int kClients = 1010, kObjects = 1011, kCopy = 1013, kRender = 1016, kPicture = 1018;
+constexpr int kClients = 1010, kObjects = 1011, kCopy = 1013, kRemove = 1014, kRender = 1016,
+              kPicture = 1018;
 constexpr int kWidthField = 1042, kHeightField = 1043, kOk = 1;
 
 /// The program's link settings as its registry file keeps them: its
@@ -53,28 +56,6 @@ std::string Row(const std::map<std::string, MorvaneScenario::Control>& controls)
         row += found == controls.end() ? '?' : found->second.enabled ? '1' : '0';
     }
     return row;
-}
-
-/// Strongly red pixels, and pixels of the terrain's greens and browns, in
-/// a rectangle of the screen.
-struct Colours
-{
-    int red = 0, ground = 0;
-};
-Colours CountColours(const XwdImage& screen, const RECT& r)
-{
-    Colours c;
-    for (LONG y = r.top; y < r.bottom; ++y)
-        for (LONG x = r.left; x < r.right; ++x)
-        {
-            const unsigned p = screen.At(int(x), int(y));
-            const int red = int(p >> 16 & 0xFF), green = int(p >> 8 & 0xFF), blue = int(p & 0xFF);
-            if (red > 120 && green < 60 && blue < 60)
-                ++c.red;
-            else if (green > blue + 10 && red < 200 && green > 40)
-                ++c.ground;
-        }
-    return c;
 }
 
 /// The host's cube of half side 6 about (-35, -30, 24), which Maya and XSI
@@ -141,10 +122,10 @@ protected:
                Click(scenario->stage().x(),
                      POINT{found->second.left + 8, (found->second.top + found->second.bottom) / 2});
     }
-    /// Picks the object of the client and copies it to the other client.
-    void CopyTo(const std::string& from, const std::string& object, const std::string& to)
+    /// Picks the object of the client (by its UID): its line in the
+    /// client's object list is selected.
+    void Pick(const std::string& from, const std::string& object, linkuitest::State& s)
     {
-        linkuitest::State s;
         ASSERT_TRUE(Await([](const linkuitest::State& n) { return n.busy == 0; }, s));
         ASSERT_TRUE(ClickRow(s, kClients, s.client(from))) << s.clients;
         ASSERT_TRUE(Await([&](const linkuitest::State& n)
@@ -156,6 +137,13 @@ protected:
                           { return n.selected == std::to_string(n.object(object)); },
                           s))
             << s.selected;
+    }
+    /// Picks the object of the client (by its UID) and copies it to the
+    /// other client, which the status line names as a person knows it.
+    void CopyTo(const std::string& from, const std::string& object, const std::string& to)
+    {
+        linkuitest::State s;
+        ASSERT_NO_FATAL_FAILURE(Pick(from, object, s));
         ASSERT_TRUE(Click(scenario->stage().x(), s.centre(kCopy)));
         ASSERT_TRUE(Await([](const linkuitest::State& n) { return n.active == "Copy to"; }, s))
             << s.active;
@@ -166,6 +154,56 @@ protected:
                           { return n.busy == 0 && n.status.find("Copied to " + to) == 0; },
                           s))
             << ReadText(stateFile);
+    }
+
+    /// Picks the object of the client and removes it there.
+    void RemoveFrom(const std::string& from, const std::string& object, const std::string& named)
+    {
+        linkuitest::State s;
+        ASSERT_NO_FATAL_FAILURE(Pick(from, object, s));
+        ASSERT_TRUE(Click(scenario->stage().x(), s.centre(kRemove)));
+        ASSERT_TRUE(Await([&](const linkuitest::State& n)
+                          { return n.busy == 0 && n.status == "Removed 1 object from " + named; },
+                          s))
+            << s.status;
+    }
+    /// "Render...": the program's camera, 160 x 120, a depth buffer; the
+    /// picture as the window shows it.
+    XwdImage RenderThroughTheProgramsCamera(int renders)
+    {
+        linkuitest::State ui;
+        XwdImage picture;
+        if (!Await([](const linkuitest::State& n) { return n.busy == 0; }, ui))
+            return picture;
+        EXPECT_TRUE(Click(scenario->stage().x(), ui.centre(kRender)));
+        EXPECT_TRUE(Await([](const linkuitest::State& n) { return n.active == "Render"; }, ui));
+        EXPECT_EQ(ui.texts[1040], "Morvane: Demo camera");
+        for (const auto& [field, value] :
+             {std::pair{kWidthField, "160"}, std::pair{kHeightField, "120"}})
+        {
+            EXPECT_TRUE(Click(scenario->stage().x(), ui.centre(field)));
+            std::vector<std::string> keys = TypedName(value);
+            keys.pop_back();
+            EXPECT_TRUE(PressKeys(scenario->stage().x(), keys));
+        }
+        EXPECT_TRUE(PressKeys(scenario->stage().x(), {"Return"}));
+        EXPECT_TRUE(Await(
+            [&](const linkuitest::State& n) { return n.renders == renders && n.busy == 0; }, ui))
+            << ui.status;
+        EXPECT_EQ(ui.status, "Rendered Depth buffer of 160 x 120 at frame 1 by 2 clients");
+        EXPECT_EQ(ui.pictureWidth, 160);
+        XwdImage screen;
+        const std::string dump = folder.file("screen.xwd");
+        EXPECT_TRUE(TakeXScreen(scenario->stage().x(), dump, &screen));
+        EXPECT_TRUE(KeepScreenshot(dump, "linkui-rendering-" + std::to_string(renders) + ".png",
+                                   CropOf(ui.frame)));
+        const RECT r = ui.rects.at(kPicture);
+        picture.width = int(r.right - r.left);
+        picture.height = int(r.bottom - r.top);
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                picture.pixels.push_back(screen.At(int(x), int(y)));
+        return picture;
     }
 
     /// The program on the demo project, its server on the port, its link
@@ -241,7 +279,7 @@ TEST_F(LinkUIEndToEnd, LinkUIFromTheLinkPageMovesObjectsAndRendersBetweenMayaAnd
     // 4. Maya's wall into the program: in its tree and its views.
     ASSERT_TRUE(s.take());
     const XwdImage beforeCopy = s.screen;
-    ASSERT_NO_FATAL_FAILURE(CopyTo("Maya", "Wall", "mv4"));
+    ASSERT_NO_FATAL_FAILURE(CopyTo("Maya", "Wall", "Morvane"));
     EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == before + 2; }))
         << s.lastSaid();
     EXPECT_TRUE(WaitUntil([&] { return s.item("[Maya] Wall").has_value(); }));
@@ -275,31 +313,45 @@ TEST_F(LinkUIEndToEnd, LinkUIFromTheLinkPageMovesObjectsAndRendersBetweenMayaAnd
                       ui))
         << ui.names;
 
-    // 6. "Render...": the program's camera, 160 x 120, a depth buffer; the
-    // program renders its terrain over Maya's wall.
-    ASSERT_TRUE(Click(s.stage().x(), ui.centre(kRender)));
-    ASSERT_TRUE(Await([](const linkuitest::State& n) { return n.active == "Render"; }, ui));
-    EXPECT_EQ(ui.texts[1040], "mv4: Demo camera");
-    for (const auto& [field, value] :
-         {std::pair{kWidthField, "160"}, std::pair{kHeightField, "120"}})
+    // 6. "Render...": the program's camera, 160 x 120, a depth buffer, with
+    // Maya's wall alone (the program's copy of it removed), then without
+    // it: the wall hides the terrain where it stands, and only there.
+    ASSERT_NO_FATAL_FAILURE(RemoveFrom("mv4", "[Maya] Wall", "Morvane"));
+    const XwdImage withWall = RenderThroughTheProgramsCamera(1);
+    ASSERT_NO_FATAL_FAILURE(RemoveFrom("Maya", "Wall", "Maya"));
+    const XwdImage withoutWall = RenderThroughTheProgramsCamera(2);
+    ASSERT_EQ(withWall.pixels.size(), withoutWall.pixels.size());
+    ASSERT_FALSE(withWall.pixels.empty());
+    auto red = [](uint32_t p)
+    { return int(p >> 16 & 0xFF) > 120 && int(p >> 8 & 0xFF) < 60 && int(p & 0xFF) < 60; };
+    long changed = 0, redWhereChanged = 0, redWithout = 0;
+    for (size_t i = 0; i < withWall.pixels.size(); ++i)
     {
-        ASSERT_TRUE(Click(s.stage().x(), ui.centre(field)));
-        std::vector<std::string> keys = TypedName(value);
-        keys.pop_back();
-        ASSERT_TRUE(PressKeys(s.stage().x(), keys));
+        if (withWall.pixels[i] == withoutWall.pixels[i])
+            continue;
+        ++changed;
+        redWhereChanged += red(withWall.pixels[i]);
+        redWithout += red(withoutWall.pixels[i]);
     }
-    ASSERT_TRUE(PressKeys(s.stage().x(), {"Return"}));
-    ASSERT_TRUE(Await([](const linkuitest::State& n) { return n.renders == 1 && n.busy == 0; }, ui))
-        << ui.status;
-    EXPECT_EQ(ui.status, "Rendered Depth buffer of 160 x 120 at frame 1 by 2 clients");
-    EXPECT_EQ(ui.pictureWidth, 160);
-    ASSERT_TRUE(TakeXScreen(s.stage().x(), dump, &screen));
-    EXPECT_TRUE(KeepScreenshot(dump, "linkui-rendering.png", CropOf(ui.frame)));
-    const Colours seen = CountColours(screen, ui.rects.at(kPicture));
-    const LONG area = (ui.rects.at(kPicture).right - ui.rects.at(kPicture).left) *
-                      (ui.rects.at(kPicture).bottom - ui.rects.at(kPicture).top);
-    EXPECT_GT(seen.red, area / 50) << "Maya's wall";
-    EXPECT_GT(seen.ground, area / 10) << "the program's terrain";
+    const long area = long(withWall.pixels.size());
+    EXPECT_GT(changed, area / 50) << "Maya's wall";
+    EXPECT_LT(changed, area / 2);
+    // Where the pictures differ the wall stands, red, and without it the
+    // program's terrain or sky shows.
+    EXPECT_GT(redWhereChanged, changed * 9 / 10);
+    EXPECT_EQ(redWithout, 0);
+    // Above the hill the sky shows, bright, as in the program's own
+    // rendering: no map the lake's mirror rendered for the frame.
+    long darkSky = 0;
+    for (int y = 0; y < withoutWall.height / 8; ++y)
+        for (int x = 0; x < withoutWall.width; ++x)
+        {
+            const uint32_t p =
+                withoutWall.pixels[size_t(y) * size_t(withoutWall.width) + size_t(x)];
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            darkSky += r + g + b < 150 || g > b + 10;
+        }
+    EXPECT_EQ(darkSky, 0) << "the sky of the picture";
 
     // 7. Tab walks the window's controls and comes back to the clients.
     ASSERT_TRUE(Click(s.stage().x(), ui.centre(kClients)));
@@ -377,8 +429,8 @@ TEST_F(LinkUIEndToEnd, LinkUIsScriptMovesObjectsAndRendersBetweenXsiAndTheProgra
                                            std::to_string(middle.y), "key", "Return"}));
     ASSERT_TRUE(linkui.waitFor("status ")) << linkui.said();
     const std::string said = linkui.said();
-    EXPECT_NE(said.find("ok Copied to mv4 as \"[xsi1] Cube\"\n"), std::string::npos) << said;
-    EXPECT_NE(said.find("ok Copied to xsi1 as \"[mv4] Lake\"\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("ok Copied to Morvane as \"[xsi1] Cube\"\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("ok Copied to XSI as \"[mv4] Lake\"\n"), std::string::npos) << said;
     EXPECT_NE(said.find("\"[mv4] Lake\" (Mesh)"), std::string::npos) << said;
     EXPECT_NE(said.find("status 0\n"), std::string::npos) << said;
     EXPECT_EQ(linkui.finish(), 0u);
@@ -401,4 +453,128 @@ TEST_F(LinkUIEndToEnd, LinkUIsScriptMovesObjectsAndRendersBetweenXsiAndTheProgra
     std::ofstream(done).put('\n');
     xsi.Finish();
     EXPECT_EQ(xsi.ExitCode(), 0u);
+}
+
+// On a desktop with a window manager (openbox), as a person meets the link:
+// another user's program holds the link's port, so the program's server
+// cannot listen and Connect finds that program; then the port is free, a
+// Connect is refused and the next one logs in; LinkUI started by hand
+// opens its window after its log-in, "Start Server UI" brings that window
+// up, and the window manager's switcher finds both windows.
+TEST_F(LinkUIEndToEnd, OnADesktopThePageSaysWhoHoldsThePortAndLinkUIIsFoundAgain)
+{
+    std::string user;
+    if (!RunCommand("id -u", &user) || user != "0\n")
+        GTEST_SKIP() << "only root can make a process of another user";
+    const int port = linktest::FreePort();
+    const std::string portText = std::to_string(port);
+    auto stranger = linktest::StartRawPeer(port, "listening");
+    ASSERT_EQ(stranger->ReadLine(), "listening");
+    setenv("MRV_LINK_PORT", portText.c_str(), 1);
+    std::optional<Openbox> wm;
+    scenario =
+        std::make_unique<MorvaneScenario>(kDisplayScreen,
+                                          [&](const DisplayStage& stage)
+                                          {
+                                              WriteLinkSettings(stage.file("registry"), port);
+                                              wm.emplace(stage);
+                                          });
+    MorvaneScenario& s = *scenario;
+    MRV_SCENARIO_OR_SKIP(s);
+    MRV_OPENBOX_OR_SKIP(wm);
+    ASSERT_TRUE(s.started) << s.app().said();
+    const int before = s.objects;
+    ASSERT_TRUE(s.press("CreateCommObjectCommand"));
+    ASSERT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == before + 1; }));
+    std::map<std::string, MorvaneScenario::Control> page;
+    ASSERT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "10010"; })) << Row(page);
+
+    // A box that says a thing, closed with Return as a person does.
+    auto box = [&](const std::string& words)
+    {
+        const std::optional<RECT> shown = s.dialog();
+        ASSERT_TRUE(shown.has_value()) << s.lastSaid();
+        EXPECT_NE(s.texts().find(words), std::string::npos) << words << "\n" << s.texts();
+        const POINT middle = MorvaneScenario::Middle(*shown);
+        ASSERT_TRUE(RunXdotool(s.stage().x(), {"mousemove", std::to_string(middle.x),
+                                               std::to_string(middle.y), "key", "Return"}));
+    };
+    // The server cannot listen: "Start Server" stays, and says why.
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(page["Start Server"].rect)));
+    ASSERT_NO_FATAL_FAILURE(
+        box("The link server could not listen on port " + portText + ": another program uses it"));
+    EXPECT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "10010"; })) << Row(page);
+    // Connect finds the other program: nothing goes to it, the box says
+    // the connection failed and the status line why, and the window takes
+    // the next click at once.
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(page["Connect to Server"].rect)));
+    ASSERT_NO_FATAL_FAILURE(box("Connection failed"));
+    EXPECT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "10010"; })) << Row(page);
+    ASSERT_TRUE(s.readViews());
+    EXPECT_EQ(s.info, "Another program of user nobody holds port " + portText +
+                          "; the password was not sent.");
+    EXPECT_EQ(stranger->Finish(), "listening\ngot 0\n");
+
+    // The port free, the server listens.
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(page["Start Server"].rect)));
+    ASSERT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "10001"; })) << Row(page);
+    // Another program made the session with another password: refused.
+    linktest::Peer other(port);
+    ASSERT_TRUE(other.link.CreateSession("session", "Other99"));
+    ASSERT_TRUE(other.link.AttachClient("session", "Other99", "lw"));
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(page["Connect to Server"].rect)));
+    ASSERT_NO_FATAL_FAILURE(box("Connection failed"));
+    EXPECT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "10001"; })) << Row(page);
+    ASSERT_TRUE(s.readViews());
+    EXPECT_EQ(s.info, "The session \"session\" refused the application: Invalid password.");
+    // That session gone with its client, the next Connect logs in.
+    ASSERT_TRUE(other.link.DetachClient());
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(page["Connect to Server"].rect)));
+    ASSERT_TRUE(WaitUntil([&] { return Row(page = s.controls()) == "01100"; })) << Row(page);
+
+    // LinkUI by hand: its log-in, typed into, opens its window.
+    ScriptedApp byHand(s.stage().x(), {InProgramFolder("LinkUI")},
+                       s.stage().env({"MRV_SCRIPTED=1"}));
+    auto ask = [&]
+    {
+        const std::string line = byHand.ask("state", "STATE ");
+        byHand.waitFor("SHOWN\n");
+        const std::string said = byHand.said();
+        return linkuitest::ParseState(said.substr(said.rfind(line)));
+    };
+    ASSERT_TRUE(byHand.waitFor("SHOWN\n")) << byHand.said();
+    linkuitest::State ui = ask();
+    for (const auto& [id, text] :
+         {std::pair{1001, "127.0.0.1:" + portText}, std::pair{1003, std::string(kPassword)}})
+    {
+        ASSERT_TRUE(ui.has(id));
+        ASSERT_TRUE(Click(s.stage().x(), ui.centre(id)));
+        std::vector<std::string> keys{"End"};
+        keys.insert(keys.end(), 24, "BackSpace");
+        for (char c : text)
+            keys.push_back(c == ':' ? "colon" : c == '.' ? "period" : std::string(1, c));
+        ASSERT_TRUE(PressKeys(s.stage().x(), keys));
+    }
+    ASSERT_TRUE(PressKeys(s.stage().x(), {"Return"}));
+    ASSERT_TRUE(WaitUntil([&] { return (ui = ask()).window && ui.clients == "mv4"; }))
+        << byHand.said();
+    const std::string title = "LinkUI - session on 127.0.0.1:" + portText;
+
+    // "Start Server UI" starts LinkUI, which brings this window up and
+    // ends, idle for the page (which then says nothing).
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(page["Start Server UI"].rect)));
+    EXPECT_TRUE(WaitUntil([&] { return (ui = ask()).raised == 1; })) << ui.raised;
+
+    // The switcher of the window manager goes between the two windows.
+    std::set<std::string> seen;
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE(RunXdotool(s.stage().x(), {"key", "alt+Tab"}));
+        std::string now;
+        EXPECT_TRUE(WaitUntil([&] { return !(now = s.focusedName()).empty(); }));
+        seen.insert(now);
+    }
+    EXPECT_TRUE(seen.count("Morvane")) << *seen.begin();
+    EXPECT_TRUE(seen.count(title)) << *seen.begin();
+    EXPECT_EQ(byHand.close(), 0u) << byHand.said();
 }

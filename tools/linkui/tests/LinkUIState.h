@@ -20,6 +20,7 @@ struct State
     std::string clients, shown, selected, buttons, status, names, active;
     int objects = -1, busy = -1, rendering = -1, renders = -1, focus = 0;
     int pictureWidth = 0, pictureHeight = 0;
+    int raised = -1; // how often another LinkUI brought the window up
     RECT frame{};
     std::map<int, RECT> rects;
     std::map<int, std::string> texts;
@@ -79,9 +80,9 @@ inline State ParseState(const std::string& text)
             s.window = true;
             std::sscanf(l.c_str(),
                         "STATE window clients %511s shown %63s objects %d selected %255s busy %d "
-                        "rendering %d renders %d buttons %15s focus %d picture %d %d",
+                        "rendering %d renders %d buttons %15s focus %d picture %d %d raised %d",
                         clients, shown, &s.objects, selected, &s.busy, &s.rendering, &s.renders,
-                        buttons, &s.focus, &s.pictureWidth, &s.pictureHeight);
+                        buttons, &s.focus, &s.pictureWidth, &s.pictureHeight, &s.raised);
             s.clients = clients;
             s.shown = shown;
             s.selected = selected;

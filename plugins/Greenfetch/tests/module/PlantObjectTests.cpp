@@ -649,6 +649,10 @@ TEST(PlantJob, APlantPastItsTimeLimitFailsItsFrame)
               std::string::npos)
         << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(mrvtest::ReadText(job), frames);
+    // The frame is free again, its failure counted with its reason.
+    EXPECT_EQ(mrvtest::ReadText(job),
+              "\"plant.mrv\"\n;frames 1\n1\t\n;failed 1 1 The plant Endless "
+              "did not grow: The plant script ran past its time limit of "
+              "1 s\n");
     EXPECT_TRUE(fs::is_empty(shots));
 }

@@ -207,6 +207,70 @@ inline std::string AnimatedSceneFile()
           {{0xB030, Word(2), {}}, NodeHeader("Cam"), Track(0xB020, {{0, Floats({0, 0, 0})}})}}});
 }
 
+/// A unit cube as a named mesh whose points and mesh matrix (the columns
+/// X, Y, Z and the origin) put it where the matrix takes it.
+inline Chunk PlacedCube(const char* name, const std::array<float, 12>& axes)
+{
+    std::string points = Word(8), matrix;
+    for (int i = 0; i < 8; ++i)
+    {
+        const float c[3] = {float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)};
+        for (int r = 0; r < 3; ++r)
+            points += Floats({axes[size_t(r)] * c[0] + axes[size_t(3 + r)] * c[1] +
+                              axes[size_t(6 + r)] * c[2] + axes[size_t(9 + r)]});
+    }
+    for (float f : axes)
+        matrix += Floats({f});
+    static const uint16_t faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6},
+                                          {0, 1, 4}, {1, 5, 4}, {2, 6, 3}, {3, 6, 7},
+                                          {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    std::string records = Word(12);
+    for (const auto& f : faces)
+        records += Words({f[0], f[1], f[2], 0x3});
+    return {0x4000,
+            Str(name),
+            {{0x4100, "", {{0x4110, points, {}}, {0x4120, records, {}}, {0x4160, matrix, {}}}}}};
+}
+
+/// Two unit cubes hung, as files converted from other programs hang their
+/// meshes, under a "$$$DUMMY" node that turns them a quarter turn about z
+/// (a key's angle turns clockwise seen from above), doubles them and moves
+/// them to (5, 0, 0) at frame 0 and to (5, 0, 4) at frame 10. The cubes'
+/// own nodes, whose rotation and scale keys are none, move them by
+/// (1, 0, 0) and (0, 2, 0), the second about its pivot (0.5, 0.5, 0). The
+/// points and mesh matrices are where the file's program shows them at
+/// frame 0: "Near" spans (5, -4, 0) to (7, -2, 2), "Far" (8, -1, 0) to
+/// (10, 1, 2).
+inline std::string DummyPlacedFile()
+{
+    const auto node = [](uint16_t id, const char* name, uint16_t parent, std::string position,
+                         std::vector<Chunk> more) -> Chunk
+    {
+        std::vector<Chunk> kids = {{0xB030, Word(id), {}}, NodeHeader(name, parent)};
+        kids.insert(kids.end(), more.begin(), more.end());
+        kids.push_back(Track(0xB020, {{0, position}}));
+        kids.push_back(Track(0xB021, {{0, Floats({0, 0, 0, 1})}}));
+        kids.push_back(Track(0xB022, {{0, Floats({1, 1, 1})}}));
+        return {0xB002, "", kids};
+    };
+    const Chunk dummy{0xB002,
+                      "",
+                      {{0xB030, Word(0), {}},
+                       NodeHeader("$$$DUMMY"),
+                       {0xB011, Str("Cubes"), {}},
+                       Track(0xB020, {{0, Floats({5, 0, 0})}, {10, Floats({5, 0, 4})}}),
+                       Track(0xB021, {{0, Floats({1.5707964f, 0, 0, 1})}}),
+                       Track(0xB022, {{0, Floats({2, 2, 2})}})}};
+    return AnimatedFile(
+        {PlacedCube("Near", {0, -2, 0, 2, 0, 0, 0, 0, 2, 5, -2, 0}),
+         PlacedCube("Far", {0, -2, 0, 2, 0, 0, 0, 0, 2, 8, 1, 0})},
+        {{0xB00A, Word(5) + Str("") + DWord(20), {}},
+         {0xB008, DWord(0) + DWord(20), {}},
+         dummy,
+         node(1, "Near", 0, Floats({1, 0, 0}), {}),
+         node(2, "Far", 0, Floats({0, 2, 0}), {{0xB013, Floats({0.5f, 0.5f, 0}), {}}})});
+}
+
 /// The scene file of the tests.
 inline std::string SceneFile(std::vector<size_t>* headers = nullptr)
 {
