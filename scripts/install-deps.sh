@@ -9,6 +9,7 @@ clang libclang-rt-14-dev lld
 libgtest-dev libgmock-dev libbenchmark-dev
 libembree-dev
 libnoise-dev liblapack-dev libeigen3-dev
+libseccomp-dev
 zlib1g-dev libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libtiff-dev libtiff-tools
 libfreetype-dev fonts-dejavu-core
 libsdl2-dev xvfb xauth x11-apps xdotool openbox

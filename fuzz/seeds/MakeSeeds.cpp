@@ -58,6 +58,7 @@
 #include "plugins/Grammarcore/LSystemItems.h"
 #include "plugins/Greenfetch/PlantEngine/PlantFile.h"
 #include "plugins/Greenfetch/PlantEngine/PlantRecords.h"
+#include "plugins/Greenfetch/PlantEngine/ScriptProcess.h"
 #include "plugins/Landshaper/AdvancedFootprints.h"
 #include "plugins/Landshaper/BoundaryConditions.h"
 #include "plugins/Landshaper/RollingParticles.h"
@@ -2077,68 +2078,83 @@ void ZivaRecords(Seeds& seeds)
 /// writers: a plant with a parameter group, two parts and a thumbnail, the
 /// same plant behind the legacy tags, a script-only file and a geometry
 /// chunk with a mesh, two joints and a material.
-void PlantFiles(Seeds& seeds)
+/// The script of the plant files' seeds.
+const char* const kPlantSeedScript = "model = 1\r\n";
+
+/// The parameters of the plant files' seeds: a root with one number.
+RCPtr<PlantParam> PlantSeedParameters()
 {
-    using namespace plantrecords;
     RCPtr<PlantParam> root = createPlantParam(PlantParamKind_Dir, nullptr);
     root->name = "model";
     RCPtr<PlantParam> height = createPlantParam(PlantParamKind_Num, nullptr);
     height->name = "height";
     static_cast<PlantParamNum*>(height.get())->value = 2.5f;
     static_cast<PlantParamDir*>(root.get())->children.push_back(height);
-    const std::string script = "model = 1\r\n";
+    return root;
+}
 
-    auto content = [&](int version)
-    {
-        return Written(
-            [&](opstream& os)
+/// A plant file's content of that version after its tag: a script, the
+/// parameters, two parts and (version 3) a thumbnail.
+std::string PlantFileContent(int version)
+{
+    using namespace plantrecords;
+    const RCPtr<PlantParam> root = PlantSeedParameters();
+    const std::string script = kPlantSeedScript;
+    return Written(
+        [&](opstream& os)
+        {
+            writeI32(os, version);
+            if (version < 2)
+                writeString(os, script);
+            else
             {
-                writeI32(os, version);
-                if (version < 2)
-                    writeString(os, script);
-                else
-                {
-                    std::string text = script;
-                    plantfile::positionPass(text);
-                    plantfile::keyPass(text, kPlantDefaultKey);
-                    writeU32(os, uint32_t(script.size()));
-                    writeU32(os, plantfile::adler32(script));
-                    os.writeBytes(text.data(), text.size());
-                    writeString(os, "fern");
-                }
+                std::string text = script;
+                plantfile::positionPass(text);
+                plantfile::keyPass(text, kPlantDefaultKey);
+                writeU32(os, uint32_t(script.size()));
+                writeU32(os, plantfile::adler32(script));
+                os.writeBytes(text.data(), text.size());
+                writeString(os, "fern");
+            }
+            if (version >= 1)
+            {
+                writeI32(os, 7);
+                writeI32(os, 9);
+                writeF32(os, 0.5f);
+            }
+            writePlantParamRecord(os, root);
+            writeI32(os, 2);
+            for (const char* key : {"a-part", "b-part"})
+            {
+                writeString(os, key);
+                if (version >= 2)
+                    writeString(os, key);
                 if (version >= 1)
                 {
-                    writeI32(os, 7);
-                    writeI32(os, 9);
-                    writeF32(os, 0.5f);
+                    writeI32(os, 3);
+                    writeI32(os, 4);
+                    writeF32(os, 0.25f);
                 }
                 writePlantParamRecord(os, root);
-                writeI32(os, 2);
-                for (const char* key : {"a-part", "b-part"})
-                {
-                    writeString(os, key);
-                    if (version >= 2)
-                        writeString(os, key);
-                    if (version >= 1)
-                    {
-                        writeI32(os, 3);
-                        writeI32(os, 4);
-                        writeF32(os, 0.25f);
-                    }
-                    writePlantParamRecord(os, root);
-                }
-                if (version >= 3)
-                {
-                    PlantThumbnail thumbnail;
-                    thumbnail.setSize(2, 2);
-                    const uint8_t pixel[4] = {1, 2, 3, 4};
-                    thumbnail.setPixel(1, 1, pixel);
-                    thumbnail.write(os);
-                }
-            });
-    };
+            }
+            if (version >= 3)
+            {
+                PlantThumbnail thumbnail;
+                thumbnail.setSize(2, 2);
+                const uint8_t pixel[4] = {1, 2, 3, 4};
+                thumbnail.setPixel(1, 1, pixel);
+                thumbnail.write(os);
+            }
+        });
+}
+
+void PlantFiles(Seeds& seeds)
+{
+    using namespace plantrecords;
+    const RCPtr<PlantParam> root = PlantSeedParameters();
+    const std::string script = kPlantSeedScript;
     for (int version = 0; version <= kPlantFileVersion; ++version)
-        seeds.add("PCOB" + content(version));
+        seeds.add("PCOB" + PlantFileContent(version));
     const std::string words = Written(
         [](opstream& os)
         {
@@ -2152,9 +2168,9 @@ void PlantFiles(Seeds& seeds)
             for (uint32_t v : {3u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u})
                 writeU32(os, v);
         });
-    seeds.add("QXT3" + words + content(3));
-    seeds.add("QXT2" + words.substr(0, 8) + legacy + words.substr(0, 4) + content(3));
-    seeds.add("PROT" + legacy + words.substr(0, 4) + content(2));
+    seeds.add("QXT3" + words + PlantFileContent(3));
+    seeds.add("QXT2" + words.substr(0, 8) + legacy + words.substr(0, 4) + PlantFileContent(3));
+    seeds.add("PROT" + legacy + words.substr(0, 4) + PlantFileContent(2));
     seeds.add("PLNT" + Written(
                            [&](opstream& os)
                            {
@@ -2186,6 +2202,52 @@ void PlantFiles(Seeds& seeds)
     g.finish();
     g.updateJoints(true);
     seeds.add(Written([&](opstream& os) { g.write(os, true); }));
+}
+
+/// What the plant scripts' process sends to a compile: the answer of a
+/// compiled plant (after a build's progress), of a failure, a refusal, a
+/// frame past any limit and output that is no frame.
+void PlantAnswers(Seeds& seeds)
+{
+    using namespace plantscripts;
+    const auto frame = [](uint8_t code, const std::function<void(opstream&)>& body)
+    {
+        const std::string payload = Written(
+            [&](opstream& os)
+            {
+                os.writeByte(code);
+                body(os);
+            });
+        return Frame(payload.data(), payload.size());
+    };
+    const auto nothing = [](opstream&) {};
+    const std::string compiled = frame(Done,
+                                       [](opstream& os)
+                                       {
+                                           PutOutcome(os, Outcome{true, 1, true, PlantError()});
+                                           PutString(os, "PCOB" + PlantFileContent(3));
+                                           writeWholePlantParam(os, PlantSeedParameters());
+                                       });
+    seeds.add(compiled);
+    seeds.add(frame(Begin, nothing) +
+              frame(Progress,
+                    [](opstream& os)
+                    {
+                        os << 1 << 2;
+                        PutString(os, "branches");
+                    }) +
+              frame(Stop, nothing) + compiled);
+    PlantError error;
+    error.type = "ValueError";
+    error.message = "no plant";
+    error.file = "plant";
+    error.line = 3;
+    seeds.add(frame(Done, [&](opstream& os) { PutOutcome(os, Outcome{false, 0, false, error}); }));
+    seeds.add(frame(
+        Refused, [](opstream& os)
+        { PutString(os, "The plant script tried to start a program; plant scripts may not"); }));
+    seeds.add(std::string("PLSF\xff\xff\xff\x7f", 8));
+    seeds.add("no frame at all");
 }
 
 /// Sources of every construct of the language and some broken ones, as
@@ -2332,6 +2394,7 @@ int main(int argc, char** argv)
         {"fuzz_job_file", JobFiles},
         {"fuzz_raw_mesh", RawMeshes},
         {"fuzz_plant_file", PlantFiles},
+        {"fuzz_plant_answers", PlantAnswers},
         {"fuzz_vevuz_records", VevuzRecords},
         {"fuzz_cataract_records", CataractRecords},
         {"fuzz_ziva_records", ZivaRecords},

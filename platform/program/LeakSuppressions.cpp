@@ -2,9 +2,10 @@
 // off-screen renderer keeps allocations made at its first make-current until
 // the process ends, and so does libdbus the session bus connection that the
 // presenter's first window may open; the leak checker is not to report them.
-// Nor what the plant engine's Python interpreter holds while it runs: it
-// keeps its objects in arenas of its own, which the checker does not search
-// (a fuzz target checks for leaks after each input, the interpreter alive).
+// The plant engine's Python interpreter needs no entry: under the address
+// sanitiser it keeps its objects on the C library's heap, where the checker
+// follows them while it runs, and it is finalised when the engine goes, so
+// what a script or the engine's module loses is reported.
 extern "C" const char* __lsan_default_suppressions();
 
 extern "C" const char* __lsan_default_suppressions()
@@ -14,6 +15,5 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:swrast_dri.so\n"
            "leak:libLLVM\n"
            "leak:libglapi.so\n"
-           "leak:libdbus-1.so\n"
-           "leak:libpython3\n";
+           "leak:libdbus-1.so\n";
 }

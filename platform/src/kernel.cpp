@@ -621,6 +621,33 @@ HANDLE NewProcessHandle(int pid)
         .detach();
     return p;
 }
+
+bool WithUnreapedChild(HANDLE process, const std::function<void(int pid)>& act,
+                       const UINT* terminatedWith)
+{
+    std::lock_guard<std::mutex> g(KernelLock());
+    KObject* o = ResolveLocked(process);
+    if (!o || o->kind != KObject::Process)
+        return false;
+    auto* p = static_cast<ProcessObject*>(o);
+    // The reaper takes the lock before it reaps.
+    if (p->ended)
+        return false;
+    if (terminatedWith && !p->terminated)
+    {
+        p->terminated = true;
+        p->terminateCode = *terminatedWith;
+    }
+    act(p->pid);
+    return true;
+}
+
+int ChildProcessId(HANDLE process)
+{
+    std::lock_guard<std::mutex> g(KernelLock());
+    KObject* o = ResolveLocked(process);
+    return o && o->kind == KObject::Process ? static_cast<ProcessObject*>(o)->pid : 0;
+}
 } // namespace mrv
 
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode)

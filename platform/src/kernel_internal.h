@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -102,6 +103,16 @@ DWORD WaitImpl(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseco
 
 /// A handle of a child process just started; signalled when it ends.
 HANDLE NewProcessHandle(int pid);
+/// Calls `act` with the id of a child process that has not been reaped
+/// yet, under the kernel lock: neither its id nor its group's can be
+/// another process's meanwhile. With `terminatedWith` the child counts as
+/// ended by TerminateProcess, with that exit code. False when the handle is
+/// no process or the child was reaped.
+bool WithUnreapedChild(HANDLE process, const std::function<void(int pid)>& act,
+                       const UINT* terminatedWith = nullptr);
+/// A child process's id, also once it ended; 0 when the handle is no
+/// process.
+int ChildProcessId(HANDLE process);
 
 /// This process's id, asked of the system once and again in a forked
 /// child: the window handles' and the identities' checks ask it often.

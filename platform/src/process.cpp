@@ -5,21 +5,26 @@
 
 #include "platform/display.h"
 #include "platform/processes.h"
+#include "platform/sandbox.h"
 #include "platform/shellapi.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
@@ -106,11 +111,13 @@ DWORD SpawnError(int error)
 constexpr const char* kIdleVariable = "MRV_INPUT_IDLE_FD";
 constexpr int kIdleDescriptor = 197;
 
-/// Starts a child that the kernel kills when the calling thread ends. Between
-/// fork and exec the child makes only calls that are safe after a fork in a
-/// program with threads; the exec's error comes back through a pipe.
+/// Starts a child that the kernel kills when the calling thread ends, in a
+/// process group of its own when `ownGroup`. Between fork and exec the
+/// child makes only calls that are safe after a fork in a program with
+/// threads; the exec's error comes back through a pipe.
 int SpawnEndingWithParent(pid_t* pid, const std::string& program, const int (&standard)[3],
-                          int idle, const char* directory, char* const* argv, char* const* env)
+                          int idle, const char* directory, bool ownGroup, char* const* argv,
+                          char* const* env)
 {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
@@ -130,6 +137,8 @@ int SpawnEndingWithParent(pid_t* pid, const std::string& program, const int (&st
         int error = 0;
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
             ::_exit(127);
+        if (ownGroup && ::setpgid(0, 0) != 0)
+            error = errno;
         for (int i = 0; i < 3 && !error; ++i)
         {
             if (standard[i] < 0)
@@ -153,6 +162,9 @@ int SpawnEndingWithParent(pid_t* pid, const std::string& program, const int (&st
         (void)!::write(report[1], &error, sizeof error);
         ::_exit(127);
     }
+    // Either side may make the group first; the child's exec ends the race.
+    if (ownGroup)
+        ::setpgid(child, child);
     ::close(report[1]);
     int error = 0;
     ssize_t got = 0;
@@ -293,9 +305,17 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
     char** env = !envp.empty() ? envp.data() : environ;
     int r = 0;
     if (flags & MRV_ENDS_WITH_PARENT)
-        r = SpawnEndingWithParent(&pid, program, standardFds, idle[1], directory, argv.data(), env);
+        r = SpawnEndingWithParent(&pid, program, standardFds, idle[1], directory,
+                                  (flags & MRV_OWN_PROCESS_GROUP) != 0, argv.data(), env);
     else
     {
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        if (flags & MRV_OWN_PROCESS_GROUP)
+        {
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+            posix_spawnattr_setpgroup(&attributes, 0);
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         for (int i = 0; i < 3; ++i)
@@ -306,9 +326,10 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
         if (directory && *directory)
             posix_spawn_file_actions_addchdir_np(&actions, directory);
         r = program.find('/') == std::string::npos
-                ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), env)
-                : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env);
+                ? posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), env)
+                : posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), env);
         posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
     }
     if (idle[1] >= 0)
         ::close(idle[1]);
@@ -377,6 +398,206 @@ BOOL PeekNamedPipe(HANDLE pipe, LPVOID buffer, DWORD size, LPDWORD read, LPDWORD
     if (leftThisMessage)
         *leftThisMessage = 0;
     return TRUE;
+}
+
+// ---- confined children ----------------------------------------------------------
+
+namespace
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MRV_PROCESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MRV_PROCESS_SANITIZED 1
+#endif
+#endif
+#ifdef MRV_PROCESS_SANITIZED
+// A sanitiser's quarantine keeps freed blocks, its shadow grows with what
+// is touched, and its runtime reserves address space of its own.
+constexpr std::uint64_t kRuntimeMargin = std::uint64_t(512) << 20;
+constexpr __rlimit_resource kMemoryResource = RLIMIT_DATA;
+constexpr const char* kMemoryField = "VmData:";
+#else
+constexpr std::uint64_t kRuntimeMargin = std::uint64_t(128) << 20;
+constexpr __rlimit_resource kMemoryResource = RLIMIT_AS;
+constexpr const char* kMemoryField = "VmSize:";
+#endif
+
+/// The processes whose group is `group`, but the zombies.
+std::vector<pid_t> GroupMembers(pid_t group)
+{
+    std::vector<pid_t> members;
+    DIR* folder = ::opendir("/proc");
+    if (!folder)
+        return members;
+    while (const dirent* entry = ::readdir(folder))
+    {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end)
+            continue;
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // The name in parentheses may hold anything; the fields follow it.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state = 0;
+        long parent = 0, itsGroup = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %ld %ld", &state, &parent, &itsGroup) == 3 &&
+            itsGroup == group && state != 'Z')
+            members.push_back(pid_t(pid));
+    }
+    ::closedir(folder);
+    return members;
+}
+
+/// The processes `root` started and those they started, found through each
+/// thread's list of children (a confined child is its descendants' reaper,
+/// so none of them is lost to an orphan's new parent); at most
+/// kMostDescendants. False when the kernel keeps no such lists.
+constexpr size_t kMostDescendants = 4096;
+bool Descendants(pid_t root, std::vector<pid_t>& found)
+{
+    std::vector<pid_t> open{root};
+    while (!open.empty() && found.size() < kMostDescendants)
+    {
+        const std::string tasks = "/proc/" + std::to_string(open.back()) + "/task";
+        open.pop_back();
+        DIR* folder = ::opendir(tasks.c_str());
+        if (!folder)
+            continue;
+        while (const dirent* entry = ::readdir(folder))
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream children(tasks + "/" + entry->d_name + "/children");
+            if (!children && open.empty() && found.empty())
+            {
+                ::closedir(folder);
+                return false;
+            }
+            long child = 0;
+            while (children >> child && found.size() < kMostDescendants)
+            {
+                found.push_back(pid_t(child));
+                open.push_back(pid_t(child));
+            }
+        }
+        ::closedir(folder);
+    }
+    return true;
+}
+
+/// What the child started: its descendants, or where the kernel keeps no
+/// lists of children the other members of its group.
+std::vector<pid_t> Started(pid_t child)
+{
+    std::vector<pid_t> started;
+    if (Descendants(child, started))
+        return started;
+    started.clear();
+    for (const pid_t member : GroupMembers(child))
+        if (member != child)
+            started.push_back(member);
+    return started;
+}
+
+/// A number of kilobytes in the process's status, in bytes; 0 when absent.
+std::uint64_t StatusBytes(int pid, const char* field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, std::strlen(field), field) == 0)
+            return std::strtoull(line.c_str() + std::strlen(field), nullptr, 10) * 1024;
+    return 0;
+}
+} // namespace
+
+BOOL MrvEndProcessGroup(HANDLE process, UINT exitCode)
+{
+    const int pid = mrv::ChildProcessId(process);
+    if (pid <= 0)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    // What it started first, which would go to another parent once it
+    // is gone; while it is not reaped its group's id is its own.
+    for (const pid_t started : Started(pid))
+        ::kill(started, SIGKILL);
+    if (!mrv::WithUnreapedChild(
+            process, [](int leader) { ::kill(-leader, SIGKILL); }, &exitCode))
+        for (const pid_t member : GroupMembers(pid))
+            ::kill(member, SIGKILL);
+    return TRUE;
+}
+
+std::vector<DWORD> MrvProcessGroup(DWORD leader)
+{
+    std::vector<DWORD> members;
+    for (const pid_t member : GroupMembers(pid_t(leader)))
+        members.push_back(DWORD(member));
+    std::sort(members.begin(), members.end());
+    return members;
+}
+
+int MrvEndOtherGroupMembers(HANDLE process, const std::vector<DWORD>& spared)
+{
+    const int pid = mrv::ChildProcessId(process);
+    int ended = 0;
+    for (const pid_t started : pid > 0 ? Started(pid) : std::vector<pid_t>())
+        if (std::find(spared.begin(), spared.end(), DWORD(started)) == spared.end() &&
+            ::kill(started, SIGKILL) == 0)
+            ++ended;
+    return ended;
+}
+
+BOOL MrvLimitProcessMemory(HANDLE process, std::uint64_t bytes)
+{
+    bool set = false;
+    mrv::WithUnreapedChild(process,
+                           [&](int pid)
+                           {
+                               rlimit limit{};
+                               if (::prlimit(pid_t(pid), kMemoryResource, nullptr, &limit) != 0)
+                                   return;
+                               const std::uint64_t held = StatusBytes(pid, kMemoryField);
+                               const std::uint64_t most =
+                                   bytes > RLIM_INFINITY - held - kRuntimeMargin
+                                       ? RLIM_INFINITY
+                                       : held + kRuntimeMargin + bytes;
+                               // Only the soft limit: raising it again asks no privilege.
+                               limit.rlim_cur = std::min<std::uint64_t>(most, limit.rlim_max);
+                               set = ::prlimit(pid_t(pid), kMemoryResource, &limit, nullptr) == 0;
+                           });
+    if (!set)
+        SetLastError(ERROR_INVALID_HANDLE);
+    return set;
+}
+
+std::uint64_t MrvProcessResidentBytes(HANDLE process)
+{
+    std::uint64_t bytes = 0;
+    const auto read = [&](const std::string& entry)
+    {
+        std::ifstream statm("/proc/" + entry + "/statm");
+        std::uint64_t size = 0, resident = 0;
+        if (statm >> size >> resident)
+            bytes = resident * std::uint64_t(::sysconf(_SC_PAGESIZE));
+    };
+    if (!process)
+        read("self");
+    else
+        mrv::WithUnreapedChild(process, [&](int pid) { read(std::to_string(pid)); });
+    return bytes;
+}
+
+std::uint64_t MrvRuntimeMemoryMargin()
+{
+    return kRuntimeMargin;
 }
 
 // ---- documents -------------------------------------------------------------------

@@ -11,20 +11,52 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 using namespace plantscripts;
 
 namespace
 {
 const char* const kSource = "PlantEngine/PlantEngineApart";
-// The child program could not be started, or stopped before it answered.
+// The child program could not be started, or stopped before it answered;
+// a call it may not make ended it; it sent an answer past the memory limit.
 constexpr int kLineNotStarted = 1104;
 constexpr int kLineStopped = 1105;
+constexpr int kLineRefused = 1106;
+constexpr int kLineAnswerTooLarge = 1107;
+constexpr double kBytesPerMebibyte = 1024.0 * 1024.0;
 /// The child is ended this long after a script's time limit: time for
 /// Python's own check to end a script in byte codes, with its traceback.
 constexpr std::chrono::milliseconds kHardStopGrace{500};
-/// A build's cancellation is looked at this often while the child builds.
-constexpr std::chrono::milliseconds kCancelLook{50};
+/// A build's cancellation and the child's memory are looked at this often
+/// while the child works.
+constexpr std::chrono::milliseconds kLook{50};
+
+/// Whatever ends a request, any process the script left beside the child
+/// is ended with it.
+class RequestScope
+{
+public:
+    RequestScope(ScriptProcess& child, std::size_t bytes) : m_child(child)
+    {
+        m_child.beginRequest(bytes);
+    }
+    ~RequestScope() { m_child.endRequest(); }
+    RequestScope(const RequestScope&) = delete;
+    RequestScope& operator=(const RequestScope&) = delete;
+
+private:
+    ScriptProcess& m_child;
+};
+
+VerifyException AnswerTooLarge(std::size_t bytes)
+{
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "The plant script sent an answer larger than its memory limit of %g MiB",
+                  double(bytes) / kBytesPerMebibyte);
+    return VerifyException(text, kSource, kLineAnswerTooLarge);
+}
 
 /// A request's code and the limits every request carries.
 void Lead(opstream& os, uint8_t code, double seconds, std::size_t bytes)
@@ -54,6 +86,11 @@ void PlantEngine::runScriptsApart(const std::string& program)
     }
 }
 
+std::uint32_t PlantEngine::scriptProcessId() const
+{
+    return m_child ? m_child->processId() : 0;
+}
+
 bool PlantEngine::takeOutcome(const Outcome& outcome)
 {
     m_state = outcome.state;
@@ -74,6 +111,13 @@ void PlantEngine::childStopped()
     childLost(VerifyException("The plant engine's program stopped", kSource, kLineStopped));
 }
 
+bool PlantEngine::childEnded(const VerifyException& why)
+{
+    m_child->kill();
+    childLost(why);
+    return false;
+}
+
 void PlantEngine::childLost(const VerifyException& why)
 {
     m_childModel = false;
@@ -91,6 +135,7 @@ bool PlantEngine::askChild(const std::string& request, std::string& answer)
                                   kSource, kLineNotStarted));
         return false;
     }
+    const RequestScope scope(*m_child, m_bytes);
     if (!m_child->send(request))
     {
         childStopped();
@@ -104,29 +149,43 @@ bool PlantEngine::askChild(const std::string& request, std::string& answer)
     bool cancelSent = false;
     for (;;)
     {
-        const Clock::time_point until =
-            m_progress ? std::min(deadline, Clock::now() + kCancelLook) : deadline;
         std::string frame;
-        const ScriptProcess::Received got = m_child->receive(frame, until);
+        const ScriptProcess::Received got =
+            m_child->receive(frame, std::min(deadline, Clock::now() + kLook));
         if (got == ScriptProcess::Ended)
         {
             childStopped();
             return false;
         }
+        // The script is ended with its process group, whatever it runs.
+        if (got == ScriptProcess::Oversized)
+            return childEnded(AnswerTooLarge(m_bytes));
         if (got == ScriptProcess::TimedOut && Clock::now() >= deadline)
-        {
-            // The script is ended with its process, whatever it runs.
-            m_child->kill();
-            childLost(TimeLimitPassed(m_seconds));
-            return false;
-        }
+            return childEnded(TimeLimitPassed(m_seconds));
+        if (m_child->pastMemory())
+            return childEnded(MemoryLimitPassed(m_bytes));
         if (got == ScriptProcess::Got && !frame.empty())
         {
             const uint8_t code = uint8_t(frame[0]);
             if (code == Done)
             {
-                answer = frame.substr(1);
+                // In place: a large answer is held once.
+                answer = std::move(frame);
+                answer.erase(0, 1);
                 return true;
+            }
+            if (code == Refused)
+            {
+                impstream is(frame.data() + 1, long(frame.size() - 1));
+                std::string why = "The plant script made a call plant scripts may not make";
+                try
+                {
+                    why = GetString(is);
+                }
+                catch (...)
+                {
+                }
+                return childEnded(VerifyException(why, kSource, kLineRefused));
             }
             if (m_progress && code == Begin)
                 m_progress->begin();
@@ -176,7 +235,11 @@ bool PlantEngine::compileApart(const std::string& fileName)
     try
     {
         impstream is(answer.data(), long(answer.size()));
-        if (!takeOutcome(GetOutcome(is)))
+        // A compile leaves the plant compiled, or nothing compiled.
+        Outcome outcome = GetOutcome(is);
+        outcome.state = outcome.ok ? State_Compiled : State_None;
+        outcome.model = outcome.model && outcome.ok;
+        if (!takeOutcome(outcome))
         {
             reset(false);
             return false;

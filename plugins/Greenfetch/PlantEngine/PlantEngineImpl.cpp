@@ -12,6 +12,7 @@
 #include "plugins/Greenfetch/PlantEngine/ScriptProcess.h"
 #include "plugins/Greenfetch/PlantEngine/SimplePrims.h"
 
+#include "base/AddressPoison.h"
 #include "platform/heap.h"
 
 #include <algorithm>
@@ -63,6 +64,8 @@ bool g_printToErrors = false;
 // The names in sys.modules right after the start; every run begins with
 // only these, so no module passes from one plant to the next.
 PyObject* g_baselineModules = nullptr;
+// The interpreter's module path at its start: its installation.
+std::vector<std::string> g_installation;
 
 // The script that runs now under its limits (one at a time, under the
 // engine's lock): when it must end, the most it may hold above what was
@@ -85,7 +88,10 @@ struct RunningScript
     std::atomic<int> passed{None};
 };
 RunningScript g_running;
+// The allocators the counting ones pass on to, by domain.
 PyMemAllocatorEx g_rawBefore;
+PyMemAllocatorEx g_memBefore;
+PyMemAllocatorEx g_objectBefore;
 PyObjectArenaAllocator g_arenaBefore;
 
 /// False, noting the memory limit, when `more` bytes would pass it.
@@ -99,41 +105,46 @@ bool MayTake(size_t more)
     return false;
 }
 
-void* LimitedMalloc(void*, size_t size)
+// Each counting allocator's context is the allocator it passes on to.
+void* LimitedMalloc(void* context, size_t size)
 {
     if (!MayTake(size))
         return nullptr;
-    void* block = g_rawBefore.malloc(g_rawBefore.ctx, size);
+    const auto* next = static_cast<const PyMemAllocatorEx*>(context);
+    void* block = next->malloc(next->ctx, size);
     g_running.held += (long long)_msize(block);
     return block;
 }
 
-void* LimitedCalloc(void*, size_t count, size_t size)
+void* LimitedCalloc(void* context, size_t count, size_t size)
 {
     if (size && count > SIZE_MAX / size)
         return nullptr;
     if (!MayTake(count * size))
         return nullptr;
-    void* block = g_rawBefore.calloc(g_rawBefore.ctx, count, size);
+    const auto* next = static_cast<const PyMemAllocatorEx*>(context);
+    void* block = next->calloc(next->ctx, count, size);
     g_running.held += (long long)_msize(block);
     return block;
 }
 
-void* LimitedRealloc(void*, void* block, size_t size)
+void* LimitedRealloc(void* context, void* block, size_t size)
 {
     const size_t before = _msize(block);
     if (size > before && !MayTake(size - before))
         return nullptr;
-    void* moved = g_rawBefore.realloc(g_rawBefore.ctx, block, size);
+    const auto* next = static_cast<const PyMemAllocatorEx*>(context);
+    void* moved = next->realloc(next->ctx, block, size);
     if (moved || size == 0)
         g_running.held += (long long)_msize(moved) - (long long)before;
     return moved;
 }
 
-void LimitedFree(void*, void* block)
+void LimitedFree(void* context, void* block)
 {
     g_running.held -= (long long)_msize(block);
-    g_rawBefore.free(g_rawBefore.ctx, block);
+    const auto* next = static_cast<const PyMemAllocatorEx*>(context);
+    next->free(next->ctx, block);
 }
 
 void* LimitedArena(void*, size_t size)
@@ -153,13 +164,25 @@ void FreeLimitedArena(void*, void* arena, size_t size)
     g_arenaBefore.free(g_arenaBefore.ctx, arena, size);
 }
 
+/// Counts a domain's blocks from here on.
+void CountDomain(PyMemAllocatorDomain domain, PyMemAllocatorEx& before)
+{
+    PyMem_GetAllocator(domain, &before);
+    PyMemAllocatorEx counting{&before, &LimitedMalloc, &LimitedCalloc, &LimitedRealloc,
+                              &LimitedFree};
+    PyMem_SetAllocator(domain, &counting);
+}
+
 /// Every block of Python's heap is counted from here on: large blocks
-/// come from the raw domain, small ones from arenas.
+/// come from the raw domain, small ones from arenas, or in a build with
+/// the address sanitiser every block from the C library's heap.
 void CountPythonMemory()
 {
-    PyMem_GetAllocator(PYMEM_DOMAIN_RAW, &g_rawBefore);
-    PyMemAllocatorEx raw{nullptr, &LimitedMalloc, &LimitedCalloc, &LimitedRealloc, &LimitedFree};
-    PyMem_SetAllocator(PYMEM_DOMAIN_RAW, &raw);
+    CountDomain(PYMEM_DOMAIN_RAW, g_rawBefore);
+#ifdef MRV_ADDRESS_POISON
+    CountDomain(PYMEM_DOMAIN_MEM, g_memBefore);
+    CountDomain(PYMEM_DOMAIN_OBJ, g_objectBefore);
+#endif
     PyObject_GetArenaAllocator(&g_arenaBefore);
     PyObjectArenaAllocator arenas{nullptr, &LimitedArena, &FreeLimitedArena};
     PyObject_SetArenaAllocator(&arenas);
@@ -206,15 +229,12 @@ public:
 /// The failure of a script that passed a limit, else the failure itself.
 VerifyException LimitOr(const VerifyException& e, double seconds, size_t bytes)
 {
-    char text[128];
     switch (g_running.passed.load())
     {
     case RunningScript::Time:
         return PlantEngine::TimeLimitPassed(seconds);
     case RunningScript::Memory:
-        std::snprintf(text, sizeof text, "The plant script passed its memory limit of %g MiB",
-                      double(bytes) / kBytesPerMebibyte);
-        return VerifyException(text, kSource, kLineMemoryLimit);
+        return PlantEngine::MemoryLimitPassed(bytes);
     default:
         return e;
     }
@@ -370,6 +390,19 @@ VerifyException PlantEngine::TimeLimitPassed(double seconds)
     return VerifyException(text, kSource, kLineTimeLimit);
 }
 
+VerifyException PlantEngine::MemoryLimitPassed(std::size_t bytes)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "The plant script passed its memory limit of %g MiB",
+                  double(bytes) / kBytesPerMebibyte);
+    return VerifyException(text, kSource, kLineMemoryLimit);
+}
+
+std::vector<std::string> PlantEngine::InterpreterFolders()
+{
+    return g_installation;
+}
+
 PlantEngine::PlantEngine()
 {
     m_primitives = {
@@ -409,6 +442,17 @@ void PlantEngine::startInterpreter()
         fail("The Python interpreter has been shut down", kLineStartInterpreter);
     if (Py_IsInitialized())
         fail("The Python interpreter was started by someone else", kLineStartInterpreter);
+#ifdef MRV_ADDRESS_POISON
+    // The leak checker looks into blocks of the C library's heap, not into
+    // Python's arenas: with them, no object a script or the engine's module
+    // lost would be seen, and objects held only from there would seem lost.
+    // The address checker then sees every object's bounds as well.
+    PyPreConfig pre;
+    PyPreConfig_InitIsolatedConfig(&pre);
+    pre.allocator = PYMEM_ALLOCATOR_MALLOC;
+    if (PyStatus_Exception(Py_PreInitialize(&pre)))
+        fail("Failed to start Python", kLineStartInterpreter);
+#endif
     if (PyImport_AppendInittab(kModuleName, PyInit_PyPlantEngineCPP) != 0)
         fail("Failed to register the engine module", kLineStartInterpreter);
 
@@ -432,6 +476,12 @@ void PlantEngine::startInterpreter()
         PyErr_Clear();
     CountPythonMemory();
     g_started = true;
+    if (PyObject* path = PySys_GetObject("path"); path && PyList_Check(path))
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(path); ++i)
+            if (PyObject* entry = PyList_GET_ITEM(path, i); PyUnicode_Check(entry))
+                if (const char* folder = PyUnicode_AsUTF8(entry))
+                    g_installation.push_back(folder);
+    PyErr_Clear();
     setSysPath(std::string()); // nothing until a plant names its folder
     if (PyObject* hook = PyCFunction_New(&g_dropUnraisable, nullptr))
     {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace plantscripts
 {
@@ -138,6 +139,8 @@ public:
     /// compiled state.
     void runScriptsApart(const std::string& program);
     bool scriptsApart() const { return m_child != nullptr; }
+    /// The process id of the scripts' child program while it runs, else 0.
+    std::uint32_t scriptProcessId() const;
     /// In the child program: what scripts print goes to the standard
     /// error, since the standard output carries the engine's answers.
     static void ScriptOutputToErrors();
@@ -146,6 +149,11 @@ public:
     void startInterpreterNow();
     /// The error of a script that ran past its time limit.
     static VerifyException TimeLimitPassed(double seconds);
+    /// The error of a script that passed its memory limit.
+    static VerifyException MemoryLimitPassed(std::size_t bytes);
+    /// The folders of the interpreter's own installation (its module path
+    /// at its start), once it has started.
+    static std::vector<std::string> InterpreterFolders();
 
 private:
     PlantEngine();
@@ -169,6 +177,9 @@ private:
     bool askChild(const std::string& request, std::string& answer);
     /// The child and its compiled state are gone: why, as the error.
     void childLost(const VerifyException& why);
+    /// Ends the child's process group for `why`, which becomes the error;
+    /// false.
+    bool childEnded(const VerifyException& why);
     /// The child is ended, having stopped or answered what cannot be read.
     void childStopped();
     /// The child's state, model and (when the call failed) error taken

@@ -7,8 +7,11 @@
 #include "platform/fileapi.h"
 #include "platform/kernel.h"
 #include "platform/processes.h"
+#include "platform/sandbox.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -18,11 +21,27 @@ namespace
 {
 /// How long a child whose input closed gets to end before it is killed.
 constexpr DWORD kEndingBound = 10000;
-constexpr size_t kReadPiece = 1 << 16;
+/// The exit status of a child that a refused call ended.
+constexpr int kRefusedStatus = 4;
 
 uint32_t ReadWord(const unsigned char* b)
 {
     return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+}
+
+/// Reads exactly `length` bytes; false when the pipe ends first.
+bool ReadAll(HANDLE pipe, char* bytes, size_t length)
+{
+    while (length > 0)
+    {
+        DWORD n = 0;
+        if (!ReadFile(pipe, bytes, DWORD(std::min<size_t>(length, 1u << 30)), &n, nullptr) ||
+            n == 0)
+            return false;
+        bytes += n;
+        length -= n;
+    }
+    return true;
 }
 } // namespace
 
@@ -77,6 +96,9 @@ Outcome GetOutcome(ipstream& in)
     Outcome o;
     int ok = 0, state = 0, model = 0;
     in >> ok >> state >> model;
+    // A state of no engine: what follows is no answer either.
+    if (state < PlantEngine::State_None || state > PlantEngine::State_GeometryRead)
+        in.setstate(pstream::failbit);
     o.ok = ok != 0;
     o.state = state;
     o.model = model != 0;
@@ -134,9 +156,9 @@ bool ScriptProcess::start(std::string& why)
     startup.hStdOutput = childOut;
     PROCESS_INFORMATION process{};
     std::string line = "\"" + m_program + "\"";
-    const bool started =
-        CreateProcessA(m_program.c_str(), line.data(), nullptr, nullptr, FALSE,
-                       NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process) != FALSE;
+    const bool started = CreateProcessA(m_program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                                        NORMAL_PRIORITY_CLASS | MRV_OWN_PROCESS_GROUP, nullptr,
+                                        nullptr, &startup, &process) != FALSE;
     // The child holds its ends now; with ours closed its end of output is
     // the only writer, so its ending is seen.
     CloseHandle(childIn);
@@ -152,8 +174,11 @@ bool ScriptProcess::start(std::string& why)
     if (process.hThread)
         CloseHandle(process.hThread);
     m_process = process.hProcess;
-    m_ended = false;
+    m_processId = process.dwProcessId;
+    m_ended = m_oversized = m_stopping = false;
     m_frames.clear();
+    m_queued = 0;
+    m_answerLimit = kLargestFrame;
     m_reader = std::thread([this] { readFrames(); });
     std::string ready;
     if (receive(ready, std::chrono::steady_clock::now() + kReadyBound) != Got ||
@@ -163,7 +188,39 @@ bool ScriptProcess::start(std::string& why)
         kill();
         return false;
     }
+    // What runs beside it now is its run-time's (a sanitiser's symboliser):
+    // no script has run yet.
+    m_spared = MrvProcessGroup(m_processId);
     return true;
+}
+
+void ScriptProcess::beginRequest(std::uint64_t bytes)
+{
+    if (!m_process)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_answerLimit = std::min<std::uint64_t>(bytes, kLargestFrame);
+    }
+    m_taken.notify_all();
+    m_bytes = bytes;
+    MrvLimitProcessMemory(m_process, bytes);
+    m_residentStart = MrvProcessResidentBytes(m_process);
+}
+
+bool ScriptProcess::pastMemory()
+{
+    if (!m_process)
+        return false;
+    const std::uint64_t resident = MrvProcessResidentBytes(m_process);
+    return resident > m_residentStart &&
+           resident - m_residentStart > m_bytes + MrvRuntimeMemoryMargin();
+}
+
+void ScriptProcess::endRequest()
+{
+    if (m_process)
+        MrvEndOtherGroupMembers(m_process, m_spared);
 }
 
 bool ScriptProcess::send(const std::string& payload)
@@ -191,9 +248,11 @@ ScriptProcess::Received ScriptProcess::receive(std::string& payload,
     if (!m_arrived.wait_until(hold, until, [this] { return !m_frames.empty() || m_ended; }))
         return TimedOut;
     if (m_frames.empty())
-        return Ended;
+        return m_oversized ? Oversized : Ended;
     payload = std::move(m_frames.front());
     m_frames.pop_front();
+    m_queued -= std::min<std::uint64_t>(m_queued, payload.size());
+    m_taken.notify_all();
     return Got;
 }
 
@@ -201,7 +260,7 @@ void ScriptProcess::kill()
 {
     if (!m_process)
         return;
-    TerminateProcess(m_process, 1);
+    MrvEndProcessGroup(m_process, 1);
     WaitForSingleObject(m_process, kEndingBound);
     forget();
 }
@@ -211,6 +270,11 @@ void ScriptProcess::forget()
     if (m_toChild)
         CloseHandle(m_toChild);
     m_toChild = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_stopping = true;
+    }
+    m_taken.notify_all();
     // The child is gone: its output ends, and the reader with it.
     if (m_reader.joinable())
         m_reader.join();
@@ -219,6 +283,7 @@ void ScriptProcess::forget()
     m_fromChild = nullptr;
     CloseHandle(m_process);
     m_process = nullptr;
+    m_processId = 0;
     std::lock_guard<std::mutex> hold(m_lock);
     m_frames.clear();
     m_ended = true;
@@ -226,36 +291,36 @@ void ScriptProcess::forget()
 
 void ScriptProcess::readFrames()
 {
-    std::vector<unsigned char> bytes;
-    std::vector<char> piece(kReadPiece);
     for (;;)
     {
-        DWORD n = 0;
-        if (!ReadFile(m_fromChild, piece.data(), DWORD(piece.size()), &n, nullptr) || n == 0)
+        unsigned char head[8];
+        // Output that is no frame: the child is of no more use.
+        if (!ReadAll(m_fromChild, reinterpret_cast<char*>(head), sizeof head) ||
+            ReadWord(head) != kFrameMark)
             break;
-        bytes.insert(bytes.end(), piece.begin(), piece.begin() + n);
-        size_t at = 0;
-        bool broken = false;
-        while (bytes.size() - at >= 8)
+        const uint32_t length = ReadWord(head + 4);
         {
-            const uint32_t mark = ReadWord(&bytes[at]), length = ReadWord(&bytes[at + 4]);
-            if (mark != kFrameMark || length > kLargestFrame)
+            std::unique_lock<std::mutex> hold(m_lock);
+            // Refused before a byte of it is read.
+            if (length > m_answerLimit)
             {
-                broken = true;
+                m_oversized = true;
                 break;
             }
-            if (bytes.size() - at - 8 < length)
+            // The frames not yet taken hold no more than the limit.
+            m_taken.wait(
+                hold,
+                [&] { return m_stopping || m_queued == 0 || m_queued + length <= m_answerLimit; });
+            if (m_stopping)
                 break;
-            std::string frame(reinterpret_cast<const char*>(&bytes[at + 8]), length);
-            at += 8 + size_t(length);
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_frames.push_back(std::move(frame));
-            m_arrived.notify_all();
+            m_queued += length;
         }
-        bytes.erase(bytes.begin(), bytes.begin() + long(at));
-        // Output that is no frame: the child is of no more use.
-        if (broken)
+        std::string frame(length, '\0');
+        if (length && !ReadAll(m_fromChild, frame.data(), length))
             break;
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_frames.push_back(std::move(frame));
+        m_arrived.notify_all();
     }
     std::lock_guard<std::mutex> hold(m_lock);
     m_ended = true;
@@ -619,15 +684,48 @@ bool ServeRequest(uint8_t code, impstream& is, ompstream& os, Served& s)
         return false;
     }
 }
-} // namespace
 
-int Serve(std::FILE* in, std::FILE* out)
+/// The frame that tells the application why a refused call ended the
+/// child.
+std::string RefusalFrame(const char* why)
+{
+    ompstream os;
+    os.writeByte(Refused);
+    PutString(os, why);
+    return Frame(os.buffer(), size_t(os.length()));
+}
+
+/// Confines the child once its interpreter has started. A plant script may
+/// still read the engine folder (the package and the example plants) and
+/// the interpreter's own installation (its standard library and
+/// extensions); the libraries the program loaded are added.
+bool Confine(const std::string& engineFolder, bool& leakCheckAtExit, std::string& why)
+{
+    MrvConfinement rules;
+    rules.readable = PlantEngine::InterpreterFolders();
+    rules.readable.push_back(engineFolder);
+    rules.reports[MrvRefusedProgram] =
+        RefusalFrame("The plant script tried to start a program; plant scripts may not");
+    rules.reports[MrvRefusedSignal] =
+        RefusalFrame("The plant script tried to signal another program; plant scripts may not");
+    rules.reports[MrvRefusedConnection] =
+        RefusalFrame("The plant script tried to open a connection; plant scripts may not");
+    rules.reports[MrvRefusedTrace] =
+        RefusalFrame("The plant script tried to reach into another program; plant scripts may not");
+    // The standard output, where the answers go.
+    rules.reportDescriptor = 1;
+    rules.refusedExitCode = kRefusedStatus;
+    MrvConfined got;
+    if (!MrvConfine(rules, got, why))
+        return false;
+    leakCheckAtExit = got.leakCheckAtExit;
+    return true;
+}
+
+/// Answers the requests until the input ends; the exit status.
+int AnswerRequests(std::FILE* in, std::FILE* out)
 {
     PlantEngine& engine = PlantEngine::instance();
-    PlantEngine::ScriptOutputToErrors();
-    // Python runs before the first request, whose time limit counts from
-    // the ready frame.
-    engine.startInterpreterNow();
     Requests requests(in);
     OwnWatch watch;
     ProgressFrames frames(out, requests);
@@ -655,5 +753,29 @@ int Serve(std::FILE* in, std::FILE* out)
         frames.write(os);
     }
     return 0;
+}
+} // namespace
+
+int Serve(std::FILE* in, std::FILE* out, const std::string& engineFolder)
+{
+    PlantEngine::ScriptOutputToErrors();
+    // Python runs before the first request, whose time limit counts from
+    // the ready frame, and before the confinement: its start reads and
+    // maps what it needs.
+    PlantEngine::instance().startInterpreterNow();
+    bool leakCheckAtExit = true;
+    std::string why;
+    if (!Confine(engineFolder, leakCheckAtExit, why))
+    {
+        std::fprintf(stderr, "plantscripts: not confined, so no script runs: %s\n", why.c_str());
+        return 2;
+    }
+    const int status = AnswerRequests(in, out);
+    if (!leakCheckAtExit)
+    {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
 } // namespace plantscripts

@@ -10,8 +10,18 @@
 // geometry). The script's calls into the engine (the PE module, curves,
 // parts) stay inside the child.
 //
+// The child is confined (platform/sandbox.h): it runs in a process group
+// of its own, which the application ends whole at a limit and rids of any
+// other member after each request; its memory is bounded and watched; once
+// its interpreter has started, a script that starts a program, signals or
+// traces another process or opens a socket ends it with the reason, its
+// opens for writing fail, and where the kernel offers it only the engine
+// folder, the interpreter's installation and the loaded libraries can be
+// read.
+//
 // A frame is the mark "PLSF", a 32-bit length and that many bytes: a
-// request's code and its arguments, or an answer's.
+// request's code and its arguments, or an answer's. The application reads
+// no frame longer than the request's memory limit.
 #pragma once
 
 #include "plugins/Greenfetch/PlantEngine/PlantEngine.h"
@@ -26,6 +36,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class ipstream;
 class opstream;
@@ -55,6 +66,7 @@ enum Answer : uint8_t
     Progress = 3, ///< done, total, text
     Stop = 4,
     Ready = 5,
+    Refused = 6, ///< a call the script may not make ended the child: why
 };
 
 /// The frame mark.
@@ -101,9 +113,22 @@ public:
 
     const std::string& program() const { return m_program; }
     bool running() const { return m_process != nullptr; }
+    /// The child's process id while it runs, else 0.
+    DWORD processId() const { return m_processId; }
     /// Starts the child unless it runs and waits until it is ready; false,
     /// with the reason, when it cannot be started or does not get ready.
     bool start(std::string& why);
+    /// A request under the memory limit `bytes` begins: the child may
+    /// take that much more, the frames it sends are refused past it, and
+    /// its resident size is watched from here.
+    void beginRequest(std::uint64_t bytes);
+    /// Whether the child holds more than the request's limit beyond what
+    /// it held when the request began (and its run-time's margin).
+    bool pastMemory();
+    /// The request has been answered: any other process of the child's
+    /// group is ended (but its run-time's own, started before it got
+    /// ready).
+    void endRequest();
     /// Sends one frame; false when the child is gone.
     bool send(const std::string& payload);
     enum Received
@@ -111,10 +136,12 @@ public:
         Got,
         TimedOut,
         Ended,
+        Oversized, ///< it sent a frame longer than the request's limit
     };
     /// The next frame the child sent, waiting until `until` at most.
     Received receive(std::string& payload, std::chrono::steady_clock::time_point until);
-    /// Ends the child at once (its script with it) and forgets it.
+    /// Ends the child and every process of its group at once (its script
+    /// with it) and forgets it.
     void kill();
 
 private:
@@ -123,16 +150,27 @@ private:
 
     std::string m_program;
     HANDLE m_process = nullptr;
+    DWORD m_processId = 0;
     HANDLE m_toChild = nullptr;
     HANDLE m_fromChild = nullptr;
+    std::vector<DWORD> m_spared; // its group's members when it got ready
+    std::uint64_t m_bytes = 0;
+    std::uint64_t m_residentStart = 0;
     std::thread m_reader;
     std::mutex m_lock;
     std::condition_variable m_arrived;
+    std::condition_variable m_taken;
     std::deque<std::string> m_frames;
+    std::uint64_t m_answerLimit = kLargestFrame;
+    std::uint64_t m_queued = 0; // bytes of the frames not yet taken
     bool m_ended = false;
+    bool m_oversized = false;
+    bool m_stopping = false;
 };
 
-/// The child's side: answers the engine's calls read from `in` on `out`
-/// until `in` ends; the exit status.
-int Serve(std::FILE* in, std::FILE* out);
+/// The child's side: confines the process (the engine folder stays
+/// readable), then answers the engine's calls read from `in` on `out`
+/// (the standard output, where a refused call's report goes too) until
+/// `in` ends; the exit status.
+int Serve(std::FILE* in, std::FILE* out, const std::string& engineFolder);
 } // namespace plantscripts

@@ -1,9 +1,14 @@
 // The plant engine: its Python host, its states and its error record.
 #include "plugins/Greenfetch/tests/PlantTestSupport.h"
 
+#include "base/AddressPoison.h"
 #include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#ifdef MRV_ADDRESS_POISON
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include <thread>
 
@@ -234,6 +239,20 @@ TEST(PlantEngineHost, EmbeddedPythonIsTheBuildsInterpreter)
     EXPECT_EQ(exitCode, 0u);
     EXPECT_EQ(output, modelString("info"));
 }
+
+#ifdef MRV_ADDRESS_POISON
+// Under the address sanitiser every Python object is a block of the C
+// library's heap, which the leak checker looks into: an object the engine's
+// module loses is reported, and none held only by another object seems lost.
+TEST(PlantEngineHost, PythonObjectsAreBlocksTheLeakCheckerSees)
+{
+    ASSERT_TRUE(compileWithModel("model.small = 1.5\nmodel.name = 'leaf' * 3\n"));
+    PlantEngine::Session session;
+    // Objects without references to others: theirs is the block's start.
+    EXPECT_EQ(__sanitizer_get_ownership(modelAttribute("small").get()), 1);
+    EXPECT_EQ(__sanitizer_get_ownership(modelAttribute("name").get()), 1);
+}
+#endif
 
 TEST(PlantEngineThreads, CallsFromTwoThreadsAreSerialised)
 {

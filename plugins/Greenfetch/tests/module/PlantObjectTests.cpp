@@ -637,11 +637,8 @@ TEST(PlantJob, APlantPastItsTimeLimitFailsItsFrame)
                                "\"\n\"PlantScriptSeconds\"=dword:00000001\n");
     const std::string job = folder.file("plant.job"), frames = "\"plant.mrv\"\n1\t\n";
     mrvtest::WriteText(job, frames);
-    // What Python keeps after its end is counted as lost once the plug-in
-    // unloads it; that is not this test's matter.
     const jobtest::Run run =
-        jobtest::RunJob(bin + "/morvane", job, folder.path(), folder.file("registry"), MRV_BIN_DIR,
-                        "ASAN_OPTIONS=detect_leaks=0 ");
+        jobtest::RunJob(bin + "/morvane", job, folder.path(), folder.file("registry"), MRV_BIN_DIR);
     const std::string& said = run.err;
     EXPECT_EQ(run.code, 1u) << said;
     EXPECT_NE(said.find("frame 1 was not rendered; it is free again. The plant Endless did not "
