@@ -28,9 +28,6 @@ using namespace mrvtest;
 
 namespace
 {
-/// The screen of both runs: wider and lower than the program's default.
-constexpr const char* kScreen = "1600x1000x24";
-
 /// The first pixel that `is` holds for, column by column from the left.
 std::optional<POINT> FirstPixel(const XwdImage& screen, const RECT& r,
                                 const std::function<bool(uint32_t)>& is)
@@ -173,11 +170,6 @@ bool PortsAsBefore(MorvaneScenario& s, const std::map<std::string, RECT>& before
     return true;
 }
 
-bool Selected(MorvaneScenario& s, const std::string& label)
-{
-    return std::find(s.selected.begin(), s.selected.end(), label) != s.selected.end();
-}
-
 /// 1. In the default type the perspective view shows the terrain's
 /// surface, not only its box; the camera's view in Smooth OpenGL shows the
 /// grassy terrain and the red block and keeps its caption; every other
@@ -261,7 +253,7 @@ void TheToolBarRowsStayPut(MorvaneScenario& s)
         EXPECT_TRUE(WaitUntil(
             [&]
             {
-                return s.readViews() && (label ? Selected(s, label) : s.selected.empty()) &&
+                return s.readViews() && (label ? s.isSelected(label) : s.selected.empty()) &&
                        PortsAsBefore(s, before);
             }))
             << "the views moved as " << (label ? label : "nothing") << " was selected";
@@ -293,7 +285,7 @@ void FramesShowInTheCameraView(MorvaneScenario& s)
     const std::optional<POINT> edge = RedBlock(s);
     ASSERT_TRUE(edge) << "no red block in the front view";
     ASSERT_TRUE(s.click(*edge));
-    ASSERT_TRUE(WaitUntil([&] { return s.readViews() && Selected(s, "Red block"); }))
+    ASSERT_TRUE(WaitUntil([&] { return s.readViews() && s.isSelected("Red block"); }))
         << "the block was not selected";
     ASSERT_TRUE(s.press("MoveContext"));
     ASSERT_TRUE(s.waitForStill(s.ports["Front"]));
@@ -308,7 +300,7 @@ void FramesShowInTheCameraView(MorvaneScenario& s)
         ASSERT_TRUE(s.pressAnimator(step));
         EXPECT_TRUE(s.waitForChange(shown, camera, 0.01))
             << "the camera's view kept the frame before";
-        EXPECT_TRUE(s.readViews() && Selected(s, "Red block"));
+        EXPECT_TRUE(s.readViews() && s.isSelected("Red block"));
     }
     s.keep("desktop-frame-shown");
     ASSERT_TRUE(s.pressAnimator(ID_ANIM_ANIMATE));
@@ -600,7 +592,7 @@ void ExitWithoutSaving(MorvaneScenario& s, bool changed)
 
 TEST(MorvaneScenario, EveryViewTellsTheTruthAndEveryNameReadsAsWords)
 {
-    MorvaneScenario s(kScreen);
+    MorvaneScenario s(kDesktopScreen);
     MRV_SCENARIO_OR_SKIP(s);
     ASSERT_TRUE(s.started) << s.app().said();
     ASSERT_TRUE(s.ports.count("Perspective") && s.ports.count("Front")) << s.app().said();
@@ -621,7 +613,7 @@ TEST(MorvaneScenario, EveryViewTellsTheTruthAndEveryNameReadsAsWords)
 TEST(MorvaneScenario, OnADesktopTheFocusFollowsTheClicks)
 {
     std::optional<Openbox> wm;
-    MorvaneScenario s(kScreen, [&](const DisplayStage& stage) { wm.emplace(stage); });
+    MorvaneScenario s(kDesktopScreen, [&](const DisplayStage& stage) { wm.emplace(stage); });
     MRV_SCENARIO_OR_SKIP(s);
     MRV_OPENBOX_OR_SKIP(wm);
     ASSERT_TRUE(s.started) << s.app().said();
@@ -677,7 +669,7 @@ TEST(MorvaneScenario, OnADesktopTheFocusFollowsTheClicks)
     const std::optional<POINT> block = s.item("Red block");
     ASSERT_TRUE(block);
     ASSERT_TRUE(s.click(*block));
-    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && Selected(s, "Red block"); }))
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.isSelected("Red block"); }))
         << "the first click into the main window was lost";
 
     // A dialog closed with Return gives the keyboard back: the same keys

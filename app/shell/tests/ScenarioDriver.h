@@ -118,6 +118,10 @@ private:
     HANDLE m_process = nullptr;
 };
 
+/// The screen of the runs on a desktop: wider and lower than the
+/// program's default.
+constexpr const char* kDesktopScreen = "1600x1000x24";
+
 class MorvaneScenario
 {
 public:
@@ -191,6 +195,12 @@ public:
     long frameNow = -1;
     /// The labels of the selected objects.
     std::vector<std::string> selected;
+    /// The object of the label is among the selected, as the program last
+    /// said.
+    bool isSelected(const std::string& label) const
+    {
+        return std::find(selected.begin(), selected.end(), label) != selected.end();
+    }
     /// Where the cameras' eyes and a point of each terrain lie, by view
     /// type and label.
     std::map<std::pair<std::string, std::string>, POINT> at;

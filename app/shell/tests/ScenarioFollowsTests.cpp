@@ -26,9 +26,6 @@ using namespace mrvtest;
 
 namespace
 {
-/// The screen of both runs, as the desktop run of the other scenario.
-constexpr const char* kScreen = "1600x1000x24";
-
 /// The map of heights below the ground: blue to cyan.
 bool BelowGround(uint32_t p)
 {
@@ -70,11 +67,6 @@ bool LastRenderedPicture(const std::string& folder)
         if (it->path().filename() == "~MRVTMP.JPG" && it->file_size(error) > 0)
             return true;
     return false;
-}
-
-bool Selected(MorvaneScenario& s, const std::string& label)
-{
-    return std::find(s.selected.begin(), s.selected.end(), label) != s.selected.end();
 }
 
 /// The perspective view through the demo camera, from its caption's menu,
@@ -130,7 +122,7 @@ void TheCameraViewFollowsADeletionAndItsUndo(MorvaneScenario& s)
         const std::optional<POINT> item = s.item("Red block");
         ASSERT_TRUE(item);
         ASSERT_TRUE(s.click(*item));
-        ASSERT_TRUE(WaitUntil([&] { return s.readViews() && Selected(s, "Red block"); }));
+        ASSERT_TRUE(WaitUntil([&] { return s.readViews() && s.isSelected("Red block"); }));
         ASSERT_TRUE(
             WaitUntil([&] { return s.readViews() && s.buttonEnabled["DeleteSelectedCommand"]; }));
         ASSERT_TRUE(s.waitForStill(view));
@@ -303,7 +295,7 @@ void TheTopViewShowsTheSeaBedAtOnce(MorvaneScenario& s)
     const std::optional<POINT> ground = s.item("Ground");
     ASSERT_TRUE(ground);
     ASSERT_TRUE(s.click(*ground));
-    ASSERT_TRUE(WaitUntil([&] { return s.readViews() && Selected(s, "Ground"); }));
+    ASSERT_TRUE(WaitUntil([&] { return s.readViews() && s.isSelected("Ground"); }));
     ASSERT_TRUE(s.waitForStill(top));
     EXPECT_GT(PixelShare(s.screen, left, BelowGround), lines + kBed)
         << "the selected ground shows its old map";
@@ -478,7 +470,7 @@ void ExitWithoutSaving(MorvaneScenario& s)
 TEST(MorvaneScenario, OnADesktopEveryViewFollowsEveryChange)
 {
     std::optional<Openbox> wm;
-    MorvaneScenario s(kScreen, [&](const DisplayStage& stage) { wm.emplace(stage); });
+    MorvaneScenario s(kDesktopScreen, [&](const DisplayStage& stage) { wm.emplace(stage); });
     MRV_SCENARIO_OR_SKIP(s);
     MRV_OPENBOX_OR_SKIP(wm);
     ASSERT_TRUE(s.started) << s.app().said();
@@ -494,7 +486,7 @@ TEST(MorvaneScenario, OnADesktopEveryViewFollowsEveryChange)
 TEST(MorvaneScenario, OnADesktopWindowsKeepTheirPlaceAndTheKeyboard)
 {
     std::optional<Openbox> wm;
-    MorvaneScenario s(kScreen, [&](const DisplayStage& stage) { wm.emplace(stage); });
+    MorvaneScenario s(kDesktopScreen, [&](const DisplayStage& stage) { wm.emplace(stage); });
     MRV_SCENARIO_OR_SKIP(s);
     MRV_OPENBOX_OR_SKIP(wm);
     ASSERT_TRUE(s.started) << s.app().said();
