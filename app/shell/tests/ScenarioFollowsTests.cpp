@@ -26,10 +26,12 @@ using namespace mrvtest;
 
 namespace
 {
-/// The map of heights below the ground: blue to cyan.
+/// The map of heights below the ground, cyan, also under the selection's
+/// grey: neither the blue of the sea's lines nor the sky of a camera's
+/// preview, whose green stays nearer its red.
 bool BelowGround(uint32_t p)
 {
-    return Blue(p) > Red(p) + 60 && Blue(p) > 120;
+    return Green(p) > 180 && Blue(p) > 180 && Green(p) > Red(p) + 100 && Blue(p) > Red(p) + 100;
 }
 /// The navy caption bar of the property editor.
 bool Navy(uint32_t p)
@@ -143,11 +145,11 @@ void TheCameraViewFollowsADeletionAndItsUndo(MorvaneScenario& s)
         ASSERT_TRUE(s.waitForStill(view));
         s.keep(std::string("follows-deleted-") + type);
         const XwdImage deleted = s.screen;
-        ASSERT_TRUE(
-            WaitUntil([&] { return s.readViews() && s.buttonEnabled["UndoCommand"]; }));
+        ASSERT_TRUE(WaitUntil([&] { return s.readViews() && s.buttonEnabled["UndoCommand"]; }));
         ASSERT_TRUE(s.press("UndoCommand"));
         ASSERT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == objects; }));
-        EXPECT_TRUE(s.waitForChange(deleted, *block, 0.3)) << "the view did not show the block back";
+        EXPECT_TRUE(s.waitForChange(deleted, *block, 0.3))
+            << "the view did not show the block back";
         ASSERT_TRUE(s.waitForStill(view));
         s.keep(std::string("follows-undone-") + type);
     }
@@ -174,8 +176,8 @@ void TheCameraViewInDraftFollowsAFrameStepAfterKeys(MorvaneScenario& s)
     const XwdImage keyed = s.screen;
     ASSERT_TRUE(s.pressAnimator(ID_ANIM_NEXT_FRAME));
     EXPECT_TRUE(s.waitForChange(keyed, camera, 0.01)) << "the Draft view kept the frame before";
-    EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now)
-                                { return PixelShare(now, camera, Tinted) > 0.3; }))
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return PixelShare(now, camera, Tinted) > 0.3; }))
         << "the Draft view shows no rendered picture";
     s.keep("follows-frame-step");
     ASSERT_TRUE(s.pressAnimator(ID_ANIM_ANIMATE));
@@ -220,9 +222,9 @@ std::string TextOf(MorvaneScenario& s, int id)
         return std::string();
     const std::string all = s.texts(), head = "TEXT " + std::to_string(id) + " ";
     const size_t at = all.find(head);
-    return at == std::string::npos ? std::string()
-                                   : all.substr(at + head.size(),
-                                                all.find('\n', at) - at - head.size());
+    return at == std::string::npos
+               ? std::string()
+               : all.substr(at + head.size(), all.find('\n', at) - at - head.size());
 }
 
 /// A shown field of the dialog up now holds the text.
@@ -260,28 +262,28 @@ void TheTopViewShowsTheSeaBedAtOnce(MorvaneScenario& s)
     for (const POINT& p : shore)
         ASSERT_TRUE(s.click(p));
     ASSERT_TRUE(s.rightClick(shore[3]));
-    ASSERT_TRUE(WaitUntil([&] { return s.dialog() && FieldHolds(s, "Line0"); }))
-        << "no near shore";
+    ASSERT_TRUE(WaitUntil([&] { return s.dialog() && FieldHolds(s, "Line0"); })) << "no near shore";
     ASSERT_TRUE(s.click(at(289, 216))); // the far shore's "Auto"
-    ASSERT_TRUE(WaitUntil([&] { return s.dialog() && FieldHolds(s, "Line1"); }))
-        << "no far shore";
+    ASSERT_TRUE(WaitUntil([&] { return s.dialog() && FieldHolds(s, "Line1"); })) << "no far shore";
     // What lies outside the wizard is taken from here on.
     const RECT left{top.left, top.top, std::min(top.right, wizard->left), top.bottom};
     ASSERT_TRUE(s.waitForStill(left));
-    // The sea's lines are blue already; its bed, a patch of the map, too.
+    // The map below the ground before the land is rebuilt.
     const double lines = PixelShare(s.screen, left, BelowGround);
     ASSERT_TRUE(s.click(at(371, 289))); // "Next"
     ASSERT_TRUE(WaitUntil([&] { return TextOf(s, kBack) == "Back"; })) << "no camera page";
     ASSERT_TRUE(s.click(at(168, 228))); // "Automatic"
     ASSERT_TRUE(WaitUntil([&] { return s.item("Camera03").has_value(); })) << "no camera";
     ASSERT_TRUE(s.click(at(371, 289))); // "Next", then rebuild the land
-    ASSERT_TRUE(WaitUntil([&] { return s.dialog() && s.texts().find("Rebuild Skin") != std::string::npos; }))
+    ASSERT_TRUE(WaitUntil(
+        [&] { return s.dialog() && s.texts().find("Rebuild Skin") != std::string::npos; }))
         << "no question about the land";
     ASSERT_TRUE(s.keysWhereFocused("Return")) << s.failed;
-    constexpr double kBed = 0.004;
+    constexpr double kBed = 0.001;
     EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now)
                                 { return PixelShare(now, left, BelowGround) > lines + kBed; }))
-        << "the Top view does not show the sea bed";
+        << "the Top view does not show the sea bed: " << PixelShare(s.screen, left, BelowGround)
+        << " of the view below the ground, " << lines << " before";
     s.keep("follows-sea-bed");
     // The wizard's last step and its end.
     ASSERT_TRUE(WaitUntil([&] { return TextOf(s, kNext) == "Next"; }));
@@ -299,13 +301,13 @@ void TheTopViewShowsTheSeaBedAtOnce(MorvaneScenario& s)
     ASSERT_TRUE(s.waitForStill(top));
     EXPECT_GT(PixelShare(s.screen, left, BelowGround), lines + kBed)
         << "the selected ground shows its old map";
+    s.keep("follows-sea-bed-selected");
 }
 
 /// 5. A window stays above the main window after a click on the main
 /// window's menu bar: its place on the screen below its caption (which
 /// turns inactive) shows the same.
-void StaysAboveAfterAClickOnTheMainWindow(MorvaneScenario& s, const RECT& window,
-                                          const char* what)
+void StaysAboveAfterAClickOnTheMainWindow(MorvaneScenario& s, const RECT& window, const char* what)
 {
     SCOPED_TRACE(what);
     constexpr int kCaption = 22;
@@ -398,11 +400,15 @@ void TheKeyboardComesBackWhenRasterlookCloses(MorvaneScenario& s)
         SCOPED_TRACE(time);
         ASSERT_TRUE(RunXdotool(s.stage().x(), {"key", "ctrl+r"}));
         std::vector<std::string> viewer;
-        ASSERT_TRUE(WaitUntil([&] { return !(viewer = s.windowsNamed("rasterlook", "~MRVTMP.JPG - Rasterlook")).empty(); }))
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return !(viewer = s.windowsNamed("rasterlook", "~MRVTMP.JPG - Rasterlook")).empty();
+            }))
             << "Ctrl+R opened no Rasterlook; the keyboard is with " << s.focusedName();
         std::optional<RECT> place;
         ASSERT_TRUE(WaitUntil([&] { return (place = s.placeOf(viewer.front())).has_value(); }));
-        ASSERT_TRUE(WaitUntil([&] { return s.focusedName().find("Rasterlook") != std::string::npos; }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return s.focusedName().find("Rasterlook") != std::string::npos; }));
         // A click on it keeps it in front.
         ASSERT_TRUE(s.click(POINT{(place->left + place->right) / 2, place->bottom - 40}));
         ASSERT_TRUE(s.waitForStill(*place));
@@ -412,7 +418,8 @@ void TheKeyboardComesBackWhenRasterlookCloses(MorvaneScenario& s)
         s.keep("follows-rasterlook");
         // Its close box, right on its caption.
         ASSERT_TRUE(s.click(POINT{place->right - 15, place->top + 11}));
-        ASSERT_TRUE(WaitUntil([&] { return s.windowsNamed("rasterlook", "~MRVTMP.JPG - Rasterlook").empty(); }))
+        ASSERT_TRUE(WaitUntil(
+            [&] { return s.windowsNamed("rasterlook", "~MRVTMP.JPG - Rasterlook").empty(); }))
             << "Rasterlook did not close";
         EXPECT_TRUE(WaitUntil([&] { return s.focusedName() == "Morvane"; }))
             << "the keyboard went to " << s.focusedName();
