@@ -13,9 +13,11 @@
 #include "hostlink/comm/protocol/Payloads.h"
 #include "hostlink/comm/protocol/RenderRequest.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -94,6 +96,48 @@ void CopiedAsReadAndTagged(comm::CMessageArchive& message)
         copied->ReadRaw(got.data(), got.size());
         MRV_CHECK(got == Written(set));
     }
+}
+
+/// A record reads alike from the chunks it came in and from chunks of a
+/// few bytes, over whose ends it is read item by item: the same bytes
+/// written again, or the same refusal.
+template <class T> void ReadAlikeInPieces(comm::CMessageArchive& message)
+{
+    constexpr std::size_t kMostPieced = 1 << 16, kPiece = 3;
+    if (message.Size() > kMostPieced)
+        return;
+    Bytes bytes(message.Size());
+    message.ReadRaw(bytes.data(), bytes.size());
+    const auto readFrom = [](comm::CMessageArchive& from, std::string& refusal) -> Bytes
+    {
+        T record;
+        try
+        {
+            from.ReadObject(record);
+        }
+        catch (const comm::ESceneException& e)
+        {
+            refusal = e.what();
+            return {};
+        }
+        return Written(record);
+    };
+    message.Rewind();
+    std::string asCame, inPieces;
+    const Bytes once = readFrom(message, asCame);
+    auto stream = comm::CMemoryStream::Received();
+    for (std::size_t at = 0; at < bytes.size() || at == 0; at += kPiece)
+    {
+        const std::size_t n = std::min(kPiece, bytes.size() - at);
+        comm::CChunkBytes chunk(n);
+        std::copy_n(bytes.begin() + std::ptrdiff_t(at), n, chunk.data());
+        stream->AppendReceived(std::move(chunk), std::int32_t(kPiece));
+        if (n == 0)
+            break;
+    }
+    comm::CMessageArchive pieces(std::move(stream));
+    MRV_CHECK(readFrom(pieces, inPieces) == once);
+    MRV_CHECK(inPieces == asCame);
 }
 
 /// A buffer sent as it is written goes out in the bytes of its whole
@@ -179,6 +223,9 @@ const std::function<void(comm::CMessageArchive&)> kReaders[] = {
     ReadAndRewrite<comm::CSetKeyFrameNotification>,
     ReadAndRewrite<comm::CShadowSetList>,
     ReadAndRewrite<comm::CRenderTypeAnswer>,
+    ReadAlikeInPieces<comm::SceneObjectParamBlock>,
+    ReadAlikeInPieces<comm::SceneObjectDesc>,
+    ReadAlikeInPieces<comm::CSceneObjectNode>,
     CopiedAsReadAndTagged,
     SentAsWritten<comm::CZBuffer>,
     SentAsWritten<comm::CABuffer>,

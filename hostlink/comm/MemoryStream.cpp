@@ -2,26 +2,10 @@
 #include "hostlink/comm/MemoryStream.h"
 
 #include "hostlink/comm/SceneException.h"
+#include "hostlink/comm/StorageStore.h"
 
 #include <algorithm>
 #include <atomic>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define MRV_COMM_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MRV_COMM_ASAN 1
-#endif
-#endif
-#ifdef MRV_COMM_ASAN
-#include <sanitizer/asan_interface.h>
-// Stored storage is not to be touched: an access reads as one to freed memory.
-#define MRV_COMM_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define MRV_COMM_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define MRV_COMM_POISON(p, n) ((void)(p), (void)(n))
-#define MRV_COMM_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace comm
 {
@@ -38,74 +22,16 @@ constexpr std::size_t kLeastSpilledTail = 16384;
 /// 32 MiB: a depth buffer of two 1920 x 1080 frames on its way in and out.
 constexpr std::size_t kMostStored = 64;
 
-/// The storages of the default chunk size let go, for the next chunks. It
-/// is made before anything runs and its parts need no destruction, so that
-/// chunks let go late at exit still find it; `gDrain` frees what it keeps
-/// when the program, or the module that carries this library, ends.
-class ChunkStore
-{
-public:
-    std::uint8_t* Take()
-    {
-        Hold hold(*this);
-        if (m_count == 0)
-            return nullptr;
-        std::uint8_t* bytes = m_kept[--m_count];
-        MRV_COMM_UNPOISON(bytes, kStoredSize);
-        return bytes;
-    }
-    /// False when the store is full or drained: the caller frees them.
-    bool Keep(std::uint8_t* bytes)
-    {
-        Hold hold(*this);
-        if (m_drained || m_count >= kMostStored)
-            return false;
-        MRV_COMM_POISON(bytes, kStoredSize);
-        m_kept[m_count++] = bytes;
-        return true;
-    }
-    std::size_t Count()
-    {
-        Hold hold(*this);
-        return m_count;
-    }
-    void Drain()
-    {
-        Hold hold(*this);
-        while (m_count > 0)
-        {
-            std::uint8_t* bytes = m_kept[--m_count];
-            MRV_COMM_UNPOISON(bytes, kStoredSize);
-            delete[] bytes;
-        }
-        m_drained = true;
-    }
-
-private:
-    /// Held around a chunk's storage going in or out only.
-    struct Hold
-    {
-        explicit Hold(ChunkStore& store) : store(store)
-        {
-            while (store.m_busy.test_and_set(std::memory_order_acquire))
-            {
-            }
-        }
-        ~Hold() { store.m_busy.clear(std::memory_order_release); }
-        ChunkStore& store;
-    };
-
-    std::atomic_flag m_busy = ATOMIC_FLAG_INIT;
-    std::uint8_t* m_kept[kMostStored] = {};
-    std::size_t m_count = 0;
-    bool m_drained = false;
-};
-
-ChunkStore gStore;
+/// The storages of the default chunk size let go, for the next chunks;
+/// `gDrain` frees what it keeps when the program or module ends.
+constinit StorageStore<1> gStore(kMostStored* kStoredSize);
 
 struct StoreDrain
 {
-    ~StoreDrain() { gStore.Drain(); }
+    ~StoreDrain()
+    {
+        gStore.Drain([](void* bytes) { delete[] static_cast<std::uint8_t*>(bytes); });
+    }
 } gDrain;
 } // namespace
 
@@ -114,7 +40,7 @@ struct StoreDrain
 CChunkBytes::CChunkBytes(std::size_t n) : m_size(n)
 {
     if (n == kStoredSize)
-        m_bytes = gStore.Take();
+        m_bytes = static_cast<std::uint8_t*>(gStore.Take(0, kStoredSize));
     if (!m_bytes)
         m_bytes = new std::uint8_t[std::max<std::size_t>(n, 1)];
     m_capacity = std::max<std::size_t>(n, 1);
@@ -123,7 +49,7 @@ CChunkBytes::CChunkBytes(std::size_t n) : m_size(n)
 CChunkBytes CChunkBytes::FromStore()
 {
     CChunkBytes b;
-    if ((b.m_bytes = gStore.Take()) != nullptr)
+    if ((b.m_bytes = static_cast<std::uint8_t*>(gStore.Take(0, kStoredSize))) != nullptr)
         b.m_size = b.m_capacity = kStoredSize;
     return b;
 }
@@ -156,7 +82,7 @@ CChunkBytes& CChunkBytes::operator=(CChunkBytes&& other) noexcept
 
 void CChunkBytes::Release()
 {
-    if (m_bytes && !(m_capacity == kStoredSize && gStore.Keep(m_bytes)))
+    if (m_bytes && !(m_capacity == kStoredSize && gStore.Keep(m_bytes, 0, kStoredSize)))
         delete[] m_bytes;
     m_bytes = nullptr;
     m_size = m_capacity = 0;

@@ -292,6 +292,23 @@ public:
         return *this;
     }
 
+    /// Puts bytes together in place in the room the current chunk has left:
+    /// `encode(bytes, room)` returns how many it put there, or 0 when they
+    /// do not fit, which writes nothing. Whether they were written.
+    template <class Encode> bool WriteWithin(Encode encode)
+    {
+        if (m_closed)
+            return true;
+        std::size_t room;
+        std::uint8_t* at = m_stream->WritableSpan(&room);
+        const std::size_t n = encode(at, room);
+        if (n == 0)
+            return false;
+        CheckRoom(n, 1);
+        m_stream->CommitWrite(n);
+        return true;
+    }
+
     /// Reads `n` bytes and hands them to `decode(bytes)`, in place when the
     /// current chunk holds them all; throws ESceneException first when the
     /// message does not.

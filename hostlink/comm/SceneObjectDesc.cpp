@@ -1,7 +1,14 @@
 // Object descriptions, their parameters and the standard parameter sets.
 #include "hostlink/comm/SceneObjectDesc.h"
 
+#include "hostlink/comm/DescriptionWire.h"
 #include "hostlink/comm/SceneException.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <tuple>
 
 #include <cmath>
 #include <iterator>
@@ -163,41 +170,235 @@ const ParamDefinition* DefinitionOf(std::int32_t objectType)
     }
 }
 
+// ---- keys --------------------------------------------------------------------------
+
+namespace
+{
+using Key = KeyFrames::value_type;
+
+} // namespace
+
+KeyFrames::const_iterator KeyFrames::lower_bound(std::int32_t frame) const
+{
+    return std::lower_bound(begin(), end(), frame,
+                            [](const value_type& key, std::int32_t f) { return key.first < f; });
+}
+
+KeyFrames::const_iterator KeyFrames::upper_bound(std::int32_t frame) const
+{
+    return std::upper_bound(begin(), end(), frame,
+                            [](std::int32_t f, const value_type& key) { return f < key.first; });
+}
+
+KeyFrames::const_iterator KeyFrames::find(std::int32_t frame) const
+{
+    const const_iterator at = lower_bound(frame);
+    return at != end() && at->first == frame ? at : end();
+}
+
+MultiValue& KeyFrames::at(std::int32_t frame)
+{
+    const iterator key = find(frame);
+    if (key == end())
+        throw std::out_of_range("KeyFrames::at: no key at the frame");
+    return key->second;
+}
+
+const MultiValue& KeyFrames::at(std::int32_t frame) const
+{
+    return const_cast<KeyFrames*>(this)->at(frame);
+}
+
+MultiValue& KeyFrames::operator[](std::int32_t frame)
+{
+    const const_iterator at = lower_bound(frame);
+    if (at != end() && at->first == frame)
+        return Mutable(at)->second;
+    return Insert(at, frame)->second;
+}
+
+KeyFrames::iterator KeyFrames::Insert(const_iterator at, std::int32_t frame)
+{
+    const std::size_t place = std::size_t(at - m_keys);
+    if (m_size == m_capacity)
+        Grow(std::max<std::size_t>(4, 2 * std::size_t(m_capacity)));
+    Key* keys = m_keys;
+    new (keys + m_size)
+        Key(std::piecewise_construct, std::forward_as_tuple(frame), std::forward_as_tuple());
+    for (std::size_t i = m_size; i > place; --i)
+    {
+        keys[i].first = keys[i - 1].first;
+        DescriptionStorage::Relocate(keys[i].second, keys[i - 1].second);
+    }
+    keys[place].first = frame;
+    ++m_size;
+    return keys + place;
+}
+
+void KeyFrames::Grow(std::size_t n)
+{
+    Key* keys = static_cast<Key*>(m_arena->Allocate(n * sizeof(Key)));
+    for (std::uint32_t i = 0; i < m_size; ++i)
+    {
+        new (keys + i) Key(std::piecewise_construct, std::forward_as_tuple(m_keys[i].first),
+                           std::forward_as_tuple());
+        DescriptionStorage::Relocate(keys[i].second, m_keys[i].second);
+        m_keys[i].~Key();
+    }
+    m_keys = keys;
+    m_capacity = std::uint32_t(n);
+}
+
+KeyFrames::iterator KeyFrames::erase(const_iterator key)
+{
+    const std::size_t place = std::size_t(key - m_keys);
+    Key* keys = m_keys;
+    DescriptionStorage::Release(keys[place].second);
+    for (std::size_t i = place; i + 1 < m_size; ++i)
+    {
+        keys[i].first = keys[i + 1].first;
+        DescriptionStorage::Relocate(keys[i].second, keys[i + 1].second);
+    }
+    keys[--m_size].~Key();
+    return keys + place;
+}
+
+std::size_t KeyFrames::erase(std::int32_t frame)
+{
+    const const_iterator key = find(frame);
+    if (key == end())
+        return 0;
+    erase(key);
+    return 1;
+}
+
+void KeyFrames::clear()
+{
+    for (std::uint32_t i = 0; i < m_size; ++i)
+        m_keys[i].~Key();
+    m_size = 0;
+}
+
+KeyFrames& KeyFrames::operator=(std::initializer_list<value_type> keys)
+{
+    clear();
+    for (const value_type& key : keys)
+        emplace(key.first, key.second);
+    return *this;
+}
+
+void KeyFrames::Assign(const KeyFrames& other)
+{
+    if (this == &other)
+        return;
+    clear();
+    if (other.m_size > m_capacity)
+    {
+        m_keys = static_cast<Key*>(m_arena->Allocate(other.m_size * sizeof(Key)));
+        m_capacity = other.m_size;
+    }
+    for (const Key& key : other)
+        DescriptionStorage::MakeKey(m_keys + m_size++, key.first, key.second, m_arena);
+}
+
 // ---- parameters --------------------------------------------------------------
 
 namespace
 {
-/// Reads the record of an entry just added to a map; the entry goes again
-/// when the record cannot be read.
-template <class Map>
-void ReadInPlace(CMessageArchive& archive, Map& map, typename Map::iterator entry)
+/// The storage a parameter's copy of the keys takes.
+std::size_t StorageOfKeys(const KeyFrames& keys)
 {
-    try
-    {
-        archive.ReadObject(entry->second);
-    }
-    catch (...)
-    {
-        map.erase(entry);
-        throw;
-    }
+    std::size_t bytes = keys.size() * sizeof(Key);
+    for (const Key& key : keys)
+        bytes += (key.second.ArenaBytes() + 7) & ~std::size_t(7);
+    return bytes;
 }
 } // namespace
+
+SceneObjectParam::SceneObjectParam(const SceneObjectParam& other)
+    : CStreamable(other), m_animated(other.m_animated), m_values(&m_own)
+{
+    m_own.Reserve(StorageOfKeys(other.m_values));
+    m_values.Assign(other.m_values);
+}
+
+SceneObjectParam::SceneObjectParam(SceneObjectParam&& other)
+    : m_animated(other.m_animated), m_values(&m_own)
+{
+    if (!other.OwnsKeys())
+    {
+        m_own.Reserve(StorageOfKeys(other.m_values));
+        m_values.Assign(other.m_values);
+        return;
+    }
+    m_own = std::move(other.m_own);
+    std::swap(m_values.m_keys, other.m_values.m_keys);
+    std::swap(m_values.m_size, other.m_values.m_size);
+    std::swap(m_values.m_capacity, other.m_values.m_capacity);
+}
+
+SceneObjectParam& SceneObjectParam::operator=(const SceneObjectParam& other)
+{
+    if (this == &other)
+        return *this;
+    m_animated = other.m_animated;
+    if (OwnsKeys())
+    {
+        // A parameter of its own starts its storage again.
+        SceneObjectParam copy(other);
+        return *this = std::move(copy);
+    }
+    m_values.Assign(other.m_values);
+    return *this;
+}
+
+SceneObjectParam& SceneObjectParam::operator=(SceneObjectParam&& other)
+{
+    if (this == &other)
+        return *this;
+    if (!OwnsKeys() || !other.OwnsKeys())
+        return *this = static_cast<const SceneObjectParam&>(other);
+    m_animated = other.m_animated;
+    m_values.clear();
+    m_values.m_keys = nullptr;
+    m_values.m_capacity = 0;
+    m_own = std::move(other.m_own);
+    std::swap(m_values.m_keys, other.m_values.m_keys);
+    std::swap(m_values.m_size, other.m_values.m_size);
+    std::swap(m_values.m_capacity, other.m_values.m_capacity);
+    return *this;
+}
 
 const MultiValue& SceneObjectParam::ValueForFrame(std::int32_t frame) const
 {
     if (m_values.empty())
         throw ESceneException("Invalid frame index");
-    auto at = m_values.find(frame);
+    const KeyFrames::const_iterator at = m_values.find(frame);
     if (at != m_values.end())
         return at->second;
     if (frame > 0)
     {
-        auto after = m_values.upper_bound(frame);
+        const KeyFrames::const_iterator after = m_values.upper_bound(frame);
         if (after != m_values.begin())
             return std::prev(after)->second;
     }
     return m_values.begin()->second;
+}
+
+std::size_t SceneObjectParam::WireBytes() const
+{
+    if (!m_animated)
+    {
+        // Its one key is at frame 0, or a Double of 0.0 will be.
+        const KeyFrames::const_iterator at = m_values.size() == 1 && m_values.begin()->first == 0
+                                                 ? m_values.begin()
+                                                 : m_values.find(0);
+        return 1 + (at != m_values.end() ? at->second.WireBytes() : MultiValue().WireBytes());
+    }
+    std::size_t bytes = 1 + 4;
+    for (const Key& key : m_values)
+        bytes += 4 + key.second.WireBytes();
+    return bytes;
 }
 
 void SceneObjectParam::Write(CMessageArchive& archive) const
@@ -233,8 +434,18 @@ void SceneObjectParam::Read(CMessageArchive& archive)
         // Frames come in order, each read in its place; one that comes
         // twice keeps the last.
         if (m_values.empty() || std::prev(m_values.end())->first < frame)
-            ReadInPlace(archive, m_values,
-                        m_values.emplace_hint(m_values.end(), frame, MultiValue()));
+        {
+            const KeyFrames::iterator key = m_values.Insert(m_values.end(), frame);
+            try
+            {
+                archive.ReadObject(key->second);
+            }
+            catch (...)
+            {
+                m_values.erase(key);
+                throw;
+            }
+        }
         else
         {
             MultiValue value;
@@ -246,65 +457,202 @@ void SceneObjectParam::Read(CMessageArchive& archive)
 
 // ---- parameter blocks ----------------------------------------------------------
 
-void SceneObjectParamBlock::Set(const std::string& name, const MultiValue& value)
+SceneObjectParamBlock::SceneObjectParamBlock(const SceneObjectParamBlock& other)
+    : CStreamable(other)
 {
-    SceneObjectParam param;
-    param.ValueAt(0) = value;
-    m_params[name] = std::move(param);
+    DescriptionStorage::Copy(*this, other);
 }
 
-void SceneObjectParamBlock::Set(const std::string& name, const SceneObjectParam& param)
+SceneObjectParamBlock::SceneObjectParamBlock(SceneObjectParamBlock&& other) noexcept
 {
-    m_params[name] = param;
+    Take(other);
 }
 
-SceneObjectParam& SceneObjectParamBlock::Param(const std::string& name)
+SceneObjectParamBlock& SceneObjectParamBlock::operator=(const SceneObjectParamBlock& other)
 {
-    auto it = m_params.find(name);
-    if (it == m_params.end())
-        throw ESceneException(name + " :: Parameter not found");
-    return it->second;
+    if (this != &other)
+    {
+        SceneObjectParamBlock copy(other);
+        Destroy();
+        Take(copy);
+    }
+    return *this;
 }
 
-const SceneObjectParam& SceneObjectParamBlock::Param(const std::string& name) const
+SceneObjectParamBlock& SceneObjectParamBlock::operator=(SceneObjectParamBlock&& other) noexcept
+{
+    if (this != &other)
+    {
+        Destroy();
+        Take(other);
+    }
+    return *this;
+}
+
+void SceneObjectParamBlock::Take(SceneObjectParamBlock& other)
+{
+    m_entries = std::exchange(other.m_entries, nullptr);
+    m_size = std::exchange(other.m_size, 0);
+    m_capacity = std::exchange(other.m_capacity, 0);
+    m_arena = std::move(other.m_arena);
+    // The parameters stay where they lie; their keys now belong here.
+    for (std::uint32_t i = 0; i < m_size; ++i)
+        m_entries[i]->second.m_values.m_arena = &m_arena;
+}
+
+void SceneObjectParamBlock::Destroy()
+{
+    // The entries end with their storage: only the values' objects that
+    // live on the heap or hold arrays are let go first.
+    for (std::uint32_t i = 0; i < m_size; ++i)
+        for (Key& key : m_entries[i]->second.m_values)
+            DescriptionStorage::Release(key.second);
+    m_entries = nullptr;
+    m_size = m_capacity = 0;
+    m_arena.Free();
+}
+
+void SceneObjectParamBlock::Clear()
+{
+    Destroy();
+}
+
+std::size_t SceneObjectParamBlock::LowerBound(std::string_view name) const
+{
+    std::size_t low = 0, high = m_size;
+    while (low < high)
+    {
+        const std::size_t mid = (low + high) / 2;
+        if (m_entries[mid]->first < name)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+SceneObjectParam& SceneObjectParamBlock::Entered(std::string_view name)
+{
+    const std::size_t at = LowerBound(name);
+    if (at < m_size && m_entries[at]->first == name)
+        return m_entries[at]->second;
+    if (m_size == m_capacity)
+    {
+        const std::size_t capacity = std::max<std::size_t>(8, 2 * std::size_t(m_capacity));
+        Entry** entries = static_cast<Entry**>(m_arena.Allocate(capacity * sizeof(Entry*)));
+        if (m_size)
+            std::memcpy(entries, m_entries, m_size * sizeof(Entry*));
+        m_entries = entries;
+        m_capacity = std::uint32_t(capacity);
+    }
+    char* text = static_cast<char*>(m_arena.Allocate(name.size()));
+    if (!name.empty())
+        std::memcpy(text, name.data(), name.size());
+    Entry* entry = new (m_arena.Allocate(sizeof(Entry)))
+        Entry(std::piecewise_construct, std::forward_as_tuple(text, name.size()),
+              std::forward_as_tuple());
+    entry->second.m_values.m_arena = &m_arena;
+    std::memmove(m_entries + at + 1, m_entries + at, (m_size - at) * sizeof(Entry*));
+    m_entries[at] = entry;
+    ++m_size;
+    return entry->second;
+}
+
+void SceneObjectParamBlock::Set(std::string_view name, const MultiValue& value)
+{
+    SceneObjectParam& param = Entered(name);
+    param.m_animated = false;
+    param.m_values.clear();
+    param.m_values[0] = value;
+}
+
+void SceneObjectParamBlock::Set(std::string_view name, const SceneObjectParam& param)
+{
+    Entered(name) = param;
+}
+
+SceneObjectParam* SceneObjectParamBlock::Find(std::string_view name)
+{
+    const std::size_t at = LowerBound(name);
+    return at < m_size && m_entries[at]->first == name ? &m_entries[at]->second : nullptr;
+}
+
+const SceneObjectParam* SceneObjectParamBlock::Find(std::string_view name) const
+{
+    return const_cast<SceneObjectParamBlock*>(this)->Find(name);
+}
+
+SceneObjectParam& SceneObjectParamBlock::Param(std::string_view name)
+{
+    if (SceneObjectParam* param = Find(name))
+        return *param;
+    throw ESceneException(std::string(name) + " :: Parameter not found");
+}
+
+const SceneObjectParam& SceneObjectParamBlock::Param(std::string_view name) const
 {
     return const_cast<SceneObjectParamBlock*>(this)->Param(name);
 }
 
-const SceneObjectParam* SceneObjectParamBlock::Find(const std::string& name) const
+std::size_t SceneObjectParamBlock::WireBytes() const
 {
-    auto it = m_params.find(name);
-    return it == m_params.end() ? nullptr : &it->second;
+    std::size_t bytes = 4;
+    for (const Entry& entry : Params())
+        bytes += 4 + entry.first.size() + entry.second.WireBytes();
+    return bytes;
 }
 
 void SceneObjectParamBlock::Write(CMessageArchive& archive) const
 {
-    archive.WriteInt32(std::int32_t(m_params.size()));
-    for (const auto& [name, param] : m_params)
+    if (archive.WriteWithin([&](std::uint8_t* at, std::size_t room)
+                            { return DescriptionStorage::EncodeWithin(*this, at, room); }))
+        return;
+    // Over the end of a chunk: item by item.
+    archive.WriteInt32(std::int32_t(m_size));
+    for (const auto& [name, param] : Params())
     {
-        archive.WriteString(name);
+        archive.WriteInt32(std::int32_t(name.size())).WriteRaw(name.data(), name.size());
         archive.WriteObject(param);
     }
 }
 
 void SceneObjectParamBlock::Read(CMessageArchive& archive)
 {
-    m_params.clear();
+    Clear();
+    archive.ReadSequence(
+        1,
+        [&](const std::uint8_t* at, std::size_t there, std::size_t)
+        { return DescriptionStorage::Parse(*this, at, there); },
+        [&](std::size_t) { ReadItems(archive); });
+}
+
+void SceneObjectParamBlock::ReadItems(CMessageArchive& archive)
+{
     const std::int32_t n = archive.ReadInt32();
     archive.CheckCount(n, kBlockEntryBytes);
     for (std::int32_t i = 0; i < n; ++i)
     {
-        std::string name = archive.ReadString();
+        const std::string name = archive.ReadString();
         // Names come in order, each read in its place; one that comes
         // twice keeps the last.
-        if (m_params.empty() || std::prev(m_params.end())->first < name)
-            ReadInPlace(archive, m_params,
-                        m_params.emplace_hint(m_params.end(), std::move(name), SceneObjectParam()));
+        if (m_size == 0 || m_entries[m_size - 1]->first < name)
+        {
+            SceneObjectParam& param = Entered(name);
+            try
+            {
+                archive.ReadObject(param);
+            }
+            catch (...)
+            {
+                m_entries[--m_size]->~Entry();
+                throw;
+            }
+        }
         else
         {
             SceneObjectParam param;
             archive.ReadObject(param);
-            m_params[name] = std::move(param);
+            Entered(name) = param;
         }
     }
 }
@@ -318,14 +666,9 @@ void SceneObjectDesc::DefineObject(const ParamDefinition* table)
         MultiValue value;
         if (!DefaultValue(*row, &value))
             throw ESceneException("DefineObject type conversion failed");
+        m_block.Set(row->name, value);
         if (row->animated)
-        {
-            SceneObjectParam param(true);
-            param.ValueAt(0) = value;
-            m_block.Set(row->name, param);
-        }
-        else
-            m_block.Set(row->name, value);
+            m_block.Param(row->name).SetAnimated(true);
     }
 }
 
@@ -334,6 +677,11 @@ void SceneObjectDesc::Write(CMessageArchive& archive) const
     archive.WriteInt32(m_type);
     archive.WriteString(m_name);
     archive.WriteObject(m_block);
+}
+
+std::size_t SceneObjectDesc::WireBytes() const
+{
+    return 4 + 4 + m_name.size() + m_block.WireBytes();
 }
 
 void SceneObjectDesc::Read(CMessageArchive& archive)

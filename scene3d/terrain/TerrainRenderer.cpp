@@ -28,6 +28,10 @@ double Decode(uint8_t byte)
     return byte * 2.0 / 255.0;
 }
 
+/// The largest entry that decodes to at most 1 (refined): 127 gives
+/// 254 / 255, 128 gives 256 / 255.
+constexpr uint8_t kLargestRefined = 127;
+
 /// A decision value as the decision matrix keeps it.
 uint8_t Quantise(double v)
 {
@@ -115,11 +119,25 @@ uint16_t HalfOutwards(float v, bool up)
 /// under the affine map whose rows are `linear` (3 x 4) and whose linear
 /// part's magnitudes are `abs` (0 inside).
 double SquaredDistanceToBox(const double (&linear)[12], const double (&abs)[9], const Vector3D& lo,
-                            const Vector3D& hi, const Vector3D& p)
+                            const Vector3D& hi, const Vector3D& p, bool diagonal)
 {
     const Vector3D c = (lo + hi) * 0.5, h = (hi - lo) * 0.5;
     const double at[3] = {p.x, p.y, p.z};
     double sum = 0;
+    if (diagonal && std::isfinite(c.x + c.y + c.z + h.x + h.y + h.z))
+    {
+        // The terms of the zeros off the diagonal: zeros, which change at
+        // most the sign of a zero, and no distance.
+        const double cs[3] = {c.x, c.y, c.z}, hs[3] = {h.x, h.y, h.z};
+        for (int r = 0; r < 3; ++r)
+        {
+            const double centre = linear[5 * r] * cs[r] + linear[4 * r + 3];
+            const double e = abs[4 * r] * hs[r];
+            const double d = std::max(std::fabs(at[r] - centre) - e, 0.0);
+            sum += d * d;
+        }
+        return sum;
+    }
     for (int r = 0; r < 3; ++r)
     {
         const double* row = linear + 4 * r;
@@ -146,6 +164,14 @@ std::vector<std::vector<uint32_t>>& SpareWords()
     return spare;
 }
 
+/// The quadtree matrix this thread let go last, kept with its memory when
+/// no drawing instance shared it any more.
+std::shared_ptr<TerrainByteMatrix>& SpareQuadtree()
+{
+    thread_local std::shared_ptr<TerrainByteMatrix> spare;
+    return spare;
+}
+
 std::unique_ptr<TerrainByteMatrix> TakeScratch(int k, int size, uint8_t fill)
 {
     std::unique_ptr<TerrainByteMatrix>& spare = SpareScratch(k);
@@ -162,6 +188,7 @@ constexpr uint8_t kDecided = 1;
 // edge midpoints, and whether each is known.
 constexpr int kBottomShift = 8, kLeftShift = 16;
 constexpr uint32_t kNodeKnown = 1u << 24, kBottomKnown = 1u << 25, kLeftKnown = 1u << 26;
+
 } // namespace
 
 // ---- byte matrices ----------------------------------------------------------------------
@@ -213,6 +240,7 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
     // The first level from the heights: every node of its square.
     const int d0 = kFirstSide, side0 = n / (2 * d0);
     std::vector<Node> first(size_t(side0) * size_t(side0));
+    std::vector<Own> own(first.size());
     // Per level: the largest error of the nodes below each node.
     std::vector<std::vector<float>> below(1, std::vector<float>(first.size()));
     for (int a = 0; a < side0; ++a)
@@ -243,14 +271,17 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
                     high = std::max(high, z[u][v]);
                 }
             first[ZOrder(a, b)] = Node{Up(error), low, high, Up(relief)};
+            own[ZOrder(a, b)] = Own{HeightError(z, i, j, d0), z[i][j]};
         }
     m_levels.push_back(std::move(first));
+    m_own.push_back(std::move(own));
     // Each level above from its children and its own error.
     for (int d = 2 * d0; 2 * d <= n; d *= 2)
     {
         const int side = n / (2 * d);
         const std::vector<Node>& children = m_levels.back();
         std::vector<Node> level(size_t(side) * size_t(side));
+        std::vector<Own> own(level.size());
         below.emplace_back(level.size());
         for (int a = 0; a < side; ++a)
             for (int b = 0; b < side; ++b)
@@ -267,10 +298,13 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
                         node.relief = std::max(node.relief, c.relief);
                     }
                 below.back()[ZOrder(a, b)] = node.error;
-                node.error = std::max(node.error, Up(HeightError(z, i, j, d)));
+                const double error = HeightError(z, i, j, d);
+                node.error = std::max(node.error, Up(error));
                 level[ZOrder(a, b)] = node;
+                own[ZOrder(a, b)] = Own{error, z[i][j]};
             }
         m_levels.push_back(std::move(level));
+        m_own.push_back(std::move(own));
     }
     // The 3 x 3 blocks of each level, across the borders as the matrices
     // wrap: the node's own error and those of the nodes below the nine.
@@ -310,16 +344,29 @@ size_t BoundsLevel(int d)
     return size_t(std::countr_zero(unsigned(d)) -
                   std::countr_zero(unsigned(TerrainLODBounds::kFirstSide)));
 }
+
+/// The place in its level of node (i, j) of half size d (i, j not
+/// negative): ZOrder(i / (2 d), j / (2 d)).
+inline size_t NodeOrder(int i, int j, int d)
+{
+    const int shift = std::countr_zero(unsigned(d)) + 1;
+    return ZOrder(int(unsigned(i) >> shift), int(unsigned(j) >> shift));
+}
 } // namespace
 
 const TerrainLODBounds::Node& TerrainLODBounds::at(int i, int j, int d) const
 {
-    return m_levels[BoundsLevel(d)][ZOrder(i / (2 * d), j / (2 * d))];
+    return m_levels[BoundsLevel(d)][NodeOrder(i, j, d)];
 }
 
 const TerrainLODBounds::Block& TerrainLODBounds::block(int i, int j, int d) const
 {
-    return m_blocks[BoundsLevel(d)][ZOrder(i / (2 * d), j / (2 * d))];
+    return m_blocks[BoundsLevel(d)][NodeOrder(i, j, d)];
+}
+
+const TerrainLODBounds::Own& TerrainLODBounds::own(int i, int j, int d) const
+{
+    return m_own[BoundsLevel(d)][NodeOrder(i, j, d)];
 }
 
 TerrainRenderer::TerrainRenderer() : m_wire_color(0, 192, 0), m_polygon(3) {}
@@ -331,6 +378,8 @@ TerrainRenderer::~TerrainRenderer()
 
 void TerrainRenderer::free()
 {
+    if (m_owns_qt && m_qt && m_qt.use_count() == 1)
+        SpareQuadtree() = std::move(m_qt);
     m_qt.reset();
     m_owns_qt = false;
     m_d2.reset();
@@ -412,6 +461,9 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_eye = view->focusWorldPoint();
     m_pixel_width = view->getProjectorInfo().getPixelWidth();
     m_pixel_height = view->getProjectorInfo().getPixelHeight();
+    m_pixels_positive = m_pixel_width > 0 && m_pixel_height > 0;
+    m_least_pixel = std::min(m_pixel_width, m_pixel_height);
+    m_most_pixel = std::max(m_pixel_width, m_pixel_height);
     m_focus_distance = view->getProjectorInfo().focus_distance();
     // P2: culling.
     m_cull = culling_allowed(renderer);
@@ -433,12 +485,23 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
             m_affineRows[4 * r + c] = m_global.elem(r, c);
     m_affine = m_global.elem(3, 0) == 0 && m_global.elem(3, 1) == 0 && m_global.elem(3, 2) == 0 &&
                m_global.elem(3, 3) == 1;
+    m_diagonal = true;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m_diagonal = m_diagonal && (r == c || m_global.elem(r, c) == 0);
     m_x0 = terrain->get_x(0);
     m_y0 = terrain->get_y(0);
     m_dx = terrain->get_dx();
     m_dy = terrain->get_dy();
     m_finite_steps = std::isfinite(m_dx) && std::isfinite(m_dy);
-    m_qt = std::make_shared<TerrainByteMatrix>(size, uint8_t(0));
+    std::shared_ptr<TerrainByteMatrix>& spare = SpareQuadtree();
+    if (spare && spare->size() == size && spare.use_count() == 1)
+    {
+        spare->clear();
+        m_qt = std::move(spare);
+    }
+    else
+        m_qt = std::make_shared<TerrainByteMatrix>(size, uint8_t(0));
     m_owns_qt = true;
     m_d2 = TakeScratch(0, size, uint8_t(255));
     m_marks = TakeScratch(1, size, uint8_t(0));
@@ -456,6 +519,9 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
         if (m_words[k].size() != side * side)
             m_words[k].assign(side * side, 0u);
     }
+    m_word_levels.resize(levels);
+    for (size_t k = 0; k < levels; ++k)
+        m_word_levels[k] = m_words[k].data();
     m_touched.clear();
     m_bounds = terrain->lod_bounds();
     m_planes.clear();
@@ -465,6 +531,46 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
         const GClippingHalfSpace* h = volume.at(k);
         const Vector3D& n = h->get_normal();
         m_planes.push_back(Plane{n.x, n.y, n.z, h->get_minus_d()});
+    }
+    // Planes past the mask's bits are asked always.
+    m_all_planes = m_planes.size() >= 32 ? ~0u : (1u << m_planes.size()) - 1;
+    m_grid_x.resize(size_t(size) + 1);
+    m_grid_y.resize(size_t(size) + 1);
+    for (int k = 0; k <= size; ++k)
+    {
+        m_grid_x[size_t(k)] = m_x0 + double(float(k) * m_dx);
+        m_grid_y[size_t(k)] = m_y0 + double(float(k) * m_dy);
+    }
+    m_width_need.assign(levels, 0.0);
+    const double cell = std::max(m_cell_scale.x, m_cell_scale.y);
+    if (m_normal_res != 0 && cell > 0)
+        for (size_t k = 0; k < levels; ++k)
+            m_width_need[k] =
+                meter2pixel(2.0 * (TerrainLODBounds::kFirstSide << k) * cell) * (1 + 1e-9);
+    m_cell_steps = std::fabs(terrain->get_dx()) + std::fabs(terrain->get_dy());
+    // The largest half of the blocks' errors whose need is within half the
+    // tolerance: the needs grow with the halves (each step rounds upwards
+    // or to nearest, never down past a smaller one's).
+    m_error_needs.assign(kErrorNeeds, ErrorNeed{0xFFFFu, 0.0});
+    m_quick_half = -1;
+    if (m_height_res > 0 && m_cell_scale.z > 0)
+    {
+        const auto within = [&](uint32_t h)
+        {
+            const double e = TerrainLODBounds::Block::Float(uint16_t(h));
+            return meter2pixel(e * m_cell_scale.z) * (1 + 1e-9) <= m_height_res / 2;
+        };
+        // Halves of positive floats, 0 to infinity, order as their floats.
+        uint32_t lo = 0, hi = 0x7F80;
+        if (within(0))
+        {
+            while (lo < hi)
+            {
+                const uint32_t mid = (lo + hi + 1) / 2;
+                within(mid) ? lo = mid : hi = mid - 1;
+            }
+            m_quick_half = int(lo);
+        }
     }
     // P5: the quadtree from the root, deciding the nodes it meets.
     m_calm_possible = m_bounds && !m_bounds->empty();
@@ -530,10 +636,10 @@ double TerrainRenderer::get_normal_error(int i, int j, int d) const
     return e;
 }
 
-bool TerrainRenderer::leaf_visible(int i, int j) const
+bool TerrainRenderer::leaf_visible(int i, int j, uint32_t planes) const
 {
     const Vector3D centre = point(i, j);
-    const double dist = volume_distance(centre);
+    const double dist = volume_distance(centre, planes);
     if (dist >= 0)
         return true;
     if (m_finite_steps && m_calm_possible)
@@ -558,16 +664,34 @@ bool TerrainRenderer::leaf_visible(int i, int j) const
     return r2 >= dist * dist;
 }
 
-double TerrainRenderer::volume_distance(const Vector3D& p) const
+double TerrainRenderer::volume_distance(const Vector3D& p, uint32_t planes) const
 {
-    // GClippingVolume::distance over the planes kept.
+    // GClippingVolume::distance over the planes kept. The planes left out
+    // hold the point well inside: they change neither the sign nor, outside
+    // another plane, the value.
     if (m_planes.empty())
         return double(std::numeric_limits<float>::max());
-    return VolumeDistanceOf(long(m_planes.size()),
-                            [&](long i) { return m_planes[size_t(i)].distance(p); });
+    bool outside = false, first = true;
+    double best = 0.0;
+    for (size_t k = 0; k < m_planes.size(); ++k)
+    {
+        if (k < 32 && !(planes & (1u << k)))
+            continue;
+        const double s = m_planes[k].distance(p);
+        if (s < 0.0)
+        {
+            if (!outside || s > best)
+                best = s;
+            outside = true;
+        }
+        else if (!outside && (first || s < best))
+            best = s;
+        first = false;
+    }
+    return best;
 }
 
-int TerrainRenderer::box_visibility(int i, int j, int d) const
+int TerrainRenderer::box_visibility(int i, int j, int d, uint32_t& planes) const
 {
     if (d < TerrainLODBounds::kFirstSide || !m_bounds || m_bounds->empty())
         return 1;
@@ -577,12 +701,14 @@ int TerrainRenderer::box_visibility(int i, int j, int d) const
     Vector3D lo, hi;
     square_box(i - d, i + d, j - d, j + d, b.low, b.high, lo, hi);
     // The sphere of a cell's centre through its neighbours, at most.
-    const double radius =
-        (std::fabs(m_terrain->get_dx()) + std::fabs(m_terrain->get_dy()) + b.relief) * 1.0001 +
-        1e-6;
+    const double radius = (m_cell_steps + b.relief) * 1.0001 + 1e-6;
     bool inside = true, outside = false, unsure = false;
-    for (const Plane& h : m_planes)
+    uint32_t asked = planes;
+    for (size_t k = 0; k < m_planes.size(); ++k)
     {
+        if (k < 32 && !(asked & (1u << k)))
+            continue; // the box is well inside it, as its parent was
+        const Plane& h = m_planes[k];
         // The box's corners nearest to and farthest into the half-space.
         const Vector3D near(h.nx >= 0 ? lo.x : hi.x, h.ny >= 0 ? lo.y : hi.y,
                             h.nz >= 0 ? lo.z : hi.z);
@@ -597,6 +723,10 @@ int TerrainRenderer::box_visibility(int i, int j, int d) const
         // Cells beyond this plane: near it they may be seen.
         if (!(smin >= eps || smax < -(radius + eps)))
             unsure = true;
+        // Well inside, by a margin no rounding below can undo, every box
+        // and point below is inside too.
+        if (k < 32 && smin >= 2 * eps)
+            planes &= ~(1u << k);
     }
     if (inside)
         return 2;
@@ -606,14 +736,15 @@ int TerrainRenderer::box_visibility(int i, int j, int d) const
 bool TerrainRenderer::get_quad_visibility(int i, int j, int d) const
 {
     if (d == 1)
-        return leaf_visible(i, j);
-    const int box = box_visibility(i, j, d);
+        return leaf_visible(i, j, m_all_planes);
+    uint32_t planes = m_all_planes;
+    const int box = box_visibility(i, j, d, planes);
     if (box != 1)
         return box == 2;
-    return cells_visible(i, j, d);
+    return cells_visible(i, j, d, planes);
 }
 
-bool TerrainRenderer::cells_visible(int i, int j, int d) const
+bool TerrainRenderer::cells_visible(int i, int j, int d, uint32_t planes) const
 {
     const int h = d / 2;
     const int ci[4] = {i - h, i + h, i - h, i + h}, cj[4] = {j - h, j - h, j + h, j + h};
@@ -624,19 +755,20 @@ bool TerrainRenderer::cells_visible(int i, int j, int d) const
             __builtin_prefetch((*m_terrain)[r] + j - d),
                 __builtin_prefetch((*m_terrain)[r] + j + d);
     if (h == 1)
-        return leaf_visible(ci[0], cj[0]) || leaf_visible(ci[1], cj[1]) ||
-               leaf_visible(ci[2], cj[2]) || leaf_visible(ci[3], cj[3]);
+        return leaf_visible(ci[0], cj[0], planes) || leaf_visible(ci[1], cj[1], planes) ||
+               leaf_visible(ci[2], cj[2], planes) || leaf_visible(ci[3], cj[3], planes);
     // Their bounds on their way together.
     if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
         for (int k = 0; k < 4; ++k)
             __builtin_prefetch(&m_bounds->at(ci[k], cj[k], h));
     // A child wholly in the view answers before any search below.
     int box[4];
+    uint32_t left[4];
     for (int k = 0; k < 4; ++k)
-        if ((box[k] = box_visibility(ci[k], cj[k], h)) == 2)
+        if ((box[k] = box_visibility(ci[k], cj[k], h, left[k] = planes)) == 2)
             return true;
     for (int k = 0; k < 4; ++k)
-        if (box[k] == 1 && cells_visible(ci[k], cj[k], h))
+        if (box[k] == 1 && cells_visible(ci[k], cj[k], h, left[k]))
             return true;
     return false;
 }
@@ -644,12 +776,14 @@ bool TerrainRenderer::cells_visible(int i, int j, int d) const
 double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
 {
     // The error first: its nine heights, the centre's among them, are read
-    // together.
-    const double error = get_height_error(i, j, d);
+    // together; the bounds keep both for their levels' nodes.
+    const bool kept = d >= TerrainLODBounds::kFirstSide && m_calm_possible;
+    const TerrainLODBounds::Own* own = kept ? &m_bounds->own(i, j, d) : nullptr;
+    const double error = own ? own->error : get_height_error(i, j, d);
     double p = 1;
     if (m_focus_distance != 0)
     {
-        const Vector3D P = m_global * point(i, j);
+        const Vector3D P = m_global * (own ? point(i, j, own->height) : point(i, j));
         const double e = (m_eye - P).length();
         if (e > m_focus_distance)
             p = m_focus_distance / e;
@@ -676,19 +810,19 @@ double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
     return get_normal_error(i, j, d) > m_normal_res ? o : g;
 }
 
-void TerrainRenderer::square_box(int i0, int i1, int j0, int j1, double low, double high,
-                                 Vector3D& lo, Vector3D& hi) const
+inline void TerrainRenderer::square_box(int i0, int i1, int j0, int j1, double low, double high,
+                                        Vector3D& lo, Vector3D& hi) const
 {
     // The grid's coordinates as the mesh makes them, a little wider.
-    const double x0 = m_x0 + double(float(i0) * m_dx), x1 = m_x0 + double(float(i1) * m_dx);
-    const double y0 = m_y0 + double(float(j0) * m_dy), y1 = m_y0 + double(float(j1) * m_dy);
+    const double x0 = m_grid_x[size_t(i0)], x1 = m_grid_x[size_t(i1)];
+    const double y0 = m_grid_y[size_t(j0)], y1 = m_grid_y[size_t(j1)];
     const double slack =
         1e-5 * (std::fabs(m_x0) + std::fabs(m_y0) + std::fabs(x1 - x0) + std::fabs(y1 - y0)) + 1e-9;
     lo = Vector3D(std::min(x0, x1) - slack, std::min(y0, y1) - slack, low);
     hi = Vector3D(std::max(x0, x1) + slack, std::max(y0, y1) + slack, high);
 }
 
-bool TerrainRenderer::calm_block(int i, int j, int d, bool below) const
+bool TerrainRenderer::calm_block(int i, int j, int d, bool below, double& nearest2) const
 {
     if (d < TerrainLODBounds::kFirstSide || !m_calm_possible || m_focus_distance < 0)
         return false;
@@ -700,30 +834,38 @@ bool TerrainRenderer::calm_block(int i, int j, int d, bool below) const
     // once scaled by the nodes' focus factor p.
     const double r = m_height_res, cz = m_cell_scale.z;
     const double limit[2] = {r / 2, 0.5};
-    double need[2] = {0, 0};
+    double need[2] = {0, m_width_need[BoundsLevel(d)]};
+    const uint16_t half = below ? b.below : b.error;
     if (r > 0 && cz > 0)
-        need[0] = meter2pixel(error * cz) * (1 + 1e-9);
+    {
+        // need[0] grows with the half: at most the frame's quickest one it
+        // is within the limit, as computing it would show.
+        if (half <= m_quick_half && need[1] <= limit[1])
+            return true; // p is at most 1
+        need[0] = error_need(half, error);
+    }
     else if (!(r > 0) && cz > 0 && error > 0)
         return false;
-    const double cell = std::max(m_cell_scale.x, m_cell_scale.y);
-    if (m_normal_res != 0 && cell > 0)
-        need[1] = meter2pixel(2.0 * d * cell) * (1 + 1e-9);
     if (need[0] <= limit[0] && need[1] <= limit[1])
         return true; // p is at most 1
     if (m_focus_distance == 0 || !m_affine)
         return false;
     // p is at most focus / nearest, the nearest point of the block's box;
-    // the whole grid along an axis where the block wraps.
-    int i0 = i - 3 * d, i1 = i + 3 * d, j0 = j - 3 * d, j1 = j + 3 * d;
-    if (i0 < 0 || i1 > m_size)
-        i0 = 0, i1 = m_size;
-    if (j0 < 0 || j1 > m_size)
-        j0 = 0, j1 = m_size;
-    Vector3D lo, hi;
-    square_box(i0, i1, j0, j1, TerrainLODBounds::Block::Float(b.low),
-               TerrainLODBounds::Block::Float(b.high), lo, hi);
-    const double nearest2 =
-        SquaredDistanceToBox(m_affineRows, m_absLinear, lo, hi, m_eye) * (1 - 2e-9);
+    // the whole grid along an axis where the block wraps. The block's two
+    // questions share the box.
+    if (nearest2 < 0)
+    {
+        int i0 = i - 3 * d, i1 = i + 3 * d, j0 = j - 3 * d, j1 = j + 3 * d;
+        if (i0 < 0 || i1 > m_size)
+            i0 = 0, i1 = m_size;
+        if (j0 < 0 || j1 > m_size)
+            j0 = 0, j1 = m_size;
+        Vector3D lo, hi;
+        square_box(i0, i1, j0, j1, TerrainLODBounds::Block::Float(b.low),
+                   TerrainLODBounds::Block::Float(b.high), lo, hi);
+        nearest2 =
+            SquaredDistanceToBox(m_affineRows, m_absLinear, lo, hi, m_eye, m_diagonal) * (1 - 2e-9);
+    }
     for (int k = 0; k < 2; ++k)
     {
         const double far = m_focus_distance * need[k];
@@ -733,9 +875,20 @@ bool TerrainRenderer::calm_block(int i, int j, int d, bool below) const
     return true;
 }
 
+double TerrainRenderer::error_need(uint16_t half, double error) const
+{
+    // A few halves recur over the frame: their needs are kept.
+    ErrorNeed& kept = m_error_needs[half & (kErrorNeeds - 1)];
+    if (kept.half == half)
+        return kept.need;
+    const double need = meter2pixel(error * m_cell_scale.z) * (1 + 1e-9);
+    kept = ErrorNeed{half, need};
+    return need;
+}
+
 uint32_t& TerrainRenderer::node_word(int i, int j, int d)
 {
-    uint32_t& w = m_words[BoundsLevel(d)][ZOrder((i & m_mask) / (2 * d), (j & m_mask) / (2 * d))];
+    uint32_t& w = m_word_levels[BoundsLevel(d)][NodeOrder(i & m_mask, j & m_mask, d)];
     if (w == 0)
         m_touched.push_back(&w);
     return w;
@@ -759,27 +912,28 @@ uint8_t TerrainRenderer::decision(int i, int j, int d)
     // The smaller nodes a decision here depends on lie in the 3 x 3 block
     // of this level's squares around it: calm, every one keeps 255.
     uint8_t q = 255;
-    if (!calm_block(i, j, d))
+    double nearest2 = -1;
+    if (!calm_block(i, j, d, false, nearest2))
     {
         // Refined on its own, it is refined whatever the nodes below.
         const double v = calc_decision_variable(i, j, d, 2 * d);
         q = Quantise(v);
         uint8_t low = 255;
         // Calm below, the nodes lowering its edge midpoints all keep 255.
-        if (q > 0 && d >= 2 && !calm_block(i, j, d, true))
+        if (q > 0 && d >= 2 && !calm_block(i, j, d, true, nearest2))
             for (const auto& [x, y] : {std::pair{i, j - d}, {i, j + d}, {i - d, j}, {i + d, j}})
             {
                 low = std::min(low, corner_low(x, y, d));
                 // A neighbour below is refined: so is this node.
-                if (Decode(low) <= 1)
+                if (low <= kLargestRefined)
                 {
                     q = 0;
                     break;
                 }
             }
-        const double s = Decode(low);
-        if (q > 0 && s < 2)
-            q = Quantise(v * (s - 1));
+        // Decode(low) is below 2 for every entry but 255.
+        if (q > 0 && low < 255)
+            q = Quantise(v * (Decode(low) - 1));
     }
     return keep_entry(word, kNodeKnown | q, i, j, q);
 }
@@ -816,11 +970,11 @@ uint8_t TerrainRenderer::corner_low(int x, int y, int d)
             // Their blocks' bounds and words on their way together.
             const int ci = (x + a * h) & m_mask, cj = (y + b * h) & m_mask;
             __builtin_prefetch(&m_bounds->block(ci, cj, h));
-            __builtin_prefetch(&m_words[BoundsLevel(h)][ZOrder(ci / (2 * h), cj / (2 * h))]);
+            __builtin_prefetch(&m_words[BoundsLevel(h)][NodeOrder(ci, cj, h)]);
         }
     uint8_t low = 255;
     for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
-        if (Decode(low = std::min(low, decision(x + a * h, y + b * h, h))) <= 1)
+        if ((low = std::min(low, decision(x + a * h, y + b * h, h))) <= kLargestRefined)
             break;
     return keep_entry(word, known | (uint32_t(low) << shift), x, y, low);
 }
@@ -845,10 +999,10 @@ double TerrainRenderer::get_decision_variable(int i, int j, int d)
 
 void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth)
 {
-    setup_quadtree(i, j, d, depth, !m_cull);
+    setup_quadtree(i, j, d, depth, !m_cull, m_all_planes);
 }
 
-void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView)
+void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes)
 {
     // Larger squares report the progress; once interrupted, nothing more
     // is split.
@@ -859,7 +1013,7 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
     if (!inView)
     {
         // Every cell below is in the view when the whole square is.
-        const int box = box_visibility(i, j, d);
+        const int box = box_visibility(i, j, d, planes);
         if (box == 0)
         {
             set_QT(i, j, 255);
@@ -872,7 +1026,7 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
     const double v = get_decision_variable(i, j, d);
     const bool split = v < 1 && d > 1 && depth < m_maximum_lod && !m_stopped;
     // A node split below learns it from its children.
-    if (unsure && !split && !(d == 1 ? leaf_visible(i, j) : cells_visible(i, j, d)))
+    if (unsure && !split && !(d == 1 ? leaf_visible(i, j, planes) : cells_visible(i, j, d, planes)))
     {
         set_QT(i, j, 255);
         m_node_done += SubtreeNodes(d);
@@ -897,12 +1051,12 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
             for (const auto& [ci, cj] : children)
             {
                 __builtin_prefetch(&m_bounds->at(ci, cj, h));
-                __builtin_prefetch(&m_words[BoundsLevel(h)][ZOrder(ci / (2 * h), cj / (2 * h))]);
+                __builtin_prefetch(&m_words[BoundsLevel(h)][NodeOrder(ci, cj, h)]);
             }
         bool seen = false;
         for (const auto& [ci, cj] : children)
         {
-            setup_quadtree(ci, cj, h, depth + 1, inView);
+            setup_quadtree(ci, cj, h, depth + 1, inView, planes);
             seen = seen || QT(ci, cj) != 255;
         }
         if (unsure && !seen)
@@ -969,6 +1123,21 @@ int TerrainRenderer::render(GRenderer* renderer, bool wireframe)
 
 int TerrainRenderer::SubtreeNodes(int d)
 {
+    // Per power of 2: d^2 + d^2 / 4 + ... + 1, at most the largest int.
+    static const std::array<int, 32> kNodes = []
+    {
+        std::array<int, 32> nodes{};
+        for (int k = 0; k < 32; ++k)
+        {
+            long long n = 0;
+            for (long long m = (1ll << k) * (1ll << k); m >= 1; m /= 4)
+                n += m;
+            nodes[size_t(k)] = int(std::min<long long>(n, 0x7fffffff));
+        }
+        return nodes;
+    }();
+    if (d > 0 && (d & (d - 1)) == 0)
+        return kNodes[size_t(std::countr_zero(unsigned(d)))];
     long long n = 0;
     for (long long k = (long long)(d)*d; k >= 1; k /= 4)
         n += k;

@@ -10,12 +10,14 @@
 // the smaller nodes their decisions depend on (the four of half the size
 // around each edge midpoint), each once. The terrain keeps bounds of each
 // larger node's subtree and 3 x 3 block (TerrainLODBounds: the largest
-// height error, the heights' range, the relief of its cells), made once per
-// change of its heights, which prove a block calm at the view's distance
-// (all its nodes keep decision value 2) or a square out of the view: a
-// node whose block is calm keeps 255 without looking below it, one calm
-// below its block is decided from its own error, and a square out of the
-// view is culled undecided.
+// height error, the heights' range, the relief of its cells, and the node's
+// own error and centre height), made once per change of its heights, which
+// prove a block calm at the view's distance (all its nodes keep decision
+// value 2) or a square out of the view: a node whose block is calm keeps
+// 255 without looking below it, one calm below its block is decided from
+// its own error, and a square out of the view is culled undecided. A square
+// well inside one of the view's planes leaves that plane out of every test
+// below it.
 #pragma once
 
 #include "image/Colors.h"
@@ -96,6 +98,14 @@ public:
         uint16_t error, below, low, high;
         static float Float(uint16_t half) { return std::bit_cast<float>(uint32_t(half) << 16); }
     };
+    /// Of node (i, j) of half size d >= kFirstSide: its own height error as
+    /// the decision matrix measures it and the height at its centre.
+    struct Own
+    {
+        double error;
+        float height;
+    };
+    const Own& own(int i, int j, int d) const;
     /// The bounds over the node and its eight neighbours of its size
     /// (across the borders as the level of detail's matrices wrap), the
     /// error that of the node and of every node below the nine, `below`
@@ -107,6 +117,7 @@ private:
     int m_size = 0;
     std::vector<std::vector<Node>> m_levels;  // from half size kFirstSide up
     std::vector<std::vector<Block>> m_blocks; // the same levels' blocks
+    std::vector<std::vector<Own>> m_own;      // and their nodes' own
 };
 
 class TerrainRenderer
@@ -172,6 +183,9 @@ protected:
     void set_QT(int i, int j, uint8_t value) { m_qt->set(i & m_mask, j & m_mask, value); }
     double meter2pixel(double x) const
     {
+        // The larger of x / width and x / height, one division.
+        if (m_pixels_positive)
+            return x >= 0 ? x / m_least_pixel : x / m_most_pixel;
         const double w = x / m_pixel_width, h = x / m_pixel_height;
         return w < h ? h : w;
     }
@@ -198,8 +212,13 @@ private:
     static int SubtreeNodes(int d);
     /// Every node of the 3 x 3 block of squares of half size d around
     /// (i, j) keeps decision value 2 (by the bounds).
-    /// With `below`, every node below the nine does.
-    bool calm_block(int i, int j, int d, bool below = false) const;
+    /// With `below`, every node below the nine does. `nearest2` keeps the
+    /// squared distance of the block's box from the eye for the block's
+    /// other question (negative until it is known).
+    bool calm_block(int i, int j, int d, bool below, double& nearest2) const;
+    /// The need of a block's error (its half and float) in pixels at the
+    /// focus distance, as the calm test makes it.
+    double error_need(uint16_t half, double error) const;
     /// The word of node (i, j) of half size d >= kFirstSide, listed to be
     /// cleared once it is used.
     uint32_t& node_word(int i, int j, int d);
@@ -215,16 +234,22 @@ private:
     /// Keeps an entry found for (i, j): its bits in the node's word when it
     /// has one, else in the entries made below the bounds' levels.
     uint8_t keep_entry(uint32_t* word, uint32_t bits, int i, int j, uint8_t entry);
-    /// setup_quadtree, knowing whether the whole square is in the view.
-    void setup_quadtree(int i, int j, int d, int depth, bool inView);
+    /// setup_quadtree, knowing whether the whole square is in the view and,
+    /// when not, the planes of the view to ask (`planes`, see
+    /// box_visibility).
+    void setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes);
     /// What the bounds tell of the cells of the node's square: 0 none is in
-    /// the view, 2 every one is, 1 not known.
-    int box_visibility(int i, int j, int d) const;
-    bool leaf_visible(int i, int j) const;
-    /// GClippingVolume::distance of the view's volume, from its planes kept.
-    double volume_distance(const Vector3D& p) const;
+    /// the view, 2 every one is, 1 not known. `planes` holds the planes of
+    /// the view still to be asked; those the square lies well inside leave
+    /// it, and no square or cell below need ask them (they would find it
+    /// inside the same way).
+    int box_visibility(int i, int j, int d, uint32_t& planes) const;
+    bool leaf_visible(int i, int j, uint32_t planes) const;
+    /// GClippingVolume::distance of the view's volume, from its planes kept,
+    /// asking only `planes`: the same sign, and outside the same value.
+    double volume_distance(const Vector3D& p, uint32_t planes) const;
     /// get_quad_visibility of a node of d > 1 whose box tells nothing.
-    bool cells_visible(int i, int j, int d) const;
+    bool cells_visible(int i, int j, int d, uint32_t planes) const;
     /// get_vertex without the call.
     Vector3D point(int i, int j) const;
     Vector3D point(int i, int j, float z) const;
@@ -253,11 +278,15 @@ private:
     double m_absLinear[9] = {};   // magnitudes of m_global's linear part
     double m_affineRows[12] = {}; // m_global's upper three rows
     bool m_affine = true;
+    bool m_diagonal = false; // m_global's linear part has nothing off its diagonal
     float m_x0 = 0, m_y0 = 0, m_dx = 1, m_dy = 1;
     /// The grid's steps are finite: its points are m_x0 + i m_dx, m_y0 + j m_dy.
     bool m_finite_steps = false;
     Vector3D m_eye;
     double m_pixel_width = 1, m_pixel_height = 1;
+    /// Both pixel sizes positive, the smaller and the larger of them.
+    bool m_pixels_positive = false;
+    double m_least_pixel = 1, m_most_pixel = 1;
     double m_focus_distance = 0;
     bool m_cull = false;
     /// Shared by the prepared instance and every instance drawing from it.
@@ -269,7 +298,8 @@ private:
     /// Per level of the bounds and node in their order: the entries of the
     /// node and of its bottom and left edge midpoints, once made.
     std::vector<std::vector<uint32_t>> m_words;
-    std::vector<uint32_t*> m_touched; // the words no longer 0
+    std::vector<uint32_t*> m_word_levels; // the first word of each level
+    std::vector<uint32_t*> m_touched;     // the words no longer 0
     bool m_calm_possible = false;
     bool m_stopped = false; // the preparation was interrupted
     std::shared_ptr<const TerrainLODBounds> m_bounds;
@@ -286,6 +316,23 @@ private:
         }
     };
     std::vector<Plane> m_planes;
+    uint32_t m_all_planes = 0; // a bit for each plane
+    /// While preparing: the grid's coordinates as the mesh makes them, i and
+    /// j from 0 to size; per level of the bounds, what a node's width asks
+    /// of the calm test where normals count; a cell's neighbours' steps.
+    std::vector<double> m_grid_x, m_grid_y;
+    std::vector<double> m_width_need;
+    float m_cell_steps = 0; // as the mesh gives its steps
+    /// The largest half of a block's error that is calm without its distance
+    /// (-1 for none), and the needs of the halves last met.
+    int m_quick_half = -1;
+    struct ErrorNeed
+    {
+        uint16_t half;
+        double need;
+    };
+    static constexpr size_t kErrorNeeds = 1024;
+    mutable std::vector<ErrorNeed> m_error_needs;
 };
 
 /// The prepared quadtrees of one terrain, one per view: a shadow-map,

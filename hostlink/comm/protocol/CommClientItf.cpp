@@ -77,10 +77,13 @@ bool CCommClientItf::SendAnswer(CByteTransport& replyConnection, std::int32_t co
     const LinkCodeRow* row = FindLinkCode(code);
     if (!row || !row->notification.answered)
         return false;
-    if (!WriteCodeWord(replyConnection, succeeded ? kOk : kWeirdError))
+    CGatheringTransport out(replyConnection);
+    if (!WriteCodeWord(out, succeeded ? kOk : kWeirdError))
         return false;
     if (!succeeded || row->notification.answerMessages == 0)
-        return true;
-    return answer && WriteMessage(replyConnection, *answer, row->notification.answerChunkSize);
+        return out.Flush();
+    // A failed answer still sends its result code.
+    const bool written = answer && WriteMessage(out, *answer, row->notification.answerChunkSize);
+    return out.Flush() && written;
 }
 } // namespace comm

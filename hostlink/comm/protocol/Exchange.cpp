@@ -52,12 +52,13 @@ bool SendCommand(CByteTransport& requestConnection, std::int32_t code,
     if (!row || !row->command.exists || int(operands.size()) != row->command.operands ||
         int(messages.size()) != row->command.messages)
         return false;
-    if (!WriteCodeWord(requestConnection, code))
-        return false;
+    // What was put together goes out whatever fails after it.
+    CGatheringTransport out(requestConnection);
+    bool sent = WriteCodeWord(out, code);
     for (std::int32_t operand : operands)
-        if (!WriteCodeWord(requestConnection, operand))
-            return false;
-    return SendMessages(requestConnection, messages, kDefaultChunkSize);
+        sent = sent && WriteCodeWord(out, operand);
+    sent = sent && SendMessages(out, messages, kDefaultChunkSize);
+    return out.Flush() && sent;
 }
 
 CommandRead ReadCommand(CByteTransport& requestConnection, CReceivedCommand& command,
@@ -90,8 +91,10 @@ bool SendReply(CByteTransport& replyConnection, std::int32_t code, std::int32_t 
     const int expected = returnCode == kOk ? row->command.answerMessages : 0;
     if (int(reply.size()) != expected)
         return false;
-    return WriteCodeWord(replyConnection, returnCode) &&
-           SendMessages(replyConnection, reply, row->command.answerChunkSize);
+    CGatheringTransport out(replyConnection);
+    const bool sent =
+        WriteCodeWord(out, returnCode) && SendMessages(out, reply, row->command.answerChunkSize);
+    return out.Flush() && sent;
 }
 
 bool ReadReply(CByteTransport& replyConnection, std::int32_t code, std::int32_t& returnCode,
@@ -109,8 +112,9 @@ bool SendNotification(CByteTransport& requestConnection, std::int32_t code,
     const LinkCodeRow* row = FindLinkCode(code);
     if (!row || !row->notification.exists || int(messages.size()) != row->notification.messages)
         return false;
-    return WriteCodeWord(requestConnection, code) &&
-           SendMessages(requestConnection, messages, kDefaultChunkSize);
+    CGatheringTransport out(requestConnection);
+    const bool sent = WriteCodeWord(out, code) && SendMessages(out, messages, kDefaultChunkSize);
+    return out.Flush() && sent;
 }
 
 bool ReadAnswer(CByteTransport& replyConnection, std::int32_t code, std::int32_t& result,

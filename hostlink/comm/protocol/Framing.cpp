@@ -29,6 +29,29 @@ std::unique_ptr<CMessageArchive> Refused(std::string* error, const char* why)
 }
 } // namespace
 
+bool CGatheringTransport::WriteAll(const void* bytes, std::size_t n)
+{
+    if (n <= kGathered - m_used)
+    {
+        if (n)
+            std::memcpy(m_gathered + m_used, bytes, n);
+        m_used += n;
+        return true;
+    }
+    if (!Flush())
+        return false;
+    if (n < kGathered)
+        return WriteAll(bytes, n);
+    return m_to.WriteAll(bytes, n);
+}
+
+bool CGatheringTransport::Flush()
+{
+    const std::size_t n = m_used;
+    m_used = 0;
+    return n == 0 || m_to.WriteAll(m_gathered, n);
+}
+
 bool WriteCodeWord(CByteTransport& transport, std::int32_t code)
 {
     std::uint8_t b[4];

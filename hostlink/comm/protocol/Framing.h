@@ -57,6 +57,27 @@ struct CReceiveLimits
     std::size_t largestMessage = kLargestMessage;
 };
 
+/// Writes through to a transport, putting small writes together: they go
+/// out in one piece before the next large one or when flushed, so that an
+/// exchange of a few small items crosses the connection in one write.
+class CGatheringTransport : public CByteTransport
+{
+public:
+    explicit CGatheringTransport(CByteTransport& to) : m_to(to) {}
+    CGatheringTransport(const CGatheringTransport&) = delete;
+    CGatheringTransport& operator=(const CGatheringTransport&) = delete;
+    bool ReadExactly(void* bytes, std::size_t n) override { return m_to.ReadExactly(bytes, n); }
+    bool WriteAll(const void* bytes, std::size_t n) override;
+    /// Writes what was put together; false when the connection failed.
+    bool Flush();
+
+private:
+    static constexpr std::size_t kGathered = 8192;
+    CByteTransport& m_to;
+    std::uint8_t m_gathered[kGathered];
+    std::size_t m_used = 0;
+};
+
 bool WriteCodeWord(CByteTransport& transport, std::int32_t code);
 /// Waits until all 4 bytes have come; false when the connection ends first.
 bool ReadCodeWord(CByteTransport& transport, std::int32_t& code);

@@ -1,9 +1,11 @@
 // Object trees and name tags.
 #include "hostlink/comm/protocol/SceneObjectNode.h"
 
+#include "hostlink/comm/DescriptionWire.h"
 #include "hostlink/comm/SceneException.h"
 #include "hostlink/comm/UnitSupport.h"
 
+#include <string_view>
 #include <utility>
 
 namespace comm
@@ -24,6 +26,14 @@ void CSceneObjectNode::Write(CMessageArchive& archive) const
 {
     archive.WriteInt32(firstFrame).WriteInt32(lastFrame).WriteObject(desc);
     WriteChildren(archive, children);
+}
+
+std::int64_t CSceneObjectNode::WireSize() const
+{
+    std::int64_t bytes = 8 + std::int64_t(desc.WireBytes()) + 4;
+    for (const CSceneObjectNode& child : children)
+        bytes += child.WireSize();
+    return bytes;
 }
 
 void CSceneObjectNode::Read(CMessageArchive& archive)
@@ -61,20 +71,38 @@ void CObjectList::Read(CMessageArchive& archive)
         child.ReadAt(archive, 2);
 }
 
+namespace
+{
+/// A name tagged or untagged: whether the tag of the uid goes before it,
+/// and the part of the name kept.
+struct Retagged
+{
+    bool tagged;
+    std::string_view kept;
+};
+
+Retagged Retag(std::string_view name, std::string_view uid, bool remove)
+{
+    if (!remove)
+        return {name.empty() || name[0] != '[', name};
+    const std::size_t tag = uid.size() + 2; // "[uid]"
+    if (name.size() < tag || name[0] != '[' || name.compare(1, uid.size(), uid) != 0 ||
+        name[tag - 1] != ']')
+        return {false, name};
+    // The blank after the tag goes with it, when there is one.
+    return {false, name.size() > tag ? name.substr(tag + 1) : std::string_view()};
+}
+} // namespace
+
 std::string TaggedName(const std::string& name, const std::string& uid)
 {
-    if (!name.empty() && name[0] == '[')
-        return name;
-    return "[" + uid + "] " + name;
+    const Retagged r = Retag(name, uid, false);
+    return r.tagged ? "[" + uid + "] " + name : name;
 }
 
 std::string UntaggedName(const std::string& name, const std::string& uid)
 {
-    const std::string tag = "[" + uid + "]";
-    if (name.compare(0, tag.size(), tag) != 0)
-        return name;
-    // The blank after the tag goes with it, when there is one.
-    return name.size() > tag.size() ? name.substr(tag.size() + 1) : std::string();
+    return std::string(Retag(name, uid, true).kept);
 }
 
 void AddTag(CSceneObjectNode& node, const std::string& uid)
@@ -135,6 +163,47 @@ private:
         return text.find('\0') == std::string::npos;
     }
     bool Description()
+    {
+        // A description in one chunk, as writing leaves it, goes on as it
+        // lies but for its name.
+        bool copied = true;
+        m_from.ReadSequence(
+            1,
+            [&](const std::uint8_t* at, std::size_t there, std::size_t)
+            { return DescriptionInPlace(at, there); },
+            [&](std::size_t) { copied = DescriptionByItems(); });
+        return copied;
+    }
+    std::size_t DescriptionInPlace(const std::uint8_t* at, std::size_t there)
+    {
+        if (there < 8)
+            return 0;
+        const std::int32_t length = LoadInt32(at + 4);
+        if (length < 0 || std::size_t(length) > there - 8)
+            return 0;
+        const std::string_view name(reinterpret_cast<const char*>(at + 8), std::size_t(length));
+        if (HoldsZero(name))
+            return 0;
+        const std::size_t head = 8 + name.size();
+        const std::size_t block = BlockAsWritten(at + head, there - head);
+        if (block == 0)
+            return 0;
+        m_to.WriteRaw(at, 4); // the type
+        WriteRetagged(name);
+        m_to.WriteRaw(at + head, block);
+        return head + block;
+    }
+    /// The name tagged or untagged, as TaggedName and UntaggedName give it.
+    void WriteRetagged(std::string_view name)
+    {
+        const Retagged r = Retag(name, m_uid, m_remove);
+        const std::size_t tag = r.tagged ? m_uid.size() + 3 : 0; // "[uid] "
+        m_to.WriteInt32(std::int32_t(tag + r.kept.size()));
+        if (r.tagged)
+            m_to.WriteRaw("[", 1).WriteRaw(m_uid.data(), m_uid.size()).WriteRaw("] ", 2);
+        m_to.WriteRaw(r.kept.data(), r.kept.size());
+    }
+    bool DescriptionByItems()
     {
         Int32(); // the type
         if (!Text(m_text))

@@ -29,6 +29,9 @@ public:
     void Write(CMessageArchive& archive) const override;
     /// Throws ESceneException for nodes nested deeper than kMostNodeDepth.
     void Read(CMessageArchive& archive) override;
+    /// The bytes of the node and all below it: a message of it goes out
+    /// chunk by chunk as it is written.
+    std::int64_t WireSize() const override;
 
     /// The frames over which the animated parameters are given.
     std::int32_t firstFrame = 1;

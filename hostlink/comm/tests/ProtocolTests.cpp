@@ -5,6 +5,7 @@
 #include "hostlink/comm/protocol/Exchange.h"
 #include "hostlink/comm/protocol/Payloads.h"
 #include "hostlink/comm/protocol/RenderRequest.h"
+#include "hostlink/comm/tests/RecordChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,44 @@ TEST(LinkProtocol, AnEnumConnectionsRequestHasItsBytesOnBothTransports)
     EXPECT_EQ(back.session, "session");
     // The connection has ended: the next code word is not there.
     EXPECT_EQ(ReadCommand(*pair.far, command), CommandRead::kConnectionEnded);
+}
+
+namespace
+{
+/// A transport in memory that counts the writes it is given.
+struct CountedWrites : CMemoryTransport
+{
+    bool WriteAll(const void* bytes, std::size_t n) override
+    {
+        ++writes;
+        return CMemoryTransport::WriteAll(bytes, n);
+    }
+    int writes = 0;
+};
+} // namespace
+
+// An exchange of small items crosses the connection in one write; a large
+// one in its chunks' heads and bytes, the bytes the same.
+TEST(LinkProtocol, AnExchangeOfSmallItemsIsOneWrite)
+{
+    CGetObjectRequest get;
+    get.names = {"Group", "Camera01"};
+    CountedWrites small;
+    ASSERT_TRUE(SendCommand(small, kGetObject, {42}, {get}));
+    EXPECT_EQ(small.writes, 1);
+    CountedWrites notified;
+    ASSERT_TRUE(SendNotification(notified, kGetObject, {get}));
+    EXPECT_EQ(notified.writes, 1);
+
+    CZBuffer buffer(300, 200, 1); // one chunk of 480,000 bytes and more
+    CountedWrites large;
+    ASSERT_TRUE(SendReply(large, kRenderZBuffer, kOk, {buffer}));
+    EXPECT_LE(large.writes, 3);
+    CMessageArchive message;
+    message.WriteObject(buffer);
+    CMemoryTransport plain;
+    ASSERT_TRUE(WriteCodeWord(plain, kOk) && WriteMessage(plain, message));
+    EXPECT_EQ(large.Written(), plain.Written());
 }
 
 TEST(LinkProtocol, MessagesTravelAsTheirChunksAndArriveWhole)
@@ -621,6 +660,18 @@ TEST(LinkProtocol, ACopiedNodeHasTheBytesOfTheNodeReadTaggedAndWritten)
                  n.Head("Deep", 0).Children(1);
              n.Head("Deep", 0).Children(0);
          }},
+        {"names at the edges of the tag, children under a tagged parent",
+         [&](NodeBytes& n)
+         {
+             every(n.Head("[mv4] Group", 9)).Children(6);
+             n.Head("[mv4]", 0).Children(0);
+             n.Head("[mv4]x", 0).Children(0);
+             n.Head("[mv4]  Two blanks", 0).Children(0);
+             n.Head("[mv", 0).Children(0);
+             n.Head("", 0).Children(0);
+             n.Head("[xsi] Light", 1).Keys("K", {2}).Children(1);
+             n.Head("Leaf under a tagged parent", 0).Children(0);
+         }},
     };
     for (const Case& c : cases)
         for (const bool remove : {false, true})
@@ -628,23 +679,33 @@ TEST(LinkProtocol, ACopiedNodeHasTheBytesOfTheNodeReadTaggedAndWritten)
             SCOPED_TRACE(testing::Message() << c.what << (remove ? ", untagged" : ", tagged"));
             NodeBytes node;
             c.make(node);
-            std::vector<std::uint8_t> expected, got;
+            std::vector<std::uint8_t> expected;
             const std::string refusal = ReadTaggedAndWritten(node.items, "mv4", remove, expected);
             node.items.Rewind();
-            try
+            std::vector<std::uint8_t> bytes(node.items.Size());
+            node.items.ReadRaw(bytes.data(), bytes.size());
+            // In one chunk the descriptions are copied in place, in small
+            // ones item by item.
+            for (const std::size_t piece : {bytes.size() + 1, std::size_t(5)})
             {
-                const std::unique_ptr<CMessageArchive> copied =
-                    CopiedSetObject(node.items, "mv4", remove, {"Scene", "Here"}, true);
-                got.resize(copied->Size());
-                copied->ReadRaw(got.data(), got.size());
+                SCOPED_TRACE(testing::Message() << "chunks of " << piece);
+                const std::unique_ptr<CMessageArchive> answer = commtest::InPieces(bytes, piece);
+                std::vector<std::uint8_t> got;
+                try
+                {
+                    const std::unique_ptr<CMessageArchive> copied =
+                        CopiedSetObject(*answer, "mv4", remove, {"Scene", "Here"}, true);
+                    got.resize(copied->Size());
+                    copied->ReadRaw(got.data(), got.size());
+                }
+                catch (const ESceneException& e)
+                {
+                    EXPECT_EQ(e.what(), refusal);
+                    continue;
+                }
+                EXPECT_EQ(refusal, "");
+                EXPECT_EQ(got, expected);
             }
-            catch (const ESceneException& e)
-            {
-                EXPECT_EQ(e.what(), refusal);
-                continue;
-            }
-            EXPECT_EQ(refusal, "");
-            EXPECT_EQ(got, expected);
         }
 }
 

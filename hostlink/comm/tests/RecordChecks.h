@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,6 +36,24 @@ inline void ReadFrom(const comm::CStreamable& from, comm::CStreamable& to)
     comm::CMessageArchive in(block.get(), comm::BlockSize(block.get()));
     in.ReadObject(to);
     EXPECT_EQ(in.Remaining(), 0u);
+}
+
+/// A received message of the bytes in chunks of `piece` bytes (the last one
+/// shorter): a record over the end of a chunk is read item by item.
+inline std::unique_ptr<comm::CMessageArchive> InPieces(const std::vector<std::uint8_t>& bytes,
+                                                       std::size_t piece)
+{
+    auto stream = comm::CMemoryStream::Received();
+    std::size_t at = 0;
+    do
+    {
+        const std::size_t n = std::min(piece, bytes.size() - at);
+        comm::CChunkBytes chunk(n);
+        std::copy_n(bytes.begin() + std::ptrdiff_t(at), n, chunk.data());
+        stream->AppendReceived(std::move(chunk), std::int32_t(piece));
+        at += n;
+    } while (at < bytes.size());
+    return std::make_unique<comm::CMessageArchive>(std::move(stream));
 }
 
 /// Expects each call to throw the library's exception with its message.

@@ -141,7 +141,8 @@ comm::SceneObjectDesc Describe(lwsim::Layout& layout, const std::string& name, i
 
 std::map<std::int32_t, comm::MultiValue> Keys(const comm::SceneObjectDesc& desc, const char* name)
 {
-    return desc.Block().Param(name).Values();
+    const comm::KeyFrames& keys = desc.Block().Param(name).Values();
+    return {keys.begin(), keys.end()};
 }
 
 std::vector<double> Vector(const comm::MultiValue& v)

@@ -22,7 +22,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <random>
@@ -83,6 +85,22 @@ void Hills(ZMatrix& z, unsigned seed)
             z.set(i, j,
                   float(3 * std::sin(i * 0.21 + a) * std::cos(j * 0.17 + b) +
                         0.5 * std::sin(i * 0.9 + j * 0.7) + 0.05 * i));
+}
+
+/// The rough fractal relief of the level-of-detail benchmark, its heights
+/// divided by `divisor`.
+void RoughFractal(ZMatrix& z, float divisor)
+{
+    const int size = int(z.get_nu()) - 1;
+    Fractal relief{short(size), short(size), 0, 0, 1, 1};
+    FractData data;
+    data.levels = 2;
+    data.roughness = 40;
+    data.method = 0;
+    relief.do_fractal(data);
+    for (int i = 0; i <= size; ++i)
+        for (int j = 0; j <= size; ++j)
+            z.set(i, j, relief[i][j] / divisor);
 }
 
 int Render(ZMatrix& z, Recorder& r, double heightRes = 1.0)
@@ -359,15 +377,7 @@ TEST(TerrainRenderer, CulledRefinementStillShapesTheQuadtreeInTheView)
 {
     const int power = 9, size = 1 << power;
     Terrain t(power);
-    Fractal relief{short(size), short(size), 0, 0, 1, 1};
-    FractData data;
-    data.levels = 2;
-    data.roughness = 40;
-    data.method = 0;
-    relief.do_fractal(data);
-    for (int i = 0; i <= size; ++i)
-        for (int j = 0; j <= size; ++j)
-            t.z->set(i, j, relief[i][j] / 16);
+    RoughFractal(*t.z, 16);
     // The tests' lens at four views, the benchmark's at every tenth.
     struct Lens
     {
@@ -593,4 +603,72 @@ TEST(TerrainRenderer, SharedQuadtreeOutlivesItsPreparer)
     }
     EXPECT_EQ(drawing.render(&r, false), expected);
     EXPECT_GT(expected, 8);
+}
+
+namespace
+{
+/// The fans a drawing hands over, folded into one number: every vertex's
+/// grid point, morph points, node size and morph, in the order given.
+class FanPrint : public TerrainRenderer
+{
+public:
+    using TerrainRenderer::render;
+    std::uint64_t print = 1469598103934665603u;
+    long long triangles = 0;
+
+protected:
+    void render(Node& a, Node& b, Node& c) override
+    {
+        for (const Node* n : {&a, &b, &c})
+            for (const long long v :
+                 {(long long)n->i, (long long)n->j, (long long)n->i1, (long long)n->j1,
+                  (long long)n->i2, (long long)n->j2, (long long)n->half_size,
+                  (long long)std::bit_cast<std::uint32_t>(n->morph)})
+                print = (print ^ std::uint64_t(v)) * 1099511628211u;
+        ++triangles;
+    }
+};
+} // namespace
+
+// The triangles of a fractal terrain over a low flight of the benchmark's
+// lens and the tests' one, with normals and without, plain, moved and
+// scaled, and turned, are those the level-of-detail renderer has always
+// given: one fingerprint of every fan's vertices and morphs. A change of
+// speed keeps it; a change of the triangulation is no change of speed.
+TEST(TerrainRenderer, TheFansOfAFlightKeepTheirFingerprint)
+{
+    const int power = 9, size = 1 << power;
+    Terrain t(power);
+    RoughFractal(*t.z, 8);
+    const Matrix3D places[] = {
+        Matrix3D(),
+        Matrix3D::shift(Vector3D(-30, 10, 2)) * Matrix3D::scale(Vector3D(1.5, 0.8, 2.0)),
+        Matrix3D::rot(Vector3D(0.2, 0.1, 1).normalized(), 0.3),
+    };
+    std::uint64_t print = 0;
+    long long triangles = 0;
+    for (const Matrix3D& place : places)
+    {
+        t.z->set_loc_matr(place);
+        for (const auto& [height, angle] : {std::pair{1.0f, 1.0f}, {30.0f, 0.9f}})
+            for (const double normals : {0.0, 0.12})
+                for (int frame = 0; frame < 100; frame += 40)
+                {
+                    const double k = frame / 100.0;
+                    const Vector3D eye(size * (0.1 + 0.8 * k), size * (0.3 + 0.2 * std::sin(k * 3)),
+                                       75);
+                    Recorder r(eye, Vector3D(0.7, 0.5, -0.35), true, GPoint(1920, 1080), height,
+                               angle);
+                    TerrainRenderer prepared;
+                    prepared.set_normal_res(normals);
+                    prepared.init(t.z, &r, &r);
+                    FanPrint fans;
+                    fans.init(prepared);
+                    fans.render(&r, false);
+                    print = (print ^ fans.print) * 1099511628211u;
+                    triangles += fans.triangles;
+                }
+    }
+    EXPECT_EQ(triangles, 4076447);
+    EXPECT_EQ(print, 15635107165663860500u);
 }
