@@ -641,6 +641,22 @@ private:
         }
     }
 
+    /// Whether a window manager runs on the window's display (owns its
+    /// selection): without one nothing restacks what the program raised.
+    static bool UnderWindowManager(SDL_Window* window)
+    {
+        using AtomFunction = unsigned long (*)(void*, const char*, int);
+        using OwnerFunction = unsigned long (*)(void*, unsigned long);
+        static const auto atom = reinterpret_cast<AtomFunction>(dlsym(RTLD_DEFAULT, "XInternAtom"));
+        static const auto owner =
+            reinterpret_cast<OwnerFunction>(dlsym(RTLD_DEFAULT, "XGetSelectionOwner"));
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        return atom && owner && SDL_GetWindowWMInfo(window, &info) &&
+               info.subsystem == SDL_SYSWM_X11 &&
+               owner(info.info.x11.display, atom(info.info.x11.display, "WM_S0", 0)) != 0;
+    }
+
     /// An owned window stands above its owner's, also where a window
     /// manager raises the owner at a click on it: it is transient for the
     /// owner's window. Both are the display's windows as they are now (SDL
@@ -657,19 +673,29 @@ private:
             s.above = above;
     }
 
+    struct Want
+    {
+        HWND h;
+        RECT rect;
+        HBITMAP raster;
+        bool topmost;
+        PopupKind popup;
+        bool taskBar;
+        std::string title;
+        HWND owner;
+    };
+
+    /// Tips and menus back over the windows just raised: no window manager
+    /// keeps them there, and without one a raise covers them.
+    void RaisePopups(const std::vector<Want>& want)
+    {
+        for (const Want& x : want)
+            if (x.popup != PopupKind::Plain && shown_.count(x.h))
+                RaiseOnly(shown_[x.h].window);
+    }
+
     void Sync()
     {
-        struct Want
-        {
-            HWND h;
-            RECT rect;
-            HBITMAP raster;
-            bool topmost;
-            PopupKind popup;
-            bool taskBar;
-            std::string title;
-            HWND owner;
-        };
         std::vector<Want> want; // bottom first
         HWND foreground = nullptr;
         bool menuOpen = false;
@@ -757,17 +783,23 @@ private:
                     SDL_RaiseWindow(shown_[h].window);
             order_ = order;
             focused_ = nullptr;
-            raiseTries_ = kFocusTries;
+            const bool managed = !order.empty() && shown_.count(order.back()) &&
+                                 UnderWindowManager(shown_[order.back()].window);
+            raiseTries_ = managed ? kFocusTries : 0;
+            RaisePopups(want);
         }
         else if (raiseTries_ > 0)
         {
             // Stacked again for a few frames, without moving the keyboard:
             // a window manager puts a window it takes over under the one
             // with the keyboard, whatever was raised before it took it.
+            // (Without one each pass would only cross the pointer's window
+            // in and out, a leave the windows under it would take.)
             for (HWND h : order_)
                 if (shown_.count(h))
                     RaiseOnly(shown_[h].window);
             --raiseTries_;
+            RaisePopups(want);
         }
         // The keyboard follows the window the program made active (a
         // dialog closing gives it back to its owner), once each change:
