@@ -77,7 +77,7 @@ TEST(WaterSurface, GlobalTextureLeavesThePhongShadersAsTheyWere)
 // plane; with no sky to mirror it stays dark.
 TEST(WaterSurface, TheTextureOfAMirrorMirrorsTheSkyOfTheScene)
 {
-    Tree<G3D_Scene> scene;
+    scenetest::Tree<G3D_Scene> scene;
     G3D_Object::SetScene(&scene);
     GScopeExit noScene([] { G3D_Object::SetScene(nullptr); });
     const auto middle = [&](const GFColor& sky)
