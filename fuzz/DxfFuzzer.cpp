@@ -2,8 +2,8 @@
 // with a small budget for block insertions: whatever the text, the read
 // ends, every face of a record names one of its vertices once built, and
 // every mesh's corners reference its vertices.
-#include "FuzzSupport.h"
-#include "Meshes3DSChecks.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/Meshes3DSChecks.h"
 
 #include "base/Check.h"
 #include "plugins/Dxfexchange/DXFReader.h"

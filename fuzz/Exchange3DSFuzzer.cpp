@@ -4,8 +4,8 @@
 // material entry of its own or none, and the file written again reads back
 // with as many meshes, and as many lights and cameras as were written with
 // numbers that fit the file's floats.
-#include "FuzzSupport.h"
-#include "Meshes3DSChecks.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/Meshes3DSChecks.h"
 
 #include "base/Check.h"
 #include "plugins/3dsexchange/3ds/Reader3DS.h"

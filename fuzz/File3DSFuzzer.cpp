@@ -3,10 +3,10 @@
 // every face material an entry of its own 3DS material or none, and each
 // mesh's record, once read (which gives a mesh without smoothing groups
 // group 1 everywhere), reads back to the same bytes.
-#include "Meshes3DSChecks.h"
 #include "base/Check.h"
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "fuzz/Meshes3DSChecks.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 #include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"
 #include "scene3d/meshes/3ds/IFile3DS.h"

@@ -2,7 +2,7 @@
 // a poly-mesh file: whatever they hold, the reads end, a stream error
 // reaches the caller as a GException and leaves nothing behind, and every
 // object made is whole.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "base/Check.h"
 #include "base/GException.h"

@@ -4,8 +4,8 @@
 // readers end, every face the OBJ reader keeps references vertices,
 // texture vertices and normals it read, every face's names stand in its
 // tables, and every mesh's corners reference its vertices.
-#include "FuzzSupport.h"
-#include "Meshes3DSChecks.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/Meshes3DSChecks.h"
 
 #include "base/Check.h"
 #include "platform/program/MessageBoxAnswer.h"

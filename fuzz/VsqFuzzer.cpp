@@ -3,7 +3,7 @@
 // after its keys, then baked: whatever the text, parsing ends, every key
 // interval is -1 (no keys) or a share of at least 0, and the keys of each
 // object stand in strictly rising frames.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 #include "base/Check.h"
 #include "plugins/3dsexchange/VSQAnimation.h"

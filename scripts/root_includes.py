@@ -10,11 +10,7 @@ include, exiting 1 when there is any. Generated headers (the build's) and
 third-party names are left alone: only a file the tree holds is rooted.
 It runs again after a merge brings new files.
 
-The folders of NOT_YET_ROOTED still name includes from their folder; the
-check passes over them until the script is run on the whole tree (then the
-list goes), and holds everywhere else. --all checks them too.
-
-Usage: root_includes.py [--root DIR] [--check [--all]]
+Usage: root_includes.py [--root DIR] [--check]
 """
 import argparse
 import os
@@ -24,12 +20,6 @@ import sys
 
 INCLUDE = re.compile(r'^(\s*#\s*include\s*")([^"]+)(".*)$')
 SOURCES = (".h", ".cpp", ".c", ".hpp", ".inc")
-NOT_YET_ROOTED = (
-    "plugins/", "platform/src/", "platform/tests/", "base/", "animation/tests/", "math/tests/",
-    "image/tests/", "gui/tests/", "fuzz/", "scene3d/vegetation/", "app/editor/tests/modules/",
-    "app/shell/tests/modules/", "hostlink/lightwave/tests/", "hostlink/maya/tests/",
-    "hostlink/server/tests/", "hostlink/xsi/tests/",
-)
 
 
 def tracked(root):
@@ -50,15 +40,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), ".."))
     parser.add_argument("--check", action="store_true")
-    parser.add_argument("--all", action="store_true", help="with --check: the folders not yet rooted too")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     paths = tracked(root)
     files = set(paths)
     faults = 0
     for path in paths:
-        if args.check and not args.all and path.startswith(NOT_YET_ROOTED):
-            continue
         full = os.path.join(root, path)
         with open(full, encoding="utf-8", errors="surrogateescape") as f:
             lines = f.read().split("\n")

@@ -1,3 +1,3 @@
-#include "AnimTestSupport.h"
+#include "animation/tests/AnimTestSupport.h"
 
 int animtest::CountedKey::alive = 0;

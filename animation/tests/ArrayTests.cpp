@@ -1,6 +1,6 @@
 // Point-list tracks: the array value, its interpolation point by point,
 // keys of different lengths, the implication and the stream.
-#include "FamilyTestSupport.h"
+#include "animation/tests/FamilyTestSupport.h"
 
 #include "animation/GVec2DArrayAnimation.h"
 #include "base/GException.h"

@@ -1,6 +1,6 @@
 // Keys made from the animated object: pending keys, auto-keys, implication
 // and animate-mode recording through the movie controller.
-#include "AnimTestSupport.h"
+#include "animation/tests/AnimTestSupport.h"
 
 #include <gtest/gtest.h>
 

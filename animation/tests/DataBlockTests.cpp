@@ -1,7 +1,7 @@
 // Data-block tracks: blocks shared by keys and freed once by the last one,
 // the block list of the stream, the base interpolators and a derived
 // interpolator that blends blocks.
-#include "FamilyTestSupport.h"
+#include "animation/tests/FamilyTestSupport.h"
 
 #include "animation/GIOAnimation.h"
 #include "base/GException.h"

@@ -1,7 +1,7 @@
 // Helpers for the tests of the value families.
 #pragma once
 
-#include "AnimTestSupport.h"
+#include "animation/tests/AnimTestSupport.h"
 
 #include <cmath>
 #include <string>

@@ -1,6 +1,6 @@
 // Colour-gradient tracks: the morph of stops, with and without the pairing
 // of black runs, and the track's interpolators, implication and stream.
-#include "FamilyTestSupport.h"
+#include "animation/tests/FamilyTestSupport.h"
 
 #include "animation/GOrderColorAnimation.h"
 

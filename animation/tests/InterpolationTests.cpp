@@ -1,6 +1,6 @@
 // Values of double tracks between keys: step, linear with ease, spline,
 // Kochanek-Bartels and looping, at whole frames and in the second field.
-#include "AnimTestSupport.h"
+#include "animation/tests/AnimTestSupport.h"
 
 #include <gtest/gtest.h>
 

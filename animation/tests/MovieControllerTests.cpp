@@ -1,6 +1,6 @@
 // The movie controller: frame and range, call-backs, re-timing of keys,
 // procedural time, registration of objects and its stream.
-#include "AnimTestSupport.h"
+#include "animation/tests/AnimTestSupport.h"
 
 #include "base/GException.h"
 #include "math/GeometryExceptions.h"

@@ -1,7 +1,7 @@
 // Tracks bound to a property of their owner: keys reach the owner through
 // each kind of accessor, a track without its owner touches nothing, and the
 // record is the typed track's own.
-#include "AnimTestSupport.h"
+#include "animation/tests/AnimTestSupport.h"
 
 #include "animation/GFColorAnimation.h"
 #include "animation/OwnerBoundTrack.h"

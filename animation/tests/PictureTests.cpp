@@ -1,6 +1,6 @@
 // Picture tracks: frames counted between keys on one and on two sequences,
 // looping, the implication and the stream.
-#include "FamilyTestSupport.h"
+#include "animation/tests/FamilyTestSupport.h"
 
 #include "animation/PixelMapLocationAnimation.h"
 #include "image/PixelMap.h"

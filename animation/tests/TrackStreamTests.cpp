@@ -1,6 +1,6 @@
 // Tracks in persistent streams: the record, a long looping track read back
 // exactly, and damaged or hostile records refused.
-#include "AnimTestSupport.h"
+#include "animation/tests/AnimTestSupport.h"
 
 #include "base/GException.h"
 

@@ -1,5 +1,5 @@
 // Keys, ease, tension/continuity/bias weights and the editing of tracks.
-#include "AnimTestSupport.h"
+#include "animation/tests/AnimTestSupport.h"
 
 #include "animation/AnimModule.h"
 #include "base/ModuleRegistry.h"

@@ -1,6 +1,6 @@
 // Transform tracks: the blend of linear parts (turning about the relative
 // rotation axis), centres moving on their paths, and the implication.
-#include "FamilyTestSupport.h"
+#include "animation/tests/FamilyTestSupport.h"
 
 #include "animation/GMatrix3DAnimation.h"
 

@@ -1,6 +1,6 @@
 // Unit-scaled doubles (scaled when read) and colour tracks, component by
 // component, with values worked out by hand.
-#include "FamilyTestSupport.h"
+#include "animation/tests/FamilyTestSupport.h"
 
 #include "animation/GFColorAnimation.h"
 #include "animation/GSUSDoubleAnimation.h"

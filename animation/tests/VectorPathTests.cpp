@@ -1,7 +1,7 @@
 // Vector tracks as paths: segment and track lengths against the lengths of
 // fine polylines through the interpolated positions, and constant-velocity
 // re-timing.
-#include "FamilyTestSupport.h"
+#include "animation/tests/FamilyTestSupport.h"
 
 #include "animation/GVector3DAnimation.h"
 

@@ -1,4 +1,4 @@
-#include "TestObjects.h"
+#include "base/tests/TestObjects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Object places: object files, the shared cache, copies and equality, the
 // missing-file question, memory and resource placements, file formats.
-#include "TestObjects.h"
+#include "base/tests/TestObjects.h"
 
 #include "base/FileFind.h"
 #include "base/FileSystem.h"

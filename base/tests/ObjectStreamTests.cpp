@@ -1,4 +1,4 @@
-#include "TestObjects.h"
+#include "base/tests/TestObjects.h"
 
 #include "base/GException.h"
 #include "base/GSUSInfo.h"

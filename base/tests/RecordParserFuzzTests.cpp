@@ -6,7 +6,7 @@
 // outside the data (sanitizer build), and a failed read must leave nothing
 // behind. Also: objects first met through a non-owning pointer are freed
 // when the read fails before their owner takes them.
-#include "TestObjects.h"
+#include "base/tests/TestObjects.h"
 
 #include "base/GCollection.h"
 #include "base/GException.h"

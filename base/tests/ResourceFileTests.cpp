@@ -1,7 +1,7 @@
 // Resource files: paths, resources and folders, the shared server and its
 // cache, call-backs, packing, raw blocks read at their offsets, and damaged
 // files refused without being changed.
-#include "TestObjects.h"
+#include "base/tests/TestObjects.h"
 
 #include "base/FileSystem.h"
 #include "base/GException.h"

@@ -1,7 +1,7 @@
 // Damaged object streams: every truncation and a table of byte changes of
 // a real stream are refused with InvalidPStream_Exception, build nothing
 // that leaks, and never read outside the data (run under the sanitizers).
-#include "TestObjects.h"
+#include "base/tests/TestObjects.h"
 
 #include "base/GException.h"
 #include "base/zpstream.h"

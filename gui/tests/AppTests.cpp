@@ -1,7 +1,7 @@
 // The application base, message boxes, information lines and dialogs on the
 // headless window layer; a small application on an Xvfb screen.
-#include "GuiTestSupport.h"
-#include "data/GuiTest.h"
+#include "gui/tests/GuiTestSupport.h"
+#include "gui/tests/data/GuiTest.h"
 
 #include "base/GException.h"
 #include "base/GObject.h"

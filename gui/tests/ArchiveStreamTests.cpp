@@ -1,6 +1,6 @@
 // Object streams over framework files and archives.
-#include "GuiTestSupport.h"
-#include "ResponderTestSupport.h"
+#include "gui/tests/GuiTestSupport.h"
+#include "gui/tests/ResponderTestSupport.h"
 
 #include "base/pstream.h"
 #include "gui/GArchiveStream.h"

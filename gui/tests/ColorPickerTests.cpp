@@ -1,9 +1,9 @@
 // The colour picker's markers and gradients, typing, dragging, the
 // eyedropper over the program's windows, and colour buttons with copy and
 // paste.
-#include "GuiTestSupport.h"
 #include "gui/GuiResource.h"
 #include "gui/pickers/GColorPicker.h"
+#include "gui/tests/GuiTestSupport.h"
 #include "platform/gdi_draw.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"

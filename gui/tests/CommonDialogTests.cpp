@@ -1,7 +1,7 @@
 // The smaller common dialogs: the remembered state of the file dialogs with
 // damaged values ignored, the folder chooser's answer, the colour dialog on
 // the framework's template and the dialog that renames names in place.
-#include "GuiTestSupport.h"
+#include "gui/tests/GuiTestSupport.h"
 
 #include "base/CRC.h"
 #include "base/FileSystem.h"

@@ -2,8 +2,8 @@
 // side finds the mover and its objects, only during the drag and only for
 // this process; dragged objects look and take; the drop target scrolls its
 // window near the border.
-#include "GuiTestSupport.h"
-#include "ResponderTestSupport.h"
+#include "gui/tests/GuiTestSupport.h"
+#include "gui/tests/ResponderTestSupport.h"
 
 #include "base/GObjectPlace.h"
 #include "gui/NamesMapper.h"

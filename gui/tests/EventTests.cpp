@@ -1,7 +1,7 @@
 // Events: key codes from injected keys, routing through behaviours,
 // disabled responders, broadcasts and clearing.
-#include "GuiTestSupport.h"
-#include "ResponderTestSupport.h"
+#include "gui/tests/GuiTestSupport.h"
+#include "gui/tests/ResponderTestSupport.h"
 
 #include "gui/responders/GBehaviour.h"
 #include "gui/responders/GEvent.h"

@@ -1,7 +1,7 @@
 // The system's file dialog: filter completion, the registry key shared by
 // dialogs that offer the same kinds of file, the remembered state (a
 // damaged value ignored), extension completion and the file boxes.
-#include "GuiTestSupport.h"
+#include "gui/tests/GuiTestSupport.h"
 
 #include "base/CRC.h"
 #include "base/GCollection.h"

@@ -1,8 +1,8 @@
 // Dialogs of the framework inside a frame: the frame's keys while a
 // modeless dialog has the focus, F1 and Shift+F1 help through the frame to
 // the help layer, and the dialogs' tool hit test. Headless.
-#include "GuiTestSupport.h"
-#include "data/GuiTest.h"
+#include "gui/tests/GuiTestSupport.h"
+#include "gui/tests/data/GuiTest.h"
 
 #include "gui/GHelp.h"
 #include "gui/application/GWinApp.h"

@@ -1,4 +1,4 @@
-#include "GuiTestSupport.h"
+#include "gui/tests/GuiTestSupport.h"
 
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"

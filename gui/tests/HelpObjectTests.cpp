@@ -1,6 +1,6 @@
 // Help ids of help objects: the special-build number of the module's
 // version block goes into bits 20 and up.
-#include "data/GuiTest.h"
+#include "gui/tests/data/GuiTest.h"
 
 #include "gui/GHelp.h"
 #include "platform/module.h"

@@ -1,6 +1,6 @@
 // Icons made transparent from a background colour, tinted disabled copies,
 // the icon-name rule, and three-state holders over resources and files.
-#include "data/ToolBarTest.h"
+#include "gui/tests/data/ToolBarTest.h"
 #include "gui/toolbars/GIconHolder.h"
 #include "platform/fileapi.h"
 #include "platform/module.h"

@@ -1,6 +1,6 @@
 // Idle objects and accelerator tables.
-#include "GuiTestSupport.h"
-#include "data/GuiTest.h"
+#include "gui/tests/GuiTestSupport.h"
+#include "gui/tests/data/GuiTest.h"
 
 #include "gui/GIdler.h"
 #include "platform/resources.h"

@@ -1,5 +1,5 @@
 // Plug-in name tables.
-#include "GuiTestSupport.h"
+#include "gui/tests/GuiTestSupport.h"
 
 #include "base/GRTTIObject.h"
 #include "gui/NamesMapper.h"

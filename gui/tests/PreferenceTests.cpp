@@ -1,5 +1,5 @@
 // Preferences: registry helpers, collection and the project block.
-#include "GuiTestSupport.h"
+#include "gui/tests/GuiTestSupport.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"
@@ -8,7 +8,7 @@
 #include "gui/dialogs/GPreference.h"
 #include "platform/mfc/afxdlgs.h"
 
-#include "data/GuiTest.h"
+#include "gui/tests/data/GuiTest.h"
 
 #include <gtest/gtest.h>
 

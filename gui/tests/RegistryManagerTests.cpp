@@ -1,6 +1,6 @@
 // The registry manager on the file-backed registry of this test process.
-#include "GuiTestSupport.h"
-#include "data/GuiTest.h"
+#include "gui/tests/GuiTestSupport.h"
+#include "gui/tests/data/GuiTest.h"
 
 #include "gui/GuiResource.h"
 #include "gui/RegistryManager.h"

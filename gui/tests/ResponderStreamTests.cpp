@@ -1,7 +1,7 @@
 // Responders in streams: a large tree read back by another process, old
 // versions, and damaged blocks.
-#include "GuiTestSupport.h"
-#include "ResponderTestSupport.h"
+#include "gui/tests/GuiTestSupport.h"
+#include "gui/tests/ResponderTestSupport.h"
 
 #include "base/GException.h"
 #include "base/GSUSInfo.h"

@@ -1,4 +1,4 @@
-#include "ResponderTestSupport.h"
+#include "gui/tests/ResponderTestSupport.h"
 
 namespace guitest
 {

@@ -1,7 +1,7 @@
 // The responder tree: insertion by priority, refusals, state spreading,
 // the current child, notification and command states.
-#include "GuiTestSupport.h"
-#include "ResponderTestSupport.h"
+#include "gui/tests/GuiTestSupport.h"
+#include "gui/tests/ResponderTestSupport.h"
 
 #include "base/GCollection.h"
 #include "gui/GIdler.h"

@@ -1,8 +1,8 @@
 // Tool-bar loader: splitting and editing descriptions, the choice among
 // registered image sets and the resource bitmap, image lists of the bar's
 // size, dropped hot lists and the pool of button texts.
-#include "GuiTestSupport.h"
-#include "data/ToolBarTest.h"
+#include "gui/tests/GuiTestSupport.h"
+#include "gui/tests/data/ToolBarTest.h"
 #include "gui/toolbars/GToolBar.h"
 #include "gui/toolbars/GToolBarLoader.h"
 #include "platform/mfc/afxwin.h"

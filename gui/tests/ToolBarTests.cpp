@@ -1,10 +1,10 @@
 // Tool bars: row wrapping of buttons of different widths, the plain control's
 // idle updates and prompt, check buttons, place holders, and a floating bar
 // that keeps one row across reloads.
-#include "GuiTestSupport.h"
-#include "data/ToolBarTest.h"
 #include "gui/application/GWinApp.h"
 #include "gui/dialogs/MsgBox.h"
+#include "gui/tests/GuiTestSupport.h"
+#include "gui/tests/data/ToolBarTest.h"
 #include "gui/toolbars/GToolBar.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"

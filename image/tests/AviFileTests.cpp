@@ -9,7 +9,7 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 
-#include "ImageTestSupport.h"
+#include "image/tests/ImageTestSupport.h"
 #include "platform/program/TestSupport.h"
 
 #include <cmath>

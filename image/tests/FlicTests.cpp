@@ -7,7 +7,7 @@
 
 #include "base/pstream.h"
 
-#include "ImageTestSupport.h"
+#include "image/tests/ImageTestSupport.h"
 
 #include <algorithm>
 #include <cstdint>

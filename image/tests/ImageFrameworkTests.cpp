@@ -16,7 +16,7 @@
 #include <string>
 #include <tuple>
 
-#include "ImageTestSupport.h"
+#include "image/tests/ImageTestSupport.h"
 
 #include <filesystem>
 #include <iterator>

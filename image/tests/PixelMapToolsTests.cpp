@@ -9,7 +9,7 @@
 #include "base/zpstream.h"
 #include "math/Vector2D.h"
 
-#include "ImageTestSupport.h"
+#include "image/tests/ImageTestSupport.h"
 
 #include <cmath>
 #include <filesystem>

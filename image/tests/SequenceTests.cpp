@@ -5,7 +5,7 @@
 
 #include "base/pstream.h"
 
-#include "ImageTestSupport.h"
+#include "image/tests/ImageTestSupport.h"
 
 #include <atomic>
 #include <memory>

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ImageTestSupport.h"
+#include "image/tests/ImageTestSupport.h"
 #include "platform/program/TestSupport.h"
 
 #include <cstdio>

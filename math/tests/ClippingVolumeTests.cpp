@@ -1,4 +1,4 @@
-#include "MathTestSupport.h"
+#include "math/tests/MathTestSupport.h"
 
 #include "math/GBox.h"
 #include "math/GClippingVolume.h"

@@ -1,4 +1,4 @@
-#include "MathTestSupport.h"
+#include "math/tests/MathTestSupport.h"
 
 #include "math/Matrix3D.h"
 #include "math/Quaternion.h"

@@ -1,6 +1,6 @@
 // Lengths read from streams take the unit factor GSUSInfo::InputScale();
 // directions, rotations and counts do not.
-#include "MathTestSupport.h"
+#include "math/tests/MathTestSupport.h"
 
 #include "math/GBox.h"
 #include "math/GClippingHalfSpace.h"

@@ -1,4 +1,4 @@
-#include "MathTestSupport.h"
+#include "math/tests/MathTestSupport.h"
 
 #include "math/GeometryExceptions.h"
 #include "math/ViewportRecords.h"

@@ -1,5 +1,5 @@
 // The built-in compressors: full frames ('DIB ') and Motion JPEG ('MJPG').
-#include "avi_internal.h"
+#include "platform/src/avi_internal.h"
 
 #include <algorithm>
 #include <csetjmp>

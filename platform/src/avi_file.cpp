@@ -1,5 +1,5 @@
 // The AVIFile objects over the RIFF container, and the AVIFile functions.
-#include "avi_internal.h"
+#include "platform/src/avi_internal.h"
 
 #include <algorithm>
 #include <climits>

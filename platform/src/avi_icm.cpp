@@ -1,7 +1,7 @@
 // The video compression manager: installed and built-in compressors, their
 // instances, the compressor chooser and the compressor variables.
-#include "avi_internal.h"
 #include "platform/globalmem.h"
+#include "platform/src/avi_internal.h"
 
 #include <algorithm>
 #include <atomic>

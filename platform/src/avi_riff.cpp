@@ -1,5 +1,5 @@
 // RIFF 'AVI ' reading and writing.
-#include "avi_internal.h"
+#include "platform/src/avi_internal.h"
 
 #include <algorithm>
 #include <climits>

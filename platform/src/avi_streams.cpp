@@ -1,7 +1,7 @@
 // Streams over streams: compression on write, decoding to DIBs on read,
 // and the choice of save options.
-#include "avi_internal.h"
 #include "platform/globalmem.h"
+#include "platform/src/avi_internal.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,10 +2,10 @@
 // session folder, the handles, each process's listener and the requests it
 // serves, the senders, the session's message ids and the files of named
 // mutexes.
-#include "broker.h"
+#include "platform/src/broker.h"
 
-#include "kernel_internal.h"
-#include "win_internal.h"
+#include "platform/src/kernel_internal.h"
+#include "platform/src/win_internal.h"
 
 #include "platform/standalone/PrivateFiles.h"
 

@@ -9,7 +9,7 @@
 // afterwards: the parent may have closed it.
 #pragma once
 
-#include "win_internal.h"
+#include "platform/src/win_internal.h"
 
 #include <cstdlib>
 

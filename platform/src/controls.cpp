@@ -15,7 +15,7 @@
 // (`TBSTATE_WRAP`), embosses disabled images and relays its mouse to its tips with
 // `TBSTYLE_TOOLTIPS`. A handler that sends a notification fetches the control's data again
 // afterwards: the parent may have closed it.
-#include "control_front.h"
+#include "platform/src/control_front.h"
 
 #include <algorithm>
 #include <cctype>

@@ -13,7 +13,7 @@
 // gives the maximised place. A press on a child window sends it `WM_MOUSEACTIVATE` even while its
 // top-level window is active. A window minimised from the maximised place is maximised again by
 // `SW_RESTORE`; its placement says so (`WPF_RESTORETOMAXIMIZED`).
-#include "win_internal.h"
+#include "platform/src/win_internal.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,8 +7,8 @@
 // leave it to the caller (`MrvApplyDialogInit`). Modal runs disable the owner's top-level window
 // and send it `WM_ENTERIDLE` when the queue runs empty. `IsDialogMessage` does Tab order over
 // `WS_TABSTOP`, arrows in `WS_GROUP` groups, the default push button, Enter, Esc and mnemonics.
-#include "gdi_internal.h"
-#include "win_internal.h"
+#include "platform/src/gdi_internal.h"
+#include "platform/src/win_internal.h"
 
 #include <algorithm>
 #include <cstdio>

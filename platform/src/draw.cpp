@@ -1,5 +1,5 @@
 // Pens, brushes, system colours, lines, shapes and 3-D frames.
-#include "draw_internal.h"
+#include "platform/src/draw_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // DC's clip.
 #pragma once
 
-#include "gdi_internal.h"
 #include "platform/gdi_draw.h"
 #include "platform/kernel.h"
+#include "platform/src/gdi_internal.h"
 #include "platform/windows_ui.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // scrolling, clipboard and one level of undo. An ES_MULTILINE control shows
 // its text line by line (a line ends at LF, a CR before it not shown) and
 // scrolls vertically to keep the caret's line in view.
-#include "control_front.h"
+#include "platform/src/control_front.h"
 
 #include <algorithm>
 #include <cstring>

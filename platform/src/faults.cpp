@@ -6,7 +6,7 @@
 // text is shown by a program of its own in a separate process.
 #include "platform/kernel.h"
 
-#include "files.h"
+#include "platform/src/files.h"
 
 #include <fcntl.h>
 #include <signal.h>

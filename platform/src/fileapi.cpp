@@ -1,8 +1,8 @@
 // Files, folders, search, the current and temporary folders, the environment.
-#include "fileapi_internal.h"
-#include "files.h"
 #include "platform/filelocks.h"
 #include "platform/settings.h"
+#include "platform/src/fileapi_internal.h"
+#include "platform/src/files.h"
 #include "platform/standalone/PrivateFiles.h"
 
 #include <dirent.h>

@@ -23,7 +23,7 @@
 #include "platform/commctrl.h"
 #include "platform/commdlg.h"
 #include "platform/fileapi.h"
-#include "win_internal.h"
+#include "platform/src/win_internal.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // File mappings on the system's shared memory and on files.
 #include "platform/filemap.h"
 
-#include "fileapi_internal.h"
+#include "platform/src/fileapi_internal.h"
 #include "platform/standalone/SharedMemory.h"
 
 #include <fcntl.h>

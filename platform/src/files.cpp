@@ -1,4 +1,4 @@
-#include "files.h"
+#include "platform/src/files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

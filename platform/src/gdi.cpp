@@ -1,5 +1,5 @@
 // Bitmaps, device contexts, pixels, blits and palettes.
-#include "gdi_internal.h"
+#include "platform/src/gdi_internal.h"
 
 #include <algorithm>
 #include <atomic>

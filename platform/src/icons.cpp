@@ -1,6 +1,6 @@
 // Icons, cursors and bitmaps loaded from resources or files.
-#include "gdi_internal.h"
 #include "platform/resources.h"
+#include "platform/src/gdi_internal.h"
 
 #include <cstdio>
 #include <cstring>

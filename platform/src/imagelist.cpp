@@ -1,6 +1,6 @@
 // Image lists: images of one size kept as 32-bit pixels with a
 // transparency mask, drawn through mask and colour blits.
-#include "win_internal.h"
+#include "platform/src/win_internal.h"
 
 #include "platform/commctrl.h"
 

@@ -1,7 +1,7 @@
 // Input: mouse and keyboard messages with their Win32 encoding, key state,
 // thread hooks, message retrieval hooks, hit tests, the cursor and the
 // clipboard.
-#include "win_internal.h"
+#include "platform/src/win_internal.h"
 
 #include <algorithm>
 #include <cstdio>

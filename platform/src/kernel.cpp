@@ -1,8 +1,8 @@
 // Threads, synchronisation objects, processes, waits, TLS, interlocked
 // operations, time.
-#include "broker.h"
-#include "fileapi_internal.h"
-#include "kernel_internal.h"
+#include "platform/src/broker.h"
+#include "platform/src/fileapi_internal.h"
+#include "platform/src/kernel_internal.h"
 
 #include "platform/processes.h"
 

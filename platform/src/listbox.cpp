@@ -1,6 +1,6 @@
 // List boxes (single, multiple and extended selection, sorted, owner-drawn
 // with fixed heights) and combo boxes (simple, drop-down, drop-down list).
-#include "control_front.h"
+#include "platform/src/control_front.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 // LVN_BEGINDRAG when the mouse moves past the drag distance. With
 // LVS_EX_CHECKBOXES every item shows a check box (state image 1 unchecked,
 // 2 checked) that a click or the space bar toggles as a state change.
-#include "control_front.h"
+#include "platform/src/control_front.h"
 
 #include <algorithm>
 #include <cstring>

@@ -23,7 +23,7 @@
 // click, focus or non-client press and routes `SC_MAXIMIZE`, `SC_MINIMIZE`, `SC_RESTORE`,
 // `SC_NEXTWINDOW` and `WM_CLOSE` through the client; `DefFrameProc` sizes the client, passes the
 // focus and caption state to the active child and activates children by their ids.
-#include "win_internal.h"
+#include "platform/src/win_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Menus: the menu objects, menu bars drawn in a window's frame, pop-up menu
 // windows, the menu loop (mouse and keyboard), and accelerators.
-#include "win_internal.h"
+#include "platform/src/win_internal.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Module handles, library loading with entry calls, exports and string tables.
 #include "platform/module.h"
-#include "module_internal.h"
 #include "platform/kernel.h"
+#include "platform/src/module_internal.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

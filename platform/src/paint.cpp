@@ -6,9 +6,9 @@
 // `WM_NCPAINT` for a dirty frame and `WM_ERASEBKGND` when asked. Every drawing call on a raster
 // extends its dirty rectangle under the GDI lock. The virtual screen is 1280 x 1024
 // (`MRV_SCREEN_SIZE`).
-#include "gdi_internal.h"
 #include "platform/opengl.h"
-#include "win_internal.h"
+#include "platform/src/gdi_internal.h"
+#include "platform/src/win_internal.h"
 
 #include <algorithm>
 #include <cstdlib>

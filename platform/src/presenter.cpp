@@ -42,11 +42,11 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include "gdi_internal.h"
 #include "platform/commctrl.h"
 #include "platform/display.h"
 #include "platform/shellapi.h"
-#include "win_internal.h"
+#include "platform/src/gdi_internal.h"
+#include "platform/src/win_internal.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // Child processes, pipes and documents opened by the desktop.
-#include "broker.h"
-#include "fileapi_internal.h"
-#include "kernel_internal.h"
+#include "platform/src/broker.h"
+#include "platform/src/fileapi_internal.h"
+#include "platform/src/kernel_internal.h"
 
 #include "platform/display.h"
 #include "platform/processes.h"

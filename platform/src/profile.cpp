@@ -1,6 +1,6 @@
 // Private-profile (ini) files.
-#include "files.h"
 #include "platform/registry.h"
+#include "platform/src/files.h"
 
 #include <strings.h>
 

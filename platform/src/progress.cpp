@@ -1,7 +1,7 @@
 // The progress bar ("msctls_progress32"): a sunken box filled from the left
 // in the highlight colour by the share of its range its position reached.
-#include "control_front.h"
 #include "platform/commctrl.h"
+#include "platform/src/control_front.h"
 
 #include <algorithm>
 

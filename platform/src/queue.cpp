@@ -1,7 +1,7 @@
 // Per-thread message queues: posted, sent, input, quit, paint and timer
 // messages with the retrieval order and wake rules of Win32.
-#include "kernel_internal.h"
 #include "platform/processes.h"
+#include "platform/src/kernel_internal.h"
 #include "platform/thread_idle.h"
 
 #include <algorithm>

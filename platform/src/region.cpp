@@ -1,5 +1,5 @@
 // Regions: bands of rows holding sorted, disjoint x intervals.
-#include "gdi_internal.h"
+#include "platform/src/gdi_internal.h"
 
 #include <algorithm>
 #include <climits>

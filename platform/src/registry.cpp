@@ -1,7 +1,7 @@
 // The registry: a tree per root kept in one text file shared by processes.
 #include "platform/registry.h"
-#include "files.h"
 #include "platform/settings.h"
+#include "platform/src/files.h"
 
 #include <ctime>
 

@@ -1,8 +1,8 @@
 // Resource tables per module, lookup, and decoders of the template layouts.
 #include "platform/resources.h"
-#include "module_internal.h"
 #include "platform/kernel.h"
 #include "platform/module.h"
+#include "platform/src/module_internal.h"
 
 #include <strings.h>
 

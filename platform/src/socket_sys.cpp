@@ -1,5 +1,5 @@
 // The system's TCP sockets for the Winsock layer (winsock.cpp).
-#include "socket_sys.h"
+#include "platform/src/socket_sys.h"
 #include <atomic>
 
 #include <arpa/inet.h>

@@ -1,7 +1,7 @@
 // The status bar ("msctls_statusbar32"): parts of text along the bottom of
 // its parent, each in a sunken box, drawn in the classic style.
-#include "control_front.h"
 #include "platform/commctrl.h"
+#include "platform/src/control_front.h"
 
 #include <algorithm>
 #include <string>

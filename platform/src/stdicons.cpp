@@ -1,5 +1,5 @@
 // The standard icons and cursors, drawn by us from small pictures.
-#include "draw_internal.h"
+#include "platform/src/draw_internal.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The tab control ("SysTabControl32"): one row of tabs (or, multi-line,
 // rows) over a raised display area, drawn in the classic style.
-#include "control_front.h"
+#include "platform/src/control_front.h"
 
 #include <algorithm>
 #include <string>

@@ -5,7 +5,7 @@
 // measured from the dialog font as Windows measures them (52 letters' average width, rounded, and
 // the cell height): 7 x 13 where the original font gave 6 x 13, so dialogs grow with their wider
 // text. Anti-aliased text is left out.
-#include "draw_internal.h"
+#include "platform/src/draw_internal.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -2,7 +2,7 @@
 // in rows (TBSTATE_WRAP ends a row; a wrapping separator adds its width as
 // the gap between rows), with images from the normal, hot and disabled
 // lists and texts below the image or beside it (TBSTYLE_LIST).
-#include "control_front.h"
+#include "platform/src/control_front.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // tool the mouse rests on. It learns of the mouse from TTM_RELAYEVENT or,
 // for TTF_SUBCLASS tools, by watching the tool's window; while a tool is
 // current a timer checks that the cursor is still on it.
-#include "control_front.h"
+#include "platform/src/control_front.h"
 
 #include <algorithm>
 #include <cstring>

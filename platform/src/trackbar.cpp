@@ -1,7 +1,7 @@
 // The track bar ("msctls_trackbar32"): a thumb on a sunken channel with
 // optional tick marks, moved by keys and the mouse, drawn in the classic
 // style. Every move is reported to the parent as WM_HSCROLL or WM_VSCROLL.
-#include "control_front.h"
+#include "platform/src/control_front.h"
 
 #include <algorithm>
 #include <utility>

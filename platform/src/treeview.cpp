@@ -4,7 +4,7 @@
 // and draws them selected. A press on an item becomes a click (which moves
 // the caret) at the button's release, or TVN_BEGINDRAG when the mouse moves
 // past the drag distance first.
-#include "control_front.h"
+#include "platform/src/control_front.h"
 
 #include <algorithm>
 #include <atomic>

@@ -7,7 +7,7 @@
 // over: OpenGL's into the target's bits, GDI's into OpenGL (glDrawPixels).
 // Double-buffered formats copy `color` into the target at SwapBuffers.
 #include "platform/kernel.h"
-#include "wgl_internal.h"
+#include "platform/src/wgl_internal.h"
 
 #include <GL/osmesa.h>
 

@@ -1,6 +1,6 @@
 // Pixel formats: the table, choosing, setting and describing.
 #include "platform/kernel.h"
-#include "wgl_internal.h"
+#include "platform/src/wgl_internal.h"
 
 #include <algorithm>
 #include <climits>

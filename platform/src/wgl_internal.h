@@ -1,8 +1,8 @@
 // Pixel formats and the targets of device contexts, shared by the WGL sources.
 #pragma once
 
-#include "gdi_internal.h"
 #include "platform/opengl.h"
+#include "platform/src/gdi_internal.h"
 
 #include <vector>
 

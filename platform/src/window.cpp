@@ -16,9 +16,9 @@
 // Left out: window regions, layered windows, the system menu's keyboard loop and the real screen's
 // cursor shapes; `SendNotifyMessageA`, `FindWindowA` and the window enumerations stay within the
 // process.
-#include "win_internal.h"
+#include "platform/src/win_internal.h"
 
-#include "broker.h"
+#include "platform/src/broker.h"
 
 #include <algorithm>
 #include <cstdlib>

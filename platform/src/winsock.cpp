@@ -1,7 +1,7 @@
 // Windows Sockets over the system's TCP sockets (socket_sys.cpp).
 #include "platform/winsock2.h"
 
-#include "socket_sys.h"
+#include "platform/src/socket_sys.h"
 
 #include <atomic>
 #include <cerrno>

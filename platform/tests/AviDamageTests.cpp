@@ -1,5 +1,5 @@
 // Truncated, corrupted and hostile files end in clean errors.
-#include "AviTestSupport.h"
+#include "platform/tests/AviTestSupport.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 // The compression manager: compressors, their messages, the chooser and
 // the compressor variables.
-#include "AviTestSupport.h"
+#include "platform/tests/AviTestSupport.h"
 
 #include "platform/globalmem.h"
 

@@ -1,6 +1,6 @@
 // Multimedia file I/O: plain files, installable I/O procedures, AVI files
 // read through them, and the global memory blocks.
-#include "AviTestSupport.h"
+#include "platform/tests/AviTestSupport.h"
 
 #include "platform/globalmem.h"
 #include "platform/mmio.h"

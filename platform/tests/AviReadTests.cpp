@@ -1,6 +1,6 @@
 // Movies made by other tools, and files laid out in unusual ways.
-#include "AviTestSupport.h"
 #include "platform/program/TestSupport.h"
+#include "platform/tests/AviTestSupport.h"
 
 #include <algorithm>
 #include <numeric>

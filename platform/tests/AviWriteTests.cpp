@@ -1,6 +1,6 @@
 // Movies we write: read back by ourselves and by the standard tools.
-#include "AviTestSupport.h"
 #include "platform/program/TestSupport.h"
+#include "platform/tests/AviTestSupport.h"
 
 #include <map>
 #include <sstream>

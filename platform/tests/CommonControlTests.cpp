@@ -1,6 +1,6 @@
 // Image lists, the tree and list views, tool tips and the tool-bar control,
 // driven by messages and injected input and checked on painted rasters.
-#include "WinTestUtil.h"
+#include "platform/tests/WinTestUtil.h"
 
 // The strip bitmap of the test resources.
 #define IDB_STRIP 115

@@ -1,6 +1,6 @@
 // The standard controls on their own: edit, list box, combo box, scroll bar,
 // up-down, owner-drawn buttons and control colours.
-#include "WinTestUtil.h"
+#include "platform/tests/WinTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Dialogs built from templates: geometry in dialog units, pixels, keyboard
 // navigation, default button, Enter and Esc, and the controls in them.
-#include "WinTestUtil.h"
+#include "platform/tests/WinTestUtil.h"
 
-#include "data/WinTest.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/tests/data/WinTest.h"
 
 #include <gtest/gtest.h>
 

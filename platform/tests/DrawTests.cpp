@@ -1,6 +1,6 @@
 // Drawing on DCs: lines and mix modes, shapes, brushes, 3-D edges, system
 // colours, fonts, text extents and text drawing.
-#include "WinTestUtil.h"
+#include "platform/tests/WinTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // multiple selection in the caller's buffer layout, the checks before a name
 // is accepted, a child template, the folder buttons and a replaced frame
 // procedure.
-#include "WinTestUtil.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/tests/WinTestUtil.h"
 
-#include "data/WinTest.h"
 #include "platform/commdlg.h"
+#include "platform/tests/data/WinTest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/gdi.h"
 #include "platform/module.h"
 
-#include "data/TestResources.h"
+#include "platform/tests/data/TestResources.h"
 
 #include <gtest/gtest.h>
 

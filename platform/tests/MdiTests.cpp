@@ -1,6 +1,6 @@
 // Moving and sizing windows with the mouse, and the MDI client: making,
 // activating, maximising, tiling and cascading its children.
-#include "WinTestUtil.h"
+#include "platform/tests/WinTestUtil.h"
 
 #include <gtest/gtest.h>
 

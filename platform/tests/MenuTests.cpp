@@ -1,8 +1,8 @@
 // Menus from resources, menu loops driven by keys and the mouse, the menu
 // bar and accelerators.
-#include "WinTestUtil.h"
+#include "platform/tests/WinTestUtil.h"
 
-#include "data/WinTest.h"
+#include "platform/tests/data/WinTest.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // window; playing steps through the frames on the timer, from the start
 // again with repetition; stopping, closing, refused opening and the file
 // name it answers.
-#include "AviTestSupport.h"
+#include "platform/tests/AviTestSupport.h"
 
 #include "platform/program/MessagePump.h"
 #include "platform/program/TestSupport.h"

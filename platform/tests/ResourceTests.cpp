@@ -1,7 +1,7 @@
 #include "platform/module.h"
 #include "platform/resources.h"
 
-#include "data/TestResources.h"
+#include "platform/tests/data/TestResources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Pixel formats, contexts per thread, shared display lists, and window
 // contexts presenting into their raster.
-#include "WglTestSupport.h"
+#include "platform/tests/WglTestSupport.h"
 
 #include "platform/kernel.h"
 

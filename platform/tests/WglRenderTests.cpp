@@ -1,6 +1,6 @@
 // OpenGL rendering into DIB sections: pictures, depth, accumulation, GLU,
 // and GDI working on the same bits.
-#include "WglTestSupport.h"
+#include "platform/tests/WglTestSupport.h"
 
 #include "platform/kernel.h"
 

@@ -1,4 +1,4 @@
-#include "WinTestUtil.h"
+#include "platform/tests/WinTestUtil.h"
 
 #include "platform/program/Headless.h"
 

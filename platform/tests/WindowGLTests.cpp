@@ -1,7 +1,7 @@
 // OpenGL on a window DC: the output lands in the window's client area on the
 // virtual screen, and a DC kept over the window's life follows the window.
-#include "WglTestSupport.h"
-#include "WinTestUtil.h"
+#include "platform/tests/WglTestSupport.h"
+#include "platform/tests/WinTestUtil.h"
 
 #include <gtest/gtest.h>
 

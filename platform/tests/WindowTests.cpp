@@ -1,7 +1,7 @@
 // The window tree and messages: creation and destruction order, sent and
 // posted messages within and between threads, hooks, subclassing, input
 // encoding, timers, painting and the virtual screen.
-#include "WinTestUtil.h"
+#include "platform/tests/WinTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The module's start-up: the meta-class of each class (its type record
 // first) in the order of the module's class table, with the editor bound
 // to the shader. Unloading destroys them in reverse.
-#include "AqualumeModule.h"
+#include "plugins/Aqualume/AqualumeModule.h"
 
-#include "WaterPages.h"
-#include "WaterPhotometryShader.h"
+#include "plugins/Aqualume/WaterPages.h"
+#include "plugins/Aqualume/WaterPhotometryShader.h"
 
 #include "app/editor/GEditorHandler.h"
 #include "base/ModuleRegistry.h"

@@ -1,6 +1,6 @@
 // The water-sample library: its module, its samples' pool size, then its
 // elements' prototypes.
-#include "AquasampleModule.h"
+#include "plugins/Aquasample/AquasampleModule.h"
 
 #include "plugins/Aquasample/WaterSamples.h"
 

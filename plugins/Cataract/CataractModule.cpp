@@ -1,11 +1,11 @@
-#include "CataractModule.h"
+#include "plugins/Cataract/CataractModule.h"
 
-#include "CataractResource.h"
-#include "DirArrow.h"
-#include "RiverAssignment.h"
-#include "WaterFall2.h"
-#include "WaterFall2Pages.h"
-#include "WaterfallCreation.h"
+#include "plugins/Cataract/CataractResource.h"
+#include "plugins/Cataract/DirArrow.h"
+#include "plugins/Cataract/RiverAssignment.h"
+#include "plugins/Cataract/WaterFall2.h"
+#include "plugins/Cataract/WaterFall2Pages.h"
+#include "plugins/Cataract/WaterfallCreation.h"
 
 #include "base/ModuleRegistry.h"
 #include "scene3d/selection/ObjectSelector.h"

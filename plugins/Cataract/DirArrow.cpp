@@ -1,6 +1,6 @@
-#include "DirArrow.h"
+#include "plugins/Cataract/DirArrow.h"
 
-#include "CataractModule.h"
+#include "plugins/Cataract/CataractModule.h"
 
 #include "app/viewports/ManipulatorContext.h"
 #include "app/viewports/SelectorItems.h"

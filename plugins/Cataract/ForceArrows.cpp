@@ -1,6 +1,6 @@
-#include "ForceArrows.h"
+#include "plugins/Cataract/ForceArrows.h"
 
-#include "DirArrow.h"
+#include "plugins/Cataract/DirArrow.h"
 
 #include "base/GString.h"
 #include "base/pstream.h"

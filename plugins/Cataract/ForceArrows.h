@@ -12,7 +12,7 @@
 // the kept run-in to a frame and the progress shown while the engine computes.
 #pragma once
 
-#include "psys/PSys.h"
+#include "plugins/Cataract/psys/PSys.h"
 
 #include "animation/GAnimationTrack.h"
 #include "base/GObject.h"

@@ -3,7 +3,7 @@
 // its engine computes. Included by the owners' sources only.
 #pragma once
 
-#include "psys/PSys.h"
+#include "plugins/Cataract/psys/PSys.h"
 
 #include "image/GTools.h"
 #include "scene3d/viewbase/RenderingProgress.h"

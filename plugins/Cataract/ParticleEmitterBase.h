@@ -6,8 +6,8 @@
 // flags, and the progress report of the computation that runs.
 #pragma once
 
-#include "ForceArrows.h"
-#include "psys/PSys.h"
+#include "plugins/Cataract/ForceArrows.h"
+#include "plugins/Cataract/psys/PSys.h"
 
 #include "base/GException.h"
 #include "base/GObject.h"

@@ -1,6 +1,6 @@
-#include "RiverAssignment.h"
+#include "plugins/Cataract/RiverAssignment.h"
 
-#include "WaterFall2.h"
+#include "plugins/Cataract/WaterFall2.h"
 
 #include "plugins/Vevuz/RiverSurface.h"
 

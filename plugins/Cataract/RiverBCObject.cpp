@@ -1,6 +1,6 @@
-#include "RiverBCObject.h"
+#include "plugins/Cataract/RiverBCObject.h"
 
-#include "WaterFall2.h"
+#include "plugins/Cataract/WaterFall2.h"
 
 #include "math/Math.h"
 #include "math/Vector2D.h"

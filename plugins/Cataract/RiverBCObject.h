@@ -12,8 +12,8 @@
 // drawing passes make neither.
 #pragma once
 
-#include "psys/BCFrame.h"
-#include "psys/PSys.h"
+#include "plugins/Cataract/psys/BCFrame.h"
+#include "plugins/Cataract/psys/PSys.h"
 
 #include "base/GObject.h"
 

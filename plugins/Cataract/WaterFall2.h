@@ -25,9 +25,9 @@
 // hear Esc; births per frame stop at 1,000,000.
 #pragma once
 
-#include "ParticleEmitterBase.h"
-#include "WaterFall2Emitter.h"
-#include "psys/PSys.h"
+#include "plugins/Cataract/ParticleEmitterBase.h"
+#include "plugins/Cataract/WaterFall2Emitter.h"
+#include "plugins/Cataract/psys/PSys.h"
 
 #include "animation/GDoubleAnimation.h"
 #include "animation/GSUSDoubleAnimation.h"

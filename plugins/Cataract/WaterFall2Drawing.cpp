@@ -1,8 +1,8 @@
-#include "WaterFall2Drawing.h"
+#include "plugins/Cataract/WaterFall2Drawing.h"
 
-#include "CataractModule.h"
-#include "CataractResource.h"
-#include "WaterFall2.h"
+#include "plugins/Cataract/CataractModule.h"
+#include "plugins/Cataract/CataractResource.h"
+#include "plugins/Cataract/WaterFall2.h"
 
 #include "app/viewports/ManipulatorContext.h"
 #include "image/PixelMap.h"

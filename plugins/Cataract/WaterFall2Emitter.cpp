@@ -1,6 +1,6 @@
-#include "WaterFall2Emitter.h"
+#include "plugins/Cataract/WaterFall2Emitter.h"
 
-#include "WaterFall2.h"
+#include "plugins/Cataract/WaterFall2.h"
 
 #include "math/Math.h"
 

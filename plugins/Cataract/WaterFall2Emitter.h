@@ -5,7 +5,7 @@
 // a frame's particles never depend on what was computed before.
 #pragma once
 
-#include "psys/PSys.h"
+#include "plugins/Cataract/psys/PSys.h"
 
 class WaterFall2;
 

@@ -1,11 +1,11 @@
-#include "WaterFall2Pages.h"
+#include "plugins/Cataract/WaterFall2Pages.h"
 
-#include "CataractModule.h"
-#include "CataractResource.h"
-#include "DirArrow.h"
-#include "ParticlePages.h"
-#include "RiverAssignment.h"
-#include "WaterFall2.h"
+#include "plugins/Cataract/CataractModule.h"
+#include "plugins/Cataract/CataractResource.h"
+#include "plugins/Cataract/DirArrow.h"
+#include "plugins/Cataract/ParticlePages.h"
+#include "plugins/Cataract/RiverAssignment.h"
+#include "plugins/Cataract/WaterFall2.h"
 
 #include "plugins/Vevuz/RiverSurface.h"
 

@@ -16,8 +16,8 @@
 // entries.
 #pragma once
 
-#include "ParticlePages.h"
-#include "WaterFall2Emitter.h"
+#include "plugins/Cataract/ParticlePages.h"
+#include "plugins/Cataract/WaterFall2Emitter.h"
 
 #include "app/browsers/SelectObjectPage.h"
 #include "app/controls/TablePages.h"

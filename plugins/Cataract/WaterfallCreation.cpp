@@ -1,9 +1,9 @@
-#include "WaterfallCreation.h"
+#include "plugins/Cataract/WaterfallCreation.h"
 
-#include "CataractModule.h"
-#include "CataractResource.h"
-#include "DirArrow.h"
-#include "WaterFall2.h"
+#include "plugins/Cataract/CataractModule.h"
+#include "plugins/Cataract/CataractResource.h"
+#include "plugins/Cataract/DirArrow.h"
+#include "plugins/Cataract/WaterFall2.h"
 
 #include "app/commands/ActionFrame.h"
 #include "app/commands/GeneralCommand.h"

@@ -1,10 +1,10 @@
-#include "AddCellContexts.h"
+#include "plugins/Cellsmith/AddCellContexts.h"
 
-#include "CellBuilding.h"
-#include "CellsmithModule.h"
-#include "CellsmithResource.h"
-#include "SelectCellsContext.h"
-#include "TreeCommands.h"
+#include "plugins/Cellsmith/CellBuilding.h"
+#include "plugins/Cellsmith/CellsmithModule.h"
+#include "plugins/Cellsmith/CellsmithResource.h"
+#include "plugins/Cellsmith/SelectCellsContext.h"
+#include "plugins/Cellsmith/TreeCommands.h"
 
 #include "base/GFile.h"
 #include "gui/dialogs/MsgBox.h"

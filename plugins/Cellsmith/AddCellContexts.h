@@ -4,7 +4,7 @@
 // undoable insertion.
 #pragma once
 
-#include "PlantEditorContext.h"
+#include "plugins/Cellsmith/PlantEditorContext.h"
 
 #include "base/GObject.h"
 #include "math/Vector3D.h"

@@ -1,6 +1,6 @@
-#include "CellBuilding.h"
+#include "plugins/Cellsmith/CellBuilding.h"
 
-#include "CellOperations.h"
+#include "plugins/Cellsmith/CellOperations.h"
 
 #include "base/GRTTIObject.h"
 #include "image/Colors.h"

@@ -1,6 +1,6 @@
-#include "CellCommandFrame.h"
+#include "plugins/Cellsmith/CellCommandFrame.h"
 
-#include "SelectCellsContext.h"
+#include "plugins/Cellsmith/SelectCellsContext.h"
 
 #include "scene3d/actions/ContextManager.h"
 

@@ -5,7 +5,7 @@
 // bitmap, and the views are refreshed by the command's mask.
 #pragma once
 
-#include "CellsmithModule.h"
+#include "plugins/Cellsmith/CellsmithModule.h"
 
 #include "app/commands/GeneralCommand.h"
 #include "base/GObject.h"

@@ -1,7 +1,7 @@
-#include "CellCommands.h"
+#include "plugins/Cellsmith/CellCommands.h"
 
-#include "CellOperations.h"
-#include "PlantEditorContext.h"
+#include "plugins/Cellsmith/CellOperations.h"
+#include "plugins/Cellsmith/PlantEditorContext.h"
 
 #include "app/object_nodes/nature/CellsSelectionFilter.h"
 #include "scene3d/actions/ContextManager.h"

@@ -3,8 +3,8 @@
 // selection filter and the size of the selected plant.
 #pragma once
 
-#include "CellCommandFrame.h"
-#include "SelectCellsContext.h"
+#include "plugins/Cellsmith/CellCommandFrame.h"
+#include "plugins/Cellsmith/SelectCellsContext.h"
 
 /// Records a change of the cell selection: the context's saved indices
 /// before, its selected indices after.

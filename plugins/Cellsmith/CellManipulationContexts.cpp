@@ -1,10 +1,10 @@
-#include "CellManipulationContexts.h"
+#include "plugins/Cellsmith/CellManipulationContexts.h"
 
-#include "CellCommandFrame.h"
-#include "CellOperations.h"
-#include "CellTransformCommands.h"
-#include "PlantEditorContext.h"
-#include "SelectCellsContext.h"
+#include "plugins/Cellsmith/CellCommandFrame.h"
+#include "plugins/Cellsmith/CellOperations.h"
+#include "plugins/Cellsmith/CellTransformCommands.h"
+#include "plugins/Cellsmith/PlantEditorContext.h"
+#include "plugins/Cellsmith/SelectCellsContext.h"
 
 #include "image/Colors.h"
 #include "math/Matrix3D.h"

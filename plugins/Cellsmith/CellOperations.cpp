@@ -1,4 +1,4 @@
-#include "CellOperations.h"
+#include "plugins/Cellsmith/CellOperations.h"
 
 #include "app/object_nodes/nature/CellsSelectionFilter.h"
 #include "gui/dialogs/MsgBox.h"

@@ -21,7 +21,7 @@
 // `cellsmith-scale-page.png`).
 #pragma once
 
-#include "SelectCellsContext.h"
+#include "plugins/Cellsmith/SelectCellsContext.h"
 
 #include "math/Vector3D.h"
 

@@ -1,11 +1,11 @@
-#include "CellPasting.h"
+#include "plugins/Cellsmith/CellPasting.h"
 
-#include "CellBuilding.h"
-#include "CellOperations.h"
-#include "CellsmithModule.h"
-#include "CellsmithResource.h"
-#include "MaterialChoiceDialog.h"
-#include "PlantEditorContext.h"
+#include "plugins/Cellsmith/CellBuilding.h"
+#include "plugins/Cellsmith/CellOperations.h"
+#include "plugins/Cellsmith/CellsmithModule.h"
+#include "plugins/Cellsmith/CellsmithResource.h"
+#include "plugins/Cellsmith/MaterialChoiceDialog.h"
+#include "plugins/Cellsmith/PlantEditorContext.h"
 
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/vegetation/CellSuite.h"

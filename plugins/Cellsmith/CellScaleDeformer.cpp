@@ -1,4 +1,4 @@
-#include "CellScaleDeformer.h"
+#include "plugins/Cellsmith/CellScaleDeformer.h"
 
 #include "base/pstream.h"
 #include "scene3d/vegetation/Cell.h"

@@ -1,8 +1,8 @@
-#include "CellScaleHandler.h"
+#include "plugins/Cellsmith/CellScaleHandler.h"
 
-#include "CellScaleDeformer.h"
-#include "CellsmithModule.h"
-#include "CellsmithResource.h"
+#include "plugins/Cellsmith/CellScaleDeformer.h"
+#include "plugins/Cellsmith/CellsmithModule.h"
+#include "plugins/Cellsmith/CellsmithResource.h"
 
 #include "app/nature/EditedPlant.h"
 #include "base/GRTTIObject.h"

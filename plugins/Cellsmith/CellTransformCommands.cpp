@@ -1,4 +1,4 @@
-#include "CellTransformCommands.h"
+#include "plugins/Cellsmith/CellTransformCommands.h"
 
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/vegetation/Cell.h"

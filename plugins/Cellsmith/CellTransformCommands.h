@@ -4,7 +4,7 @@
 // plant.
 #pragma once
 
-#include "CellCommands.h"
+#include "plugins/Cellsmith/CellCommands.h"
 
 #include "base/GString.h"
 #include "math/Vector3D.h"

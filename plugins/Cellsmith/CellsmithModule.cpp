@@ -2,21 +2,21 @@
 // module's class table (the deformer with its node and the node's
 // registration, the commands, the contexts, then the exporter).
 // Unloading destroys them in reverse.
-#include "CellsmithModule.h"
+#include "plugins/Cellsmith/CellsmithModule.h"
 
-#include "AddCellContexts.h"
-#include "CellCommands.h"
-#include "CellManipulationContexts.h"
-#include "CellScaleDeformer.h"
-#include "CellScaleHandler.h"
-#include "CellTransformCommands.h"
-#include "CellsmithResource.h"
-#include "PlantCreator.h"
-#include "PlantEditorContext.h"
-#include "PlantEditorToolPalette.h"
-#include "PlantSkeletonExporter.h"
-#include "SelectCellsContext.h"
-#include "TreeCommands.h"
+#include "plugins/Cellsmith/AddCellContexts.h"
+#include "plugins/Cellsmith/CellCommands.h"
+#include "plugins/Cellsmith/CellManipulationContexts.h"
+#include "plugins/Cellsmith/CellScaleDeformer.h"
+#include "plugins/Cellsmith/CellScaleHandler.h"
+#include "plugins/Cellsmith/CellTransformCommands.h"
+#include "plugins/Cellsmith/CellsmithResource.h"
+#include "plugins/Cellsmith/PlantCreator.h"
+#include "plugins/Cellsmith/PlantEditorContext.h"
+#include "plugins/Cellsmith/PlantEditorToolPalette.h"
+#include "plugins/Cellsmith/PlantSkeletonExporter.h"
+#include "plugins/Cellsmith/SelectCellsContext.h"
+#include "plugins/Cellsmith/TreeCommands.h"
 
 #include "base/ModuleRegistry.h"
 

@@ -1,9 +1,9 @@
-#include "PlantCreator.h"
+#include "plugins/Cellsmith/PlantCreator.h"
 
-#include "CellBuilding.h"
-#include "CellCommandFrame.h"
-#include "CellsmithModule.h"
-#include "CellsmithResource.h"
+#include "plugins/Cellsmith/CellBuilding.h"
+#include "plugins/Cellsmith/CellCommandFrame.h"
+#include "plugins/Cellsmith/CellsmithModule.h"
+#include "plugins/Cellsmith/CellsmithResource.h"
 
 #include "app/commands/EnhancedMenu.h"
 #include "app/object_nodes/nature/CellsSelectionFilter.h"

@@ -14,7 +14,7 @@
 // "Plant Skeleton...", `PlantSkeletonExporter.h`), registered in this order.
 #pragma once
 
-#include "PlantEditorContext.h"
+#include "plugins/Cellsmith/PlantEditorContext.h"
 
 #include "app/external/MenuBasedClasses.h"
 #include "app/viewports/SelectionContext.h"

@@ -1,8 +1,8 @@
-#include "PlantEditorContext.h"
+#include "plugins/Cellsmith/PlantEditorContext.h"
 
-#include "CellOperations.h"
-#include "CellsmithModule.h"
-#include "PlantEditorToolPalette.h"
+#include "plugins/Cellsmith/CellOperations.h"
+#include "plugins/Cellsmith/CellsmithModule.h"
+#include "plugins/Cellsmith/PlantEditorToolPalette.h"
 
 #include "math/Projector.h"
 #include "platform/windows_ui.h"

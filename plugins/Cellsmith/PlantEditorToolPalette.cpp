@@ -1,10 +1,10 @@
-#include "PlantEditorToolPalette.h"
+#include "plugins/Cellsmith/PlantEditorToolPalette.h"
 
-#include "CellCommandFrame.h"
-#include "CellsmithModule.h"
-#include "CellsmithResource.h"
-#include "PlantEditorContext.h"
-#include "TreeCommands.h"
+#include "plugins/Cellsmith/CellCommandFrame.h"
+#include "plugins/Cellsmith/CellsmithModule.h"
+#include "plugins/Cellsmith/CellsmithResource.h"
+#include "plugins/Cellsmith/PlantEditorContext.h"
+#include "plugins/Cellsmith/TreeCommands.h"
 
 #include "platform/commctrl.h"
 #include "platform/controls.h"

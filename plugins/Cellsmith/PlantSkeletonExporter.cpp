@@ -1,8 +1,8 @@
-#include "PlantSkeletonExporter.h"
+#include "plugins/Cellsmith/PlantSkeletonExporter.h"
 
-#include "CellOperations.h"
-#include "CellsmithModule.h"
-#include "CellsmithResource.h"
+#include "plugins/Cellsmith/CellOperations.h"
+#include "plugins/Cellsmith/CellsmithModule.h"
+#include "plugins/Cellsmith/CellsmithResource.h"
 
 #include "gui/NamesMapper.h"
 #include "gui/dialogs/MsgBox.h"

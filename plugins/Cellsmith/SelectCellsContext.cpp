@@ -1,10 +1,10 @@
-#include "SelectCellsContext.h"
+#include "plugins/Cellsmith/SelectCellsContext.h"
 
-#include "CellCommands.h"
-#include "CellOperations.h"
-#include "CellsmithModule.h"
-#include "CellsmithResource.h"
-#include "PlantEditorContext.h"
+#include "plugins/Cellsmith/CellCommands.h"
+#include "plugins/Cellsmith/CellOperations.h"
+#include "plugins/Cellsmith/CellsmithModule.h"
+#include "plugins/Cellsmith/CellsmithResource.h"
+#include "plugins/Cellsmith/PlantEditorContext.h"
 
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PropertiesEditor.h"

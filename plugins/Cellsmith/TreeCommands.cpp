@@ -1,8 +1,8 @@
-#include "TreeCommands.h"
+#include "plugins/Cellsmith/TreeCommands.h"
 
-#include "CellBuilding.h"
-#include "CellOperations.h"
-#include "PlantEditorContext.h"
+#include "plugins/Cellsmith/CellBuilding.h"
+#include "plugins/Cellsmith/CellOperations.h"
+#include "plugins/Cellsmith/PlantEditorContext.h"
 
 #include "math/Math.h"
 #include "scene3d/actions/ContextManager.h"

@@ -4,8 +4,8 @@
 // cut, paste, fork paste) and the change of the selected cells' material.
 #pragma once
 
-#include "CellCommands.h"
-#include "CellPasting.h"
+#include "plugins/Cellsmith/CellCommands.h"
+#include "plugins/Cellsmith/CellPasting.h"
 
 #include <cstdint>
 #include <memory>

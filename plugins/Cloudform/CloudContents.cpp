@@ -1,7 +1,7 @@
-#include "CloudContents.h"
+#include "plugins/Cloudform/CloudContents.h"
 
-#include "CloudformModule.h"
-#include "G3DCloud.h"
+#include "plugins/Cloudform/CloudformModule.h"
+#include "plugins/Cloudform/G3DCloud.h"
 
 #include "base/BaseStrings.h"
 #include "base/GException.h"

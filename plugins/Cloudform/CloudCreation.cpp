@@ -1,8 +1,8 @@
-#include "CloudCreation.h"
+#include "plugins/Cloudform/CloudCreation.h"
 
-#include "CloudformModule.h"
-#include "CloudformResource.h"
-#include "G3DCloud.h"
+#include "plugins/Cloudform/CloudformModule.h"
+#include "plugins/Cloudform/CloudformResource.h"
+#include "plugins/Cloudform/G3DCloud.h"
 
 #include "app/commands/ActionFrame.h"
 #include "gui/GHelp.h"

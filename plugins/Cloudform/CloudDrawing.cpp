@@ -1,11 +1,11 @@
 // The drawing of a cloud: its puffs level by level as soft ellipsoids, each
 // with a copy of the cloud's shader, or its root puffs as boxes and wire
 // spheres in previews.
-#include "CloudEllipsoid.h"
-#include "CloudformModule.h"
-#include "CloudformResource.h"
-#include "CloudsShader.h"
-#include "G3DCloud.h"
+#include "plugins/Cloudform/CloudEllipsoid.h"
+#include "plugins/Cloudform/CloudformModule.h"
+#include "plugins/Cloudform/CloudformResource.h"
+#include "plugins/Cloudform/CloudsShader.h"
+#include "plugins/Cloudform/G3DCloud.h"
 
 #include "base/GString.h"
 #include "gui/dialogs/MsgBox.h"

@@ -1,10 +1,10 @@
-#include "CloudPages.h"
+#include "plugins/Cloudform/CloudPages.h"
 
-#include "CloudContents.h"
-#include "CloudformModule.h"
-#include "CloudformResource.h"
-#include "CloudsShader.h"
-#include "G3DCloud.h"
+#include "plugins/Cloudform/CloudContents.h"
+#include "plugins/Cloudform/CloudformModule.h"
+#include "plugins/Cloudform/CloudformResource.h"
+#include "plugins/Cloudform/CloudsShader.h"
+#include "plugins/Cloudform/G3DCloud.h"
 
 #include "app/AppResource.h"
 #include "app/nature/CCloudsBlowingDialog.h"

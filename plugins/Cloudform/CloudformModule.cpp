@@ -1,8 +1,8 @@
-#include "CloudformModule.h"
+#include "plugins/Cloudform/CloudformModule.h"
 
-#include "CloudEllipsoid.h"
-#include "CloudsShader.h"
-#include "G3DCloud.h"
+#include "plugins/Cloudform/CloudEllipsoid.h"
+#include "plugins/Cloudform/CloudsShader.h"
+#include "plugins/Cloudform/G3DCloud.h"
 
 #include "base/Locks.h"
 #include "base/ModuleRegistry.h"

@@ -1,6 +1,6 @@
-#include "CloudsShader.h"
+#include "plugins/Cloudform/CloudsShader.h"
 
-#include "CloudEllipsoid.h"
+#include "plugins/Cloudform/CloudEllipsoid.h"
 
 #include "base/BaseStrings.h"
 #include "base/GException.h"

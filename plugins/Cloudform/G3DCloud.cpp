@@ -1,7 +1,7 @@
-#include "G3DCloud.h"
+#include "plugins/Cloudform/G3DCloud.h"
 
-#include "CloudformModule.h"
-#include "CloudsShader.h"
+#include "plugins/Cloudform/CloudformModule.h"
+#include "plugins/Cloudform/CloudsShader.h"
 
 #include "animation/MovieController.h"
 #include "base/BaseStrings.h"

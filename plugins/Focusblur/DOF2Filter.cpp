@@ -1,6 +1,6 @@
-#include "DOF2Filter.h"
+#include "plugins/Focusblur/DOF2Filter.h"
 
-#include "FocusblurModule.h"
+#include "plugins/Focusblur/FocusblurModule.h"
 
 #include "base/BaseStrings.h"
 #include "base/GException.h"

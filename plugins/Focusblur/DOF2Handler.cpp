@@ -1,7 +1,7 @@
-#include "DOF2Handler.h"
+#include "plugins/Focusblur/DOF2Handler.h"
 
-#include "DOF2Filter.h"
-#include "FocusblurModule.h"
+#include "plugins/Focusblur/DOF2Filter.h"
+#include "plugins/Focusblur/FocusblurModule.h"
 
 #include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"

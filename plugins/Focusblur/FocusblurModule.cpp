@@ -1,4 +1,4 @@
-#include "FocusblurModule.h"
+#include "plugins/Focusblur/FocusblurModule.h"
 
 #include "base/ModuleRegistry.h"
 

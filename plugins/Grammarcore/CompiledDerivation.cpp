@@ -1,8 +1,8 @@
-#include "CompiledDerivation.h"
+#include "plugins/Grammarcore/CompiledDerivation.h"
 
-#include "Derivation.h"
-#include "Grammar.h"
-#include "Terminals.h"
+#include "plugins/Grammarcore/Derivation.h"
+#include "plugins/Grammarcore/Grammar.h"
+#include "plugins/Grammarcore/Terminals.h"
 
 #include <cstdint>
 #include <typeinfo>

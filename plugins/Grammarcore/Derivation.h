@@ -3,7 +3,7 @@
 // by the items' own expansion and the compiled derivation.
 #pragma once
 
-#include "Grammar.h"
+#include "plugins/Grammarcore/Grammar.h"
 
 #include <string>
 

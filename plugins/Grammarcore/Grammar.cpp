@@ -1,10 +1,10 @@
-#include "Grammar.h"
+#include "plugins/Grammarcore/Grammar.h"
 
-#include "CompiledDerivation.h"
-#include "Derivation.h"
-#include "GrammarcoreModule.h"
-#include "Terminals.h"
-#include "Translator.h"
+#include "plugins/Grammarcore/CompiledDerivation.h"
+#include "plugins/Grammarcore/Derivation.h"
+#include "plugins/Grammarcore/GrammarcoreModule.h"
+#include "plugins/Grammarcore/Terminals.h"
+#include "plugins/Grammarcore/Translator.h"
 
 #include "base/CLog.h"
 #include "gui/RegistryManager.h"

@@ -13,7 +13,7 @@
 // through a format it builds, within 512 bytes a piece.
 #pragma once
 
-#include "Symbols.h"
+#include "plugins/Grammarcore/Symbols.h"
 
 #include <chrono>
 #include <cstdint>

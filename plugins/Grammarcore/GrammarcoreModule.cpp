@@ -1,4 +1,4 @@
-#include "GrammarcoreModule.h"
+#include "plugins/Grammarcore/GrammarcoreModule.h"
 
 #include "base/ModuleRegistry.h"
 

@@ -1,7 +1,7 @@
 // Ancestors of L-system objects: their handles, the family's ordered list,
 // the merge of their rules behind the declaring object's and the rules an
 // occurrence restricted to one ancestor may use.
-#include "Grammar.h"
+#include "plugins/Grammarcore/Grammar.h"
 
 AncestorHandle::AncestorHandle(const GString& n, const GObjectPlace& p, Grammar* o)
     : name(n), place(p), depth(o ? o->depth + 1 : 1), rank(0), ancestor(nullptr), owner(o)

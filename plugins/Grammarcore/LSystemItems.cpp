@@ -1,6 +1,6 @@
-#include "LSystemItems.h"
+#include "plugins/Grammarcore/LSystemItems.h"
 
-#include "GrammarcoreModule.h"
+#include "plugins/Grammarcore/GrammarcoreModule.h"
 
 #include "base/GObjectPlace.h"
 #include "base/pstream.h"

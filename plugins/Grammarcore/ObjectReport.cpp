@@ -1,6 +1,6 @@
 // The object report: a grammar's parameters, names, ancestors and the
 // grammar that declared each rule, as plain text.
-#include "Grammar.h"
+#include "plugins/Grammarcore/Grammar.h"
 
 #include <fstream>
 #include <ostream>

@@ -1,8 +1,8 @@
-#include "Parser.h"
+#include "plugins/Grammarcore/Parser.h"
 
-#include "GrammarcoreModule.h"
-#include "LSystemItems.h"
-#include "Translator.h"
+#include "plugins/Grammarcore/GrammarcoreModule.h"
+#include "plugins/Grammarcore/LSystemItems.h"
+#include "plugins/Grammarcore/Translator.h"
 
 #include "animation/MovieController.h"
 #include "gui/application/ScriptConsent.h"

@@ -91,7 +91,7 @@
 //                 | counter | name "(" expr { "," expr } ")" "." field | name "." field | name ;
 #pragma once
 
-#include "Grammar.h"
+#include "plugins/Grammarcore/Grammar.h"
 
 #include "base/GRTTIObject.h"
 

@@ -1,6 +1,6 @@
-#include "Scanning.h"
+#include "plugins/Grammarcore/Scanning.h"
 
-#include "LSystemItems.h"
+#include "plugins/Grammarcore/LSystemItems.h"
 
 #include "base/GFile.h"
 #include "base/ResourceFile.h"

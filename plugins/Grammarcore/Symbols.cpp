@@ -1,7 +1,7 @@
-#include "Symbols.h"
+#include "plugins/Grammarcore/Symbols.h"
 
-#include "Grammar.h"
-#include "GrammarcoreModule.h"
+#include "plugins/Grammarcore/Grammar.h"
+#include "plugins/Grammarcore/GrammarcoreModule.h"
 
 #include "math/Math.h"
 

@@ -3,8 +3,8 @@
 // the scopes the parser resolves names in.
 #pragma once
 
-#include "Scanning.h"
-#include "Values.h"
+#include "plugins/Grammarcore/Scanning.h"
+#include "plugins/Grammarcore/Values.h"
 
 class Grammar;
 class Terminal;

@@ -1,7 +1,7 @@
-#include "Terminals.h"
+#include "plugins/Grammarcore/Terminals.h"
 
-#include "Grammar.h"
-#include "GrammarcoreModule.h"
+#include "plugins/Grammarcore/Grammar.h"
+#include "plugins/Grammarcore/GrammarcoreModule.h"
 
 #include "base/CLog.h"
 

@@ -3,7 +3,7 @@
 // class (or of one derived from it) collects them.
 #pragma once
 
-#include "Symbols.h"
+#include "plugins/Grammarcore/Symbols.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "Translator.h"
+#include "plugins/Grammarcore/Translator.h"
 
-#include "GrammarcoreModule.h"
-#include "Scanning.h"
+#include "plugins/Grammarcore/GrammarcoreModule.h"
+#include "plugins/Grammarcore/Scanning.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "Values.h"
+#include "plugins/Grammarcore/Values.h"
 
-#include "GrammarcoreModule.h"
-#include "Scanning.h"
+#include "plugins/Grammarcore/GrammarcoreModule.h"
+#include "plugins/Grammarcore/Scanning.h"
 
 #include "base/GRTTIObject.h"
 #include "math/Math.h"

@@ -1,7 +1,7 @@
 // ENABLE_AREAS, GET_AREA, GET_AREAS_NUMBER and the areas of NEW: areas drawn
 // on projectable meshes, reached by their handles.
-#include "AreaOperations.h"
-#include "ScriptCommands.h"
+#include "plugins/Growscript/AreaOperations.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "app/editor/PropertiesEditor.h"
 #include "plugins/Grammarcore/Values.h"

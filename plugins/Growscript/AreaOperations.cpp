@@ -1,4 +1,4 @@
-#include "AreaOperations.h"
+#include "plugins/Growscript/AreaOperations.h"
 
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"

@@ -2,8 +2,8 @@
 // APPLY_CAMERA_MOTION_BLUR blurs a depth map along a camera's motion and
 // COPY_PIXEL_MAP copies colours and depths between rasters. The pictures
 // the two functions make belong to the run like those NEW makes.
-#include "PictureCommands.h"
-#include "ScriptCommands.h"
+#include "plugins/Growscript/PictureCommands.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "image/PixelMap.h"
 #include "render/Z_Buffer.h"

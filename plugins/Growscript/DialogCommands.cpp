@@ -1,7 +1,7 @@
 // YESNO, FILEBOX, DELETE_STRING, INFOLINE, CHECKESC and STR2FLOAT: questions
 // and file dialogs, the information line, the Escape key and the strings
 // of a run.
-#include "ScriptCommands.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "base/GFile.h"
 #include "gui/dialogs/MsgBox.h"

@@ -1,6 +1,6 @@
 // FILE, WRITELN, READLN, READ and READBYTE: text and byte files a script
 // opens, held by stream-handle objects that the run closes at its end.
-#include "ScriptCommands.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "base/GFile.h"
 #include "base/pstream.h"

@@ -1,4 +1,4 @@
-#include "GrowscriptModule.h"
+#include "plugins/Growscript/GrowscriptModule.h"
 
 #include "base/ModuleRegistry.h"
 

@@ -1,7 +1,7 @@
 // INSERT, NCHILDS, CHILD, PARENT, NAME, CLASS, IS_KIND_OF and RENAME: the
 // trees of scene objects, of areas and their contents and of shaders.
-#include "AreaOperations.h"
-#include "ScriptCommands.h"
+#include "plugins/Growscript/AreaOperations.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/areas/Area.h"

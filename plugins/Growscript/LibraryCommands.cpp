@@ -1,7 +1,7 @@
 // LOAD, STORE, SET_ODB_ICON and ODB_LIST: objects loaded from object
 // libraries into the scene or the run, stored into them, entry icons and
 // the names of a library folder.
-#include "ScriptCommands.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "base/GFile.h"
 #include "gui/objectdb/ObjectDatabase.h"

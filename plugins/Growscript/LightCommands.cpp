@@ -1,6 +1,6 @@
 // AMBIENT and the light sources NEW makes: the scene's ambient light and
 // parallel, point and spot lights.
-#include "ScriptCommands.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "plugins/Grammarcore/Values.h"
 #include "scene3d/lights/UniformLightSource3D.h"

@@ -1,8 +1,8 @@
 // SET_MATERIAL, GET_MATERIAL, NMATERIALS, SET_RGB, SET_TEXTURE,
 // SET_TEXTURE_MAPPING and GET_TEXTURE_MAPPING: the materials, colours and
 // textures of scene objects.
-#include "RenderableScripts.h"
-#include "ScriptCommands.h"
+#include "plugins/Growscript/RenderableScripts.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "base/GObjectPlace.h"
 #include "image/PixelMapLocation.h"

@@ -1,6 +1,6 @@
 // MESH_SIZE, GET_VERTEX, SET_VERTEX, GET_NORMAL, GET_TOPOLOGY and
 // SET_TOPOLOGY on grid meshes, and the grid and polygon meshes NEW makes.
-#include "ScriptCommands.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"

@@ -1,7 +1,7 @@
 // NEW, HANDLE, CLONE, DELETE and SET_OUTPUT: the life of the objects a
 // script makes, finds, copies and hands back.
-#include "AreaOperations.h"
-#include "ScriptCommands.h"
+#include "plugins/Growscript/AreaOperations.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"

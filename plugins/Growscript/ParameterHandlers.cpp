@@ -1,10 +1,10 @@
-#include "ParameterHandlers.h"
+#include "plugins/Growscript/ParameterHandlers.h"
 
-#include "GrowscriptModule.h"
-#include "GrowscriptResource.h"
-#include "ScriptEditorHandler.h"
-#include "ScriptHeader.h"
-#include "ScriptObjects.h"
+#include "plugins/Growscript/GrowscriptModule.h"
+#include "plugins/Growscript/GrowscriptResource.h"
+#include "plugins/Growscript/ScriptEditorHandler.h"
+#include "plugins/Growscript/ScriptHeader.h"
+#include "plugins/Growscript/ScriptObjects.h"
 
 #include "gui/application/ScriptConsent.h"
 #include "plugins/Grammarcore/Scanning.h"

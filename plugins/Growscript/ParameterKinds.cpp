@@ -1,8 +1,8 @@
-#include "ParameterKinds.h"
+#include "plugins/Growscript/ParameterKinds.h"
 
-#include "GrowscriptModule.h"
-#include "GrowscriptResource.h"
-#include "ScriptObjects.h"
+#include "plugins/Growscript/GrowscriptModule.h"
+#include "plugins/Growscript/GrowscriptResource.h"
+#include "plugins/Growscript/ScriptObjects.h"
 
 #include "plugins/Grammarcore/Scanning.h"
 

@@ -28,7 +28,7 @@
 // that page the variator does nothing.
 #pragma once
 
-#include "ParameterHandlers.h"
+#include "plugins/Growscript/ParameterHandlers.h"
 
 #include "app/controls/ArrowEdit.h"
 #include "app/controls/PageControls.h"

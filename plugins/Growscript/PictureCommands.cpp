@@ -1,9 +1,9 @@
 // Pictures and depth maps of scripts: NEW's pictures, SAVE_PICTURE,
 // GET_ZBUFFER, GET_PIXEL, SET_PIXEL and GET_RESOLUTION, on pictures, depth
 // maps, views and the rendering handle of a drawing.
-#include "PictureCommands.h"
-#include "RenderableScripts.h"
-#include "ScriptCommands.h"
+#include "plugins/Growscript/PictureCommands.h"
+#include "plugins/Growscript/RenderableScripts.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"

@@ -1,8 +1,8 @@
 // SET_LOCATION, GET_LOCATION, ROTATE, SET_SIZE, GET_SIZE, SET_ANCHOR and
 // SHOW: where scene objects stand, how they turn and measure, their pivot
 // and whether they are seen.
-#include "AreaOperations.h"
-#include "ScriptCommands.h"
+#include "plugins/Growscript/AreaOperations.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "math/GBox.h"
 #include "scene3d/G3D_Object.h"

@@ -1,8 +1,8 @@
 // The polygons of drawing scripts and what a drawing puts into its
 // renderer: RENDER_POLYGON, APPLY_MATERIAL, PUT_VERTEX, SET_POLYGON_VERTEX,
 // GET_POLYGON_VERTEX, PIXEL2VECTOR, PUT_VECTOR, PUT_LINE and PUT_TRIANGLE.
-#include "RenderableScripts.h"
-#include "ScriptCommands.h"
+#include "plugins/Growscript/RenderableScripts.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "math/Projector.h"
 #include "plugins/Grammarcore/Values.h"

@@ -1,9 +1,9 @@
-#include "RenderableScripts.h"
+#include "plugins/Growscript/RenderableScripts.h"
 
-#include "GrowscriptModule.h"
-#include "ScriptGrammar.h"
-#include "ScriptObjects.h"
-#include "ScriptTranslator.h"
+#include "plugins/Growscript/GrowscriptModule.h"
+#include "plugins/Growscript/ScriptGrammar.h"
+#include "plugins/Growscript/ScriptObjects.h"
+#include "plugins/Growscript/ScriptTranslator.h"
 
 #include "app/editor/GEditorHandler.h"
 #include "app/object_nodes/ObjectHandlers.h"

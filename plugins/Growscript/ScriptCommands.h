@@ -2,9 +2,9 @@
 // for the script grammar under "ScriptTerminals::<name>".
 #pragma once
 
-#include "GrowscriptModule.h"
-#include "ScriptGrammar.h"
-#include "ScriptTranslator.h"
+#include "plugins/Growscript/GrowscriptModule.h"
+#include "plugins/Growscript/ScriptGrammar.h"
+#include "plugins/Growscript/ScriptTranslator.h"
 
 #include "plugins/Grammarcore/Terminals.h"
 

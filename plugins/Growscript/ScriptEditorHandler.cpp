@@ -1,10 +1,10 @@
-#include "ScriptEditorHandler.h"
+#include "plugins/Growscript/ScriptEditorHandler.h"
 
-#include "GrowscriptModule.h"
-#include "GrowscriptResource.h"
-#include "ScriptHeader.h"
-#include "ScriptObjects.h"
-#include "ScriptTranslator.h"
+#include "plugins/Growscript/GrowscriptModule.h"
+#include "plugins/Growscript/GrowscriptResource.h"
+#include "plugins/Growscript/ScriptHeader.h"
+#include "plugins/Growscript/ScriptObjects.h"
+#include "plugins/Growscript/ScriptTranslator.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"

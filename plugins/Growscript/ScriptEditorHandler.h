@@ -7,7 +7,7 @@
 // first.
 #pragma once
 
-#include "ParameterHandlers.h"
+#include "plugins/Growscript/ParameterHandlers.h"
 
 #include "plugins/lsystem/LObjectEditing.h"
 

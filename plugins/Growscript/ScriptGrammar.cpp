@@ -1,8 +1,8 @@
-#include "ScriptGrammar.h"
+#include "plugins/Growscript/ScriptGrammar.h"
 
-#include "GrowscriptModule.h"
-#include "ScriptObjects.h"
-#include "ScriptTranslator.h"
+#include "plugins/Growscript/GrowscriptModule.h"
+#include "plugins/Growscript/ScriptObjects.h"
+#include "plugins/Growscript/ScriptTranslator.h"
 
 #include "gui/GLongTask.h"
 #include "gui/dialogs/MsgBox.h"

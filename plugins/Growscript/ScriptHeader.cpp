@@ -1,4 +1,4 @@
-#include "ScriptHeader.h"
+#include "plugins/Growscript/ScriptHeader.h"
 
 namespace scriptheader
 {

@@ -1,9 +1,9 @@
-#include "ScriptObjects.h"
+#include "plugins/Growscript/ScriptObjects.h"
 
-#include "GrowscriptModule.h"
-#include "GrowscriptResource.h"
-#include "ScriptGrammar.h"
-#include "ScriptTranslator.h"
+#include "plugins/Growscript/GrowscriptModule.h"
+#include "plugins/Growscript/GrowscriptResource.h"
+#include "plugins/Growscript/ScriptGrammar.h"
+#include "plugins/Growscript/ScriptTranslator.h"
 
 #include "animation/MovieController.h"
 #include "app/editor/PropertiesEditor.h"

@@ -1,8 +1,8 @@
-#include "ScriptTranslator.h"
+#include "plugins/Growscript/ScriptTranslator.h"
 
-#include "GrowscriptModule.h"
-#include "RenderableScripts.h"
-#include "ScriptObjects.h"
+#include "plugins/Growscript/GrowscriptModule.h"
+#include "plugins/Growscript/RenderableScripts.h"
+#include "plugins/Growscript/ScriptObjects.h"
 
 #include "plugins/Grammarcore/Scanning.h"
 #include "plugins/Grammarcore/Values.h"

@@ -1,8 +1,8 @@
-#include "ScriptVariator.h"
+#include "plugins/Growscript/ScriptVariator.h"
 
-#include "GrowscriptModule.h"
-#include "GrowscriptResource.h"
-#include "ScriptTranslator.h"
+#include "plugins/Growscript/GrowscriptModule.h"
+#include "plugins/Growscript/GrowscriptResource.h"
+#include "plugins/Growscript/ScriptTranslator.h"
 
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PropertiesEditor.h"

@@ -5,8 +5,8 @@
 // object its script builds.
 #pragma once
 
-#include "ParameterHandlers.h"
-#include "ScriptObjects.h"
+#include "plugins/Growscript/ParameterHandlers.h"
+#include "plugins/Growscript/ScriptObjects.h"
 
 #include "app/materials/Variator.h"
 #include "base/GObject.h"

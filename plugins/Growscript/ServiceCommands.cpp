@@ -1,9 +1,9 @@
 // GET_THIS, REGISTER_SERVICE, GET_RENDERER, SET_BOUNDS and RENDER_OBJECT:
 // where a script runs, the services of a renderable object, its box and
 // the drawing of other objects into a drawing in progress.
-#include "RenderableScripts.h"
-#include "ScriptCommands.h"
-#include "ScriptObjects.h"
+#include "plugins/Growscript/RenderableScripts.h"
+#include "plugins/Growscript/ScriptCommands.h"
+#include "plugins/Growscript/ScriptObjects.h"
 
 #include "render/GRenderer.h"
 #include "scene3d/RenderableObject.h"

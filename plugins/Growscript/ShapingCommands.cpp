@@ -1,9 +1,9 @@
 // VORONOY_SHAPE, PUNCH, SMOOTH_MESH and PLANAR_CRACK reshape grid meshes in
 // place; MESH_SLICE cuts a grid mesh into polygon meshes by the colours of
 // a picture.
-#include "PictureCommands.h"
-#include "RenderableScripts.h"
-#include "ScriptCommands.h"
+#include "plugins/Growscript/PictureCommands.h"
+#include "plugins/Growscript/RenderableScripts.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "math/GBox.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"

@@ -2,8 +2,8 @@
 // SET_INFLUENCE, FRACTALIZE, GET_FRACTAL_DELTA, IS_CLOSED and CLOSE_SKELETON:
 // the nodes of skeleton lines (and of area contours), their closing, their
 // fractal subdivision, animation and influence on the landscape.
-#include "AreaOperations.h"
-#include "ScriptCommands.h"
+#include "plugins/Growscript/AreaOperations.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "platform/windows_ui.h"
 #include "plugins/Grammarcore/Values.h"

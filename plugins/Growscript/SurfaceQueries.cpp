@@ -1,8 +1,8 @@
 // ALTITUDE_OF, ALTITUDE_AT, MIN_H, MAX_H and NORMAL: heights, height ranges
 // and normals of the surface of one projectable mesh.
-#include "ScriptCommands.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
-#include "GrowscriptModule.h"
+#include "plugins/Growscript/GrowscriptModule.h"
 
 #include "plugins/Grammarcore/Values.h"
 #include "scene3d/meshes/ProjectableMesh.h"

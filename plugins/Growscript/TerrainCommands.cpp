@@ -1,6 +1,6 @@
 // BUILD_SKIN, SET_SKIN_PARAMETERS, SET_LAND_VERTEX, SET_VISIBILITY,
 // SET_LAND_NODES and GET_LAND_NODES on terrains, and the terrain NEW makes.
-#include "ScriptCommands.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "scene3d/meshes/shader/MeshAreaBehaviour.h"
 #include "scene3d/meshes/shader/MeshShader.h"

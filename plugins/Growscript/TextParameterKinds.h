@@ -3,7 +3,7 @@
 // written into the `PARAMETERS` statement between double quotes.
 #pragma once
 
-#include "ParameterHandlers.h"
+#include "plugins/Growscript/ParameterHandlers.h"
 
 #include "app/browsers/SelectObjectPage.h"
 #include "app/controls/PageControls.h"

@@ -1,7 +1,7 @@
 // FRAME, ANIMATE, SET_KEY, CLEAR_KEYS and STAY_RESIDENT: the animation
 // clock, the key-recording mode, the keys of objects' tracks and the
 // resident flag of the running script object.
-#include "ScriptCommands.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "animation/GAnimatableObject.h"
 #include "animation/MovieController.h"

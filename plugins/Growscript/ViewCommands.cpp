@@ -1,9 +1,9 @@
 // Cameras, views and renderings of scripts: GET_VIEW,
 // GET_CAMERA_PARAMETERS, PAN_CAMERA, GET_VISIBLE_SIZE, OPEN_VIEW and
 // RENDER. The views scripts open stay open after the run.
-#include "PictureCommands.h"
-#include "RenderableScripts.h"
-#include "ScriptCommands.h"
+#include "plugins/Growscript/PictureCommands.h"
+#include "plugins/Growscript/RenderableScripts.h"
+#include "plugins/Growscript/ScriptCommands.h"
 
 #include "math/Matrix3D.h"
 #include "render/GRenderer.h"

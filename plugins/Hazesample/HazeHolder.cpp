@@ -1,6 +1,6 @@
 #include "plugins/Hazesample/HazeHolder.h"
 
-#include "HazesampleModule.h"
+#include "plugins/Hazesample/HazesampleModule.h"
 
 #include "base/BaseStrings.h"
 #include "base/GException.h"

@@ -1,5 +1,5 @@
 // The haze shader library: its module, then the prototype of its element.
-#include "HazesampleModule.h"
+#include "plugins/Hazesample/HazesampleModule.h"
 
 #include "plugins/Hazesample/Hazesample.h"
 

@@ -1,5 +1,5 @@
 // The colour-correction library: its module, then its elements' prototypes.
-#include "HuesampleModule.h"
+#include "plugins/Huesample/HuesampleModule.h"
 
 #include "plugins/Huesample/HueElements.h"
 

@@ -1,8 +1,8 @@
-#include "JPGReaderWriter.h"
+#include "plugins/Jpegcodec/JPGReaderWriter.h"
 
-#include "JpegCoding.h"
-#include "JpegOptionsDialog.h"
-#include "JpegcodecModule.h"
+#include "plugins/Jpegcodec/JpegCoding.h"
+#include "plugins/Jpegcodec/JpegOptionsDialog.h"
+#include "plugins/Jpegcodec/JpegcodecModule.h"
 
 #include "base/pstream.h"
 

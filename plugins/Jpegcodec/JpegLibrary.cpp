@@ -1,4 +1,4 @@
-#include "JpegLibrary.h"
+#include "plugins/Jpegcodec/JpegLibrary.h"
 
 #include "base/CLog.h"
 #include "base/pstream.h"

@@ -1,6 +1,6 @@
-#include "JpegOptionsDialog.h"
+#include "plugins/Jpegcodec/JpegOptionsDialog.h"
 
-#include "JpegcodecModule.h"
+#include "plugins/Jpegcodec/JpegcodecModule.h"
 
 #include <cstdlib>
 

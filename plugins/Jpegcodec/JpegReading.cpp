@@ -1,8 +1,8 @@
 // The reader: libjpeg decodes; the rules for what is accepted (the JFIF and
 // Adobe segments, the colour space from the components) and the budgets are
 // ours, checked before the library allocates anything large.
-#include "JpegCoding.h"
-#include "JpegLibrary.h"
+#include "plugins/Jpegcodec/JpegCoding.h"
+#include "plugins/Jpegcodec/JpegLibrary.h"
 
 #include "base/pstream.h"
 #include "image/ImageReaderWriter.h"

@@ -1,8 +1,8 @@
 // The writer: baseline JFIF 1.01 through libjpeg, YCbCr sampled 2x2, 1x1,
 // 1x1, one interleaved scan, the accurate integer transform; quantisation
 // tables scaled from the quality and held to 8 bits.
-#include "JpegCoding.h"
-#include "JpegLibrary.h"
+#include "plugins/Jpegcodec/JpegCoding.h"
+#include "plugins/Jpegcodec/JpegLibrary.h"
 
 #include "base/pstream.h"
 #include "image/ImageReaderWriter.h"

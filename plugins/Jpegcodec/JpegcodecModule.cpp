@@ -1,4 +1,4 @@
-#include "JpegcodecModule.h"
+#include "plugins/Jpegcodec/JpegcodecModule.h"
 
 #include "base/ModuleRegistry.h"
 

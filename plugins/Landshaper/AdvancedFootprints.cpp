@@ -1,7 +1,7 @@
-#include "AdvancedFootprints.h"
+#include "plugins/Landshaper/AdvancedFootprints.h"
 
-#include "LandshaperModule.h"
-#include "LandshaperResource.h"
+#include "plugins/Landshaper/LandshaperModule.h"
+#include "plugins/Landshaper/LandshaperResource.h"
 
 #include "base/CLog.h"
 #include "base/GSUSInfo.h"

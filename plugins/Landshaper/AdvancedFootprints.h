@@ -8,7 +8,7 @@
 // (The renderer lives in the source: nothing else draws into it.)
 #pragma once
 
-#include "SmoothingInAreas.h"
+#include "plugins/Landshaper/SmoothingInAreas.h"
 
 #include "math/Vector2D.h"
 

@@ -1,6 +1,6 @@
-#include "BoundaryConditions.h"
+#include "plugins/Landshaper/BoundaryConditions.h"
 
-#include "LandshaperModule.h"
+#include "plugins/Landshaper/LandshaperModule.h"
 
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/terrain/ZMatrix.h"

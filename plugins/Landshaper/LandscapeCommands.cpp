@@ -1,7 +1,7 @@
-#include "LandscapeCommands.h"
+#include "plugins/Landshaper/LandscapeCommands.h"
 
-#include "LandshaperModule.h"
-#include "LandshaperResource.h"
+#include "plugins/Landshaper/LandshaperModule.h"
+#include "plugins/Landshaper/LandshaperResource.h"
 
 #include "app/shell/CMrv20App.h"
 #include "base/GString.h"

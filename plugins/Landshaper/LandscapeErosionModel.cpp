@@ -1,6 +1,6 @@
-#include "LandscapeErosionModel.h"
+#include "plugins/Landshaper/LandscapeErosionModel.h"
 
-#include "LandshaperModule.h"
+#include "plugins/Landshaper/LandshaperModule.h"
 
 #include "math/FMatrix.h"
 #include "math/Math.h"

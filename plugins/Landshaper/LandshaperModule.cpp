@@ -1,4 +1,4 @@
-#include "LandshaperModule.h"
+#include "plugins/Landshaper/LandshaperModule.h"
 
 #include "base/ModuleRegistry.h"
 

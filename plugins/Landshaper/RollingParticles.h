@@ -7,7 +7,7 @@
 // halves and the depth shrinks to 80 %.
 #pragma once
 
-#include "LandscapeErosionModel.h"
+#include "plugins/Landshaper/LandscapeErosionModel.h"
 
 #include "base/Geometry.h"
 #include "math/Vector2D.h"

@@ -1,7 +1,7 @@
-#include "SkinInAreas.h"
+#include "plugins/Landshaper/SkinInAreas.h"
 
-#include "LandshaperModule.h"
-#include "LandshaperResource.h"
+#include "plugins/Landshaper/LandshaperModule.h"
+#include "plugins/Landshaper/LandshaperResource.h"
 
 #include "base/CLog.h"
 #include "base/Locks.h"

@@ -5,7 +5,7 @@
 // added and the result is blended in with the area's weight.
 #pragma once
 
-#include "SmoothingInAreas.h"
+#include "plugins/Landshaper/SmoothingInAreas.h"
 
 class SkinInAreas : public SmoothingInAreas
 {

@@ -1,7 +1,7 @@
-#include "SmoothingInAreas.h"
+#include "plugins/Landshaper/SmoothingInAreas.h"
 
-#include "LandshaperModule.h"
-#include "LandshaperResource.h"
+#include "plugins/Landshaper/LandshaperModule.h"
+#include "plugins/Landshaper/LandshaperResource.h"
 
 #include "base/BaseStrings.h"
 #include "base/CLog.h"

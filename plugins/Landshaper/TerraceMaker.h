@@ -5,7 +5,7 @@
 // linear ramp over its outer half, then smooths the result.
 #pragma once
 
-#include "SmoothingInAreas.h"
+#include "plugins/Landshaper/SmoothingInAreas.h"
 
 #include "math/Vector2D.h"
 

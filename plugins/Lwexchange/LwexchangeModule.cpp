@@ -1,6 +1,6 @@
 // The module of the LightWave exchange plug-in: its entry reports the
 // module; the file layer's messages are in its string table.
-#include "LwexchangeModule.h"
+#include "plugins/Lwexchange/LwexchangeModule.h"
 
 #include "base/ModuleRegistry.h"
 

@@ -1,7 +1,7 @@
-#include "AreaCreationContext.h"
+#include "plugins/Meshpatch/AreaCreationContext.h"
 
-#include "LineOnMeshCommands.h"
-#include "MeshpatchModule.h"
+#include "plugins/Meshpatch/LineOnMeshCommands.h"
+#include "plugins/Meshpatch/MeshpatchModule.h"
 
 #include "app/viewports/SelectionCommands.h"
 #include "gui/dialogs/MsgBox.h"

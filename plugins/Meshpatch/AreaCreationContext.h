@@ -9,7 +9,7 @@
 // 64501.
 #pragma once
 
-#include "LineOnMesh.h"
+#include "plugins/Meshpatch/LineOnMesh.h"
 
 #include "plugins/Spinecraft/SkeletonCreationContext.h"
 

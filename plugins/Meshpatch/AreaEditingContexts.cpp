@@ -1,8 +1,8 @@
-#include "AreaEditingContexts.h"
+#include "plugins/Meshpatch/AreaEditingContexts.h"
 
-#include "LineOnMesh.h"
-#include "LineOnMeshCommands.h"
-#include "MeshpatchModule.h"
+#include "plugins/Meshpatch/LineOnMesh.h"
+#include "plugins/Meshpatch/LineOnMeshCommands.h"
+#include "plugins/Meshpatch/MeshpatchModule.h"
 
 #include "math/GBox.h"
 #include "math/Projector.h"

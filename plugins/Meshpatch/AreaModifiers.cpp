@@ -1,6 +1,6 @@
-#include "AreaModifiers.h"
+#include "plugins/Meshpatch/AreaModifiers.h"
 
-#include "LineOnMesh.h"
+#include "plugins/Meshpatch/LineOnMesh.h"
 
 #include "base/pstream.h"
 #include "scene3d/G3D_Object.h"

@@ -1,6 +1,6 @@
-#include "AreaSelectorItems.h"
+#include "plugins/Meshpatch/AreaSelectorItems.h"
 
-#include "MeshpatchModule.h"
+#include "plugins/Meshpatch/MeshpatchModule.h"
 
 #include "app/commands/EnhancedMenu.h"
 #include "app/object_nodes/terrain/AreaEditorWindow.h"

@@ -1,4 +1,4 @@
-#include "ClosedMeshAreas.h"
+#include "plugins/Meshpatch/ClosedMeshAreas.h"
 
 #include <cmath>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "LineOnMesh.h"
+#include "plugins/Meshpatch/LineOnMesh.h"
 
-#include "ClosedMeshAreas.h"
-#include "MeshpatchModule.h"
+#include "plugins/Meshpatch/ClosedMeshAreas.h"
+#include "plugins/Meshpatch/MeshpatchModule.h"
 
 #include "base/GException.h"
 #include "base/TGVector.h"

@@ -1,4 +1,4 @@
-#include "LineOnMeshCommands.h"
+#include "plugins/Meshpatch/LineOnMeshCommands.h"
 
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"

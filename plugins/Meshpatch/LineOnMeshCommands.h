@@ -5,7 +5,7 @@
 // The line commands (`LineOnMeshCommands.h`).
 #pragma once
 
-#include "LineOnMesh.h"
+#include "plugins/Meshpatch/LineOnMesh.h"
 
 #include "app/commands/GeneralCommand.h"
 #include "app/viewports/CreationCommands.h"

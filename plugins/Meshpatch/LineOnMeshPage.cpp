@@ -1,8 +1,8 @@
-#include "LineOnMeshPage.h"
+#include "plugins/Meshpatch/LineOnMeshPage.h"
 
-#include "LineOnMesh.h"
-#include "LineOnMeshCommands.h"
-#include "MeshpatchModule.h"
+#include "plugins/Meshpatch/LineOnMesh.h"
+#include "plugins/Meshpatch/LineOnMeshCommands.h"
+#include "plugins/Meshpatch/MeshpatchModule.h"
 
 #include "app/AppResource.h"
 #include "app/object_nodes/terrain/AreaHandlers.h"

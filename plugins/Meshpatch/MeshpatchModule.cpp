@@ -1,16 +1,16 @@
 // The module's start-up: the meta-class of each class and the registrators,
 // in the order of the module's class table. Unloading destroys them in
 // reverse.
-#include "MeshpatchModule.h"
+#include "plugins/Meshpatch/MeshpatchModule.h"
 
-#include "AreaCreationContext.h"
-#include "AreaEditingContexts.h"
-#include "AreaModifiers.h"
-#include "AreaSelectorItems.h"
-#include "ClosedMeshAreas.h"
-#include "LineOnMesh.h"
-#include "LineOnMeshCommands.h"
-#include "LineOnMeshPage.h"
+#include "plugins/Meshpatch/AreaCreationContext.h"
+#include "plugins/Meshpatch/AreaEditingContexts.h"
+#include "plugins/Meshpatch/AreaModifiers.h"
+#include "plugins/Meshpatch/AreaSelectorItems.h"
+#include "plugins/Meshpatch/ClosedMeshAreas.h"
+#include "plugins/Meshpatch/LineOnMesh.h"
+#include "plugins/Meshpatch/LineOnMeshCommands.h"
+#include "plugins/Meshpatch/LineOnMeshPage.h"
 
 #include "app/viewports/RotateContexts.h"
 #include "app/viewports/ScaleContexts.h"

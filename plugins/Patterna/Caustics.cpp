@@ -1,4 +1,4 @@
-#include "Caustics.h"
+#include "plugins/Patterna/Caustics.h"
 
 #include "base/pstream.h"
 #include "math/Vector3D.h"

@@ -3,7 +3,7 @@
 // channel from one chosen light or from straight above.
 #pragma once
 
-#include "SharpRipples.h"
+#include "plugins/Patterna/SharpRipples.h"
 
 #include "animation/GDoubleAnimation.h"
 #include "animation/GSUSDoubleAnimation.h"

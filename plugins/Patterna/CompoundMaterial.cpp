@@ -1,4 +1,4 @@
-#include "CompoundMaterial.h"
+#include "plugins/Patterna/CompoundMaterial.h"
 
 #include "base/pstream.h"
 #include "render/SurfaceParameters.h"

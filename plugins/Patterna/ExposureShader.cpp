@@ -1,4 +1,4 @@
-#include "ExposureShader.h"
+#include "plugins/Patterna/ExposureShader.h"
 
 #include "base/pstream.h"
 #include "render/SurfaceParameters.h"

@@ -1,4 +1,4 @@
-#include "Indicators.h"
+#include "plugins/Patterna/Indicators.h"
 
 #include "base/pstream.h"
 #include "render/SurfaceParameters.h"

@@ -1,11 +1,11 @@
-#include "PatternaHandlers.h"
+#include "plugins/Patterna/PatternaHandlers.h"
 
-#include "CompoundMaterial.h"
-#include "ExposureShader.h"
-#include "Indicators.h"
-#include "PatternaModule.h"
-#include "Photometries.h"
-#include "PlanarCracks.h"
+#include "plugins/Patterna/CompoundMaterial.h"
+#include "plugins/Patterna/ExposureShader.h"
+#include "plugins/Patterna/Indicators.h"
+#include "plugins/Patterna/PatternaModule.h"
+#include "plugins/Patterna/Photometries.h"
+#include "plugins/Patterna/PlanarCracks.h"
 
 #include "base/GString.h"
 #include "gui/responders/GMover.h"

@@ -1,19 +1,19 @@
 // The module's start-up, in order: the value-noise tables, then the
 // meta-class of each class (its type record first), in the order of the
 // module's class table. Unloading destroys them in reverse.
-#include "PatternaModule.h"
+#include "plugins/Patterna/PatternaModule.h"
 
-#include "Caustics.h"
-#include "CompoundMaterial.h"
-#include "ExposureShader.h"
-#include "Indicators.h"
-#include "PatternaHandlers.h"
-#include "Photometries.h"
-#include "PlanarCracks.h"
-#include "RipplesPages.h"
-#include "SharpRipples.h"
-#include "StrechSCoordinate.h"
-#include "ValueNoise.h"
+#include "plugins/Patterna/Caustics.h"
+#include "plugins/Patterna/CompoundMaterial.h"
+#include "plugins/Patterna/ExposureShader.h"
+#include "plugins/Patterna/Indicators.h"
+#include "plugins/Patterna/PatternaHandlers.h"
+#include "plugins/Patterna/Photometries.h"
+#include "plugins/Patterna/PlanarCracks.h"
+#include "plugins/Patterna/RipplesPages.h"
+#include "plugins/Patterna/SharpRipples.h"
+#include "plugins/Patterna/StrechSCoordinate.h"
+#include "plugins/Patterna/ValueNoise.h"
 
 #include "base/ModuleRegistry.h"
 

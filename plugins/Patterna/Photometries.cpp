@@ -1,4 +1,4 @@
-#include "Photometries.h"
+#include "plugins/Patterna/Photometries.h"
 
 #include "base/pstream.h"
 #include "render/SurfaceParameters.h"

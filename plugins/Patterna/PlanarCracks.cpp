@@ -1,4 +1,4 @@
-#include "PlanarCracks.h"
+#include "plugins/Patterna/PlanarCracks.h"
 
 #include "base/pstream.h"
 #include "math/Math.h"

@@ -1,8 +1,8 @@
-#include "RipplesPages.h"
+#include "plugins/Patterna/RipplesPages.h"
 
-#include "Caustics.h"
-#include "PatternaModule.h"
-#include "SharpRipples.h"
+#include "plugins/Patterna/Caustics.h"
+#include "plugins/Patterna/PatternaModule.h"
+#include "plugins/Patterna/SharpRipples.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"

@@ -1,6 +1,6 @@
-#include "SharpRipples.h"
+#include "plugins/Patterna/SharpRipples.h"
 
-#include "ValueNoise.h"
+#include "plugins/Patterna/ValueNoise.h"
 
 #include "animation/MovieController.h"
 #include "base/pstream.h"

@@ -1,4 +1,4 @@
-#include "StrechSCoordinate.h"
+#include "plugins/Patterna/StrechSCoordinate.h"
 
 #include "base/pstream.h"
 #include "render/SurfaceParameters.h"

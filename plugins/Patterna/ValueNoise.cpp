@@ -1,4 +1,4 @@
-#include "ValueNoise.h"
+#include "plugins/Patterna/ValueNoise.h"
 
 #include "math/Math.h"
 

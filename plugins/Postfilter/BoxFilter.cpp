@@ -1,6 +1,6 @@
-#include "BoxFilter.h"
+#include "plugins/Postfilter/BoxFilter.h"
 
-#include "PostfilterModule.h"
+#include "plugins/Postfilter/PostfilterModule.h"
 
 #include "base/BaseStrings.h"
 #include "base/pstream.h"

@@ -1,7 +1,7 @@
-#include "CameraMotionBlurFilter.h"
+#include "plugins/Postfilter/CameraMotionBlurFilter.h"
 
-#include "PostfilterModule.h"
-#include "RenderingCamera.h"
+#include "plugins/Postfilter/PostfilterModule.h"
+#include "plugins/Postfilter/RenderingCamera.h"
 
 #include "base/BaseStrings.h"
 #include "base/GException.h"

@@ -1,6 +1,6 @@
-#include "ColorFilters.h"
+#include "plugins/Postfilter/ColorFilters.h"
 
-#include "PostfilterModule.h"
+#include "plugins/Postfilter/PostfilterModule.h"
 
 #include "plugins/Huesample/HueElements.h"
 

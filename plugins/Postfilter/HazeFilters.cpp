@@ -1,6 +1,6 @@
-#include "HazeFilters.h"
+#include "plugins/Postfilter/HazeFilters.h"
 
-#include "PostfilterModule.h"
+#include "plugins/Postfilter/PostfilterModule.h"
 
 #include "base/pstream.h"
 #include "math/Projector.h"

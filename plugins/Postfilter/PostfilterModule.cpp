@@ -1,4 +1,4 @@
-#include "PostfilterModule.h"
+#include "plugins/Postfilter/PostfilterModule.h"
 
 #include "base/ModuleRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "RenderingCamera.h"
+#include "plugins/Postfilter/RenderingCamera.h"
 
 #include "math/Projector.h"
 #include "scene3d/G3D_Group.h"

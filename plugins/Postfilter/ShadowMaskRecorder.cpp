@@ -1,7 +1,7 @@
-#include "ShadowMaskRecorder.h"
+#include "plugins/Postfilter/ShadowMaskRecorder.h"
 
-#include "PostfilterModule.h"
-#include "RenderingCamera.h"
+#include "plugins/Postfilter/PostfilterModule.h"
+#include "plugins/Postfilter/RenderingCamera.h"
 
 #include "animation/MovieController.h"
 #include "base/BaseStrings.h"

@@ -1,6 +1,6 @@
-#include "SoftEdgeFilter.h"
+#include "plugins/Postfilter/SoftEdgeFilter.h"
 
-#include "PostfilterModule.h"
+#include "plugins/Postfilter/PostfilterModule.h"
 
 #include "base/BaseStrings.h"
 #include "base/GException.h"

@@ -1,9 +1,9 @@
-#include "RarazorEditing.h"
+#include "plugins/Rarazor/RarazorEditing.h"
 
-#include "RarazorModule.h"
-#include "RarazorResource.h"
-#include "SimpleCascade.h"
-#include "spraymaker/WaterSprayGenerator.h"
+#include "plugins/Rarazor/RarazorModule.h"
+#include "plugins/Rarazor/RarazorResource.h"
+#include "plugins/Rarazor/SimpleCascade.h"
+#include "plugins/Rarazor/spraymaker/WaterSprayGenerator.h"
 
 #include "plugins/Cataract/WaterFall2.h"
 #include "plugins/Vevuz/RiverSurface.h"

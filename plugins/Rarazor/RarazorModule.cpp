@@ -1,8 +1,8 @@
-#include "RarazorModule.h"
+#include "plugins/Rarazor/RarazorModule.h"
 
-#include "RarazorEditing.h"
-#include "SimpleCascade.h"
-#include "spraymaker/WaterSprayGenerator.h"
+#include "plugins/Rarazor/RarazorEditing.h"
+#include "plugins/Rarazor/SimpleCascade.h"
+#include "plugins/Rarazor/spraymaker/WaterSprayGenerator.h"
 
 #include "plugins/Cataract/WaterFall2.h"
 

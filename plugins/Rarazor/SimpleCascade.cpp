@@ -1,8 +1,8 @@
-#include "SimpleCascade.h"
+#include "plugins/Rarazor/SimpleCascade.h"
 
-#include "RarazorModule.h"
-#include "RarazorResource.h"
-#include "spraymaker/WaterSprayGenerator.h"
+#include "plugins/Rarazor/RarazorModule.h"
+#include "plugins/Rarazor/RarazorResource.h"
+#include "plugins/Rarazor/spraymaker/WaterSprayGenerator.h"
 
 #include "plugins/Cataract/DirArrow.h"
 #include "plugins/Cataract/WaterFall2.h"

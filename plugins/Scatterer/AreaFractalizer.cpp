@@ -1,10 +1,10 @@
-#include "AreaFractalizer.h"
+#include "plugins/Scatterer/AreaFractalizer.h"
 
-#include "ScattererModule.h"
 #include "base/CLog.h"
 #include "base/pstream.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
+#include "plugins/Scatterer/ScattererModule.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/shaders/NoisyEffects.h"
 

@@ -1,7 +1,7 @@
-#include "PlacedContents.h"
-#include "PlacedContentsImpl.h"
+#include "plugins/Scatterer/PlacedContents.h"
+#include "plugins/Scatterer/PlacedContentsImpl.h"
 
-#include "ScattererModule.h"
+#include "plugins/Scatterer/ScattererModule.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/meshes/ProjectableMesh.h"

@@ -8,8 +8,8 @@
 // other way round.
 #pragma once
 
-#include "ScatteredObjectsClusters.h"
-#include "Scatterer.h"
+#include "plugins/Scatterer/ScatteredObjectsClusters.h"
+#include "plugins/Scatterer/Scatterer.h"
 #include "scene3d/terrain/RenderableObjectContents.h"
 #include "scene3d/vegetation/MeadowContents.h"
 #include "scene3d/vegetation/TreeContents.h"

@@ -2,9 +2,9 @@
 // modules that place contents of their own by the scattering layouts.
 #pragma once
 
-#include "PlacedContents.h"
 #include "base/CLog.h"
 #include "base/pstream.h"
+#include "plugins/Scatterer/PlacedContents.h"
 #include "scene3d/terrain/Seedling.h"
 
 #include <memory>

@@ -1,7 +1,5 @@
-#include "ScatteredObjectsClusters.h"
+#include "plugins/Scatterer/ScatteredObjectsClusters.h"
 
-#include "ScattererModule.h"
-#include "ScattererResource.h"
 #include "base/CLog.h"
 #include "base/GSUSInfo.h"
 #include "base/GString.h"
@@ -10,6 +8,8 @@
 #include "math/GBox.h"
 #include "math/Random.h"
 #include "math/Vector2D.h"
+#include "plugins/Scatterer/ScattererModule.h"
+#include "plugins/Scatterer/ScattererResource.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/Contents.h"

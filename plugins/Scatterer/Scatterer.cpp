@@ -1,6 +1,5 @@
-#include "Scatterer.h"
+#include "plugins/Scatterer/Scatterer.h"
 
-#include "ScattererModule.h"
 #include "base/CLog.h"
 #include "base/GString.h"
 #include "base/pstream.h"
@@ -9,6 +8,7 @@
 #include "math/Matrix3D.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
+#include "plugins/Scatterer/ScattererModule.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/Contents.h"
 #include "scene3d/lines/GPolyline.h"

@@ -1,4 +1,4 @@
-#include "ScattererModule.h"
+#include "plugins/Scatterer/ScattererModule.h"
 
 #include "base/ModuleRegistry.h"
 

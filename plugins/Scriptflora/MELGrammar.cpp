@@ -1,6 +1,6 @@
-#include "MELGrammar.h"
+#include "plugins/Scriptflora/MELGrammar.h"
 
-#include "ScriptfloraModule.h"
+#include "plugins/Scriptflora/ScriptfloraModule.h"
 
 G_IMPLEMENT_META(MELGrammar, Grammar, &g_hScriptfloraModule)
 

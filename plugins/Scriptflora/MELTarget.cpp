@@ -1,8 +1,8 @@
-#include "MELTarget.h"
+#include "plugins/Scriptflora/MELTarget.h"
 
-#include "MELGrammar.h"
-#include "MELTranslator.h"
-#include "ScriptfloraModule.h"
+#include "plugins/Scriptflora/MELGrammar.h"
+#include "plugins/Scriptflora/MELTranslator.h"
+#include "plugins/Scriptflora/ScriptfloraModule.h"
 
 #include "gui/GLongTask.h"
 #include "image/GTools.h"

@@ -1,9 +1,9 @@
 // The fourteen MEL commands and their registration for MELGrammar.
-#include "MELTerminals.h"
+#include "plugins/Scriptflora/MELTerminals.h"
 
-#include "MELGrammar.h"
-#include "MELTranslator.h"
-#include "ScriptfloraModule.h"
+#include "plugins/Scriptflora/MELGrammar.h"
+#include "plugins/Scriptflora/MELTranslator.h"
+#include "plugins/Scriptflora/ScriptfloraModule.h"
 
 #include "math/Math.h"
 #include "math/VectorAxis.h"

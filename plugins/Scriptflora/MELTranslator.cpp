@@ -1,7 +1,7 @@
-#include "MELTranslator.h"
+#include "plugins/Scriptflora/MELTranslator.h"
 
-#include "ScriptfloraModule.h"
-#include "ScriptfloraResource.h"
+#include "plugins/Scriptflora/ScriptfloraModule.h"
+#include "plugins/Scriptflora/ScriptfloraResource.h"
 
 #include "base/GFile.h"
 #include "base/GInitializationFile.h"

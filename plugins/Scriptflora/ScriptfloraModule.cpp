@@ -1,4 +1,4 @@
-#include "ScriptfloraModule.h"
+#include "plugins/Scriptflora/ScriptfloraModule.h"
 
 #include "base/ModuleRegistry.h"
 

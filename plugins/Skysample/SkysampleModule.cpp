@@ -1,6 +1,6 @@
 // The sky geometry library: its module, then the prototypes of its
 // geometries, through which the A-buffer rebuilds them by class id.
-#include "SkysampleModule.h"
+#include "plugins/Skysample/SkysampleModule.h"
 
 #include "plugins/Skysample/MoonGeometry.h"
 #include "plugins/Skysample/RampGeometry.h"

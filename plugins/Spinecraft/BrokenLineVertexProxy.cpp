@@ -1,8 +1,8 @@
-#include "BrokenLineVertexProxy.h"
+#include "plugins/Spinecraft/BrokenLineVertexProxy.h"
 
-#include "SpinecraftModule.h"
-#include "TrackSkeleton.h"
-#include "TrajectoryEditor.h"
+#include "plugins/Spinecraft/SpinecraftModule.h"
+#include "plugins/Spinecraft/TrackSkeleton.h"
+#include "plugins/Spinecraft/TrajectoryEditor.h"
 
 #include "gui/NamesMapper.h"
 #include "scene3d/actions/ContextManager.h"

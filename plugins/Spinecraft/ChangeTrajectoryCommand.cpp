@@ -1,7 +1,7 @@
-#include "TrajectoryEditor.h"
+#include "plugins/Spinecraft/TrajectoryEditor.h"
 
-#include "SpinecraftModule.h"
-#include "TrackSkeleton.h"
+#include "plugins/Spinecraft/SpinecraftModule.h"
+#include "plugins/Spinecraft/TrackSkeleton.h"
 
 #include "scene3d/editing/VectorTrackEditor.h"
 

@@ -1,10 +1,10 @@
-#include "NodeContexts.h"
+#include "plugins/Spinecraft/NodeContexts.h"
 
-#include "SkeletonCommands.h"
-#include "SkeletonCreationContext.h"
-#include "SkeletonNodePositions.h"
-#include "SpinecraftModule.h"
-#include "TrajectoryEditor.h"
+#include "plugins/Spinecraft/SkeletonCommands.h"
+#include "plugins/Spinecraft/SkeletonCreationContext.h"
+#include "plugins/Spinecraft/SkeletonNodePositions.h"
+#include "plugins/Spinecraft/SpinecraftModule.h"
+#include "plugins/Spinecraft/TrajectoryEditor.h"
 
 #include "app/viewports/ManipulatorContext.h"
 #include "app/viewports/ObjectClassItems.h"

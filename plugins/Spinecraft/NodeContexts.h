@@ -12,7 +12,7 @@
 // falloff when the line asks for soft manipulation.
 #pragma once
 
-#include "SkeletonCommands.h"
+#include "plugins/Spinecraft/SkeletonCommands.h"
 
 #include "app/viewports/MoveContexts.h"
 #include "app/viewports/SelectionContext.h"

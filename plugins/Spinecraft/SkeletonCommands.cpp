@@ -1,7 +1,7 @@
-#include "SkeletonCommands.h"
+#include "plugins/Spinecraft/SkeletonCommands.h"
 
-#include "SkeletonNodePositions.h"
-#include "SpinecraftModule.h"
+#include "plugins/Spinecraft/SkeletonNodePositions.h"
+#include "plugins/Spinecraft/SpinecraftModule.h"
 
 #include "app/commands/DetachedObjects.h"
 #include "app/commands/TreeCommands.h"

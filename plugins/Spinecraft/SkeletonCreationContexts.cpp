@@ -1,9 +1,9 @@
 // The line-drawing contexts and their creators, registered after the
 // module's anchor, and what the drawing template asks of the scene, the
 // view port and this module.
-#include "SkeletonCreationContexts.h"
+#include "plugins/Spinecraft/SkeletonCreationContexts.h"
 
-#include "SpinecraftModule.h"
+#include "plugins/Spinecraft/SpinecraftModule.h"
 
 #include "app/commands/EnhancedMenu.h"
 #include "app/viewports/CreationCommands.h"

@@ -1,8 +1,8 @@
 // The module's anchor and the companion of the line-drawing contexts,
 // registered after the commands.
-#include "SkeletonCreator.h"
+#include "plugins/Spinecraft/SkeletonCreator.h"
 
-#include "SpinecraftModule.h"
+#include "plugins/Spinecraft/SpinecraftModule.h"
 
 #include "platform/gdi.h"
 #include "platform/windows_ui.h"

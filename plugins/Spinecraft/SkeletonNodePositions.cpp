@@ -1,6 +1,6 @@
 // Compiled without floating-point contraction (see CMakeLists.txt): every
 // caller gets the same rounding whatever the compiler would fuse.
-#include "SkeletonNodePositions.h"
+#include "plugins/Spinecraft/SkeletonNodePositions.h"
 
 #include "math/Matrix3D.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"

@@ -1,4 +1,4 @@
-#include "SpinecraftModule.h"
+#include "plugins/Spinecraft/SpinecraftModule.h"
 
 #include "base/ModuleRegistry.h"
 

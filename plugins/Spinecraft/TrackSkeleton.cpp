@@ -1,8 +1,8 @@
-#include "TrackSkeleton.h"
+#include "plugins/Spinecraft/TrackSkeleton.h"
 
-#include "BrokenLineVertexProxy.h"
-#include "SpinecraftModule.h"
-#include "TrajectoryEditor.h"
+#include "plugins/Spinecraft/BrokenLineVertexProxy.h"
+#include "plugins/Spinecraft/SpinecraftModule.h"
+#include "plugins/Spinecraft/TrajectoryEditor.h"
 
 #include "animation/GVector3DAnimation.h"
 #include "animation/MovieController.h"

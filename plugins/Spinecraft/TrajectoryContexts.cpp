@@ -1,9 +1,9 @@
-#include "TrajectoryContexts.h"
+#include "plugins/Spinecraft/TrajectoryContexts.h"
 
-#include "SkeletonNodePositions.h"
-#include "SpinecraftModule.h"
-#include "TrackSkeleton.h"
-#include "TrajectoryEditor.h"
+#include "plugins/Spinecraft/SkeletonNodePositions.h"
+#include "plugins/Spinecraft/SpinecraftModule.h"
+#include "plugins/Spinecraft/TrackSkeleton.h"
+#include "plugins/Spinecraft/TrajectoryEditor.h"
 
 #include "app/animation/AnimationCommands.h"
 #include "math/Projector.h"

@@ -7,7 +7,7 @@
 // through the key commands.
 #pragma once
 
-#include "NodeContexts.h"
+#include "plugins/Spinecraft/NodeContexts.h"
 
 #include "animation/GVector3DAnimation.h"
 #include "app/viewports/MoveContexts.h"

@@ -1,8 +1,8 @@
-#include "TrajectoryEditor.h"
+#include "plugins/Spinecraft/TrajectoryEditor.h"
 
-#include "BrokenLineVertexProxy.h"
-#include "SpinecraftModule.h"
-#include "TrackSkeleton.h"
+#include "plugins/Spinecraft/BrokenLineVertexProxy.h"
+#include "plugins/Spinecraft/SpinecraftModule.h"
+#include "plugins/Spinecraft/TrackSkeleton.h"
 
 #include "app/browsers/HideShowCommand.h"
 #include "app/viewports/CreationCommands.h"

@@ -1,8 +1,8 @@
-#include "TrajectoryPage.h"
+#include "plugins/Spinecraft/TrajectoryPage.h"
 
-#include "SpinecraftModule.h"
-#include "TrackSkeleton.h"
-#include "TrajectoryEditor.h"
+#include "plugins/Spinecraft/SpinecraftModule.h"
+#include "plugins/Spinecraft/TrackSkeleton.h"
+#include "plugins/Spinecraft/TrajectoryEditor.h"
 
 #include "animation/GVector3DAnimation.h"
 #include "app/AppModule.h"

@@ -1,7 +1,7 @@
-#include "CellSamplePages.h"
-#include "PlantTarget.h"
-#include "SproutgramModule.h"
-#include "SproutgramResource.h"
+#include "plugins/Sproutgram/CellSamplePages.h"
+#include "plugins/Sproutgram/PlantTarget.h"
+#include "plugins/Sproutgram/SproutgramModule.h"
+#include "plugins/Sproutgram/SproutgramResource.h"
 
 #include "app/editor/EditorNodes.h"
 #include "base/GString.h"

@@ -1,6 +1,6 @@
-#include "CellTreeTranslator.h"
+#include "plugins/Sproutgram/CellTreeTranslator.h"
 
-#include "SproutgramModule.h"
+#include "plugins/Sproutgram/SproutgramModule.h"
 
 #include "gui/dialogs/MsgBox.h"
 #include "plugins/Grammarcore/Grammar.h"

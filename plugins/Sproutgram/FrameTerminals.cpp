@@ -1,9 +1,9 @@
 // AXIS, FORCE, MATERIAL and BACK_MATERIAL: the commands that turn and scale
 // the growth frame, bend it toward a field and choose the materials of the
 // cells.
-#include "PlantTerminals.h"
-#include "SproutgramModule.h"
-#include "SproutgramResource.h"
+#include "plugins/Sproutgram/PlantTerminals.h"
+#include "plugins/Sproutgram/SproutgramModule.h"
+#include "plugins/Sproutgram/SproutgramResource.h"
 
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/GrowthFrame.h"

@@ -1,8 +1,8 @@
 // Function plots: their record, their value between grid points and the
 // library's creator of new plots.
-#include "FunctionOnGrid.h"
-#include "SproutgramModule.h"
-#include "SproutgramResource.h"
+#include "plugins/Sproutgram/FunctionOnGrid.h"
+#include "plugins/Sproutgram/SproutgramModule.h"
+#include "plugins/Sproutgram/SproutgramResource.h"
 
 #include "base/GString.h"
 #include "base/pstream.h"

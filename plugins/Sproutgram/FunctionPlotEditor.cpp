@@ -1,7 +1,7 @@
-#include "FunctionPlotEditor.h"
-#include "FunctionOnGrid.h"
-#include "SproutgramModule.h"
-#include "SproutgramResource.h"
+#include "plugins/Sproutgram/FunctionPlotEditor.h"
+#include "plugins/Sproutgram/FunctionOnGrid.h"
+#include "plugins/Sproutgram/SproutgramModule.h"
+#include "plugins/Sproutgram/SproutgramResource.h"
 
 #include "app/controls/SplineEditor.h"
 #include "gui/GLongTask.h"

@@ -1,5 +1,5 @@
-#include "FunctionPlotPage.h"
-#include "SproutgramModule.h"
+#include "plugins/Sproutgram/FunctionPlotPage.h"
+#include "plugins/Sproutgram/SproutgramModule.h"
 
 #include "app/browsers/LibraryObjectPages.h"
 

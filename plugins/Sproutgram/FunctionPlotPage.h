@@ -3,8 +3,8 @@
 // into the library entry, only when the page's data is taken.
 #pragma once
 
-#include "FunctionOnGrid.h"
-#include "FunctionPlotEditor.h"
+#include "plugins/Sproutgram/FunctionOnGrid.h"
+#include "plugins/Sproutgram/FunctionPlotEditor.h"
 
 #include "app/browsers/ODBObjectInPlaceEditor.h"
 #include "app/editor/GEditorHandler.h"

@@ -1,10 +1,10 @@
-#include "LeafParameter.h"
+#include "plugins/Sproutgram/LeafParameter.h"
 
-#include "CellSamplePages.h"
-#include "PlantTarget.h"
-#include "PlantsGrammar.h"
-#include "SproutgramModule.h"
-#include "SproutgramResource.h"
+#include "plugins/Sproutgram/CellSamplePages.h"
+#include "plugins/Sproutgram/PlantTarget.h"
+#include "plugins/Sproutgram/PlantsGrammar.h"
+#include "plugins/Sproutgram/SproutgramModule.h"
+#include "plugins/Sproutgram/SproutgramResource.h"
 
 #include "app/AppResource.h"
 #include "plugins/Grammarcore/Parser.h"

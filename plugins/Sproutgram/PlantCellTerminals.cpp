@@ -1,8 +1,8 @@
 // STUMP, LINE, TAPE, JUMP, FILL, HERMITLEAF, FLIPBOARD and PRIMITIVE: the
 // commands that grow the cells of a plant.
-#include "PlantCells.h"
-#include "PlantTerminals.h"
-#include "SproutgramModule.h"
+#include "plugins/Sproutgram/PlantCells.h"
+#include "plugins/Sproutgram/PlantTerminals.h"
+#include "plugins/Sproutgram/SproutgramModule.h"
 
 #include "gui/dialogs/MsgBox.h"
 #include "plugins/Grammarcore/Grammar.h"

@@ -1,6 +1,6 @@
-#include "PlantCells.h"
+#include "plugins/Sproutgram/PlantCells.h"
 
-#include "SproutgramModule.h"
+#include "plugins/Sproutgram/SproutgramModule.h"
 
 #include "base/pstream.h"
 #include "math/GeometryExceptions.h"

@@ -1,7 +1,7 @@
 // The plant commands' keywords, registered for the plant grammar in this
 // order while the module is loaded.
-#include "PlantTerminals.h"
-#include "PlantsGrammar.h"
+#include "plugins/Sproutgram/PlantTerminals.h"
+#include "plugins/Sproutgram/PlantsGrammar.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
-#include "PlantTarget.h"
+#include "plugins/Sproutgram/PlantTarget.h"
 
-#include "CellTreeTranslator.h"
-#include "FunctionOnGrid.h"
-#include "PlantsGrammar.h"
-#include "RenderTimePlant.h"
-#include "SproutgramModule.h"
-#include "SproutgramResource.h"
+#include "plugins/Sproutgram/CellTreeTranslator.h"
+#include "plugins/Sproutgram/FunctionOnGrid.h"
+#include "plugins/Sproutgram/PlantsGrammar.h"
+#include "plugins/Sproutgram/RenderTimePlant.h"
+#include "plugins/Sproutgram/SproutgramModule.h"
+#include "plugins/Sproutgram/SproutgramResource.h"
 
 #include "app/viewports/CreationCommands.h"
 #include "base/RedirectionFile.h"

@@ -3,7 +3,7 @@
 // classes, whose keywords the module registers for the plant grammar.
 #pragma once
 
-#include "CellTreeTranslator.h"
+#include "plugins/Sproutgram/CellTreeTranslator.h"
 
 #include "plugins/Grammarcore/Terminals.h"
 

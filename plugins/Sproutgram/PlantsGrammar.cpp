@@ -1,6 +1,6 @@
-#include "PlantsGrammar.h"
+#include "plugins/Sproutgram/PlantsGrammar.h"
 
-#include "SproutgramModule.h"
+#include "plugins/Sproutgram/SproutgramModule.h"
 
 G_IMPLEMENT_META(PlantsGrammar, ScriptGrammar, &g_hSproutgramModule)
 

@@ -1,9 +1,9 @@
 // POS, LIGHT and PLOT: commands whose values are computed from the build
 // in progress when the language reads them: the turtle's apex, a scene
 // light at the turtle, and a function plot of the object library.
-#include "FunctionOnGrid.h"
-#include "PlantTerminals.h"
-#include "SproutgramModule.h"
+#include "plugins/Sproutgram/FunctionOnGrid.h"
+#include "plugins/Sproutgram/PlantTerminals.h"
+#include "plugins/Sproutgram/SproutgramModule.h"
 
 #include "base/GObjectPlace.h"
 #include "image/GTools.h"

@@ -1,8 +1,8 @@
-#include "RenderTimePlant.h"
+#include "plugins/Sproutgram/RenderTimePlant.h"
 
-#include "PlantTarget.h"
-#include "PlantsGrammar.h"
-#include "SproutgramModule.h"
+#include "plugins/Sproutgram/PlantTarget.h"
+#include "plugins/Sproutgram/PlantsGrammar.h"
+#include "plugins/Sproutgram/SproutgramModule.h"
 
 #include "animation/MovieController.h"
 #include "app/viewports/EditColorHandler.h"

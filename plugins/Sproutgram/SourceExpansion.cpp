@@ -1,11 +1,11 @@
 // The plant source's name expansion: keywords become ready statements, and
 // leaf and fill statements are shaped on a sample plant in the visual
 // editors and written back in place of the selection.
-#include "CellSamplePages.h"
-#include "PlantTarget.h"
-#include "PlantsGrammar.h"
-#include "SproutgramModule.h"
-#include "SproutgramResource.h"
+#include "plugins/Sproutgram/CellSamplePages.h"
+#include "plugins/Sproutgram/PlantTarget.h"
+#include "plugins/Sproutgram/PlantsGrammar.h"
+#include "plugins/Sproutgram/SproutgramModule.h"
+#include "plugins/Sproutgram/SproutgramResource.h"
 
 #include "app/editor/PropertiesEditor.h"
 #include "plugins/Grammarcore/Parser.h"

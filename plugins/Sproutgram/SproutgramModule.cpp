@@ -1,4 +1,4 @@
-#include "SproutgramModule.h"
+#include "plugins/Sproutgram/SproutgramModule.h"
 
 #include "base/ModuleRegistry.h"
 

@@ -1,8 +1,8 @@
-#include "TIFReaderWriter.h"
+#include "plugins/Tiffcodec/TIFReaderWriter.h"
 
-#include "TiffCoding.h"
-#include "TiffOptionsDialog.h"
-#include "TiffcodecModule.h"
+#include "plugins/Tiffcodec/TiffCoding.h"
+#include "plugins/Tiffcodec/TiffOptionsDialog.h"
+#include "plugins/Tiffcodec/TiffcodecModule.h"
 
 #include "base/pstream.h"
 

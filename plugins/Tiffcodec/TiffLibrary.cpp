@@ -1,6 +1,6 @@
-#include "TiffLibrary.h"
+#include "plugins/Tiffcodec/TiffLibrary.h"
 
-#include "TiffCoding.h"
+#include "plugins/Tiffcodec/TiffCoding.h"
 
 #include "base/CLog.h"
 #include "base/pstream.h"

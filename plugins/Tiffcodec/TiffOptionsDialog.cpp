@@ -1,6 +1,6 @@
-#include "TiffOptionsDialog.h"
+#include "plugins/Tiffcodec/TiffOptionsDialog.h"
 
-#include "TiffcodecModule.h"
+#include "plugins/Tiffcodec/TiffcodecModule.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // come as indices and RGB with 8- or 16-bit samples (with or without alpha)
 // as the stored samples, line by line; every other layout the library
 // knows comes as RGB through its RGBA interface, band by band.
-#include "TiffCoding.h"
-#include "TiffLibrary.h"
+#include "plugins/Tiffcodec/TiffCoding.h"
+#include "plugins/Tiffcodec/TiffLibrary.h"
 
 #include "base/pstream.h"
 #include "image/ImageReaderWriter.h"

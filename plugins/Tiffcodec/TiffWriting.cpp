@@ -2,8 +2,8 @@
 // 8 KB, raw or LZW; indexed images with their colour map, RGB images with
 // an optional alpha sample (plain or premultiplied) and, from a Z_Buffer,
 // an optional 16-bit depth sample beside 16-bit colours.
-#include "TiffCoding.h"
-#include "TiffLibrary.h"
+#include "plugins/Tiffcodec/TiffCoding.h"
+#include "plugins/Tiffcodec/TiffLibrary.h"
 
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"

@@ -1,4 +1,4 @@
-#include "TiffcodecModule.h"
+#include "plugins/Tiffcodec/TiffcodecModule.h"
 
 #include "base/ModuleRegistry.h"
 

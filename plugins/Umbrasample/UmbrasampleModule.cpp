@@ -1,5 +1,5 @@
 // The shadow-sample library: its module, then its elements' prototypes.
-#include "UmbrasampleModule.h"
+#include "plugins/Umbrasample/UmbrasampleModule.h"
 
 #include "plugins/Umbrasample/ShadowSamples.h"
 

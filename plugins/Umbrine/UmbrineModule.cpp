@@ -1,11 +1,11 @@
 // The module's start-up: the meta-class of each class (its type record
 // first) in the order of the module's class table. Unloading destroys them
 // in reverse.
-#include "UmbrineModule.h"
+#include "plugins/Umbrine/UmbrineModule.h"
 
-#include "ShadowOpacity.h"
-#include "ShadowPages.h"
-#include "ShadowShader.h"
+#include "plugins/Umbrine/ShadowOpacity.h"
+#include "plugins/Umbrine/ShadowPages.h"
+#include "plugins/Umbrine/ShadowShader.h"
 
 #include "app/editor/GEditorHandler.h"
 #include "base/ModuleRegistry.h"

@@ -1,8 +1,8 @@
-#include "AddRemPerturbationCommand.h"
+#include "plugins/Vevuz/AddRemPerturbationCommand.h"
 
-#include "RiverPerturbations.h"
-#include "RiverSurface.h"
-#include "VevuzModule.h"
+#include "plugins/Vevuz/RiverPerturbations.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/VevuzModule.h"
 
 #include "app/commands/ActionFrame.h"
 

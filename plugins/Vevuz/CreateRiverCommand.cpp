@@ -1,8 +1,8 @@
-#include "CreateRiverCommand.h"
+#include "plugins/Vevuz/CreateRiverCommand.h"
 
-#include "RiverSurface.h"
-#include "VevuzModule.h"
-#include "VevuzResource.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/VevuzModule.h"
+#include "plugins/Vevuz/VevuzResource.h"
 
 #include "app/commands/ActionFrame.h"
 #include "base/CLog.h"

@@ -1,9 +1,9 @@
-#include "FoamPages.h"
+#include "plugins/Vevuz/FoamPages.h"
 
-#include "FoamShader.h"
-#include "RiverFoamShader.h"
-#include "RiverSurface.h"
-#include "VevuzModule.h"
+#include "plugins/Vevuz/FoamShader.h"
+#include "plugins/Vevuz/RiverFoamShader.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/VevuzModule.h"
 
 #include "app/AppResource.h"
 #include "app/editor/PropertiesEditor.h"

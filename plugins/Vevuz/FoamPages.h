@@ -4,7 +4,7 @@
 // aimed at the foam's area.
 #pragma once
 
-#include "RiverPages.h"
+#include "plugins/Vevuz/RiverPages.h"
 
 #include "app/shader_nodes/ShaderHandlers.h"
 

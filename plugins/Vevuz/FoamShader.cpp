@@ -1,10 +1,10 @@
-#include "FoamShader.h"
+#include "plugins/Vevuz/FoamShader.h"
 
-#include "RiverFoamShader.h"
-#include "RiverSurface.h"
-#include "Splines.h"
-#include "VevuzModule.h"
-#include "WaveShaders.h"
+#include "plugins/Vevuz/RiverFoamShader.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/Splines.h"
+#include "plugins/Vevuz/VevuzModule.h"
+#include "plugins/Vevuz/WaveShaders.h"
 
 #include "animation/MovieController.h"
 #include "base/CLog.h"

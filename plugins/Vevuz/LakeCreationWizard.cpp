@@ -1,8 +1,8 @@
-#include "WaterWizard.h"
+#include "plugins/Vevuz/WaterWizard.h"
 
-#include "VevuzModule.h"
-#include "VevuzResource.h"
-#include "WaterWizardDialogs.h"
+#include "plugins/Vevuz/VevuzModule.h"
+#include "plugins/Vevuz/VevuzResource.h"
+#include "plugins/Vevuz/WaterWizardDialogs.h"
 
 #include "app/commands/TreeCommands.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"

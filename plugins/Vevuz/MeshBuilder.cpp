@@ -1,6 +1,6 @@
-#include "MeshBuilder.h"
+#include "plugins/Vevuz/MeshBuilder.h"
 
-#include "Splines.h"
+#include "plugins/Vevuz/Splines.h"
 
 #include <algorithm>
 #include <cmath>

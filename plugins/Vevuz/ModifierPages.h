@@ -4,7 +4,7 @@
 // reach the object only through each handler's get_data.
 #pragma once
 
-#include "RiverPages.h"
+#include "plugins/Vevuz/RiverPages.h"
 
 #include "app/object_nodes/ExternalModifierHandlers.h"
 

@@ -1,10 +1,10 @@
-#include "PerturbationPages.h"
+#include "plugins/Vevuz/PerturbationPages.h"
 
-#include "AddRemPerturbationCommand.h"
-#include "RiverPerturbations.h"
-#include "RiverSurface.h"
-#include "RiverWaveKinds.h"
-#include "VevuzModule.h"
+#include "plugins/Vevuz/AddRemPerturbationCommand.h"
+#include "plugins/Vevuz/RiverPerturbations.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/RiverWaveKinds.h"
+#include "plugins/Vevuz/VevuzModule.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"

@@ -5,7 +5,7 @@
 // set's waves. Sets fed by their owners (a wake, rain) are not listed.
 #pragma once
 
-#include "RiverPages.h"
+#include "plugins/Vevuz/RiverPages.h"
 
 #include "app/browsers/SelectObjectPage.h"
 

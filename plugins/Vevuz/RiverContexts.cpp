@@ -1,11 +1,11 @@
-#include "RiverContexts.h"
+#include "plugins/Vevuz/RiverContexts.h"
 
-#include "RiverCommands.h"
-#include "RiverSurface.h"
-#include "RiverWarnings.h"
-#include "VevuzModule.h"
-#include "WakeTraceOnRiver.h"
-#include "WaterWizard.h"
+#include "plugins/Vevuz/RiverCommands.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/RiverWarnings.h"
+#include "plugins/Vevuz/VevuzModule.h"
+#include "plugins/Vevuz/WakeTraceOnRiver.h"
+#include "plugins/Vevuz/WaterWizard.h"
 
 #include "app/commands/ActionFrame.h"
 #include "scene3d/actions/ContextManager.h"

@@ -6,7 +6,7 @@
 // restores the filter and makes "SelectionContext" current again.
 #pragma once
 
-#include "ShoreAssigner.h"
+#include "plugins/Vevuz/ShoreAssigner.h"
 
 #include "app/viewports/CreationContexts.h"
 #include "app/viewports/SelectionContext.h"

@@ -1,11 +1,11 @@
-#include "WaterWizard.h"
+#include "plugins/Vevuz/WaterWizard.h"
 
-#include "RiverCommands.h"
-#include "RiverContexts.h"
-#include "RiverSurface.h"
-#include "VevuzModule.h"
-#include "VevuzResource.h"
-#include "WaterWizardDialogs.h"
+#include "plugins/Vevuz/RiverCommands.h"
+#include "plugins/Vevuz/RiverContexts.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/VevuzModule.h"
+#include "plugins/Vevuz/VevuzResource.h"
+#include "plugins/Vevuz/WaterWizardDialogs.h"
 
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/viewports/CreationCommands.h"

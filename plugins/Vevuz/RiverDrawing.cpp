@@ -15,10 +15,10 @@
 // software types: two triangles per cell with position, normal, (s, t) and both derivatives in 25 x
 // 25 patches, each culled by its box, with progress (string 9). The renderer's interruption stops
 // after the current cell and skips `post_draw`. An invisible river draws nothing in any type.
-#include "RiverSurface.h"
-#include "SurfOnRiverSurface.h"
-#include "VevuzModule.h"
-#include "VevuzResource.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/Vevuz/VevuzModule.h"
+#include "plugins/Vevuz/VevuzResource.h"
 
 #include "base/Geometry.h"
 #include "gui/dialogs/MsgBox.h"

@@ -1,11 +1,11 @@
-#include "RiverFoamShader.h"
+#include "plugins/Vevuz/RiverFoamShader.h"
 
-#include "FoamShader.h"
-#include "RiverSurface.h"
-#include "RiverSurfaceModifier.h"
-#include "SurfOnRiverSurface.h"
-#include "VevuzModule.h"
-#include "WaveShaders.h"
+#include "plugins/Vevuz/FoamShader.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/RiverSurfaceModifier.h"
+#include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/Vevuz/VevuzModule.h"
+#include "plugins/Vevuz/WaveShaders.h"
 
 #include "animation/MovieController.h"
 #include "base/CLog.h"

@@ -1,11 +1,11 @@
-#include "RiverPages.h"
+#include "plugins/Vevuz/RiverPages.h"
 
-#include "PerturbationPages.h"
-#include "RiverCommands.h"
-#include "RiverContexts.h"
-#include "RiverSurface.h"
-#include "VevuzModule.h"
-#include "WaterWizard.h"
+#include "plugins/Vevuz/PerturbationPages.h"
+#include "plugins/Vevuz/RiverCommands.h"
+#include "plugins/Vevuz/RiverContexts.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/VevuzModule.h"
+#include "plugins/Vevuz/WaterWizard.h"
 
 #include "app/AppResource.h"
 #include "app/object_nodes/ExternalModifierHandlers.h"

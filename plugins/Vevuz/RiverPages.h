@@ -5,7 +5,7 @@
 // page's checks; only the mesh step applies while it is typed.
 #pragma once
 
-#include "VevuzModule.h"
+#include "plugins/Vevuz/VevuzModule.h"
 
 #include "app/controls/PageControls.h"
 #include "app/controls/SplineEditor.h"

@@ -1,9 +1,9 @@
-#include "RiverPerturbations.h"
+#include "plugins/Vevuz/RiverPerturbations.h"
 
-#include "RiverSurface.h"
-#include "SceneIteratorRenderer.h"
-#include "VevuzModule.h"
-#include "VevuzResource.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/SceneIteratorRenderer.h"
+#include "plugins/Vevuz/VevuzModule.h"
+#include "plugins/Vevuz/VevuzResource.h"
 
 #include "animation/MovieController.h"
 #include "base/GException.h"

@@ -1,9 +1,9 @@
-#include "RiverRipples.h"
+#include "plugins/Vevuz/RiverRipples.h"
 
-#include "RiverPerturbations.h"
-#include "RiverSurface.h"
-#include "VevuzModule.h"
-#include "VevuzResource.h"
+#include "plugins/Vevuz/RiverPerturbations.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/VevuzModule.h"
+#include "plugins/Vevuz/VevuzResource.h"
 
 #include "base/GString.h"
 #include "gui/dialogs/MsgBox.h"

@@ -1,7 +1,7 @@
-#include "RiverSelectorItem.h"
+#include "plugins/Vevuz/RiverSelectorItem.h"
 
-#include "RiverSurface.h"
-#include "VevuzModule.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/VevuzModule.h"
 
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/selection/SelectionFilters.h"

@@ -42,7 +42,7 @@
 // answer line instead.
 #pragma once
 
-#include "Splines.h"
+#include "plugins/Vevuz/Splines.h"
 
 #include "base/CallBack.h"
 #include "base/GObject.h"

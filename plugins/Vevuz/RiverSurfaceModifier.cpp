@@ -1,7 +1,7 @@
-#include "RiverSurfaceModifier.h"
+#include "plugins/Vevuz/RiverSurfaceModifier.h"
 
-#include "RiverSurface.h"
-#include "VevuzModule.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/VevuzModule.h"
 
 #include "base/pstream.h"
 #include "scene3d/areas/Area.h"

@@ -1,7 +1,7 @@
-#include "RiverWarnings.h"
+#include "plugins/Vevuz/RiverWarnings.h"
 
-#include "RiverSurface.h"
-#include "VevuzModule.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/VevuzModule.h"
 
 #include "base/GString.h"
 #include "gui/dialogs/MsgBox.h"

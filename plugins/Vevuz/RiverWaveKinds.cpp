@@ -1,7 +1,7 @@
-#include "RiverWaveKinds.h"
+#include "plugins/Vevuz/RiverWaveKinds.h"
 
-#include "RiverSurface.h"
-#include "VevuzModule.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/VevuzModule.h"
 
 #include "base/BaseStrings.h"
 #include "base/GException.h"

@@ -10,7 +10,7 @@
 //   oblong object.
 #pragma once
 
-#include "RiverPerturbations.h"
+#include "plugins/Vevuz/RiverPerturbations.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "SceneIteratorRenderer.h"
-#include "RiverPerturbations.h"
-#include "RiverSurface.h"
+#include "plugins/Vevuz/SceneIteratorRenderer.h"
+#include "plugins/Vevuz/RiverPerturbations.h"
+#include "plugins/Vevuz/RiverSurface.h"
 
 #include "math/GBox.h"
 #include "math/ViewportRecords.h"

@@ -1,6 +1,6 @@
-#include "SeaBedModifier.h"
-#include "RiverSurface.h"
-#include "VevuzModule.h"
+#include "plugins/Vevuz/SeaBedModifier.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/VevuzModule.h"
 
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"

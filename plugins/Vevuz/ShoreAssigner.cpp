@@ -1,8 +1,8 @@
-#include "ShoreAssigner.h"
+#include "plugins/Vevuz/ShoreAssigner.h"
 
-#include "RiverCommands.h"
-#include "RiverSurface.h"
-#include "RiverWarnings.h"
+#include "plugins/Vevuz/RiverCommands.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/RiverWarnings.h"
 
 #include "app/commands/GeneralCommand.h"
 #include "app/editor/PEPage.h"

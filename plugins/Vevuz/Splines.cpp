@@ -1,6 +1,6 @@
-#include "Splines.h"
+#include "plugins/Vevuz/Splines.h"
 
-#include "VevuzModule.h"
+#include "plugins/Vevuz/VevuzModule.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"

@@ -1,7 +1,7 @@
-#include "Streamcourse.h"
+#include "plugins/Vevuz/Streamcourse.h"
 
-#include "RiverSurface.h"
-#include "VevuzModule.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/VevuzModule.h"
 
 #include "base/pstream.h"
 #include "math/Matrix3D.h"

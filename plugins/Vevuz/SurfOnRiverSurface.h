@@ -21,7 +21,7 @@
 // six tracks, its wet sand and its owned `SurfWizard`.
 #pragma once
 
-#include "RiverSurfaceModifier.h"
+#include "plugins/Vevuz/RiverSurfaceModifier.h"
 
 #include "animation/GDoubleAnimation.h"
 #include "animation/GSUSDoubleAnimation.h"

@@ -1,6 +1,6 @@
-#include "SurfOnSea.h"
-#include "RiverSurface.h"
-#include "VevuzModule.h"
+#include "plugins/Vevuz/SurfOnSea.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/VevuzModule.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"

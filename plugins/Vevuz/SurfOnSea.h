@@ -28,8 +28,8 @@
 // Esc in the catch-up never makes a later apply emit a frame twice.
 #pragma once
 
-#include "RiverSurfaceModifier.h"
-#include "WaterDroppletManager.h"
+#include "plugins/Vevuz/RiverSurfaceModifier.h"
+#include "plugins/Vevuz/WaterDroppletManager.h"
 
 #include "animation/GDoubleAnimation.h"
 #include "animation/GSUSDoubleAnimation.h"

@@ -4,7 +4,7 @@
 // of their dialogs' controls (WaterNumbersPage).
 #pragma once
 
-#include "PerturbationPages.h"
+#include "plugins/Vevuz/PerturbationPages.h"
 
 #include "app/object_nodes/ExternalModifierHandlers.h"
 

@@ -1,9 +1,9 @@
-#include "SwimmingObject.h"
+#include "plugins/Vevuz/SwimmingObject.h"
 
-#include "RecordValues.h"
-#include "RiverSurface.h"
-#include "Splines.h"
-#include "VevuzModule.h"
+#include "plugins/Vevuz/RecordValues.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/Splines.h"
+#include "plugins/Vevuz/VevuzModule.h"
 
 #include "animation/MovieController.h"
 #include "base/CLog.h"

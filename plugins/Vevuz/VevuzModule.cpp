@@ -1,4 +1,4 @@
-#include "VevuzModule.h"
+#include "plugins/Vevuz/VevuzModule.h"
 
 #include "base/ModuleRegistry.h"
 

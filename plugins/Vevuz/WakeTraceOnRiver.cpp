@@ -1,11 +1,11 @@
-#include "WakeTraceOnRiver.h"
+#include "plugins/Vevuz/WakeTraceOnRiver.h"
 
-#include "FoamShader.h"
-#include "RecordValues.h"
-#include "RiverSurface.h"
-#include "RiverWaveKinds.h"
-#include "VevuzModule.h"
-#include "VevuzResource.h"
+#include "plugins/Vevuz/FoamShader.h"
+#include "plugins/Vevuz/RecordValues.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/RiverWaveKinds.h"
+#include "plugins/Vevuz/VevuzModule.h"
+#include "plugins/Vevuz/VevuzResource.h"
 
 #include "animation/MovieController.h"
 #include "base/CLog.h"

@@ -16,8 +16,8 @@
 // into its page's ranges (every n-th 1 to 10, a generation period at least 1).
 #pragma once
 
-#include "RiverSurfaceModifier.h"
-#include "Splines.h"
+#include "plugins/Vevuz/RiverSurfaceModifier.h"
+#include "plugins/Vevuz/Splines.h"
 
 #include "base/GObject.h"
 

@@ -1,5 +1,5 @@
-#include "WaterDroppletManager.h"
-#include "VevuzModule.h"
+#include "plugins/Vevuz/WaterDroppletManager.h"
+#include "plugins/Vevuz/VevuzModule.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"

@@ -1,10 +1,10 @@
-#include "WaterWizard.h"
+#include "plugins/Vevuz/WaterWizard.h"
 
-#include "RiverContexts.h"
-#include "RiverSurface.h"
-#include "VevuzModule.h"
-#include "VevuzResource.h"
-#include "WaterWizardDialogs.h"
+#include "plugins/Vevuz/RiverContexts.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/VevuzModule.h"
+#include "plugins/Vevuz/VevuzResource.h"
+#include "plugins/Vevuz/WaterWizardDialogs.h"
 
 #include "app/commands/ActionFrame.h"
 #include "app/commands/PropertyCommands.h"

@@ -1,8 +1,8 @@
-#include "WaveShaders.h"
+#include "plugins/Vevuz/WaveShaders.h"
 
-#include "RiverPerturbations.h"
-#include "RiverSurface.h"
-#include "VevuzModule.h"
+#include "plugins/Vevuz/RiverPerturbations.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/VevuzModule.h"
 
 #include "math/Vector2D.h"
 #include "math/ViewportRecords.h"

@@ -1,6 +1,6 @@
-#include "WetSandBesideRiver.h"
-#include "VevuzModule.h"
-#include "VevuzResource.h"
+#include "plugins/Vevuz/WetSandBesideRiver.h"
+#include "plugins/Vevuz/VevuzModule.h"
+#include "plugins/Vevuz/VevuzResource.h"
 
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"

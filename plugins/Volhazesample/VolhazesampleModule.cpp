@@ -1,5 +1,5 @@
 // The haze-speck library: its module, then its element's prototype.
-#include "VolhazesampleModule.h"
+#include "plugins/Volhazesample/VolhazesampleModule.h"
 
 #include "plugins/Volhazesample/HazeSpeck.h"
 

@@ -1,8 +1,8 @@
-#include "Ziva.h"
+#include "plugins/Ziva/Ziva.h"
 
-#include "ZivaModule.h"
-#include "ZivaResource.h"
-#include "ZivaRiverBCObject.h"
+#include "plugins/Ziva/ZivaModule.h"
+#include "plugins/Ziva/ZivaResource.h"
+#include "plugins/Ziva/ZivaRiverBCObject.h"
 
 #include "plugins/Cataract/DirArrow.h"
 #include "plugins/Cataract/ParticleComputation.h"

@@ -28,7 +28,7 @@
 // wire-view program `ParticleWireApp` (`plugins/Cataract/tests/app/`).
 #pragma once
 
-#include "ZivaEmitter.h"
+#include "plugins/Ziva/ZivaEmitter.h"
 
 #include "plugins/Cataract/ParticleEmitterBase.h"
 #include "plugins/Cataract/psys/PSys.h"

@@ -1,6 +1,6 @@
-#include "ZivaAssignRiver.h"
+#include "plugins/Ziva/ZivaAssignRiver.h"
 
-#include "Ziva.h"
+#include "plugins/Ziva/Ziva.h"
 
 #include "plugins/Vevuz/RiverSurface.h"
 

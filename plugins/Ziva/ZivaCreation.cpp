@@ -1,8 +1,8 @@
-#include "ZivaCreation.h"
+#include "plugins/Ziva/ZivaCreation.h"
 
-#include "Ziva.h"
-#include "ZivaModule.h"
-#include "ZivaResource.h"
+#include "plugins/Ziva/Ziva.h"
+#include "plugins/Ziva/ZivaModule.h"
+#include "plugins/Ziva/ZivaResource.h"
 
 #include "plugins/Cataract/DirArrow.h"
 #include "plugins/Cataract/WaterfallCreation.h"

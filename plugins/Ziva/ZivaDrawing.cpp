@@ -1,8 +1,8 @@
-#include "ZivaDrawing.h"
+#include "plugins/Ziva/ZivaDrawing.h"
 
-#include "Ziva.h"
-#include "ZivaModule.h"
-#include "ZivaResource.h"
+#include "plugins/Ziva/Ziva.h"
+#include "plugins/Ziva/ZivaModule.h"
+#include "plugins/Ziva/ZivaResource.h"
 
 #include "plugins/Cataract/WaterFall2.h"
 #include "plugins/Cataract/WaterFall2Drawing.h"

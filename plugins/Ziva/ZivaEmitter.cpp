@@ -1,6 +1,6 @@
-#include "ZivaEmitter.h"
+#include "plugins/Ziva/ZivaEmitter.h"
 
-#include "Ziva.h"
+#include "plugins/Ziva/Ziva.h"
 
 #include "math/Math.h"
 #include "scene3d/areas/Area.h"

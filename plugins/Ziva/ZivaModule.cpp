@@ -1,10 +1,10 @@
-#include "ZivaModule.h"
+#include "plugins/Ziva/ZivaModule.h"
 
-#include "Ziva.h"
-#include "ZivaAssignRiver.h"
-#include "ZivaCreation.h"
-#include "ZivaPages.h"
-#include "ZivaResource.h"
+#include "plugins/Ziva/Ziva.h"
+#include "plugins/Ziva/ZivaAssignRiver.h"
+#include "plugins/Ziva/ZivaCreation.h"
+#include "plugins/Ziva/ZivaPages.h"
+#include "plugins/Ziva/ZivaResource.h"
 
 #include "base/ModuleRegistry.h"
 #include "scene3d/selection/ObjectSelector.h"

@@ -1,9 +1,9 @@
-#include "ZivaPages.h"
+#include "plugins/Ziva/ZivaPages.h"
 
-#include "Ziva.h"
-#include "ZivaAssignRiver.h"
-#include "ZivaModule.h"
-#include "ZivaResource.h"
+#include "plugins/Ziva/Ziva.h"
+#include "plugins/Ziva/ZivaAssignRiver.h"
+#include "plugins/Ziva/ZivaModule.h"
+#include "plugins/Ziva/ZivaResource.h"
 
 #include "plugins/Cataract/DirArrow.h"
 #include "plugins/Vevuz/RiverSurface.h"

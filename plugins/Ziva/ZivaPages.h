@@ -15,7 +15,7 @@
 // Settings page (`ziva-page-settings.png`).
 #pragma once
 
-#include "ZivaEmitter.h"
+#include "plugins/Ziva/ZivaEmitter.h"
 
 #include "plugins/Cataract/ParticlePages.h"
 

@@ -1,6 +1,6 @@
-#include "ZivaRiverBCObject.h"
+#include "plugins/Ziva/ZivaRiverBCObject.h"
 
-#include "Ziva.h"
+#include "plugins/Ziva/Ziva.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "ErosionByParticle.h"
+#include "plugins/erosion/ErosionByParticle.h"
 
-#include "ErosionModule.h"
-#include "ErosionResource.h"
+#include "plugins/erosion/ErosionModule.h"
+#include "plugins/erosion/ErosionResource.h"
 
 #include "base/BaseStrings.h"
 #include "base/CLog.h"

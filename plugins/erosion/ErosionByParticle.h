@@ -30,7 +30,7 @@
 // of a level wins, levels add up, and between them the width halves and the depth keeps 80 %.
 #pragma once
 
-#include "ParticleErosion.h"
+#include "plugins/erosion/ParticleErosion.h"
 
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 

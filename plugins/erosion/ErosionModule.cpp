@@ -1,4 +1,4 @@
-#include "ErosionModule.h"
+#include "plugins/erosion/ErosionModule.h"
 
 #include "base/ModuleRegistry.h"
 

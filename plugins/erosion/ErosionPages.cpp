@@ -1,8 +1,8 @@
-#include "ErosionPages.h"
+#include "plugins/erosion/ErosionPages.h"
 
-#include "ErosionByParticle.h"
-#include "ErosionModule.h"
-#include "ErosionResource.h"
+#include "plugins/erosion/ErosionByParticle.h"
+#include "plugins/erosion/ErosionModule.h"
+#include "plugins/erosion/ErosionResource.h"
 
 #include "platform/mfc/afxdlg.h"
 

@@ -1,4 +1,4 @@
-#include "ParticleErosion.h"
+#include "plugins/erosion/ParticleErosion.h"
 
 #include "base/CLog.h"
 #include "math/Math.h"

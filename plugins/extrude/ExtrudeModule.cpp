@@ -1,10 +1,10 @@
 // The module's start-up: the meta-classes of the displacement shader, of
 // its page's handler and of its node, and the node's registration for the
 // shader, in the order of the module's class table.
-#include "ExtrudeModule.h"
+#include "plugins/extrude/ExtrudeModule.h"
 
-#include "ExtrudePages.h"
-#include "ExtrudeShader.h"
+#include "plugins/extrude/ExtrudePages.h"
+#include "plugins/extrude/ExtrudeShader.h"
 
 #include "base/ModuleRegistry.h"
 

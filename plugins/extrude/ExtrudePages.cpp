@@ -1,7 +1,7 @@
-#include "ExtrudePages.h"
+#include "plugins/extrude/ExtrudePages.h"
 
-#include "ExtrudeModule.h"
-#include "ExtrudeShader.h"
+#include "plugins/extrude/ExtrudeModule.h"
+#include "plugins/extrude/ExtrudeShader.h"
 
 namespace
 {

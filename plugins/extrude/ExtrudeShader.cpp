@@ -1,4 +1,4 @@
-#include "ExtrudeShader.h"
+#include "plugins/extrude/ExtrudeShader.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"

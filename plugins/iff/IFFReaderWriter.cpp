@@ -1,8 +1,8 @@
-#include "IFFReaderWriter.h"
+#include "plugins/iff/IFFReaderWriter.h"
 
-#include "IffChunks.h"
-#include "IffOptionsDialog.h"
-#include "iffModule.h"
+#include "plugins/iff/IffChunks.h"
+#include "plugins/iff/IffOptionsDialog.h"
+#include "plugins/iff/iffModule.h"
 
 #include "base/CLog.h"
 #include "base/GSUSInfo.h"

@@ -1,4 +1,4 @@
-#include "IffChunks.h"
+#include "plugins/iff/IffChunks.h"
 
 #include "base/pstream.h"
 #include "image/ImageReaderWriter.h"

@@ -1,6 +1,6 @@
 // Maya CIMG pictures: the version, the tile header, tiles of colour (alpha,
 // blue, green, red) and of depth, and the clipping planes.
-#include "IffChunks.h"
+#include "plugins/iff/IffChunks.h"
 
 #include "base/pstream.h"
 #include "image/ImageReaderWriter.h"

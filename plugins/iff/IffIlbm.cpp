@@ -1,6 +1,6 @@
 // ILBM bitmaps: the bitmap header, the colour map and the interleaved bit
 // planes of the body (1 to 8 planes indexed, 24 planes RGB; written with 24).
-#include "IffChunks.h"
+#include "plugins/iff/IffChunks.h"
 
 #include "base/pstream.h"
 #include "image/ImageReaderWriter.h"

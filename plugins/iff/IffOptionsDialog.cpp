@@ -1,6 +1,6 @@
-#include "IffOptionsDialog.h"
+#include "plugins/iff/IffOptionsDialog.h"
 
-#include "iffModule.h"
+#include "plugins/iff/iffModule.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "iffModule.h"
+#include "plugins/iff/iffModule.h"
 
 #include "base/ModuleRegistry.h"
 

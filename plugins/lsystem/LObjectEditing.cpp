@@ -1,9 +1,9 @@
-#include "LObjectEditing.h"
+#include "plugins/lsystem/LObjectEditing.h"
 
-#include "LSystemDocTemplate.h"
-#include "LSystemModule.h"
-#include "LSystemResource.h"
-#include "LSystemSource.h"
+#include "plugins/lsystem/LSystemDocTemplate.h"
+#include "plugins/lsystem/LSystemModule.h"
+#include "plugins/lsystem/LSystemResource.h"
+#include "plugins/lsystem/LSystemSource.h"
 
 #include "app/editor/PropertiesEditor.h"
 #include "gui/objectdb/ODBPlacement.h"

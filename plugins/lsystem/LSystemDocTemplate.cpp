@@ -1,8 +1,8 @@
-#include "LSystemDocTemplate.h"
+#include "plugins/lsystem/LSystemDocTemplate.h"
 
-#include "LSystemResource.h"
-#include "LSystemSource.h"
-#include "LSystemView.h"
+#include "plugins/lsystem/LSystemResource.h"
+#include "plugins/lsystem/LSystemSource.h"
+#include "plugins/lsystem/LSystemView.h"
 
 #include "base/GObjectPlace.h"
 #include "platform/mfc/afxapp.h"

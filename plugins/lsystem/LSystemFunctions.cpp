@@ -1,10 +1,10 @@
-#include "LSystemFunctions.h"
+#include "plugins/lsystem/LSystemFunctions.h"
 
-#include "LSystemDocTemplate.h"
-#include "LSystemModule.h"
-#include "LSystemSource.h"
-#include "LSystemTarget.h"
-#include "LSystemView.h"
+#include "plugins/lsystem/LSystemDocTemplate.h"
+#include "plugins/lsystem/LSystemModule.h"
+#include "plugins/lsystem/LSystemSource.h"
+#include "plugins/lsystem/LSystemTarget.h"
+#include "plugins/lsystem/LSystemView.h"
 
 #include "base/GObjectPlace.h"
 #include "gui/application/ScriptConsent.h"

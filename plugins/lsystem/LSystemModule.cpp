@@ -1,6 +1,6 @@
-#include "LSystemModule.h"
+#include "plugins/lsystem/LSystemModule.h"
 
-#include "LSystemDocTemplate.h"
+#include "plugins/lsystem/LSystemDocTemplate.h"
 
 #include "base/ModuleRegistry.h"
 #include "platform/mfc/afxapp.h"

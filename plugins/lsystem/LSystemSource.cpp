@@ -1,8 +1,8 @@
-#include "LSystemSource.h"
+#include "plugins/lsystem/LSystemSource.h"
 
-#include "LSystemDocTemplate.h"
-#include "LSystemTarget.h"
-#include "LSystemView.h"
+#include "plugins/lsystem/LSystemDocTemplate.h"
+#include "plugins/lsystem/LSystemTarget.h"
+#include "plugins/lsystem/LSystemView.h"
 
 #include "app/viewports/CreationCommands.h"
 #include "base/GFile.h"

@@ -1,6 +1,6 @@
-#include "LSystemTarget.h"
+#include "plugins/lsystem/LSystemTarget.h"
 
-#include "LSystemModule.h"
+#include "plugins/lsystem/LSystemModule.h"
 
 #include "gui/dialogs/MsgBox.h"
 

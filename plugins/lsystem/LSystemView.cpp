@@ -1,9 +1,9 @@
-#include "LSystemView.h"
+#include "plugins/lsystem/LSystemView.h"
 
-#include "LSystemResource.h"
-#include "LSystemSource.h"
-#include "LSystemTarget.h"
-#include "LSystemViewManager.h"
+#include "plugins/lsystem/LSystemResource.h"
+#include "plugins/lsystem/LSystemSource.h"
+#include "plugins/lsystem/LSystemTarget.h"
+#include "plugins/lsystem/LSystemViewManager.h"
 
 #include "gui/dialogs/MsgBox.h"
 #include "gui/responders/GMover.h"

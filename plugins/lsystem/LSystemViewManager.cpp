@@ -1,8 +1,8 @@
-#include "LSystemViewManager.h"
+#include "plugins/lsystem/LSystemViewManager.h"
 
-#include "LSystemModule.h"
-#include "LSystemResource.h"
-#include "LSystemView.h"
+#include "plugins/lsystem/LSystemModule.h"
+#include "plugins/lsystem/LSystemResource.h"
+#include "plugins/lsystem/LSystemView.h"
 
 #include "gui/GLongTask.h"
 #include "gui/dialogs/MsgBox.h"

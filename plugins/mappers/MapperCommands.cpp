@@ -1,9 +1,9 @@
-#include "MapperCommands.h"
+#include "plugins/mappers/MapperCommands.h"
 
-#include "MapperDialogs.h"
-#include "MappersModule.h"
-#include "MappingFrame.h"
-#include "MappingModifier.h"
+#include "plugins/mappers/MapperDialogs.h"
+#include "plugins/mappers/MappersModule.h"
+#include "plugins/mappers/MappingFrame.h"
+#include "plugins/mappers/MappingModifier.h"
 
 #include "gui/dialogs/MsgBox.h"
 #include "platform/mfc/afxwin.h"

@@ -1,7 +1,7 @@
-#include "MapperDialogs.h"
+#include "plugins/mappers/MapperDialogs.h"
 
-#include "MappersModule.h"
-#include "MappingFrame.h"
+#include "plugins/mappers/MappersModule.h"
+#include "plugins/mappers/MappingFrame.h"
 
 #include "math/Matrix3D.h"
 #include "platform/mfc/afxwin.h"

@@ -4,7 +4,7 @@
 // one group, or groups by the angle between faces).
 #pragma once
 
-#include "MapperCommands.h"
+#include "plugins/mappers/MapperCommands.h"
 
 #include "gui/dialogs/GDialog.h"
 

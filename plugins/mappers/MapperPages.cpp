@@ -1,9 +1,9 @@
-#include "MapperPages.h"
+#include "plugins/mappers/MapperPages.h"
 
-#include "MappersModule.h"
-#include "MappingFrame.h"
-#include "MappingShaders.h"
-#include "UVModifierShader.h"
+#include "plugins/mappers/MappersModule.h"
+#include "plugins/mappers/MappingFrame.h"
+#include "plugins/mappers/MappingShaders.h"
+#include "plugins/mappers/UVModifierShader.h"
 
 #include "gui/dialogs/MsgBox.h"
 #include "math/Matrix3D.h"

@@ -1,13 +1,13 @@
 // The module's start-up: the meta-class of each class (its type record
 // first) and the registrators, in the order of the module's class table.
 // Unloading destroys them in reverse.
-#include "MappersModule.h"
+#include "plugins/mappers/MappersModule.h"
 
-#include "MapperCommands.h"
-#include "MapperPages.h"
-#include "MappingModifier.h"
-#include "MappingShaders.h"
-#include "UVModifierShader.h"
+#include "plugins/mappers/MapperCommands.h"
+#include "plugins/mappers/MapperPages.h"
+#include "plugins/mappers/MappingModifier.h"
+#include "plugins/mappers/MappingShaders.h"
+#include "plugins/mappers/UVModifierShader.h"
 
 #include "base/ModuleRegistry.h"
 #include "scene3d/actions/ActionInfoWithIcon.h"

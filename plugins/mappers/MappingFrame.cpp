@@ -1,4 +1,4 @@
-#include "MappingFrame.h"
+#include "plugins/mappers/MappingFrame.h"
 
 Vector3D mappers::FrameXAxis(const Vector3D& z)
 {

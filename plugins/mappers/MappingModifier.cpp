@@ -1,6 +1,6 @@
-#include "MappingModifier.h"
+#include "plugins/mappers/MappingModifier.h"
 
-#include "MappingFrame.h"
+#include "plugins/mappers/MappingFrame.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"

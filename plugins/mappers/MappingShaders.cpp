@@ -1,6 +1,6 @@
-#include "MappingShaders.h"
+#include "plugins/mappers/MappingShaders.h"
 
-#include "MappingFrame.h"
+#include "plugins/mappers/MappingFrame.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"

@@ -1,6 +1,6 @@
-#include "UVModifierShader.h"
+#include "plugins/mappers/UVModifierShader.h"
 
-#include "MappingFrame.h"
+#include "plugins/mappers/MappingFrame.h"
 
 #include "base/GException.h"
 #include "base/GSUSInfo.h"

@@ -1,6 +1,6 @@
 #include "plugins/sky/AltostratusClouds.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "plugins/Skysample/SkyGeometry.h"
 

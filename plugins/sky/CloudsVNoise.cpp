@@ -1,6 +1,6 @@
 #include "plugins/sky/CloudsVNoise.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "plugins/Patterna/ValueNoise.h"
 #include "plugins/Skysample/SkyGeometry.h"

@@ -1,6 +1,6 @@
 #include "plugins/sky/CompoundSky.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "plugins/sky/SkyLayer.h"
 

@@ -1,6 +1,6 @@
 #include "plugins/sky/GenericCloudsLayer.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "base/pstream.h"
 #include "math/GBox.h"

@@ -1,6 +1,6 @@
 #include "plugins/sky/Mrv20CloudsLayer.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 // The class is found as "Mrv20CloudsLayer"; its type is named after the
 // creator it stands for.

@@ -1,6 +1,6 @@
 #include "plugins/sky/RampLayer.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "plugins/Skysample/RampGeometry.h"
 

@@ -1,6 +1,6 @@
 #include "plugins/sky/RandomStars.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "plugins/Skysample/StarsGeometry.h"
 

@@ -1,6 +1,6 @@
 #include "plugins/sky/SkyCloudPages.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "plugins/sky/CloudsPhotometry.h"
 #include "plugins/sky/CloudsVNoise.h"

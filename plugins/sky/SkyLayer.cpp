@@ -1,7 +1,7 @@
 #include "plugins/sky/SkyLayer.h"
 #include "gui/NamesMapper.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "plugins/Skysample/SkyGeometry.h"
 #include "plugins/sky/CompoundSky.h"

@@ -3,7 +3,7 @@
 #include "plugins/sky/SkyCloudPages.h"
 #include "plugins/sky/SkyMoonPages.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "plugins/sky/BitmapSkyLayer.h"
 #include "plugins/sky/GenericCloudsLayer.h"

@@ -1,6 +1,6 @@
 #include "plugins/sky/SkyMapping.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"

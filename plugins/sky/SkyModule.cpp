@@ -1,4 +1,4 @@
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "base/BaseStrings.h"
 #include "base/GException.h"

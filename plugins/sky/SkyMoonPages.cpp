@@ -1,6 +1,6 @@
 #include "plugins/sky/SkyMoonPages.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "plugins/sky/Moon.h"
 #include "plugins/sky/SkyLayerPages.h"

@@ -1,6 +1,6 @@
 #include "plugins/sky/SkyMotion.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "base/pstream.h"
 

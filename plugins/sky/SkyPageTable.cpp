@@ -2,7 +2,7 @@
 
 #include "animation/GSUSDoubleAnimation.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "animation/GAnimationTrack.h"
 #include "app/AppModule.h"

@@ -1,6 +1,6 @@
 #include "plugins/sky/SkyVariator.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "plugins/sky/CompoundSky.h"
 

@@ -1,6 +1,6 @@
 #include "plugins/sky/SkyVariatorCommand.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "plugins/sky/CompoundSky.h"
 #include "plugins/sky/SkyVariator.h"

@@ -1,6 +1,6 @@
 #include "plugins/sky/SkyVolumeLightPages.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "plugins/sky/VolumetricHazeFilter.h"
 

@@ -1,6 +1,6 @@
 #include "plugins/sky/SunDiskWithHalo.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "plugins/Skysample/SunGeometries.h"
 

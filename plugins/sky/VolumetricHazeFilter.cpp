@@ -1,6 +1,6 @@
-#include "VolumetricHazeFilter.h"
+#include "plugins/sky/VolumetricHazeFilter.h"
 
-#include "SkyModule.h"
+#include "plugins/sky/SkyModule.h"
 
 #include "base/BaseStrings.h"
 #include "base/GException.h"

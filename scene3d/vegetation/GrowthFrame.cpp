@@ -1,4 +1,4 @@
-#include "GrowthFrame.h"
+#include "scene3d/vegetation/GrowthFrame.h"
 
 #include "math/Matrix3D.h"
 #include "scene3d/viewbase/RenderingProgress.h"

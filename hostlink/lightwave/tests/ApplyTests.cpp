@@ -1,6 +1,6 @@
 // Set Object, Remove Object and Set Key Frame over the link, carried out
 // by the stand-in Layout with LightWaveLink loaded.
-#include "LightWaveTestSupport.h"
+#include "hostlink/lightwave/tests/LightWaveTestSupport.h"
 
 #include "hostlink/client/testing/MeshCorners.h"
 #include "hostlink/comm/protocol/Payloads.h"

@@ -1,7 +1,7 @@
 // The capture servers, the application's shadows in LightWave's renders,
 // the framing of shadow lights and the camera-view mask, in this program's
 // own copy of the module's code.
-#include "LightWaveTestSupport.h"
+#include "hostlink/lightwave/tests/LightWaveTestSupport.h"
 
 #include "hostlink/lightwave/Rendering.h"
 #include "hostlink/lightwave/SceneChanges.h"

@@ -5,7 +5,7 @@
 // falls on LightWave's ground (lightwave-application-shadow.png), and a
 // Layout view with two bounding boxes the link applied
 // (lightwave-bounding-boxes.png).
-#include "LightWaveTestSupport.h"
+#include "hostlink/lightwave/tests/LightWaveTestSupport.h"
 
 #include "platform/program/DisplayStage.h"
 

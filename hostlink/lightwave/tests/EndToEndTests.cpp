@@ -6,7 +6,7 @@
 // six faces of its omni light coming to the application first, and an
 // A-buffer of the same view. The composed frame is kept as
 // build/screenshots/lightwave-zbuffer.png.
-#include "LightWaveTestSupport.h"
+#include "hostlink/lightwave/tests/LightWaveTestSupport.h"
 
 #include "hostlink/comm/protocol/RenderRequest.h"
 #include "hostlink/server/tests/LinkTestSupport.h"

@@ -2,7 +2,7 @@
 // placing items from link descriptions and the LWO2 object files, run on
 // this thread by this program's own copy of the module's code against the
 // stand-in Layout, which carries the commands out.
-#include "LightWaveTestSupport.h"
+#include "hostlink/lightwave/tests/LightWaveTestSupport.h"
 
 #include "hostlink/lightwave/LwoWriter.h"
 #include "hostlink/lightwave/SceneChanges.h"

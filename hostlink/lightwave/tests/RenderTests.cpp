@@ -1,7 +1,7 @@
 // Rendering for the application: depth, coverage and shadow-map renders
 // over the fake link server, rendered by the stand-in Layout, and the
 // capture, shadow and mask code of this program's own copy of the module.
-#include "LightWaveTestSupport.h"
+#include "hostlink/lightwave/tests/LightWaveTestSupport.h"
 
 #include "hostlink/comm/protocol/Payloads.h"
 #include "hostlink/lightwave/Rendering.h"

@@ -1,7 +1,7 @@
 // Requests of the link on LightWave's main thread: the notifications over
 // the fake link server, and the workers by code in this program's own copy
 // of the module's code.
-#include "LightWaveTestSupport.h"
+#include "hostlink/lightwave/tests/LightWaveTestSupport.h"
 
 #include "hostlink/comm/protocol/Payloads.h"
 #include "platform/messages.h"

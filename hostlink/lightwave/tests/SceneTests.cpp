@@ -1,7 +1,7 @@
 // Meshes, the object list and object descriptions of LightWave's scene,
 // read on this thread from the stand-in Layout's services by this
 // program's own copy of the module's code.
-#include "LightWaveTestSupport.h"
+#include "hostlink/lightwave/tests/LightWaveTestSupport.h"
 
 #include "hostlink/lightwave/MeshSnapshot.h"
 #include "hostlink/lightwave/SceneReaders.h"

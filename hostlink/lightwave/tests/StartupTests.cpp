@@ -1,6 +1,6 @@
 // LightWaveLink's start-up and its panel "Comm Utility", in the stand-in
 // Layout and against the fake link server.
-#include "LightWaveTestSupport.h"
+#include "hostlink/lightwave/tests/LightWaveTestSupport.h"
 
 #include "hostlink/comm/protocol/Payloads.h"
 #include "platform/program/TestSupport.h"

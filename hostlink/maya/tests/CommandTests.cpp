@@ -1,7 +1,7 @@
 // commObj as a user or script types it: one table of command lines in
 // order, each with what the application's server does meanwhile, the
 // result, the message and whether a liaison exists afterwards.
-#include "MayaTestSupport.h"
+#include "hostlink/maya/tests/MayaTestSupport.h"
 
 #include "hostlink/comm/protocol/Payloads.h"
 

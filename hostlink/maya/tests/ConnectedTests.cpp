@@ -1,8 +1,8 @@
 // Maya connected to the application: notifications carried to Maya's
 // main thread, and the liaison's end at a logout, an unload and Maya's
 // quit.
-#include "MayaTestSupport.h"
-#include "RenderSupport.h"
+#include "hostlink/maya/tests/MayaTestSupport.h"
+#include "hostlink/maya/tests/RenderSupport.h"
 
 #include "hostlink/comm/protocol/Payloads.h"
 #include "hostsdk/common/Watchdog.h"

@@ -3,7 +3,7 @@
 // application, and the buttons swap. The screenshots are kept as
 // build/screenshots/maya-comm-window.png and
 // maya-comm-window-connected.png.
-#include "MayaTestSupport.h"
+#include "hostlink/maya/tests/MayaTestSupport.h"
 
 #include "platform/program/DisplayStage.h"
 

@@ -6,8 +6,8 @@
 // depth buffer of its camera over the application's ground, with the six
 // depth maps of Maya's point light coming to the application first. The
 // composed frame is kept as build/screenshots/maya-zbuffer.png.
-#include "MayaTestSupport.h"
-#include "RenderSupport.h"
+#include "hostlink/maya/tests/MayaTestSupport.h"
+#include "hostlink/maya/tests/RenderSupport.h"
 
 #include "hostlink/comm/protocol/RenderRequest.h"
 #include "hostlink/server/tests/LinkTestSupport.h"

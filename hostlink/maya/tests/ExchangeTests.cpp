@@ -1,7 +1,7 @@
 // Maya's objects fetched for the application (108) in this process, which
 // is Maya's main thread: each kind's reader over the playback range, the
 // descendants of a group, and what cannot be copied.
-#include "MayaTestSupport.h"
+#include "hostlink/maya/tests/MayaTestSupport.h"
 
 #include "hostlink/maya/SceneExchange.h"
 #include "hostsdk/maya/include/MAnimControl.h"

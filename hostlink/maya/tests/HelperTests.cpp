@@ -1,6 +1,6 @@
 // The scene helpers against the stand-in Maya: frames of the playback
 // range, names, MEL strings and the splitting of polygons.
-#include "MayaTestSupport.h"
+#include "hostlink/maya/tests/MayaTestSupport.h"
 
 #include "hostlink/maya/SceneHelpers.h"
 #include "hostsdk/maya/include/MAnimControl.h"

@@ -1,6 +1,6 @@
 // mayasim as Maya's own process, with the plug-in loaded as Maya loads
 // it, against the application's server in this test.
-#include "MayaTestSupport.h"
+#include "hostlink/maya/tests/MayaTestSupport.h"
 
 #include "hostsdk/common/Watchdog.h"
 #include "platform/program/TestSupport.h"

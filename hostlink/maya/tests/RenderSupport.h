@@ -4,7 +4,7 @@
 // requests.
 #pragma once
 
-#include "MayaTestSupport.h"
+#include "hostlink/maya/tests/MayaTestSupport.h"
 
 #include "hostlink/maya/RenderFrames.h"
 #include "hostlink/maya/ShaderNodes.h"

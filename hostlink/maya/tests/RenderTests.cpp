@@ -2,7 +2,7 @@
 // the two shading nodes, the shader insertion and its undo, depth buffers
 // and A-buffers of the application's camera, and that every request puts
 // Maya back as it found it.
-#include "RenderSupport.h"
+#include "hostlink/maya/tests/RenderSupport.h"
 
 #include "hostlink/maya/FragmentStore.h"
 #include "hostsdk/maya/include/MDataBlock.h"

@@ -2,7 +2,7 @@
 // captured of Maya's depth maps (116), the order in which a point light's
 // six maps are flushed, and the application's buffers merged into Maya's
 // maps while it renders a frame (render type 1).
-#include "RenderSupport.h"
+#include "hostlink/maya/tests/RenderSupport.h"
 
 #include "hostlink/maya/ShadowMaps.h"
 #include "platform/program/MessageBoxAnswer.h"

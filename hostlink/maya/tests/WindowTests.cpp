@@ -1,7 +1,7 @@
 // The liaison window as a person uses it: the script opens it, its
 // buttons connect and disconnect; and LinkUI started from the plug-in's
 // folder.
-#include "MayaTestSupport.h"
+#include "hostlink/maya/tests/MayaTestSupport.h"
 
 #include "hostlink/comm/protocol/Payloads.h"
 

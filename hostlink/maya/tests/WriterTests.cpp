@@ -2,7 +2,7 @@
 // which is Maya's main thread: names and markers of new nodes, the axes
 // and keys of transforms, a spot light's cone, updates and what is
 // refused.
-#include "MayaTestSupport.h"
+#include "hostlink/maya/tests/MayaTestSupport.h"
 
 #include "hostlink/client/LinkValues.h"
 #include "hostlink/client/testing/MeshCorners.h"

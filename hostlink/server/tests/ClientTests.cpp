@@ -1,7 +1,7 @@
 // The shared link client against a server of the test's own: how it
 // resolves hosts, and how it reads on after every notification it could
 // read and answer.
-#include "LinkTestSupport.h"
+#include "hostlink/server/tests/LinkTestSupport.h"
 
 #include "hostlink/comm/protocol/RenderRequest.h"
 

@@ -1,5 +1,5 @@
 // The link server module's start, stop and log.
-#include "LinkTestSupport.h"
+#include "hostlink/server/tests/LinkTestSupport.h"
 
 #include "hostlink/server/CommServerModule.h"
 #include "hostlink/server/ServerLog.h"

@@ -1,7 +1,7 @@
 // Relays of the link server between real clients on loopback: object
 // lists, copies with name tags, key frames, and renders whose buffer
 // passes from stand-in host to stand-in host.
-#include "LinkTestSupport.h"
+#include "hostlink/server/tests/LinkTestSupport.h"
 
 #include "hostlink/comm/protocol/RenderRequest.h"
 

@@ -1,7 +1,7 @@
 // The link server against peers that break the rules: other users,
 // unpaired and silent connections, garbage and lies on the wire, peers
 // that die at every step, and a stop with everyone connected.
-#include "LinkTestSupport.h"
+#include "hostlink/server/tests/LinkTestSupport.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // Sessions of the link server as one table of cases over real loopback
 // connections, and what a session's UI is told.
-#include "LinkTestSupport.h"
+#include "hostlink/server/tests/LinkTestSupport.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 // a process that attaches as many pairs as it can, and a host that stays
 // silent in a relay. Each is closed at its deadline, refused or slowed
 // while another client is served within a second.
-#include "LinkTestSupport.h"
+#include "hostlink/server/tests/LinkTestSupport.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 // Transforms over XSI's play range, against the stand-in XSI: sampled
 // into "WCSMatrix", written back as curves of the nine channels, keyed
 // one frame at a time.
-#include "XsiTestSupport.h"
+#include "hostlink/xsi/tests/XsiTestSupport.h"
 
 #include "hostlink/comm/SceneException.h"
 #include "hostlink/xsi/XsiLink.h"

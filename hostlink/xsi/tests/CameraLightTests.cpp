@@ -1,7 +1,7 @@
 // Cameras and lights between XSI and the link, against the stand-in XSI:
 // the readers over the play range, the writers, the render camera, and
 // every kind read, written into a fresh scene and read again.
-#include "XsiTestSupport.h"
+#include "hostlink/xsi/tests/XsiTestSupport.h"
 
 #include "hostlink/xsi/XsiLink.h"
 

@@ -1,6 +1,6 @@
 // XSI objects as the link's descriptions, against the stand-in XSI: meshes
 // as triangles of GLU with a normal each, and their way back into XSI.
-#include "XsiTestSupport.h"
+#include "hostlink/xsi/tests/XsiTestSupport.h"
 
 #include "hostlink/xsi/XsiLink.h"
 

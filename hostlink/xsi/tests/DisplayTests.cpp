@@ -2,7 +2,7 @@
 // and calls Go against the application, which makes the session; the box
 // "Client has been successfully attached" shows and is kept as
 // build/screenshots/xsi-attached.png, and its OK button ends it.
-#include "XsiTestSupport.h"
+#include "hostlink/xsi/tests/XsiTestSupport.h"
 
 #include "platform/program/DisplayStage.h"
 

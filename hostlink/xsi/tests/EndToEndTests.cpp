@@ -5,7 +5,7 @@
 // its own ground, with the maps of XSI's spot and parallel lights coming
 // to it first, and a coverage buffer of the same camera. The composed
 // frame is kept as build/screenshots/xsi-zbuffer.png.
-#include "XsiTestSupport.h"
+#include "hostlink/xsi/tests/XsiTestSupport.h"
 
 #include "hostlink/comm/protocol/RenderRequest.h"
 #include "hostlink/server/tests/LinkTestSupport.h"

@@ -1,7 +1,7 @@
 // Objects both ways over the link, as the application asks: Get Object,
 // Set Key Frame, Set Object and Remove Object sent to the XSI link in the
 // stand-in XSI, answered over loopback.
-#include "XsiTestSupport.h"
+#include "hostlink/xsi/tests/XsiTestSupport.h"
 
 #include "hostlink/client/testing/MeshCorners.h"
 #include "hostlink/comm/protocol/Payloads.h"

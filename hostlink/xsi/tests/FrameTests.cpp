@@ -2,7 +2,7 @@
 // conversions, names and name paths, matrices over the play range,
 // bounding boxes, the installation folder, the shared memory block and the
 // object list.
-#include "XsiTestSupport.h"
+#include "hostlink/xsi/tests/XsiTestSupport.h"
 
 #include "hostlink/client/LinkValues.h"
 #include "hostlink/comm/SceneException.h"

@@ -1,7 +1,7 @@
 // The hop: notifications read on the client's reader are served on XSI's
 // thread through the hidden window, and refused without touching XSI when
 // XSI's main window or the hidden window is missing.
-#include "XsiTestSupport.h"
+#include "hostlink/xsi/tests/XsiTestSupport.h"
 
 #include "hostlink/comm/protocol/Payloads.h"
 #include "hostlink/xsi/XsiLink.h"

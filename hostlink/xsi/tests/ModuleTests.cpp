@@ -1,6 +1,6 @@
 // The module as XSI meets it: its exports, its registration, its server
 // objects and their test commands.
-#include "XsiTestSupport.h"
+#include "hostlink/xsi/tests/XsiTestSupport.h"
 
 #include "hostlink/xsi/XsiLink.h"
 #include "hostsdk/xsi/include/xsi_value.h"

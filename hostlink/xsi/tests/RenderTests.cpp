@@ -2,7 +2,7 @@
 // stand-in XSI, which runs the link's own volume shaders on the stand-in
 // mental ray driver: the pass options, the frames, the hand-over block,
 // the merge of coverage fragments, the clean-up and damaged answers.
-#include "XsiTestSupport.h"
+#include "hostlink/xsi/tests/XsiTestSupport.h"
 
 #include "hostlink/client/LinkValues.h"
 #include "hostlink/comm/SceneException.h"

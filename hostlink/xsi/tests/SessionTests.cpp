@@ -1,7 +1,7 @@
 // Go, IsConnected and Logout against the application's link server: the
 // session made when needed, the refusals, and what the log and the boxes
 // say.
-#include "XsiTestSupport.h"
+#include "hostlink/xsi/tests/XsiTestSupport.h"
 
 #include "hostlink/comm/protocol/Payloads.h"
 

@@ -6,7 +6,7 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/tests/WinTestUtil.h"
 
-#include "data/MfcTest.h"
+#include "platform/tests/mfc/data/MfcTest.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "platform/mfc/afxwin.h"
 
-#include "data/MfcTest.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/tests/mfc/data/MfcTest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/mfc/afx.h"
 #include "platform/resources.h"
 
-#include "data/MfcTest.h"
+#include "platform/tests/mfc/data/MfcTest.h"
 
 #include <gtest/gtest.h>
 

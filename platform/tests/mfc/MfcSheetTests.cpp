@@ -3,7 +3,7 @@
 #include "platform/controls.h"
 #include "platform/mfc/afxwin.h"
 
-#include "data/MfcTest.h"
+#include "platform/tests/mfc/data/MfcTest.h"
 
 #include <gtest/gtest.h>
 

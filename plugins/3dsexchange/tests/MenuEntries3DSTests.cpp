@@ -8,7 +8,7 @@
 // into first alone, the materials question decides the material chunks,
 // cameras alone give camera records, the writer's warnings show in the
 // log dialog; every operation gives the input scale back as it found it.
-#include "Scenes3DS.h"
+#include "plugins/3dsexchange/tests/Scenes3DS.h"
 
 #include "animation/MovieController.h"
 #include "app/AppResource.h"

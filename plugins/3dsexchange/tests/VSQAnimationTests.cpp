@@ -3,7 +3,7 @@
 // change, keys interpolate between frames (and hold before the first and
 // after the last), lines it does not know or cannot hold are passed over,
 // baking makes keys at the key frames, and a project keeps only the path.
-#include "Scenes3DS.h"
+#include "plugins/3dsexchange/tests/Scenes3DS.h"
 
 #include "animation/MovieController.h"
 #include "app/external/ImportReport.h"

@@ -9,7 +9,7 @@
 // 1025 x 1025 terrain as collision object runs beside that loop extended by
 // the ground test every landscape object makes: a bilinear height of the
 // grid at the end of each step and a bounce off it. Prints the ratios.
-#include "PlainFlights.h"
+#include "plugins/Cataract/benchmarks/PlainFlights.h"
 
 #include "plugins/Cataract/WaterFall2Emitter.h"
 #include "plugins/Cataract/psys/LandBCObject.h"

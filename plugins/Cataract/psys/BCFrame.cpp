@@ -1,4 +1,4 @@
-#include "BCFrame.h"
+#include "plugins/Cataract/psys/BCFrame.h"
 
 #include "scene3d/G3D_Object.h"
 

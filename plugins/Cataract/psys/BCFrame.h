@@ -5,7 +5,7 @@
 // the target's local directions back into the particle frame.
 #pragma once
 
-#include "PSys.h"
+#include "plugins/Cataract/psys/PSys.h"
 
 #include "math/Matrix3D.h"
 

@@ -1,4 +1,4 @@
-#include "LandBCObject.h"
+#include "plugins/Cataract/psys/LandBCObject.h"
 
 #include "scene3d/meshes/ProjectableMesh.h"
 

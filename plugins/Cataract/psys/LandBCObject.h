@@ -28,8 +28,8 @@
 // the same whether its particles met the water or not.
 #pragma once
 
-#include "BCFrame.h"
-#include "PSys.h"
+#include "plugins/Cataract/psys/BCFrame.h"
+#include "plugins/Cataract/psys/PSys.h"
 
 class G3D_Object;
 class ProjectableMesh;

@@ -1,4 +1,4 @@
-#include "MeshBCObject.h"
+#include "plugins/Cataract/psys/MeshBCObject.h"
 
 #include "math/GBox.h"
 #include "math/VectorAxis.h"

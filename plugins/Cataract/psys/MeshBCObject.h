@@ -9,8 +9,8 @@
 // MeshBCObject reads a RenderableMesh, TriMeshBCObject a GTriMesh.
 #pragma once
 
-#include "BCFrame.h"
-#include "PSys.h"
+#include "plugins/Cataract/psys/BCFrame.h"
+#include "plugins/Cataract/psys/PSys.h"
 
 #include "math/Vector3D.h"
 

@@ -1,4 +1,4 @@
-#include "PSys.h"
+#include "plugins/Cataract/psys/PSys.h"
 
 #include "base/CLog.h"
 

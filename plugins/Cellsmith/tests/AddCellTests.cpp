@@ -2,7 +2,7 @@
 // branch drawn point by point and stored by the right button as one
 // insertion, a branch that holds its jump cell only, and a click while
 // another plant is selected.
-#include "CellsmithFixture.h"
+#include "plugins/Cellsmith/tests/CellsmithFixture.h"
 
 #include "plugins/Cellsmith/AddCellContexts.h"
 #include "plugins/Cellsmith/TreeCommands.h"

@@ -2,7 +2,7 @@
 // with the plant L-system module loaded for the billboard cell, and once
 // without it: the default pictures in turn, a picked series loaded whole or
 // as the one picture, and a tuft on its stalk.
-#include "CellsmithFixture.h"
+#include "plugins/Cellsmith/tests/CellsmithFixture.h"
 
 #include "plugins/Cellsmith/AddCellContexts.h"
 

@@ -2,7 +2,7 @@
 // test plant: what one undo step brings back, which removed cells the
 // deletion releases, the filter's page following the switch, and what
 // becomes of commands whose context or plant is gone.
-#include "CellsmithFixture.h"
+#include "plugins/Cellsmith/tests/CellsmithFixture.h"
 
 #include "plugins/Cellsmith/CellCommands.h"
 #include "plugins/Cellsmith/CellOperations.h"

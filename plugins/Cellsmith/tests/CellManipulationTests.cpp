@@ -3,7 +3,7 @@
 // for bit, the gizmo at
 // the mean end of the selection, and a press off the gizmo handing the
 // mouse back to cell selection.
-#include "CellsmithFixture.h"
+#include "plugins/Cellsmith/tests/CellsmithFixture.h"
 
 #include "plugins/Cellsmith/CellManipulationContexts.h"
 #include "plugins/Cellsmith/CellTransformCommands.h"

@@ -1,7 +1,7 @@
 // The routines on the selected cells of the test plant, as one table: each
 // row selects cells, runs one routine and checks the frames and points it
 // leaves.
-#include "CellsmithFixture.h"
+#include "plugins/Cellsmith/tests/CellsmithFixture.h"
 
 #include "plugins/Cellsmith/CellOperations.h"
 

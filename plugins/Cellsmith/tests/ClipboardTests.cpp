@@ -2,7 +2,7 @@
 // selection into another plant and paste it in front of cells or as forks,
 // and the clipboard commands with what their undo and redo bring back,
 // the plant compared through its skeleton text.
-#include "CellsmithFixture.h"
+#include "plugins/Cellsmith/tests/CellsmithFixture.h"
 
 #include "plugins/Cellsmith/CellOperations.h"
 #include "plugins/Cellsmith/CellPasting.h"

@@ -2,7 +2,7 @@
 // the selected stumps with their materials and sizes, what undo, redo and
 // the release of the command do with the nodes, the leaves' turns, and the
 // material command with its dialog answered by script.
-#include "CellsmithFixture.h"
+#include "plugins/Cellsmith/tests/CellsmithFixture.h"
 
 #include "plugins/Cellsmith/CellOperations.h"
 #include "plugins/Cellsmith/TreeCommands.h"

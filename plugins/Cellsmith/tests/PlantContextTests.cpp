@@ -2,7 +2,7 @@
 // mouse, the nearest-cell picker, the tool palette's states as plant
 // editing is entered and left, and the cell selection by scripted clicks
 // and drags with its drawing.
-#include "CellsmithFixture.h"
+#include "plugins/Cellsmith/tests/CellsmithFixture.h"
 
 #include "plugins/Cellsmith/CellOperations.h"
 #include "plugins/Cellsmith/CellsmithResource.h"

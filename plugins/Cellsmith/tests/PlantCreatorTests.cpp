@@ -2,7 +2,7 @@
 // and keys: the finished trunk in the scene in one undo step, a trunk
 // without segments discarded, view navigation with Alt, the creator's menu
 // and its labels, and no plant left behind when the context is left.
-#include "CellsmithFixture.h"
+#include "plugins/Cellsmith/tests/CellsmithFixture.h"
 
 #include "plugins/Cellsmith/PlantCreator.h"
 #include "plugins/Cellsmith/PlantSkeletonExporter.h"

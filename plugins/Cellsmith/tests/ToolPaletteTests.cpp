@@ -2,7 +2,7 @@
 // button activates its context or executes its command, "Fork on paste" is
 // read at each press, a cancelled material choice executes nothing, and the
 // close box ends plant editing.
-#include "CellsmithFixture.h"
+#include "plugins/Cellsmith/tests/CellsmithFixture.h"
 
 #include "plugins/Cellsmith/PlantEditorContext.h"
 #include "plugins/Cellsmith/PlantEditorToolPalette.h"

@@ -3,7 +3,7 @@
 // READMEs' examples, the benchmark's productions) and sources that reach
 // each kind of item, at several depths and budgets, give the same trace,
 // the same stop and the same object name both ways.
-#include "GrammarTestSupport.h"
+#include "plugins/Grammarcore/tests/GrammarTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Deriving grammars built in code: rules, branches, loops, choices, the
 // recursion limits, seeds, Escape and threads.
-#include "GrammarTestSupport.h"
+#include "plugins/Grammarcore/tests/GrammarTestSupport.h"
 
 #include "image/GTools.h"
 #include "math/Math.h"

@@ -1,4 +1,4 @@
-#include "GrammarTestSupport.h"
+#include "plugins/Grammarcore/tests/GrammarTestSupport.h"
 
 #include "scene3d/G3D_Scene.h"
 

@@ -1,6 +1,6 @@
 // Objects with ancestors: rule overriding and fallback, prefixed members,
 // shared ancestors, widened members, refused circles and the object report.
-#include "GrammarTestSupport.h"
+#include "plugins/Grammarcore/tests/GrammarTestSupport.h"
 
 #include "plugins/Grammarcore/Parser.h"
 

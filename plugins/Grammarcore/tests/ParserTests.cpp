@@ -1,7 +1,7 @@
 // Parsing sources into grammars: the grammar table of accepted and refused
 // sources, the classic curves, the lsysrun tool and where errors are
 // reported.
-#include "GrammarTestSupport.h"
+#include "plugins/Grammarcore/tests/GrammarTestSupport.h"
 
 #include "plugins/Grammarcore/Parser.h"
 

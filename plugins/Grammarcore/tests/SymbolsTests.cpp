@@ -1,6 +1,6 @@
 // Parameter values are state: occurrences store their arguments into the
 // declared symbol; duplicates save and restore values; scopes resolve names.
-#include "GrammarTestSupport.h"
+#include "plugins/Grammarcore/tests/GrammarTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Commands registered by keyword for grammar classes, and the translator
 // base they act through.
-#include "GrammarTestSupport.h"
+#include "plugins/Grammarcore/tests/GrammarTestSupport.h"
 
 #include "platform/module.h"
 #include "platform/program/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "TraceGrammar.h"
+#include "plugins/Grammarcore/tools/TraceGrammar.h"
 
 #include "plugins/Grammarcore/Parser.h"
 

@@ -1,7 +1,7 @@
 // Areas of projectable meshes: made from skeleton lines by NEW, counted and
 // found by their handles, and their contour points read, moved and added
 // through the node commands.
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "plugins/Growscript/AreaOperations.h"
 

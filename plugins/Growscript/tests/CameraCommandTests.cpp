@@ -1,6 +1,6 @@
 // What scripts read of cameras and turn: fields of view, pans about the up
 // axis, and an object's size on the screen of a drawing.
-#include "RenderableScriptSupport.h"
+#include "plugins/Growscript/tests/RenderableScriptSupport.h"
 
 #include "plugins/Growscript/RenderableScripts.h"
 

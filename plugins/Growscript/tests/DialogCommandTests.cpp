@@ -1,6 +1,6 @@
 // Questions, file dialogs, the information line, Escape and the strings of
 // a run: YESNO, FILEBOX, INFOLINE, CHECKESC, DELETE_STRING and STR2FLOAT.
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"

@@ -1,6 +1,6 @@
 // RUN, SUBSTRING and MSGBOX inside scripts: the results of RUN, the source
 // window and box of a failed one, fields of texts and shown messages.
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "gui/RegistryManager.h"
 #include "gui/application/ScriptConsent.h"

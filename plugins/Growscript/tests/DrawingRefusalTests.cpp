@@ -3,7 +3,7 @@
 // with the script error "<command>: not allowed while drawing", logged
 // once for the object, and the objects keep every byte. What the drawing
 // made itself it may still change.
-#include "RenderableScriptSupport.h"
+#include "plugins/Growscript/tests/RenderableScriptSupport.h"
 
 #include "plugins/Growscript/RenderableScripts.h"
 

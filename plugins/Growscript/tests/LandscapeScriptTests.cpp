@@ -2,7 +2,7 @@
 // holding its shaders and texture contents: it makes a terrain of hills
 // with a path, a meadow and two fields, and a textured rock; the scene's
 // software rendering is kept as build/screenshots/growscript-landscape.png.
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "plugins/Growscript/AreaOperations.h"
 #include "plugins/Growscript/ScriptGrammar.h"

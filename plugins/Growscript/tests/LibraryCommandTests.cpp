@@ -1,6 +1,6 @@
 // Object libraries in scripts, on a fixture library of two folders: LOAD,
 // STORE, SET_ODB_ICON and ODB_LIST.
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "plugins/Growscript/ScriptObjects.h"
 

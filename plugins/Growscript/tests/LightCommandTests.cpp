@@ -1,6 +1,6 @@
 // AMBIENT sets and reads the scene's ambient light; NEW("Light", kind)
 // makes parallel, point and spot lights.
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lights/UniformLightSource3D.h"

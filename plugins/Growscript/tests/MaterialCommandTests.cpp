@@ -1,6 +1,6 @@
 // Materials of plants and renderable objects, colours of constant-colour
 // shaders and lights, and the pictures and mappings of texture shaders.
-#include "RenderableScriptSupport.h"
+#include "plugins/Growscript/tests/RenderableScriptSupport.h"
 
 #include "plugins/Growscript/RenderableScripts.h"
 

@@ -1,6 +1,6 @@
 // Grid and polygon meshes of NEW, and the commands that read and write a
 // grid mesh's size, vertices, normals and topology.
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "base/pstream.h"
 #include "scene3d/G3D_Scene.h"

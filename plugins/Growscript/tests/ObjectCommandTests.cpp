@@ -1,6 +1,6 @@
 // The object commands on the test scene: handles, creation, copies,
 // deletion, the output object, and the walks of the trees.
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "plugins/Growscript/ScriptTranslator.h"
 

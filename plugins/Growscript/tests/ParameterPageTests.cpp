@@ -1,7 +1,7 @@
 // The parameter pages of a script's header: the header search and the two
 // write-backs on small texts, the page tree, and the numeric and colour
 // pages driven through the property editor.
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "plugins/Growscript/GrowscriptResource.h"
 #include "plugins/Growscript/ParameterKinds.h"

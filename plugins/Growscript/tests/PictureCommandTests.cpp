@@ -1,6 +1,6 @@
 // Pictures and depth maps of scripts: their pixels, sizes and files, their
 // mixing by weights, the camera's motion blur and copies between them.
-#include "RenderableScriptSupport.h"
+#include "plugins/Growscript/tests/RenderableScriptSupport.h"
 
 #include "base/GDynamicLinkLibrary.h"
 #include "image/PixelMap.h"

@@ -1,6 +1,6 @@
 // Where scripts put objects: locations, turns, sizes, anchors and whether
 // objects and areas are shown.
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "plugins/Growscript/ScriptGrammar.h"
 #include "plugins/Growscript/ScriptTranslator.h"

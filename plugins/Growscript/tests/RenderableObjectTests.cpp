@@ -1,7 +1,7 @@
 // Objects drawn by scripts: the drawing service run at each drawing, the
 // registration of services, the object's box, its record, where a script
 // runs, and the polygons and primitives a drawing puts into its renderer.
-#include "RenderableScriptSupport.h"
+#include "plugins/Growscript/tests/RenderableScriptSupport.h"
 
 #include "plugins/Growscript/RenderableScripts.h"
 #include "plugins/Growscript/ScriptGrammar.h"

@@ -1,4 +1,4 @@
-#include "RenderableScriptSupport.h"
+#include "plugins/Growscript/tests/RenderableScriptSupport.h"
 
 #include "plugins/Growscript/RenderableScripts.h"
 #include "plugins/Growscript/ScriptObjects.h"

@@ -3,7 +3,7 @@
 // drawings of an object through a filling renderer into a picture.
 #pragma once
 
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "image/PixelMap.h"
 #include "render/tests/fixtures/RenderFixtures.h"

@@ -1,6 +1,6 @@
 // Script objects: inserted into the scene they run once and leave, after
 // the consent gate; their records keep the text; the library creator.
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "plugins/Growscript/ScriptGrammar.h"
 #include "plugins/Growscript/ScriptObjects.h"

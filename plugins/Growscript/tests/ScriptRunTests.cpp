@@ -1,6 +1,6 @@
 // Runs of script sources through "LS_SCRIPT::Builder": what a run leaves
 // behind, its errors, and the file commands on fixtures printf writes.
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "plugins/Grammarcore/Scanning.h"
 #include "plugins/Growscript/ScriptGrammar.h"

@@ -1,4 +1,4 @@
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "plugins/Growscript/ScriptGrammar.h"
 

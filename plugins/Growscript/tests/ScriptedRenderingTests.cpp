@@ -4,7 +4,7 @@
 // once for the whole rendering. The picture of a scene of scripted objects
 // (coloured polygons, lines and the pixels of a depth map read back) is
 // kept as build/screenshots/growscript-scripted-objects.png.
-#include "RenderableScriptSupport.h"
+#include "plugins/Growscript/tests/RenderableScriptSupport.h"
 
 #include "plugins/Growscript/RenderableScripts.h"
 #include "plugins/Growscript/ScriptObjects.h"

@@ -1,6 +1,6 @@
 // Grid meshes shaped into Voronoi cells, punched, smoothed, cracked and
 // sliced by the colours of a picture.
-#include "RenderableScriptSupport.h"
+#include "plugins/Growscript/tests/RenderableScriptSupport.h"
 
 #include "plugins/Growscript/RenderableScripts.h"
 

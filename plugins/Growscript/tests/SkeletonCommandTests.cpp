@@ -1,7 +1,7 @@
 // Skeleton lines through the node commands: nodes added, read and moved in
 // the scene's or the line's coordinates, closing, fractal subdivision and
 // its question, node animation and the influence on the landscape.
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "math/Matrix3D.h"
 #include "scene3d/G3D_Scene.h"

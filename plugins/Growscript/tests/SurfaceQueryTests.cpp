@@ -1,5 +1,5 @@
 // Heights, height ranges and normals of a terrain that rises along x.
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "math/FMatrix.h"
 #include "scene3d/G3D_Scene.h"

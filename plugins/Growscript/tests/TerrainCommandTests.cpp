@@ -1,6 +1,6 @@
 // Terrains of NEW, their skins, skin parameters, land vertices, visibility
 // and grid exponents.
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Scene.h"

@@ -1,6 +1,6 @@
 // The animation clock, key recording and resident scripts: FRAME, ANIMATE,
 // SET_KEY, CLEAR_KEYS and STAY_RESIDENT on the test scene's controller.
-#include "ScriptTestSupport.h"
+#include "plugins/Growscript/tests/ScriptTestSupport.h"
 
 #include "plugins/Growscript/ScriptObjects.h"
 

@@ -1,6 +1,6 @@
 // The codec as the image library sees it: found by class and by content,
 // its class-wide options and their stream, and writes that fail cleanly.
-#include "JpegTestSupport.h"
+#include "plugins/Jpegcodec/tests/JpegTestSupport.h"
 
 #include "base/FileSystem.h"
 #include "platform/commctrl.h"

@@ -1,7 +1,7 @@
 // Files the codec reads: cjpeg's files as djpeg decodes them, the rules for
 // markers and colour spaces, windows, JPEG pixels inside a record, and
 // damaged or hostile files.
-#include "JpegTestSupport.h"
+#include "plugins/Jpegcodec/tests/JpegTestSupport.h"
 
 #include "base/GObject.h"
 #include "platform/program/TestSupport.h"

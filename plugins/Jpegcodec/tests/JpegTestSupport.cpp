@@ -1,4 +1,4 @@
-#include "JpegTestSupport.h"
+#include "plugins/Jpegcodec/tests/JpegTestSupport.h"
 
 #include "base/GDynamicLinkLibrary.h"
 #include "platform/module.h"

@@ -1,7 +1,7 @@
 // Files the codec writes: baseline JFIF in a fixed segment order, tables
 // scaled from the quality, judged by djpeg and ImageMagick.
-#include "JpegTestSupport.h"
 #include "platform/program/TestSupport.h"
+#include "plugins/Jpegcodec/tests/JpegTestSupport.h"
 
 using namespace jpgtest;
 

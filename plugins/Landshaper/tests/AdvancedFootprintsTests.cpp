@@ -4,7 +4,7 @@
 // nothing, radii that are no length, and the records.
 #include "plugins/Landshaper/AdvancedFootprints.h"
 
-#include "LandshaperTestTerrain.h"
+#include "plugins/Landshaper/tests/LandshaperTestTerrain.h"
 
 #include "base/GException.h"
 #include "math/GBox.h"

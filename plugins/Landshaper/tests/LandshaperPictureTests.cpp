@@ -11,7 +11,7 @@
 #include "plugins/Landshaper/TerraceMaker.h"
 #include "plugins/erosion/ErosionByParticle.h"
 
-#include "LandshaperTestTerrain.h"
+#include "plugins/Landshaper/tests/LandshaperTestTerrain.h"
 
 #include "image/PixelMap.h"
 #include "math/GBox.h"

@@ -4,7 +4,7 @@
 // small grids, Esc, and the record.
 #include "plugins/Landshaper/RollingParticles.h"
 
-#include "LandshaperTestTerrain.h"
+#include "plugins/Landshaper/tests/LandshaperTestTerrain.h"
 
 #include "base/GException.h"
 #include "image/GTools.h"

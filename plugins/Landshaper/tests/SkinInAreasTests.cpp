@@ -3,7 +3,7 @@
 // that do nothing, and the record.
 #include "plugins/Landshaper/SkinInAreas.h"
 
-#include "LandshaperTestTerrain.h"
+#include "plugins/Landshaper/tests/LandshaperTestTerrain.h"
 
 #include "base/GException.h"
 #include "image/GTools.h"

@@ -3,7 +3,7 @@
 // and the record with its older versions and hostile values.
 #include "plugins/Landshaper/SmoothingInAreas.h"
 
-#include "LandshaperTestTerrain.h"
+#include "plugins/Landshaper/tests/LandshaperTestTerrain.h"
 
 #include "base/GException.h"
 #include "base/GSUSInfo.h"

@@ -3,7 +3,7 @@
 // kept outer rows, Esc, terraces without width, and the records.
 #include "plugins/Landshaper/TerraceMaker.h"
 
-#include "LandshaperTestTerrain.h"
+#include "plugins/Landshaper/tests/LandshaperTestTerrain.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"

@@ -1,5 +1,5 @@
 // Envelope channels and their evaluation (see LWEnvelope.h).
-#include "LWEnvelope.h"
+#include "plugins/Lwexchange/lightwave/LWEnvelope.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "LWFiles.h"
+#include "plugins/Lwexchange/lightwave/LWFiles.h"
 
 #include "base/FileSystem.h"
 

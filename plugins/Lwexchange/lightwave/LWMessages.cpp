@@ -1,4 +1,4 @@
-#include "LWMessages.h"
+#include "plugins/Lwexchange/lightwave/LWMessages.h"
 
 #include "platform/module.h"
 

@@ -1,7 +1,7 @@
 // The reader of LightWave object files (see LWOFile.h).
-#include "LWFiles.h"
-#include "LWMessages.h"
-#include "LWOFile.h"
+#include "plugins/Lwexchange/lightwave/LWFiles.h"
+#include "plugins/Lwexchange/lightwave/LWMessages.h"
+#include "plugins/Lwexchange/lightwave/LWOFile.h"
 
 #include "base/GSUSInfo.h"
 #include "gui/dialogs/MsgBox.h"

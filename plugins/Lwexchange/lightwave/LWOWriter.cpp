@@ -1,7 +1,7 @@
 // The "LWOB" writer of LightWave object records (see LWOFile.h).
-#include "LWFiles.h"
-#include "LWMessages.h"
-#include "LWOFile.h"
+#include "plugins/Lwexchange/lightwave/LWFiles.h"
+#include "plugins/Lwexchange/lightwave/LWMessages.h"
+#include "plugins/Lwexchange/lightwave/LWOFile.h"
 
 #include "gui/dialogs/MsgBox.h"
 

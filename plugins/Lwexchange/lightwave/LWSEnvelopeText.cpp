@@ -1,5 +1,5 @@
 // Envelopes, values and motions in scene and motion text (see LWSScene.h).
-#include "LWSScene.h"
+#include "plugins/Lwexchange/lightwave/LWSScene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Scene and motion files of the LightWave scene record (see LWSScene.h).
-#include "LWSScene.h"
+#include "plugins/Lwexchange/lightwave/LWSScene.h"
 
-#include "LWFiles.h"
+#include "plugins/Lwexchange/lightwave/LWFiles.h"
 
 #include "base/GFile.h"
 

@@ -42,8 +42,8 @@
 // read before an error stays in the record.
 #pragma once
 
-#include "LWEnvelope.h"
-#include "LWSText.h"
+#include "plugins/Lwexchange/lightwave/LWEnvelope.h"
+#include "plugins/Lwexchange/lightwave/LWSText.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // The token reader and line writer of LightWave scene text (see LWSText.h).
-#include "LWSText.h"
+#include "plugins/Lwexchange/lightwave/LWSText.h"
 
-#include "LWMessages.h"
+#include "plugins/Lwexchange/lightwave/LWMessages.h"
 
 #include <cctype>
 #include <cerrno>

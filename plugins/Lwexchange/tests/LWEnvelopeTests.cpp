@@ -1,6 +1,6 @@
 // Envelopes in their two text forms, values that may be enveloped, motion
 // files, and the evaluation of a channel between and beyond its keys.
-#include "LWSTestSupport.h"
+#include "plugins/Lwexchange/tests/LWSTestSupport.h"
 
 #include "platform/program/TestSupport.h"
 

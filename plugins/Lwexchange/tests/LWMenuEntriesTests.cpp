@@ -4,8 +4,8 @@
 // names, the scene dialogs' choices kept for the next run
 // of the entry, the motion entries' messages, and the input scale given
 // back as it was found.
-#include "LWMeshTestSupport.h"
-#include "LWTestSupport.h"
+#include "plugins/Lwexchange/tests/LWMeshTestSupport.h"
+#include "plugins/Lwexchange/tests/LWTestSupport.h"
 
 #include "plugins/Lwexchange/LWExchange.h"
 #include "plugins/Lwexchange/LWSConverter.h"

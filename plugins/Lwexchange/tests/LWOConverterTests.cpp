@@ -4,8 +4,8 @@
 // as fans, counted, surfaces to material entries with their maps (pictures
 // found beside the object file) and projections, and meshes written as
 // "LWOB" again, every polygon on a surface the file lists.
-#include "LWMeshTestSupport.h"
-#include "LWTestSupport.h"
+#include "plugins/Lwexchange/tests/LWMeshTestSupport.h"
+#include "plugins/Lwexchange/tests/LWTestSupport.h"
 
 #include "plugins/Lwexchange/LWOConverter.h"
 #include "plugins/testsupport/OutsideReaders.h"

@@ -2,7 +2,7 @@
 // laid out here that show one rule each, the "LWOB" writer against golden
 // bytes and against assimp's reader, and hostile files that must be read
 // as far as they are valid.
-#include "LWTestSupport.h"
+#include "plugins/Lwexchange/tests/LWTestSupport.h"
 
 #include "plugins/Lwexchange/lightwave/LWOFile.h"
 

@@ -2,9 +2,9 @@
 // and back: records written by the file layer and read by the converter,
 // the sample scene of assimp-testmodels, where object files are found, and
 // scenes written here read again and by assimp.
-#include "LWMeshTestSupport.h"
-#include "LWSTestSupport.h"
-#include "LWTestSupport.h"
+#include "plugins/Lwexchange/tests/LWMeshTestSupport.h"
+#include "plugins/Lwexchange/tests/LWSTestSupport.h"
+#include "plugins/Lwexchange/tests/LWTestSupport.h"
 
 #include "plugins/Lwexchange/LWSConverter.h"
 

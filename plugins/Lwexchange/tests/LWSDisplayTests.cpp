@@ -3,7 +3,7 @@
 // move_x_oldformat_6.lws of assimp's test models imported into a top view
 // port, where its cube shows in wire frame in its item colour. The screenshots are kept as
 // build/screenshots/lws-load-dialog.png and lws-import.png.
-#include "LWTestSupport.h"
+#include "plugins/Lwexchange/tests/LWTestSupport.h"
 
 #include "platform/program/DisplayStage.h"
 

@@ -1,8 +1,8 @@
 // LightWave scene files: the samples of assimp-testmodels, items with their
 // ids, names and parents, and scenes of both versions written and read
 // back.
-#include "LWSTestSupport.h"
-#include "LWTestSupport.h"
+#include "plugins/Lwexchange/tests/LWSTestSupport.h"
+#include "plugins/Lwexchange/tests/LWTestSupport.h"
 
 #include "platform/program/TestSupport.h"
 

@@ -2,7 +2,7 @@
 // person sees it: the message names 'CURV', shows all its lines and offers
 // Yes and No; a click on No ends the reading without the object. The
 // screenshot is kept as build/screenshots/lwo-curve-question.png.
-#include "LWTestSupport.h"
+#include "plugins/Lwexchange/tests/LWTestSupport.h"
 
 #include "platform/program/DisplayStage.h"
 #include "platform/program/TestSupport.h"

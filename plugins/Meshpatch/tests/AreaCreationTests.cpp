@@ -7,7 +7,7 @@
 #include "plugins/Meshpatch/AreaEditingContexts.h"
 #include "plugins/Meshpatch/MeshpatchModule.h"
 
-#include "MeshpatchMeshes.h"
+#include "plugins/Meshpatch/tests/MeshpatchMeshes.h"
 
 #include "app/viewports/tests/ManipulationFixture.h"
 #include "gui/NamesMapper.h"

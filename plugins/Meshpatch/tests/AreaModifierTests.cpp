@@ -3,7 +3,7 @@
 // one, then gone), with the records of both.
 #include "plugins/Meshpatch/AreaModifiers.h"
 
-#include "MeshpatchMeshes.h"
+#include "plugins/Meshpatch/tests/MeshpatchMeshes.h"
 
 #include "base/pstream.h"
 #include "scene3d/lines/GPolyline.h"

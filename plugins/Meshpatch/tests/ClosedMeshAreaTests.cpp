@@ -5,7 +5,7 @@
 // a red area across its s seam (build/screenshots/meshpatch-seam-area.png).
 #include "plugins/Meshpatch/ClosedMeshAreas.h"
 
-#include "MeshpatchMeshes.h"
+#include "plugins/Meshpatch/tests/MeshpatchMeshes.h"
 
 #include "platform/gdi.h"
 #include "platform/mfc/afxgdi.h"

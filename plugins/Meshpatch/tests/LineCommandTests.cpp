@@ -5,7 +5,7 @@
 // line's page.
 #include "plugins/Meshpatch/LineOnMeshCommands.h"
 
-#include "MeshpatchMeshes.h"
+#include "plugins/Meshpatch/tests/MeshpatchMeshes.h"
 
 #include "app/AppResource.h"
 #include "app/commands/tests/CommandTestScene.h"

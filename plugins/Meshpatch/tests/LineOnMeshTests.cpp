@@ -1,7 +1,7 @@
 // Lines on meshes: vertices from the (s, t) polygon, re-projection after
 // new coordinates, seam unwrapping, seeded subdivision and its removal,
 // snapping to mesh vertices, labels, records and the insert checker.
-#include "MeshpatchMeshes.h"
+#include "plugins/Meshpatch/tests/MeshpatchMeshes.h"
 
 #include "plugins/mappers/MappingModifier.h"
 

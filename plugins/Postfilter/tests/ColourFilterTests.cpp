@@ -1,6 +1,6 @@
 // The box, flicker, gamma, HSV and levels filters on pictures: known
 // values, and ImageMagick's operators on the same pictures.
-#include "PostfilterTestSupport.h"
+#include "plugins/Postfilter/tests/PostfilterTestSupport.h"
 
 #include "plugins/Huesample/HueElements.h"
 #include "plugins/Postfilter/BoxFilter.h"

@@ -1,4 +1,4 @@
-#include "PostfilterTestSupport.h"
+#include "plugins/Postfilter/tests/PostfilterTestSupport.h"
 
 #include "platform/program/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "WaterSprayGenerator.h"
+#include "plugins/Rarazor/spraymaker/WaterSprayGenerator.h"
 
 #include "base/GException.h"
 #include "base/GSUSInfo.h"

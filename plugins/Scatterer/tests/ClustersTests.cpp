@@ -1,9 +1,9 @@
 // Scattered clusters: the garden against the three streams written out,
 // the rim scale, clipping by the area, the builds that plant nothing, the
 // cap on a garden's size and the record.
-#include "ScattererTestSupport.h"
 #include "plugins/Scatterer/PlacedContents.h"
 #include "plugins/Scatterer/ScatteredObjectsClusters.h"
+#include "plugins/Scatterer/tests/ScattererTestSupport.h"
 
 #include "base/GException.h"
 #include "base/GSUSInfo.h"

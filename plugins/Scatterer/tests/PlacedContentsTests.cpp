@@ -1,10 +1,10 @@
 // The module's classes and the contents with two bases: building by name,
 // casts across the two bases, drop rules, records, garden building and
 // the name tables.
-#include "ScattererTestSupport.h"
 #include "plugins/Scatterer/AreaFractalizer.h"
 #include "plugins/Scatterer/PlacedContents.h"
 #include "plugins/Scatterer/ScattererModule.h"
+#include "plugins/Scatterer/tests/ScattererTestSupport.h"
 
 #include "base/CRC.h"
 #include "base/GException.h"

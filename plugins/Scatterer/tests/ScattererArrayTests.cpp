@@ -1,9 +1,9 @@
 // Object arrays along skeleton lines: where and in which order seedlings
 // are planted, what the boundary option and the node height do, when a
 // build does not start, and the placement record.
-#include "ScattererTestSupport.h"
 #include "plugins/Scatterer/PlacedContents.h"
 #include "plugins/Scatterer/Scatterer.h"
+#include "plugins/Scatterer/tests/ScattererTestSupport.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"

@@ -3,11 +3,11 @@
 // cluster values typed in, the ranges the pages refuse, what marks a
 // garden out of date, and the placement page shown first under each
 // contents node.
-#include "ScattererTestSupport.h"
 #include "plugins/Scatterer/AreaFractalizer.h"
 #include "plugins/Scatterer/PlacedContents.h"
 #include "plugins/Scatterer/ScattererPages.h"
 #include "plugins/Scatterer/ScattererResource.h"
+#include "plugins/Scatterer/tests/ScattererTestSupport.h"
 
 #include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"

@@ -4,9 +4,9 @@
 // rendered by the software renderer through the terrain's mesh shader and
 // kept as build/screenshots/scatterer.png. Beside it the same picture
 // without the fractalizers: they change the meadow only.
-#include "ScattererScene.h"
-#include "ScattererTestSupport.h"
 #include "plugins/Scatterer/PlacedContents.h"
+#include "plugins/Scatterer/tests/ScattererScene.h"
+#include "plugins/Scatterer/tests/ScattererTestSupport.h"
 
 #include "image/PixelMap.h"
 #include "platform/program/ScreenComparison.h"

@@ -1,6 +1,6 @@
 // The sky geometries' samples against transcriptions of their formulas
 // written here on their own, over sampled directions and the named cases.
-#include "SkyTestSupport.h"
+#include "plugins/Skysample/tests/SkyTestSupport.h"
 
 #include "math/Math.h"
 #include "math/Matrix3D.h"

@@ -1,7 +1,7 @@
 // The sky geometries as A-buffer elements: class ids, packing and rebuilding
 // by class id, hostile packed records, the base's samples and the depth
 // override of depth-buffer backgrounds.
-#include "SkyTestSupport.h"
+#include "plugins/Skysample/tests/SkyTestSupport.h"
 
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"

@@ -1,7 +1,7 @@
 // Sky geometries resolved by an A-buffer: a star field gives the same
 // picture on any number of threads, and a sky of a ramp, a sun with halo and
 // spikes and stars shows each where it belongs.
-#include "SkyTestSupport.h"
+#include "plugins/Skysample/tests/SkyTestSupport.h"
 
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"

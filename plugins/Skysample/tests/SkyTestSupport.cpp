@@ -1,4 +1,4 @@
-#include "SkyTestSupport.h"
+#include "plugins/Skysample/tests/SkyTestSupport.h"
 
 #include "math/Matrix3D.h"
 #include "math/ViewportRecords.h"

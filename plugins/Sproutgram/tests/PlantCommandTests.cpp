@@ -1,6 +1,6 @@
 // The plant commands on the turtle: the cells they grow with their
 // parameters, and the frame and material commands.
-#include "PlantTestSupport.h"
+#include "plugins/Sproutgram/tests/PlantTestSupport.h"
 
 #include "plugins/Sproutgram/PlantCells.h"
 

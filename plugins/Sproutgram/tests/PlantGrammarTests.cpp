@@ -1,6 +1,6 @@
 // The plant grammar's commands and the cell-tree translator: where cells
 // land, what a branch saves and gives back, and the material list.
-#include "PlantTestSupport.h"
+#include "plugins/Sproutgram/tests/PlantTestSupport.h"
 
 #include "plugins/Grammarcore/Parser.h"
 #include "plugins/Grammarcore/Terminals.h"

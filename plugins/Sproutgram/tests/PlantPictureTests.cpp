@@ -2,7 +2,7 @@
 // branches bent toward the ground, leaves in a library material, a fir
 // twig, a flip board and a library shrub, rendered in software and kept as
 // build/screenshots/sproutgram-plant.png.
-#include "PlantTestSupport.h"
+#include "plugins/Sproutgram/tests/PlantTestSupport.h"
 
 #include "gui/objectdb/ObjectDatabase.h"
 #include "image/PixelMap.h"

@@ -1,6 +1,6 @@
 // The commands that read the build and the scene: POS, LIGHT and PLOT;
 // and the function plots that PLOT reads.
-#include "PlantTestSupport.h"
+#include "plugins/Sproutgram/tests/PlantTestSupport.h"
 
 #include "plugins/Grammarcore/Scanning.h"
 #include "plugins/Sproutgram/FunctionOnGrid.h"

@@ -1,7 +1,7 @@
 // "PLANT::Builder": the materials a source names loaded into the plant's
 // table, the failures that leave no plant, the template and the MATERIAL
 // statement of a dropped shader, and the plant's record.
-#include "PlantTestSupport.h"
+#include "plugins/Sproutgram/tests/PlantTestSupport.h"
 
 #include "plugins/Grammarcore/Grammar.h"
 #include "plugins/Sproutgram/PlantTarget.h"

@@ -1,4 +1,4 @@
-#include "PlantTestSupport.h"
+#include "plugins/Sproutgram/tests/PlantTestSupport.h"
 
 #include "plugins/Grammarcore/Parser.h"
 #include "plugins/Sproutgram/CellTreeTranslator.h"

@@ -4,7 +4,7 @@
 // first materials table kept, LIGHT's failure stopping only its own build,
 // the pages of its property editor, the undo of its insertion, and eight
 // threads drawing it at a new time.
-#include "PlantTestSupport.h"
+#include "plugins/Sproutgram/tests/PlantTestSupport.h"
 
 #include "plugins/Sproutgram/PlantTarget.h"
 #include "plugins/Sproutgram/RenderTimePlant.h"

@@ -2,7 +2,7 @@
 // statements, HERMITLEAF and FILL open their visual editors on the sample
 // plant, and the finish buttons write the shaped cell back in place of the
 // selection; the editors' pages on any leaf or fuzzy cell.
-#include "PlantTestSupport.h"
+#include "plugins/Sproutgram/tests/PlantTestSupport.h"
 
 #include "plugins/Sproutgram/CellSamplePages.h"
 #include "plugins/Sproutgram/PlantTarget.h"

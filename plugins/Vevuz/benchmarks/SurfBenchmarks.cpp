@@ -8,7 +8,7 @@
 // look-up and landing. 20,000 droplets drawn at 1920 x 1080 through 1 and
 // all strips (the manager's lock is held while a strip draws), with the
 // speed-up from one strip.
-#include "SurfBenchmarks.h"
+#include "plugins/Vevuz/benchmarks/SurfBenchmarks.h"
 
 #include "plugins/Vevuz/MeshBuilder.h"
 #include "plugins/Vevuz/RiverSurface.h"

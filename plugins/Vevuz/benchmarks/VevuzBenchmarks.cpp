@@ -20,7 +20,7 @@
 // the same rings of the same emitters at the same vertices. A 1920 x 1080
 // rendering of a river with both wave shaders and shore foam through 1, 2,
 // 4 and all strips, with the speed-up from one strip.
-#include "SurfBenchmarks.h"
+#include "plugins/Vevuz/benchmarks/SurfBenchmarks.h"
 
 #include "plugins/Patterna/ValueNoise.h"
 #include "plugins/Vevuz/MeshBuilder.h"

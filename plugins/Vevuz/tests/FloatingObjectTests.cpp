@@ -2,7 +2,7 @@
 // frame, how it drifts, stops at the river's end, sways and turns, what a
 // change of the frame rate does, what it does outside its interval, and
 // its record.
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "plugins/Vevuz/SwimmingObject.h"
 

@@ -1,4 +1,4 @@
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "plugins/Vevuz/FoamShader.h"
 #include "plugins/Vevuz/RiverSurface.h"

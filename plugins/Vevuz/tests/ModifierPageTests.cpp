@@ -19,7 +19,7 @@
 #include "plugins/Vevuz/WakeTraceOnRiver.h"
 #include "plugins/Vevuz/WaterDroppletManager.h"
 
-#include "RiverPageFixture.h"
+#include "plugins/Vevuz/tests/RiverPageFixture.h"
 
 #include "animation/GMatrix3DAnimation.h"
 #include "animation/GVector3DAnimation.h"

@@ -1,6 +1,6 @@
 // Perturbation sets that collect the objects the gardens of the river's
 // areas draw: each drawn box that cuts the water in the channel is an item.
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "plugins/Vevuz/RiverPerturbations.h"
 #include "plugins/Vevuz/RiverSurface.h"

@@ -1,5 +1,5 @@
 // The river drawn in each render type, recorded primitive by primitive.
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverSurfaceModifier.h"

@@ -12,7 +12,7 @@
 #include "plugins/Vevuz/WaterDroppletManager.h"
 #include "plugins/Vevuz/WaterWizard.h"
 
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "app/commands/EnhancedMenu.h"
 #include "app/viewports/SelectorItems.h"

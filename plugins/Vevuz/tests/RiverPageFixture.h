@@ -6,7 +6,7 @@
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/VevuzModule.h"
 
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "app/object_nodes/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"

@@ -7,7 +7,7 @@
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/VevuzModule.h"
 
-#include "RiverPageFixture.h"
+#include "plugins/Vevuz/tests/RiverPageFixture.h"
 
 #include "app/AppResource.h"
 #include "app/object_nodes/tests/EditorPageFixture.h"

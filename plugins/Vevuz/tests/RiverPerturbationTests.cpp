@@ -1,4 +1,4 @@
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "plugins/Vevuz/AddRemPerturbationCommand.h"
 #include "plugins/Vevuz/RiverPerturbations.h"

@@ -1,7 +1,7 @@
 // Pictures of a river: a software rendering, and the
 // skeleton view with its flow arrows, compared pixel by pixel with where
 // the channel and its shores lie, and kept as screenshots.
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "plugins/Vevuz/RiverSurface.h"
 

@@ -1,5 +1,5 @@
 // The ripples laid into a river's mesh at its rebuild.
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "plugins/Patterna/ValueNoise.h"
 #include "plugins/Vevuz/RiverPerturbations.h"

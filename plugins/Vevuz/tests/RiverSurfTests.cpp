@@ -1,6 +1,6 @@
 // The surf of a river: the crest's shape, the fronts, which vertices it
 // moves, its setters' marks, its warnings and its record.
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverWarnings.h"

@@ -1,6 +1,6 @@
 // The river on other threads: its mesh is rebuilt on the thread that
 // renders, and its warnings wait for the GUI thread.
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverWarnings.h"

@@ -1,5 +1,5 @@
 // The sea bed carved into the landscape between a sea's shores.
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/SeaBedModifier.h"

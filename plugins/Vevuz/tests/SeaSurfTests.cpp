@@ -1,7 +1,7 @@
 // The surf of a sea and its breakers: how droplets fly, land, slide, float
 // and fade, when spray is thrown, where the shore lies, which nodes the
 // waves move, and how the breakers are caught up frame by frame.
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/SurfOnSea.h"

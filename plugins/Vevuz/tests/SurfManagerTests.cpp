@@ -1,6 +1,6 @@
 // The Surf Manager and the river wizard: the values one strength gives, the
 // digits the dialogs can show, and what apply changes.
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverWizard.h"

@@ -2,7 +2,7 @@
 // whose waves break towards the beach and throw spray, and a river whose
 // surf left wet sand on both beaches. Kept as build/screenshots/
 // vevuz-sea-surf.png and vevuz-wet-sand.png.
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "plugins/Cataract/tests/ParticleRendering.h"
 #include "plugins/Vevuz/RiverSurface.h"

@@ -1,7 +1,7 @@
 // A boat's wake in a software rendering: the rings lift and tilt the water
 // behind the boat, and water the rings cannot have reached yet is drawn
 // exactly as without a wake. Kept as a screenshot.
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/SwimmingObject.h"

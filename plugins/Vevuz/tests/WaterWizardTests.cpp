@@ -11,7 +11,7 @@
 #include "plugins/Vevuz/WaterWizard.h"
 #include "plugins/Vevuz/WaterWizardDialogs.h"
 
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/viewports/ObjectCreationCommands.h"

@@ -2,7 +2,7 @@
 // rendering and leave when it ends, and the strips a picture is drawn in
 // change nothing. A river with ripples, shore foam and a boat's wake with
 // its foam trace is kept as a screenshot.
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "plugins/Vevuz/RiverFoamShader.h"
 #include "plugins/Vevuz/RiverPerturbations.h"

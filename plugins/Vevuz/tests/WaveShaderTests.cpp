@@ -1,4 +1,4 @@
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "plugins/Patterna/ValueNoise.h"
 #include "plugins/Vevuz/RiverPerturbations.h"

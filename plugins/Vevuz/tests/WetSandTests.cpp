@@ -1,7 +1,7 @@
 // The backward flow of a river's surf: the water lines it keeps, the wet
 // sand it drapes on the beach, how the lines retreat and restart, and the
 // smoothing of the ground under the surf with its undo.
-#include "RiverTestScene.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"

@@ -4,7 +4,7 @@
 #include "plugins/Ziva/Ziva.h"
 #include "plugins/Ziva/ZivaAssignRiver.h"
 
-#include "ZivaStage.h"
+#include "plugins/Ziva/tests/ZivaStage.h"
 
 #include "plugins/Cataract/RiverAssignment.h"
 #include "plugins/Cataract/WaterFall2.h"

@@ -1,7 +1,7 @@
 // The rain's computation: where and how the emitter makes particles, the
 // caches and the run-up, what each collision object does to drops and
 // flakes, and the waves a bound river takes.
-#include "ZivaStage.h"
+#include "plugins/Ziva/tests/ZivaStage.h"
 
 #include "plugins/Ziva/Ziva.h"
 #include "plugins/Ziva/ZivaRiverBCObject.h"

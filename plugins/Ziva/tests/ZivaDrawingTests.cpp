@@ -1,7 +1,7 @@
 // The rain's drawing into a renderer that keeps what it is given: the
 // plane's outline and arrows, the preview particles, the final streaks and
 // flakes in depth order, and the order itself.
-#include "ZivaStage.h"
+#include "plugins/Ziva/tests/ZivaStage.h"
 
 #include "plugins/Ziva/Ziva.h"
 #include "plugins/Ziva/ZivaDrawing.h"

@@ -5,7 +5,7 @@
 #include "plugins/mappers/MapperCommands.h"
 #include "plugins/mappers/MappingModifier.h"
 
-#include "MapperMeshes.h"
+#include "plugins/mappers/tests/MapperMeshes.h"
 
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/viewports/SelectionCommands.h"

@@ -8,7 +8,7 @@
 #include "plugins/mappers/MappingShaders.h"
 #include "plugins/mappers/UVModifierShader.h"
 
-#include "MapperMeshes.h"
+#include "plugins/mappers/tests/MapperMeshes.h"
 
 #include "app/commands/tests/CommandTestScene.h"
 #include "math/Matrix3D.h"

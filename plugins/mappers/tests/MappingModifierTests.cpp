@@ -4,8 +4,8 @@
 #include "plugins/mappers/MappingFrame.h"
 #include "plugins/mappers/MappingModifier.h"
 
-#include "MapperMeshes.h"
-#include "MapperShaderSupport.h"
+#include "plugins/mappers/tests/MapperMeshes.h"
+#include "plugins/mappers/tests/MapperShaderSupport.h"
 
 #include "base/GException.h"
 #include "base/GSUSInfo.h"

@@ -4,7 +4,7 @@
 // and the record.
 #include "plugins/mappers/MappingShaders.h"
 
-#include "MapperShaderSupport.h"
+#include "plugins/mappers/tests/MapperShaderSupport.h"
 
 #include "base/GException.h"
 

@@ -3,7 +3,7 @@
 // captured view's extents, the mapping view and the record.
 #include "plugins/mappers/UVModifierShader.h"
 
-#include "MapperShaderSupport.h"
+#include "plugins/mappers/tests/MapperShaderSupport.h"
 
 #include "base/GException.h"
 #include "math/ViewportRecords.h"

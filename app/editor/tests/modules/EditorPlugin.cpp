@@ -2,7 +2,7 @@
 // tests' derived object class, nearer than the binding of its base, keeps
 // that handler's menu in its own resources and adds a property editor
 // extension.
-#include "EditorPlugin.h"
+#include "app/editor/tests/modules/EditorPlugin.h"
 
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEExtensions.h"

@@ -1,8 +1,8 @@
 // A plug-in of the start-up tests with two creators, one of them of the
 // kind that is never offered, an importer and an exporter; it notes that it
 // was loaded.
-#include "NoteLoading.h"
 #include "app/external/MenuBasedClasses.h"
+#include "app/shell/tests/modules/NoteLoading.h"
 #include "base/ModuleRegistry.h"
 
 MRV_DEFINE_LIBRARY_MODULE(g_hTestCreatorModule)

@@ -1,2 +1,2 @@
 // A plug-in of the start-up tests that only notes that it was loaded.
-#include "NoteLoading.h"
+#include "app/shell/tests/modules/NoteLoading.h"

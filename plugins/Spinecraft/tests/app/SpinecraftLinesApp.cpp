@@ -4,7 +4,7 @@
 // the menu is shown it answers "ITEM text" for each of its entries, then
 // "READY", "VIEW l t r b" (the main window) and "SHOWN"; "close" ends the
 // program.
-#include "SpinecraftViewApp.h"
+#include "plugins/Spinecraft/tests/app/SpinecraftViewApp.h"
 
 #include "plugins/Spinecraft/SkeletonCreationContexts.h"
 

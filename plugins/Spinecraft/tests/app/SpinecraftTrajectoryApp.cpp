@@ -4,7 +4,7 @@
 // line with the "Trajectory" tool bar above it. Once both are shown it
 // answers "NODES n", "PAGE l t r b" (the page's window), then "READY",
 // "VIEW l t r b" (the main window) and "SHOWN"; "close" ends the program.
-#include "SpinecraftViewApp.h"
+#include "plugins/Spinecraft/tests/app/SpinecraftViewApp.h"
 
 #include "plugins/Spinecraft/TrackSkeleton.h"
 #include "plugins/Spinecraft/TrajectoryEditor.h"

@@ -8,7 +8,7 @@
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/VevuzModule.h"
 
-#include "RiverPageScene.h"
+#include "plugins/Vevuz/tests/app/RiverPageScene.h"
 
 #include "app/AppModule.h"
 #include "app/editor/tests/app/EditorStage.h"

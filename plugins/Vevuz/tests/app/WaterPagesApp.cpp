@@ -19,9 +19,9 @@
 #include "plugins/Vevuz/VevuzModule.h"
 #include "plugins/Vevuz/WakeTraceOnRiver.h"
 
-#include "RiverPageScene.h"
 #include "animation/GMatrix3DAnimation.h"
 #include "animation/GVector3DAnimation.h"
+#include "plugins/Vevuz/tests/app/RiverPageScene.h"
 
 #include "app/AppModule.h"
 #include "app/editor/tests/app/EditorStage.h"
