@@ -9,6 +9,7 @@
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/NamesTables.h"
 #include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"

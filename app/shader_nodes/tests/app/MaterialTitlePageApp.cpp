@@ -10,6 +10,7 @@
 #include "app/AppResource.h"
 #include "app/editor/PreviewViewPort.h"
 #include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/NamesTables.h"
 #include "app/editor/tests/app/PreviewDocument.h"
 #include "app/shader_nodes/MaterialHandlers.h"
 
@@ -42,9 +43,7 @@ public:
     {
         if (!GWinApp::InitInstance())
             return FALSE;
-        GString names;
-        if (names.loadString(g_hAppModule, IDS_NAMES_TABLE_OBJECT_PAGES))
-            NamesMapper::Initialize(CString(names.c_str()));
+        mrvtest::LoadNamesTables({IDS_NAMES_TABLE_OBJECT_PAGES});
         NamesMapper::Initialize(CString("ConstantColorEditorHandler=(Constant Color) "
                                         "ConstantOpacityEditorHandler=(Constant Opacity)"));
         // The preview opens in a frame of the scene's document.

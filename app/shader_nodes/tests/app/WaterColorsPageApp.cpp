@@ -9,6 +9,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/NamesTables.h"
 #include "app/editor/tests/app/PreviewDocument.h"
 #include "app/object_nodes/materials/WaterShaderHandler.h"
 #include "app/shader_nodes/WaterShaderPages.h"
@@ -52,13 +53,8 @@ public:
     {
         if (!GWinApp::InitInstance())
             return FALSE;
-        for (unsigned id :
-             {unsigned(IDS_NAMES_TABLE_SHADER_PAGES), unsigned(IDS_NAMES_TABLE_LIGHT_PAGES)})
-        {
-            GString names;
-            if (names.loadString(g_hAppModule, id))
-                NamesMapper::Initialize(CString(names.c_str()));
-        }
+        mrvtest::LoadNamesTables(
+            {unsigned(IDS_NAMES_TABLE_SHADER_PAGES), unsigned(IDS_NAMES_TABLE_LIGHT_PAGES)});
         // The preview opens in a frame of the scene's document.
         if (!m_scene.Open(*this, RUNTIME_CLASS(WaterColorsScene), "Water",
                           CRect(310, 10, 620, 300)))
