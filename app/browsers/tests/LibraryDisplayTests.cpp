@@ -28,14 +28,9 @@ bool SaidLibraryRect(const std::string& said, const char* name, RECT* r)
     return true;
 }
 
-int CountLibraryPixels(const XwdImage& screen, const RECT& r, uint32_t colour)
+long CountLibraryPixels(const XwdImage& screen, const RECT& r, uint32_t colour)
 {
-    int n = 0;
-    for (int y = std::max(0L, long(r.top)); y < std::min(long(screen.height), long(r.bottom)); ++y)
-        for (int x = std::max(0L, long(r.left)); x < std::min(long(screen.width), long(r.right));
-             ++x)
-            n += screen.At(x, y) == colour;
-    return n;
+    return CountPixelsWhere(screen, r, [colour](uint32_t c) { return c == colour; });
 }
 } // namespace
 
