@@ -10,6 +10,7 @@
 #include "app/AppResource.h"
 #include "app/editor/PreviewViewPort.h"
 #include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/EditorStage.h"
 #include "app/editor/tests/app/NamesTables.h"
 #include "app/editor/tests/app/PreviewDocument.h"
 #include "app/shader_nodes/MaterialHandlers.h"
@@ -59,12 +60,8 @@ public:
         if (!m_window.CreateEx(0, nullptr, "Properties", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
                                320, 560, nullptr, nullptr))
             return FALSE;
-        if (!m_editor.CreateEditorWindow(&m_window))
+        if (!mrvtest::FillWithEditor(m_window, m_editor))
             return FALSE;
-        CRect client;
-        m_window.GetClientRect(&client);
-        m_editor.SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER);
-        m_editor.ShowWindow(SW_SHOW);
         m_editor.set_new_object(&m_cube, false, true);
         GEditorHandler* root = m_editor.get_root_handler();
         GEditorHandlerCollection* nodes = root ? root->get_subnodes() : nullptr;
