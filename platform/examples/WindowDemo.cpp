@@ -14,10 +14,10 @@
 // the scene pane's and the track bar's, and runs until its standard input
 // closes. With MRV_CAPTURE set the platform writes the screen as a BMP when
 // the program first waits. Exit code 2 when no display could be opened.
+#include "platform/examples/DemoCapture.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxext.h"
 #include "platform/mfc/afximpl.h"
-#include "platform/examples/DemoCapture.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows.h"
 
