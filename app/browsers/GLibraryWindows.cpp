@@ -459,6 +459,7 @@ BEGIN_MESSAGE_MAP(GLibraryTreeViewer, CTreeCtrl)
 ON_WM_CREATE()
 ON_WM_SETFOCUS()
 ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
 ON_WM_CONTEXTMENU()
 ON_COMMAND(GLibraryTreeViewer::CmdAddFolder, OnODBInsertSubdirectory)
 ON_UPDATE_COMMAND_UI(GLibraryTreeViewer::CmdAddFolder, OnUpdateODBInsertSubdirectory)
@@ -826,6 +827,13 @@ void GLibraryTreeViewer::OnSetFocus(CWnd* old)
 void GLibraryTreeViewer::OnRButtonDown(UINT, CPoint)
 {
     // A right click keeps the selection.
+}
+
+void GLibraryTreeViewer::OnRButtonUp(UINT, CPoint point)
+{
+    SetFocus();
+    ClientToScreen(&point);
+    OnContextMenu(this, point);
 }
 
 void GLibraryTreeViewer::OnContextMenu(CWnd*, CPoint point)

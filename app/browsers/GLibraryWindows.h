@@ -163,6 +163,9 @@ protected:
     void OnBeginDrag(NMHDR* notice, LRESULT* result);
     void OnSetFocus(CWnd* old);
     void OnRButtonDown(UINT flags, CPoint point);
+    /// The release of the right button opens the tree's menu there, as the
+    /// system's default does for a press it was not given.
+    void OnRButtonUp(UINT flags, CPoint point);
     void OnContextMenu(CWnd* wnd, CPoint point);
 
 private:

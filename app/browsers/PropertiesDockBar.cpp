@@ -46,6 +46,7 @@ bool GPropertiesSplitter::create(CWnd* parent, CWnd* tree, PropertiesEditor* edi
     m_tree = tree;
     m_editor = editor;
     m_last = SIZE{-1, -1};
+    m_kept = Kept{};
     if (!CreateStatic(parent, 2, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST))
         return false;
     for (int row = 0; row < 2; ++row)
@@ -116,18 +117,27 @@ void GPropertiesSplitter::OnSize(UINT type, int cx, int cy)
         CSplitterWnd::OnSize(type, cx, cy);
         return;
     }
-    const int change = cy - m_last.cy;
-    int editorRow = 0, editorMin = 0;
-    GetRowInfo(1, editorRow, editorMin);
+    // The rows are shared out from the split as it was first laid out, or
+    // as the person last moved it: a window restored and maximised again
+    // shows the split where it was.
+    const int tree = m_pRowInfo ? m_pRowInfo[0].nIdealSize : 0;
+    if (m_kept.height < 0 || tree != m_kept.set)
+    {
+        int editorRow = 0, editorMin = 0;
+        GetRowInfo(1, editorRow, editorMin);
+        m_kept = Kept{m_last.cy, tree, editorRow, tree};
+    }
+    const int change = cy - m_kept.height;
     const int needed = m_editor ? m_editor->get_height_withoutree() : 0;
     // A growth first gives the editor's row what it needs; the tree's row
-    // takes the rest, so a shrink taken back gives the tree its height back.
-    const int share = editorRow > needed ? change / 2
-                      : change < 0       ? change
-                                         : std::max(0, change - (needed - editorRow));
+    // takes the rest.
+    const int share = m_kept.editor > needed ? change / 2
+                      : change < 0           ? change
+                                             : std::max(0, change - (needed - m_kept.editor));
     int treeRow = 0, treeMin = 0;
     GetRowInfo(0, treeRow, treeMin);
-    SetRowInfo(0, std::max(treeMin, treeRow + share), treeMin);
+    m_kept.set = std::max(treeMin, m_kept.tree + share);
+    SetRowInfo(0, m_kept.set, treeMin);
     m_last = SIZE{cx, cy};
     CSplitterWnd::OnSize(type, cx, cy);
 }

@@ -49,16 +49,28 @@ public:
     void detach_panes(CWnd* parent);
     bool is_attached() const { return m_attached; }
 
-    /// A change of height goes half to the tree row while the editor row
-    /// has more room than the editor needs, else a growth goes to the
-    /// editor and a shrinking to the tree.
+    /// A change of height from the kept split (the first layout, or the
+    /// split the person last moved) goes half to the tree row while the
+    /// editor row had more room than the editor needs, else a growth goes
+    /// first to the editor and a shrinking to the tree: the same height
+    /// always shows the same split.
     void OnSize(UINT type, int cx, int cy);
 
 private:
+    /// The split the rows are shared out from: the splitter's height and
+    /// its rows then, and the tree row's height last set.
+    struct Kept
+    {
+        int height = -1;
+        int tree = 0;
+        int editor = 0;
+        int set = 0;
+    };
     CWnd* m_tree = nullptr;
     PropertiesEditor* m_editor = nullptr;
     CWnd* m_placeholders[2] = {};
     SIZE m_last{-1, -1};
+    Kept m_kept;
     bool m_attached = false;
 };
 

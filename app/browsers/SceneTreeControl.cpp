@@ -1024,6 +1024,12 @@ void GMainSceneTreeControl::OnLButtonDown(UINT flags, CPoint point)
         click_on_item = true;
         return;
     }
+    // The "+" before an item opens or closes its branch, as in any tree.
+    if (hit && (where & TVHT_ONITEMBUTTON))
+    {
+        Default();
+        return;
+    }
     if (get_marked_count() > 0)
     {
         mark_all(false);

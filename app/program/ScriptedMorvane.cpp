@@ -63,7 +63,9 @@
 //   "cut"             answers "CUT l t r b <text>" for each shown check box,
 //                     radio button, push button and text of the main window
 //                     and the shown dialogs whose text does not fit it (or
-//                     whose own lines wrap again), then "CUTS";
+//                     whose own lines wrap again), and for each item of a
+//                     shown list box or drop-down list that does not fit
+//                     it, then "CUTS";
 //   "close"           ends the program.
 // Without the variable nothing of this exists. With it, or with MRV_CAPTURE,
 // the splash never shows.
@@ -468,24 +470,72 @@ bool TextCut(HWND w, const char* name)
     return cut;
 }
 
+/// The items of a shown list box, or the item a drop-down list's field
+/// shows, that are wider than the room the control leaves them (its client
+/// less a margin, a drop-down list's button too); none of a list drawn by
+/// its owner or in columns.
+std::vector<std::string> ItemsCut(HWND w, const char* name)
+{
+    const bool list = std::strcmp(name, WC_LISTBOX) == 0;
+    const bool combo = std::strcmp(name, WC_COMBOBOX) == 0;
+    const LONG style = GetWindowLongA(w, GWL_STYLE);
+    if ((!list && !combo) ||
+        (list && (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE | LBS_MULTICOLUMN))) ||
+        (combo && ((style & 0x3) != CBS_DROPDOWNLIST ||
+                   (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)))))
+        return {};
+    constexpr int kMargin = 2, kFieldEdge = 1;
+    RECT client{};
+    GetClientRect(w, &client);
+    const int room = client.right - client.left - kMargin -
+                     (combo ? GetSystemMetrics(SM_CXVSCROLL) + 2 * kFieldEdge : 0);
+    const UINT count = list ? LB_GETCOUNT : CB_GETCOUNT;
+    const UINT length = list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN;
+    const UINT get = list ? LB_GETTEXT : CB_GETLBTEXT;
+    std::vector<std::string> cut;
+    HDC dc = GetDC(w);
+    HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageA(w, WM_GETFONT, 0, 0)));
+    const int n = int(SendMessageA(w, count, 0, 0));
+    const int shown = combo ? int(SendMessageA(w, CB_GETCURSEL, 0, 0)) : -1;
+    for (int i = combo ? std::max(0, shown) : 0; i < (combo ? std::min(n, shown + 1) : n); ++i)
+    {
+        std::string text(size_t(std::max(0, int(SendMessageA(w, length, WPARAM(i), 0)))) + 1, '\0');
+        SendMessageA(w, get, WPARAM(i), LPARAM(text.data()));
+        text.resize(std::strlen(text.c_str()));
+        RECT need{0, 0, 0, 0};
+        DrawTextA(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        if (need.right > room)
+            cut.push_back(text);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(w, dc);
+    return cut;
+}
+
 /// "CUT l t r b <text>" for each shown control at or under `w` whose text
-/// is cut.
+/// is cut, and for each item of a list or a drop-down list that is.
 void SayCuts(HWND w)
 {
     ForEachShownChild(w,
                       [](HWND child, const char* name)
                       {
-                          if (!TextCut(child, name))
-                              return;
                           RECT r{};
                           GetWindowRect(child, &r);
+                          const auto say = [&](const std::string& text)
+                          {
+                              std::printf("CUT %ld %ld %ld %ld %s\n", long(r.left), long(r.top),
+                                          long(r.right), long(r.bottom), text.c_str());
+                          };
+                          for (const std::string& item : ItemsCut(child, name))
+                              say(item);
+                          if (!TextCut(child, name))
+                              return;
                           char text[512] = {};
                           GetWindowTextA(child, text, int(sizeof text));
                           for (char& c : text)
                               if (c == '\r' || c == '\n')
                                   c = ' ';
-                          std::printf("CUT %ld %ld %ld %ld %s\n", long(r.left), long(r.top),
-                                      long(r.right), long(r.bottom), text);
+                          say(text);
                       });
 }
 

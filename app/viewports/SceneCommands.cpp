@@ -77,7 +77,9 @@ template <class Allow> bool SelectionAllows(Allow allow)
 DeleteCommand::DeleteCommand()
 {
     type = KeepSelection;
-    set_mask(kUpdateMask);
+    // A change of the scene: the fast bit of a selection's mask would keep
+    // the views' pictures as they were.
+    GeneralCommand::set_mask(kUpdateMask);
 }
 
 DeleteCommand::~DeleteCommand()
@@ -168,7 +170,7 @@ bool DeleteSelectedCommand::execute_command()
 DuplicateCommand::DuplicateCommand()
 {
     type = KeepSelection;
-    set_mask(kUpdateMask);
+    GeneralCommand::set_mask(kUpdateMask);
 }
 
 DuplicateCommand::~DuplicateCommand() = default;
@@ -206,7 +208,7 @@ bool DuplicateCommand::UpdateUI()
     if (copies.getCount() > 0)
         if (ContextManager* manager = ContextManager::Get())
             manager->activate_context(GString(kMoveContext), true);
-    set_mask(kLaterMask);
+    GeneralCommand::set_mask(kLaterMask);
     return true;
 }
 

@@ -263,7 +263,10 @@ void TrackKeys(UiThread& ui, const MSG& m)
         set(vk, down);
         if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU)
             set(vk == VK_SHIFT ? VK_LSHIFT : vk == VK_CONTROL ? VK_LCONTROL : VK_LMENU, down);
-        if (down && vk != VK_MENU)
+        // A key the window let go of as the keyboard left it was no
+        // keystroke: Alt held while a window manager switched windows
+        // opens no menu.
+        if ((down && vk != VK_MENU) || (m.lParam & kLeftKeyboard))
             ui.altAlone = false;
         if (down && vk == VK_MENU && !(m.lParam & (1 << 30)))
             ui.altAlone = true;
@@ -776,6 +779,10 @@ void MrvInjectMouse(UINT message, int screenX, int screenY, int wheel)
         if (!top)
             return;
         WndPtr tw = W(top);
+        // A window that takes no input (the owner of a modal dialog) gets
+        // no clicks: its menu bar opens no menu behind the dialog.
+        if (tw && (tw->style & WS_DISABLED) && message != WM_MOUSEMOVE)
+            return;
         target = DeepestAt(tw, pt);
         WndPtr w = W(target);
         if (!w)
@@ -821,6 +828,11 @@ void MrvInjectMouse(UINT message, int screenX, int screenY, int wheel)
 
 void MrvInjectKey(UINT vk, BOOL down)
 {
+    mrv::InjectKey(vk, down != FALSE, false);
+}
+
+void mrv::InjectKey(UINT vk, bool down, bool left)
+{
     vk &= 0xFF;
     bool was, alt, ctrl;
     {
@@ -847,6 +859,8 @@ void MrvInjectKey(UINT vk, BOOL down)
         lp |= LPARAM(1) << 30;
     if (!down)
         lp |= LPARAM(1) << 31;
+    if (left)
+        lp |= kLeftKeyboard;
     DWORD t = ForegroundThread();
     if (!t)
         return;

@@ -16,14 +16,23 @@
 //
 // Under a window manager the click that activates a window reaches it too; tool tips, menus and a
 // combo box's dropped list are windows the manager leaves alone; the keyboard goes to the window
-// the program makes active, retried for a few passes until it is on the screen. While a menu is
-// open the presenter holds the pointer, so a click over another program closes the menu, as the
-// keyboard going elsewhere does (`WM_CANCELMODE` to the loop's owner).
+// the program makes active, retried for a few passes until it is on the screen, and the windows
+// are raised again in the program's order for a few passes after it changes (without moving the
+// keyboard: a window manager puts a window it takes over under the one with the keyboard; without
+// one they are raised once, and tips and menus always go back on top). An Alt let go alone waits
+// a moment (60 ms) before it reaches the program, and the releases the display sends just before a
+// window loses the keyboard come as keys let go elsewhere (bit 25 of `lParam`): a window manager's
+// switch (Alt+Tab) took those keystrokes, so they open no menu. A disabled top-level window (a
+// modal dialog's owner) gets no clicks. While a menu is open the presenter holds the pointer, so a
+// click over another program closes the menu, as the keyboard going elsewhere does
+// (`WM_CANCELMODE` to the loop's owner).
 //
 // About every 15 ms it mirrors the visible top-level windows as borderless SDL windows at the same
-// places, their captions kept as titles. As on the desktop this layer follows, a window that no
-// other window owns (and that is no tool window, tip or menu) is one a window manager's task bar
-// and switcher list; dialogs and boxes, which their owners bring along, are left out. It copies
+// places, their captions kept as titles. Every window but a tip or a menu is one a window
+// manager's task bar and switcher list, dialogs, boxes and tool windows too: a window left out of
+// them is also left out of the windows a window manager gives the keyboard back to. An owned
+// window is transient for its owner's, so that it stays above it where a click raises the owner.
+// It copies
 // each raster's dirty rectangle into its window surface and updates that part of the screen;
 // `MrvFlushPresenter` waits for one such pass. At exit (an `atexit` handler registered when it
 // starts, before the platform's static destructors) it is stopped and joined on its own thread. A
@@ -49,7 +58,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace mrv
@@ -131,6 +142,9 @@ struct Shown
     /// A tip or a menu: no window manager places, raises or focuses it.
     bool popup = false;
     std::string title;
+    /// The display's windows of this one and of the owner it was made
+    /// transient for; none when it has no owner.
+    std::pair<unsigned long, unsigned long> above{};
 };
 
 /// The kind of top-level window a window manager must leave alone: tool
@@ -143,6 +157,17 @@ enum class PopupKind
     Menu
 };
 
+/// The display's own window of a shown window (its X window); 0 when it
+/// cannot be told.
+unsigned long DisplayWindow(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11
+               ? static_cast<unsigned long>(info.info.x11.window)
+               : 0;
+}
+
 PopupKind PopupKindOf(const WndPtr& w)
 {
     if (!w || !w->cls)
@@ -154,12 +179,15 @@ PopupKind PopupKindOf(const WndPtr& w)
     return PopupKind::Plain;
 }
 
-/// A window that a window manager's task bar and switcher list: one that
-/// no other window owns, as on the desktop this layer follows. Dialogs and
-/// boxes, which their owners bring along, are left out.
-bool InTaskBar(const WndPtr& w, PopupKind popup)
+/// A window that a window manager's task bar and switcher list: every
+/// window of the program but its tips and menus, dialogs, boxes and tool
+/// windows too, so that none is lost behind another window (a window
+/// manager leaves a window that skips the task bar out of its switching and
+/// out of the windows the keyboard goes back to); an owned one also stays
+/// above its owner, transient for it.
+bool InTaskBar(const WndPtr&, PopupKind popup)
 {
-    return popup == PopupKind::Plain && !w->owner && !(w->exStyle & WS_EX_TOOLWINDOW);
+    return popup == PopupKind::Plain;
 }
 
 UINT VirtualKey(const SDL_Keysym& k)
@@ -323,6 +351,7 @@ public:
             SDL_Event e;
             if (SDL_WaitEventTimeout(&e, 15))
                 HandleAll(e);
+            ReleaseHeldAlt(false);
             unsigned long want;
             bool flushing;
             {
@@ -352,6 +381,7 @@ private:
     HWND focused_ = nullptr;  // the window last given the keyboard
     HWND focusing_ = nullptr; // the active window the keyboard goes to
     int focusTries_ = 0;      // frames left to give it the keyboard
+    int raiseTries_ = 0;      // frames left to raise the windows in their order again
     static constexpr int kFocusTries = 20;
     bool grabbed_ = false; // every click comes here for an open menu
 
@@ -382,6 +412,39 @@ private:
         SDL_Event e;
         if (SDL_PollEvent(&e))
             HandleAll(e);
+        ReleaseHeldAlt(true);
+    }
+
+    /// The release of an Alt pressed alone waits a moment: when a window
+    /// loses the keyboard right after it, a window manager's switch of
+    /// windows (Alt+Tab) took the keystrokes between, and it opens no menu.
+    static constexpr Uint32 kAltHold = 60; // ms
+    std::optional<SDL_Event> heldAlt_;
+    Uint32 heldAltSince_ = 0;
+
+    /// The held release goes on as a plain one once its moment is over (or
+    /// at once with `now`).
+    void ReleaseHeldAlt(bool now)
+    {
+        if (heldAlt_ && (now || SDL_GetTicks() - heldAltSince_ >= kAltHold))
+        {
+            const SDL_Event e = *heldAlt_;
+            heldAlt_.reset();
+            Handle(e);
+        }
+    }
+
+    /// A key or a button of the mouse.
+    static bool Input(const SDL_Event& e)
+    {
+        return e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONDOWN ||
+               e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEWHEEL;
+    }
+
+    static bool AltUp(const SDL_Event& e)
+    {
+        return e.type == SDL_KEYUP && (e.key.keysym.scancode == SDL_SCANCODE_LALT ||
+                                       e.key.keysym.scancode == SDL_SCANCODE_RALT);
     }
 
     /// `first` and every event waiting after it, without the display's
@@ -394,10 +457,30 @@ private:
     /// menu that Alt with a letter opened.
     void HandleAll(const SDL_Event& first)
     {
-        std::vector<SDL_Event> batch{first};
+        std::vector<SDL_Event> batch;
+        if (heldAlt_)
+            batch.push_back(*heldAlt_);
+        heldAlt_.reset();
+        batch.push_back(first);
         SDL_Event e;
         while (SDL_PollEvent(&e))
             batch.push_back(e);
+        // The last key or click of the batch, an Alt let go with no loss of
+        // the keyboard after it, waits for the next batch.
+        for (size_t i = batch.size(); i-- > 0;)
+            if (Input(batch[i]) || (batch[i].type == SDL_WINDOWEVENT &&
+                                    batch[i].window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+            {
+                if (AltUp(batch[i]))
+                {
+                    heldAlt_ = batch[i];
+                    heldAltSince_ = SDL_GetTicks();
+                    batch.erase(batch.begin() + std::ptrdiff_t(i));
+                }
+                break;
+            }
+        if (batch.empty())
+            return;
         const auto window = [&](size_t i, Uint8 event)
         { return batch[i].type == SDL_WINDOWEVENT && batch[i].window.event == event; };
         std::vector<bool> moved(batch.size(), false);
@@ -419,9 +502,23 @@ private:
                         break;
                     }
         }
+        // The other releases just before a window loses the keyboard are
+        // the display's own, of keys still held: no keystrokes.
+        std::vector<bool> left(batch.size(), false);
+        for (size_t lost = 0; lost < batch.size(); ++lost)
+            if (window(lost, SDL_WINDOWEVENT_FOCUS_LOST))
+                for (size_t up = lost;
+                     up-- > 0 && (!Input(batch[up]) || batch[up].type == SDL_KEYUP);)
+                    left[up] = batch[up].type == SDL_KEYUP;
         for (size_t i = 0; i < batch.size(); ++i)
-            if (!moved[i])
+        {
+            if (moved[i])
+                continue;
+            if (UINT vk = left[i] ? VirtualKey(batch[i].key.keysym) : 0)
+                InjectKey(vk, false, true);
+            else
                 Handle(batch[i]);
+        }
     }
 
     void Handle(const SDL_Event& e)
@@ -563,18 +660,78 @@ private:
             b->dirty = RECT{0, 0, b->width, b->height};
     }
 
+    /// Raises the window without making it active (which SDL's raise does).
+    static void RaiseOnly(SDL_Window* window)
+    {
+        using RaiseFunction = int (*)(void*, unsigned long);
+        using FlushFunction = int (*)(void*);
+        static const auto raise =
+            reinterpret_cast<RaiseFunction>(dlsym(RTLD_DEFAULT, "XRaiseWindow"));
+        static const auto flush = reinterpret_cast<FlushFunction>(dlsym(RTLD_DEFAULT, "XFlush"));
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (raise && flush && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        {
+            raise(info.info.x11.display, static_cast<unsigned long>(info.info.x11.window));
+            flush(info.info.x11.display);
+        }
+    }
+
+    /// Whether a window manager runs on the window's display (owns its
+    /// selection): without one nothing restacks what the program raised.
+    static bool UnderWindowManager(SDL_Window* window)
+    {
+        using AtomFunction = unsigned long (*)(void*, const char*, int);
+        using OwnerFunction = unsigned long (*)(void*, unsigned long);
+        static const auto atom = reinterpret_cast<AtomFunction>(dlsym(RTLD_DEFAULT, "XInternAtom"));
+        static const auto owner =
+            reinterpret_cast<OwnerFunction>(dlsym(RTLD_DEFAULT, "XGetSelectionOwner"));
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        return atom && owner && SDL_GetWindowWMInfo(window, &info) &&
+               info.subsystem == SDL_SYSWM_X11 &&
+               owner(info.info.x11.display, atom(info.info.x11.display, "WM_S0", 0)) != 0;
+    }
+
+    /// An owned window stands above its owner's, also where a window
+    /// manager raises the owner at a click on it: it is transient for the
+    /// owner's window. Both are the display's windows as they are now (SDL
+    /// makes a window anew for the picture it shows, and the owner's is
+    /// made anew when it was hidden).
+    void KeepAboveOwner(Shown& s, HWND owner, PopupKind popup)
+    {
+        const auto found = popup == PopupKind::Plain && owner ? shown_.find(owner) : shown_.end();
+        if (found == shown_.end())
+            return;
+        const std::pair<unsigned long, unsigned long> above{DisplayWindow(s.window),
+                                                            DisplayWindow(found->second.window)};
+        if (above != s.above && SDL_SetWindowModalFor(s.window, found->second.window) == 0)
+            s.above = above;
+    }
+
+    struct Want
+    {
+        HWND h;
+        RECT rect;
+        HBITMAP raster;
+        bool topmost;
+        PopupKind popup;
+        bool taskBar;
+        std::string title;
+        HWND owner;
+    };
+
+    /// Tips and menus back over the windows just raised: no window manager
+    /// keeps them there, and without one a raise covers them.
+    void RaisePopups(const std::vector<Want>& want)
+    {
+        for (const Want& x : want)
+            if (x.popup != PopupKind::Plain && shown_.count(x.h))
+                RaiseOnly(shown_[x.h].window);
+    }
+
     void Sync()
     {
-        struct Want
-        {
-            HWND h;
-            RECT rect;
-            HBITMAP raster;
-            bool topmost;
-            PopupKind popup;
-            bool taskBar;
-            std::string title;
-        };
         std::vector<Want> want; // bottom first
         HWND foreground = nullptr;
         bool menuOpen = false;
@@ -588,7 +745,7 @@ private:
                 {
                     const PopupKind popup = PopupKindOf(w);
                     want.push_back(Want{*it, w->rect, w->raster, (w->exStyle & WS_EX_TOPMOST) != 0,
-                                        popup, InTaskBar(w, popup), w->text});
+                                        popup, InTaskBar(w, popup), w->text, w->owner});
                 }
             }
             foreground = State().foreground;
@@ -632,10 +789,12 @@ private:
                     continue;
                 Shown s{win, x.rect, x.raster, x.topmost, x.popup != PopupKind::Plain, x.title};
                 shown_[x.h] = s;
+                KeepAboveOwner(shown_[x.h], x.owner, x.popup);
                 Repaint(x.h);
                 continue;
             }
             Shown& s = it->second;
+            KeepAboveOwner(s, x.owner, x.popup);
             // A switcher names the window by its caption as it is now.
             if (x.title != s.title)
             {
@@ -660,6 +819,23 @@ private:
                     SDL_RaiseWindow(shown_[h].window);
             order_ = order;
             focused_ = nullptr;
+            const bool managed = !order.empty() && shown_.count(order.back()) &&
+                                 UnderWindowManager(shown_[order.back()].window);
+            raiseTries_ = managed ? kFocusTries : 0;
+            RaisePopups(want);
+        }
+        else if (raiseTries_ > 0)
+        {
+            // Stacked again for a few frames, without moving the keyboard:
+            // a window manager puts a window it takes over under the one
+            // with the keyboard, whatever was raised before it took it.
+            // (Without one each pass would only cross the pointer's window
+            // in and out, a leave the windows under it would take.)
+            for (HWND h : order_)
+                if (shown_.count(h))
+                    RaiseOnly(shown_[h].window);
+            --raiseTries_;
+            RaisePopups(want);
         }
         // The keyboard follows the window the program made active (a
         // dialog closing gives it back to its owner), once each change:

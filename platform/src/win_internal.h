@@ -152,6 +152,12 @@ UiThread& Ui();
 /// desktop). Locks internally; the record stays valid while held.
 WndPtr W(HWND h);
 bool IsDesktop(HWND h);
+/// The bit of a key message's lParam that marks a key a window let go of as
+/// the keyboard left it (a window manager's switch): no keystroke.
+constexpr LPARAM kLeftKeyboard = LPARAM(1) << 25;
+/// Posts a key as MrvInjectKey does; `left` marks a release as the keyboard
+/// left the window.
+void InjectKey(UINT vk, bool down, bool left);
 WndPtr TopOf(const WndPtr& w);
 /// A window its parent shows through (a group box, which draws only its
 /// frame and label): the parent paints under it and hits pass it by.

@@ -717,6 +717,29 @@ TEST(Input, MouseMessagesGoToTheWindowUnderThePointOrTheCapture)
     DestroyWindow(w);
 }
 
+// A window that takes no input (the owner of a modal dialog) gets no
+// clicks, in its client or its frame; moves still reach it.
+TEST(Input, ADisabledWindowGetsNoClicks)
+{
+    HWND w = KeyWindow();
+    EnableWindow(w, FALSE);
+    gKeys.clear();
+    MrvInjectMouse(WM_LBUTTONDOWN, 310, 220, 0);
+    MrvInjectMouse(WM_LBUTTONUP, 310, 220, 0);
+    MrvInjectMouse(WM_RBUTTONDOWN, 310, 220, 0);
+    MrvInjectMouse(WM_RBUTTONUP, 310, 220, 0);
+    MrvInjectMouse(WM_MOUSEMOVE, 312, 222, 0);
+    Pump();
+    std::vector<UINT> got;
+    for (const MSG& m : gKeys)
+        if ((m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
+            (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK))
+            got.push_back(m.message);
+    EXPECT_EQ(got, std::vector<UINT>{WM_MOUSEMOVE});
+    EnableWindow(w, TRUE);
+    DestroyWindow(w);
+}
+
 TEST(Input, AConfinedCursorStaysInsideItsRectangleUntilFreed)
 {
     HWND w = KeyWindow();

@@ -50,6 +50,28 @@ TGPointer<GProjection>& TopPreviewWindow()
     return frame;
 }
 
+/// Between the preview and the top view beside it.
+constexpr int kPreviewGap = 4;
+
+/// The top view stands beside the preview, right of it or, without the
+/// room, below it: made where a new window goes, it lay over the preview,
+/// caption in caption.
+void PlaceBesidePreview(GProjection& top, GProjection* preview)
+{
+    CWnd* parent = top.GetParent();
+    if (!preview || !preview->GetSafeHwnd() || !parent)
+        return;
+    CRect beside, own, room;
+    preview->GetWindowRect(&beside);
+    top.GetWindowRect(&own);
+    parent->ScreenToClient(&beside);
+    parent->GetClientRect(&room);
+    CPoint at(beside.right + kPreviewGap, beside.top);
+    if (at.x + own.Width() > room.right)
+        at = CPoint(beside.left, beside.bottom + kPreviewGap);
+    top.SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 ProjectableBrokenLine3D* Skeleton(const RGB_Color& color, int number)
 {
     auto* line = new ProjectableBrokenLine3D(1, color, kSelected, true, true);
@@ -372,6 +394,8 @@ void LakeCreationWizard::top_preview(bool all)
             GProjection::CreateFrameWindow(AfxGetMainWnd(), SIZE{kTopPreviewSize, kTopPreviewSize},
                                            view, false, RUNTIME_CLASS(WorldViewPort), true);
         TopPreviewWindow() = frame;
+        if (frame)
+            PlaceBesidePreview(*frame, get_preview_window());
     }
     WorldViewPort* port = frame ? frame->get_viewport() : nullptr;
     WaterPhotometryShader* shader = get_water_shader();

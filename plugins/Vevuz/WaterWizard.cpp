@@ -578,13 +578,15 @@ void GeneralWaterWizard::build_land_surface()
     if (!land)
         return;
     GWaitCursor wait;
+    bool rebuilt = true;
     switch (land->get_option_rebuild_skin())
     {
     case kSkinAlways:
         land->smart_rebuild_skin();
         break;
     case kSkinNever:
-        if (Ask(IDS_WIZARD_SKIN_NEVER, kQuestionError))
+        rebuilt = Ask(IDS_WIZARD_SKIN_NEVER, kQuestionError);
+        if (rebuilt)
         {
             land->set_option_rebuild_skin(kSkinRebuildNow);
             land->rebuild_skin();
@@ -592,10 +594,15 @@ void GeneralWaterWizard::build_land_surface()
         }
         break;
     default:
-        if (Ask(IDS_WIZARD_SKIN_REQUEST, kQuestionError))
+        rebuilt = Ask(IDS_WIZARD_SKIN_REQUEST, kQuestionError);
+        if (rebuilt)
             land->rebuild_skin();
         break;
     }
+    // The views show the land as the new skin shapes it (a sea bed, a
+    // lake's hollow), not as it was.
+    if (ContextManager* manager = ContextManager::Get(); manager && rebuilt)
+        manager->FullRedrawAll(false);
 }
 
 G3D_Object* GeneralWaterWizard::get_sky() const

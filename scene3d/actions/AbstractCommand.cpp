@@ -10,6 +10,30 @@ ACTION_IMPLEMENT_INFO(AbstractCommand)
 
 const GHelpObject AbstractCommand::m_helpObject(&g_h3DModule, 10031);
 
+namespace
+{
+/// The view ports' bits of an update mask: the selection alone, and the
+/// layers and the whole scene.
+constexpr unsigned long kSelectionOnly = 0x80, kLayersOrScene = 0x04 | 0x08 | 0x10 | 0x20 | 0x100;
+
+/// A part that redraws more than the selection.
+bool RedrawsMore(unsigned long mask)
+{
+    return (mask & kLayersOrScene) && !(mask & kSelectionOnly);
+}
+
+/// A child's mask joins its parent's; the parent redraws the selection
+/// alone only while each of its parts does, so a selection dropped by a
+/// deletion does not keep the deleted objects in the views.
+void MergeMask(AbstractCommand& parent, unsigned long child)
+{
+    const bool more = RedrawsMore(parent.get_mask()) || RedrawsMore(child);
+    parent.add_mask(child, true);
+    if (more)
+        parent.add_mask(kSelectionOnly, false);
+}
+} // namespace
+
 AbstractCommand::AbstractCommand(UndoBuffer* buffer)
     : children(new TGCollection<AbstractCommand>(1, 4, true)), undo_buffer(buffer)
 {
@@ -59,7 +83,7 @@ bool AbstractCommand::Do()
         for (int i = 0; i < before && result; ++i)
             result = at(i)->Do();
         if (outer && !outer->needToOverrideMask())
-            outer->add_mask(get_mask(), true);
+            MergeMask(*outer, get_mask());
         if (result)
         {
             result = execute_command();

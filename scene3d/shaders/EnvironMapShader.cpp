@@ -198,6 +198,28 @@ void EnvironMapShader::CubeMapCoordinates(const Vector3D& r, int face, int width
     py = int(std::trunc((1.0 - (t / am + 1.0) * 0.5) * (height - 1) + 0.5));
 }
 
+namespace
+{
+/// What a missing map reflects on this thread (EnvironMapShader::StandIn);
+/// null: black.
+thread_local const GFColor* tMissingMap = nullptr;
+
+GFColor MissingMap()
+{
+    return tMissingMap ? *tMissingMap : GFColor();
+}
+} // namespace
+
+EnvironMapShader::StandIn::StandIn(const GFColor& colour) : m_before(tMissingMap), m_colour(colour)
+{
+    tMissingMap = &m_colour;
+}
+
+EnvironMapShader::StandIn::~StandIn()
+{
+    tMissingMap = m_before;
+}
+
 GFColor EnvironMapShader::GetCubeColor(const SurfaceLocalParameters& s, GRenderer& renderer) const
 {
     if (Busy.load() && m_generate != Never)
@@ -209,7 +231,7 @@ GFColor EnvironMapShader::GetCubeColor(const SurfaceLocalParameters& s, GRendere
     const int face = MajorAxis(r);
     const PixelMap* map = m_maps[size_t(face)];
     if (!map || !map->has_pixels())
-        return GFColor();
+        return MissingMap();
     int px = 0, py = 0;
     CubeMapCoordinates(r, face, map->get_width(), map->get_height(), px, py);
     return GFColor(map->get_pixel(px, py));
@@ -226,8 +248,10 @@ GFColor EnvironMapShader::GetPlaneColor(const SurfaceLocalParameters& s, GRender
 {
     alpha = 0.0f;
     const PixelMap* map = m_maps[0];
-    if (Busy.load() || !map || !map->has_pixels())
+    if (Busy.load())
         return GFColor();
+    if (!map || !map->has_pixels())
+        return MissingMap();
     // A map of a locked rendering covers the whole picture, else the part
     // the renderer's strip belongs to.
     const ProjectorInfo& part = renderer.get_full_projector_info(GRenderer::FullViewport);

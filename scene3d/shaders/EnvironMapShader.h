@@ -213,6 +213,22 @@ public:
     static std::atomic<bool> Busy;
     static bool IsBusy() { return Busy.load(); }
 
+    /// While it lives, a map that is not there reflects `colour` on this
+    /// thread instead of black: a preview's texture shades a mirror whose
+    /// picture only a rendering makes.
+    class StandIn
+    {
+    public:
+        explicit StandIn(const GFColor& colour);
+        ~StandIn();
+        StandIn(const StandIn&) = delete;
+        StandIn& operator=(const StandIn&) = delete;
+
+    private:
+        const GFColor* m_before;
+        GFColor m_colour;
+    };
+
     G_DECLARE_META()
 
 protected:

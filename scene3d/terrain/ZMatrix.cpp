@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 G3D_IMPLEMENT_ANIMATABLE_META(ZMatrix, ProjectableMesh, &::G3DStreamBuilder<ZMatrix>)
 
@@ -512,9 +514,20 @@ void ZMatrix::draw_surface(GRenderer& renderer, RendererType type)
 
 namespace
 {
-// One texture for the height maps of all terrains, and the map it holds.
-unsigned gHeightMapTexture = 0;
-const PixelMap* gUploadedMap = nullptr;
+/// The height-map texture of one OpenGL context (each layer of each view
+/// draws in a context of its own) and the map it holds, as made.
+struct HeightMapTexture
+{
+    unsigned id = 0;
+    const PixelMap* map = nullptr;
+    unsigned long made = 0;
+};
+std::mutex gHeightMapLock;
+std::map<HGLRC, HeightMapTexture> gHeightMapTextures;
+// Counts the maps made: a map made anew (perhaps where a freed one lay)
+// goes into every context's texture again.
+unsigned long gMapsMade = 0;
+std::map<const PixelMap*, unsigned long> gMapMade;
 // How far a view's direction may be from straight down.
 constexpr double kStraightDown = 1e-6;
 } // namespace
@@ -527,24 +540,28 @@ bool ZMatrix::draw_height_map(GRenderer& renderer)
     const Vector3D dir = gl->getWorldDir().normalized();
     if ((dir - Vector3D(0, 0, -1)).length() > kStraightDown)
         return false;
-    bool regenerated = false;
+    std::lock_guard<std::mutex> lock(gHeightMapLock);
     if (get_need_make_map() || !get_height_map())
     {
         make_map();
-        regenerated = true;
+        if (const PixelMap* made = get_height_map())
+            gMapMade[made] = ++gMapsMade;
     }
     PixelMap* map = get_height_map();
     if (!map)
         return false;
     gl->enable(OpenGLRenderer::gTexture2D, true);
-    if (!gHeightMapTexture)
-        gl->gen_texture_uid(1, &gHeightMapTexture);
-    const bool lost = !gl->is_texture(gHeightMapTexture);
-    gl->bind_texture(gHeightMapTexture);
-    if (regenerated || lost || gUploadedMap != map)
+    HeightMapTexture& texture = gHeightMapTextures[OpenGLRenderer::CurrentContext()];
+    const bool lost = !texture.id || !gl->is_texture(texture.id);
+    if (lost)
+        gl->gen_texture_uid(1, &texture.id);
+    gl->bind_texture(texture.id);
+    const unsigned long made = gMapMade[map];
+    if (lost || texture.map != map || texture.made != made)
     {
         gl->setTexture(*map, OpenGLRenderer::gDecal);
-        gUploadedMap = map;
+        texture.map = map;
+        texture.made = made;
     }
     // Under everything of the scene.
     double bottom = bounding_box().getOrigin().z;

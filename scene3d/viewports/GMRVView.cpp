@@ -15,6 +15,15 @@ CFont& CaptionFont()
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, nullptr);
     return font;
 }
+
+/// The edge drawn under a caption of this colour: black under a light one,
+/// white under a dark one, so the caption reads over any picture.
+COLORREF CaptionEdge(COLORREF caption)
+{
+    const int light =
+        299 * GetRValue(caption) + 587 * GetGValue(caption) + 114 * GetBValue(caption);
+    return light >= 128 * 1000 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+}
 } // namespace
 
 IMPLEMENT_DYNAMIC(GMRVView, CScrollView)
@@ -67,8 +76,19 @@ void GMRVView::DrawCaptionText(CDC* dc)
     else if (dc)
     {
         dc->DrawText(text, &m_caption, DT_SINGLELINE | DT_CALCRECT);
+        // Room for the edge right of and below the text.
+        m_caption.right += 1;
+        m_caption.bottom += 1;
         if (draw)
-            dc->DrawText(text, &m_caption, DT_SINGLELINE | DT_VCENTER);
+        {
+            const COLORREF colour = GetCaptionColor();
+            CRect edge = m_caption;
+            edge.OffsetRect(1, 1);
+            dc->SetTextColor(CaptionEdge(colour));
+            dc->DrawText(text, &edge, DT_SINGLELINE | DT_NOCLIP);
+            dc->SetTextColor(colour);
+            dc->DrawText(text, &m_caption, DT_SINGLELINE | DT_NOCLIP);
+        }
     }
     if (dc)
     {

@@ -28,12 +28,20 @@ bool AbstractDraggingContext::start_dragging(const GPoint& point)
 void ContextManager::mask_redraw(WorldViewPort* port, unsigned long mask, bool dragging)
 {
     constexpr unsigned long kDrawingBits = 0x04 | 0x08 | 0x10 | 0x20 | 0x80 | 0x100;
+    constexpr unsigned long kChangedBits = 0x10 | 0x20 | 0x100, kPassingBits = 0x40 | 0x80;
     // A play-back holds its sequential scope for the whole run and shows its
     // frames through here: only the view port's own lock or a rendering of
     // a view port keeps the pictures as they are.
-    if (!port || (port->get_flag() & WorldViewPort::LockViewport) ||
-        ViewPortSettings::AnyRendering() || !(mask & kDrawingBits))
+    if (!port || (port->get_flag() & WorldViewPort::LockViewport) || !(mask & kDrawingBits))
         return;
+    if (ViewPortSettings::AnyRendering())
+    {
+        // A change made while a view renders is drawn once the rendering
+        // is over, not lost.
+        if ((mask & kChangedBits) && !(mask & kPassingBits))
+            port->invalidate_scene();
+        return;
+    }
     // Editing keeps the OpenGL types among them, so the plain type decides.
     if (port->need_redraw_scene() && IsDrawnByOpenGL(port->get_renderer_type()))
     {

@@ -451,7 +451,15 @@ void WorldViewPort::mask_redraw_layers(unsigned long flags)
             draw_list(*m_renderingList, full);
         return;
     }
-    if (!m_opengl || IsSoftware(rtype))
+    // A rendered picture is stale once the objects changed (not during a
+    // drag, nor when only the selection did): it is rendered again.
+    if (IsSoftware(rtype))
+    {
+        if ((flags & 0x10) && !(flags & 0xC0))
+            invalidate_scene();
+        return;
+    }
+    if (!m_opengl)
         return;
     if (rtype == RendererType::OpenGL)
     {

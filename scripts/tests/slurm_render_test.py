@@ -288,6 +288,12 @@ def frame_marks(job):
             if line.strip() and not line.startswith(";")]
 
 
+def done_by(job, computer):
+    """The frames marked done by a run on `computer`."""
+    return [int(n) for n in re.findall(rf"^d(\d+)\tcomputer : '{computer}' ",
+                                       "\n".join(job_lines(job)), re.M)]
+
+
 def rendered(folder, *extra):
     """Frame -> how often the tasks' outputs (and `extra` files) say it was
     rendered."""
@@ -378,10 +384,16 @@ class Farm(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         return r.stdout
 
-    def check_done(self, job, *extra):
+    def check_done(self, job, *extra, lost=None):
+        """Every frame done, its picture a single process's, and said
+        rendered once; a frame the `lost` computer marked done may lack its
+        line, which dies with the node when it is lost between the mark and
+        the line."""
         folder = os.path.dirname(job)
         self.assertEqual(frame_marks(job), all_done(), self.cluster.logs())
-        self.assertEqual(rendered(folder, *extra), {n: 1 for n in range(1, FRAMES + 1)})
+        said = rendered(folder, *extra)
+        silent = set(done_by(job, lost)) - set(said) if lost else set()
+        self.assertEqual(said, {n: 1 for n in range(1, FRAMES + 1) if n not in silent})
         self.assertEqual(pictures(folder), self.expected)
 
     def task_output(self, job, task):
@@ -525,7 +537,7 @@ class LostNode(Farm):
         # Every frame rendered once in the same array, the frames the lost
         # node had claimed too; the logs of its tasks kept what they said
         # before it was lost.
-        self.check_done(job)
+        self.check_done(job, lost=lost)
         for task, text in said.items():
             self.assertTrue(self.task_output(job, task).startswith(text), task)
         self.assertIn(f"{FRAMES} frames, {FRAMES} done, 0 claimed, 0 free", self.status(job))

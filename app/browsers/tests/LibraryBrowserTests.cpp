@@ -160,6 +160,28 @@ TEST_F(Browser, CreatedMaterialsAndFoldersTakeTheFirstFreeNames)
     EXPECT_NE(tree->find_item(GResourcePath("Name1")), nullptr);
 }
 
+// The right button on the folder tree opens its menu where it is let go:
+// "Add folder" there makes a folder.
+TEST_F(Browser, TheRightButtonOnTheFolderTreeOpensItsMenu)
+{
+    ASSERT_NE(tree, nullptr);
+    GObjectLibraryViewer* viewer =
+        window->openODBFile(File("menu.odb").c_str(), IO_ReadWrite, false, true);
+    ASSERT_NE(viewer, nullptr);
+    mrvtest::PumpPendingMessages();
+    tree->SelectItem(tree->GetRootItem());
+    CRect root;
+    ASSERT_TRUE(tree->GetItemRect(tree->GetRootItem(), &root, TRUE));
+    const CPoint at = root.CenterPoint();
+    // The menu takes the keys given before it opens: "&Add folder".
+    for (const bool down : {true, false})
+        MrvInjectKey('A', down ? TRUE : FALSE);
+    tree->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+    tree->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    mrvtest::PumpPendingMessages();
+    EXPECT_TRUE(viewer->directory_exists(GResourcePath("Name0"))) << "no menu, or no folder";
+}
+
 TEST_F(Browser, OpeningCreatingAndClosingLibrariesKeepOneViewerPerFile)
 {
     WriteLibrary(File("a.odb"), {"Stone"});

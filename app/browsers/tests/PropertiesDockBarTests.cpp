@@ -1,7 +1,8 @@
 // The property dock bar lays out the scene tree and the editor by its
 // width: side by side from the editor's width W plus 10, one above the
 // other in the splitter below that; the splitter shares a growth of its
-// height between its rows while the editor row has room to spare; a bar
+// height between its rows while the editor row has room to spare and
+// shows the split where it was once the height comes back; a bar
 // minimised, without width or height, or laid out again at its size keeps
 // its children where they are.
 #include "app/browsers/PropertiesDockBar.h"
@@ -150,17 +151,29 @@ TEST_F(DockBar, TheTreeRowTakesHalfAGrowthWhileTheEditorRowHasRoom)
     EXPECT_EQ(Row(1), editor + 20);
 }
 
-// A window restored small and maximised again: the tree's row, which took
-// the shrink, gets back what the editor's row does not need.
-TEST_F(DockBar, TheTreeRowComesBackWhenAShrinkIsTakenBack)
+// A window restored small and maximised again, or through any sizes back
+// to its own: the split is where it was, and where the person moved it.
+TEST_F(DockBar, TheSplitComesBackWithTheHeight)
 {
-    Size(editorWidth, 600);
-    const int tree = Row(0);
+    Size(editorWidth, 700);
+    const int tree = Row(0), editor = Row(1);
     ASSERT_GT(tree, 20);
-    Size(editorWidth, 150);
-    EXPECT_LT(Row(0), tree);
-    Size(editorWidth, 600);
-    EXPECT_GE(Row(0), tree - 1);
+    const std::vector<int> trips[] = {{150}, {250}, {250, 400}, {900}, {150, 900, 300}};
+    for (const std::vector<int>& heights : trips)
+    {
+        SCOPED_TRACE(heights.front());
+        for (const int cy : heights)
+            Size(editorWidth, cy);
+        Size(editorWidth, 700);
+        EXPECT_EQ(Row(0), tree);
+        EXPECT_EQ(Row(1), editor);
+    }
+    // Moved by the person, the split stays there through a round trip.
+    bar.splitter().SetRowInfo(0, tree + 40, 0);
+    bar.splitter().RecalcLayout();
+    Size(editorWidth, 200);
+    Size(editorWidth, 700);
+    EXPECT_EQ(Row(0), tree + 40);
 }
 
 TEST_F(DockBar, AMinimisedBarOrOneWithoutWidthOrHeightKeepsItsLayout)

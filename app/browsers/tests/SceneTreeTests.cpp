@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -182,6 +183,36 @@ TEST_F(SceneTree, AProjectReadFillsTheTree)
     EXPECT_TRUE(tree.GetItemState(scene, TVIS_EXPANDED) & TVIS_EXPANDED);
     ASSERT_EQ(G3D_Object::Scene()->getCount(), 2);
     EXPECT_EQ(Outline(), "Scene*(g*(a* b*) Object*)");
+}
+
+// One click on the "+" before an item opens its branch and a second
+// closes it; neither selects anything.
+TEST_F(SceneTree, OneClickOnTheButtonOpensOrClosesTheBranch)
+{
+    const HTREEITEM group = tree.find_item(g);
+    ASSERT_NE(group, nullptr);
+    tree.Expand(group, TVE_COLLAPSE);
+    CRect label;
+    ASSERT_TRUE(tree.GetItemRect(group, &label, TRUE));
+    std::optional<CPoint> button;
+    for (int x = label.left - 1; x >= 0 && !button; --x)
+    {
+        UINT where = 0;
+        const CPoint p(x, label.CenterPoint().y);
+        if (tree.HitTest(p, &where) == group && (where & TVHT_ONITEMBUTTON))
+            button = p;
+    }
+    ASSERT_TRUE(button) << "no button before the group's item";
+    const int steps = undo.getCount();
+    for (const bool open : {true, false})
+    {
+        SCOPED_TRACE(open);
+        tree.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(button->x, button->y));
+        tree.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(button->x, button->y));
+        EXPECT_EQ((tree.GetItemState(group, TVIS_EXPANDED) & TVIS_EXPANDED) != 0, open);
+    }
+    EXPECT_EQ(undo.getCount(), steps);
+    EXPECT_EQ(Selected().getCount(), 0);
 }
 
 TEST_F(SceneTree, ClicksSelectInOneUndoStepKeptWithTheTreeBit)

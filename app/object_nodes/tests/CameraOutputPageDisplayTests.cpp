@@ -1,6 +1,6 @@
 // A camera's output page on an Xvfb screen: the camera's node with its five
 // page nodes, and the writers' check list with BMP and JPEG checked, as the
-// camera writes them. The screenshot is kept as
+// camera writes them, each name whole beside its box. The screenshot is kept as
 // build/screenshots/camera-output-page.png.
 #include "platform/program/DisplayStage.h"
 #include "platform/program/TestSupport.h"
@@ -58,6 +58,7 @@ TEST(CameraOutputPageDisplay, TheOutputPageChecksTheWritersTheCameraUsesUnderIts
     std::sort(r.checked.begin(), r.checked.end());
     EXPECT_EQ(r.checked,
               (std::vector<std::string>{"JPEG (*.jpg;*.jpeg)", "Windows bitmap (*.bmp;*.dib)"}));
+    EXPECT_EQ(run.report.texts("CUT"), std::vector<std::string>()) << "a writer's name is cut";
     EXPECT_TRUE(KeepScreenshot(dump, "camera-output-page.png",
                                CropOf(RECT{r.left, r.top, r.right, r.bottom})));
 }

@@ -28,49 +28,6 @@ using namespace mrvtest;
 
 namespace
 {
-/// The screen of both runs: wider and lower than the program's default.
-constexpr const char* kScreen = "1600x1000x24";
-
-int Red(uint32_t p)
-{
-    return int(p >> 16 & 0xFF);
-}
-int Green(uint32_t p)
-{
-    return int(p >> 8 & 0xFF);
-}
-int Blue(uint32_t p)
-{
-    return int(p & 0xFF);
-}
-
-/// The share of a rectangle's pixels that `is` holds for.
-double PixelShare(const XwdImage& screen, const RECT& r, const std::function<bool(uint32_t)>& is)
-{
-    long n = 0, all = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x, ++all)
-            n += is(screen.At(x, y));
-    return all ? double(n) / double(all) : 0.0;
-}
-
-bool Grassy(uint32_t p)
-{
-    return Green(p) > Red(p) + 20 && Green(p) > Blue(p) + 20;
-}
-bool Reddish(uint32_t p)
-{
-    return Red(p) > Green(p) + 50 && Red(p) > Blue(p) + 50;
-}
-bool Whitish(uint32_t p)
-{
-    return Red(p) > 200 && Green(p) > 200 && Blue(p) > 200;
-}
-bool Tinted(uint32_t p)
-{
-    return std::max({Red(p), Green(p), Blue(p)}) - std::min({Red(p), Green(p), Blue(p)}) > 40;
-}
-
 /// The first pixel that `is` holds for, column by column from the left.
 std::optional<POINT> FirstPixel(const XwdImage& screen, const RECT& r,
                                 const std::function<bool(uint32_t)>& is)
@@ -80,13 +37,6 @@ std::optional<POINT> FirstPixel(const XwdImage& screen, const RECT& r,
             if (is(screen.At(x, y)))
                 return POINT{x, y};
     return std::nullopt;
-}
-
-/// Nearly every pixel of the rectangle is as it was.
-bool Unchanged(const XwdImage& now, const XwdImage& before, const RECT& r)
-{
-    const PixelMatch m = CompareScreens(now, before, {r});
-    return m.total > 0 && double(m.same) >= 0.999 * double(m.total);
 }
 
 /// The labels that texts the program was given show as they stand: the
@@ -220,11 +170,6 @@ bool PortsAsBefore(MorvaneScenario& s, const std::map<std::string, RECT>& before
     return true;
 }
 
-bool Selected(MorvaneScenario& s, const std::string& label)
-{
-    return std::find(s.selected.begin(), s.selected.end(), label) != s.selected.end();
-}
-
 /// 1. In the default type the perspective view shows the terrain's
 /// surface, not only its box; the camera's view in Smooth OpenGL shows the
 /// grassy terrain and the red block and keeps its caption; every other
@@ -308,7 +253,7 @@ void TheToolBarRowsStayPut(MorvaneScenario& s)
         EXPECT_TRUE(WaitUntil(
             [&]
             {
-                return s.readViews() && (label ? Selected(s, label) : s.selected.empty()) &&
+                return s.readViews() && (label ? s.isSelected(label) : s.selected.empty()) &&
                        PortsAsBefore(s, before);
             }))
             << "the views moved as " << (label ? label : "nothing") << " was selected";
@@ -340,7 +285,7 @@ void FramesShowInTheCameraView(MorvaneScenario& s)
     const std::optional<POINT> edge = RedBlock(s);
     ASSERT_TRUE(edge) << "no red block in the front view";
     ASSERT_TRUE(s.click(*edge));
-    ASSERT_TRUE(WaitUntil([&] { return s.readViews() && Selected(s, "Red block"); }))
+    ASSERT_TRUE(WaitUntil([&] { return s.readViews() && s.isSelected("Red block"); }))
         << "the block was not selected";
     ASSERT_TRUE(s.press("MoveContext"));
     ASSERT_TRUE(s.waitForStill(s.ports["Front"]));
@@ -355,7 +300,7 @@ void FramesShowInTheCameraView(MorvaneScenario& s)
         ASSERT_TRUE(s.pressAnimator(step));
         EXPECT_TRUE(s.waitForChange(shown, camera, 0.01))
             << "the camera's view kept the frame before";
-        EXPECT_TRUE(s.readViews() && Selected(s, "Red block"));
+        EXPECT_TRUE(s.readViews() && s.isSelected("Red block"));
     }
     s.keep("desktop-frame-shown");
     ASSERT_TRUE(s.pressAnimator(ID_ANIM_ANIMATE));
@@ -647,7 +592,7 @@ void ExitWithoutSaving(MorvaneScenario& s, bool changed)
 
 TEST(MorvaneScenario, EveryViewTellsTheTruthAndEveryNameReadsAsWords)
 {
-    MorvaneScenario s(kScreen);
+    MorvaneScenario s(kDesktopScreen);
     MRV_SCENARIO_OR_SKIP(s);
     ASSERT_TRUE(s.started) << s.app().said();
     ASSERT_TRUE(s.ports.count("Perspective") && s.ports.count("Front")) << s.app().said();
@@ -668,7 +613,7 @@ TEST(MorvaneScenario, EveryViewTellsTheTruthAndEveryNameReadsAsWords)
 TEST(MorvaneScenario, OnADesktopTheFocusFollowsTheClicks)
 {
     std::optional<Openbox> wm;
-    MorvaneScenario s(kScreen, [&](const DisplayStage& stage) { wm.emplace(stage); });
+    MorvaneScenario s(kDesktopScreen, [&](const DisplayStage& stage) { wm.emplace(stage); });
     MRV_SCENARIO_OR_SKIP(s);
     MRV_OPENBOX_OR_SKIP(wm);
     ASSERT_TRUE(s.started) << s.app().said();
@@ -724,7 +669,7 @@ TEST(MorvaneScenario, OnADesktopTheFocusFollowsTheClicks)
     const std::optional<POINT> block = s.item("Red block");
     ASSERT_TRUE(block);
     ASSERT_TRUE(s.click(*block));
-    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && Selected(s, "Red block"); }))
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.isSelected("Red block"); }))
         << "the first click into the main window was lost";
 
     // A dialog closed with Return gives the keyboard back: the same keys

@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -40,6 +42,85 @@ inline std::string MenuOf(const std::string& bar, const std::string& title)
     }
     return std::string();
 }
+
+/// The channels of a pixel of the X screen.
+inline int Red(uint32_t p)
+{
+    return int(p >> 16 & 0xFF);
+}
+inline int Green(uint32_t p)
+{
+    return int(p >> 8 & 0xFF);
+}
+inline int Blue(uint32_t p)
+{
+    return int(p & 0xFF);
+}
+
+/// The share of a rectangle's pixels that `is` holds for.
+inline double PixelShare(const XwdImage& screen, const RECT& r,
+                         const std::function<bool(uint32_t)>& is)
+{
+    long n = 0, all = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x, ++all)
+            n += is(screen.At(x, y));
+    return all ? double(n) / double(all) : 0.0;
+}
+
+inline bool Grassy(uint32_t p)
+{
+    return Green(p) > Red(p) + 20 && Green(p) > Blue(p) + 20;
+}
+inline bool Reddish(uint32_t p)
+{
+    return Red(p) > Green(p) + 50 && Red(p) > Blue(p) + 50;
+}
+inline bool Whitish(uint32_t p)
+{
+    return Red(p) > 200 && Green(p) > 200 && Blue(p) > 200;
+}
+inline bool Tinted(uint32_t p)
+{
+    return std::max({Red(p), Green(p), Blue(p)}) - std::min({Red(p), Green(p), Blue(p)}) > 40;
+}
+
+/// Nearly every pixel of the rectangle is as it was.
+inline bool Unchanged(const XwdImage& now, const XwdImage& before, const RECT& r)
+{
+    const PixelMatch m = CompareScreens(now, before, {r});
+    return m.total > 0 && double(m.same) >= 0.999 * double(m.total);
+}
+
+/// A small window manager on the stage's screen, up once it has made its
+/// own window; it ends with the test.
+class Openbox
+{
+public:
+    explicit Openbox(const DisplayStage& stage)
+    {
+        const std::string tool = FindTool("openbox");
+        if (tool.empty())
+            return;
+        m_process = Spawn({tool, "--sm-disable"}, stage.x().env, stage.x().devnull,
+                          stage.x().devnull, stage.x().devnull);
+        up = m_process && WaitUntil(
+                              [&] {
+                                  return RunXdotool(stage.x(), {"search", "--class", "Openbox"});
+                              });
+    }
+    ~Openbox() { Stop(m_process); }
+    Openbox(const Openbox&) = delete;
+    Openbox& operator=(const Openbox&) = delete;
+    bool up = false;
+
+private:
+    HANDLE m_process = nullptr;
+};
+
+/// The screen of the runs on a desktop: wider and lower than the
+/// program's default.
+constexpr const char* kDesktopScreen = "1600x1000x24";
 
 class MorvaneScenario
 {
@@ -114,6 +195,12 @@ public:
     long frameNow = -1;
     /// The labels of the selected objects.
     std::vector<std::string> selected;
+    /// The object of the label is among the selected, as the program last
+    /// said.
+    bool isSelected(const std::string& label) const
+    {
+        return std::find(selected.begin(), selected.end(), label) != selected.end();
+    }
     /// Where the cameras' eyes and a point of each terrain lie, by view
     /// type and label.
     std::map<std::pair<std::string, std::string>, POINT> at;
@@ -278,12 +365,58 @@ public:
             said.pop_back();
         return said;
     }
+    /// The X windows of a program (its class, as SDL names it after the
+    /// program: "morvane", "rasterlook") whose name is `name`; none when
+    /// none is.
+    std::vector<std::string> windowsNamed(const std::string& program, const std::string& name)
+    {
+        std::string said;
+        std::vector<std::string> found;
+        if (!RunTool({FindTool("xdotool"), "search", "--class", "^" + program + "$"}, &said))
+            return found;
+        for (size_t at = 0; at < said.size();)
+        {
+            const size_t end = std::min(said.find('\n', at), said.size());
+            const std::string window = said.substr(at, end - at);
+            std::string named;
+            if (!window.empty() &&
+                RunTool({FindTool("xdotool"), "getwindowname", window}, &named) &&
+                named == name + "\n")
+                found.push_back(window);
+            at = end + 1;
+        }
+        return found;
+    }
+    /// Where an X window lies on the screen; nullopt when it cannot be
+    /// told.
+    std::optional<RECT> placeOf(const std::string& window)
+    {
+        std::string said;
+        if (!RunTool({FindTool("xdotool"), "getwindowgeometry", "--shell", window}, &said))
+            return std::nullopt;
+        long x = 0, y = 0, w = 0, h = 0;
+        const auto value = [&](const char* name, long* into)
+        {
+            const size_t at = said.find(name);
+            return at != std::string::npos &&
+                   std::sscanf(said.c_str() + at + std::strlen(name), "%ld", into) == 1;
+        };
+        if (!value("X=", &x) || !value("Y=", &y) || !value("WIDTH=", &w) || !value("HEIGHT=", &h))
+            return std::nullopt;
+        return RECT{LONG(x), LONG(y), LONG(x + w), LONG(y + h)};
+    }
     /// Keys as xdotool names them ("ctrl+z", "alt+f x"), typed with the
     /// keyboard focus on the program's main window.
     bool keys(const std::string& names)
     {
         if (window().empty())
             return false;
+        return RunTool({FindTool("xdotool"), "windowfocus", m_window}) && keysWhereFocused(names);
+    }
+    /// The keys typed into the window that has the keyboard (on a desktop,
+    /// the one its window manager gave it to).
+    bool keysWhereFocused(const std::string& names)
+    {
         std::vector<std::string> args{FindTool("xdotool"), "key", "--delay", "50"};
         size_t start = 0;
         while (start < names.size())
@@ -292,7 +425,7 @@ public:
             args.push_back(names.substr(start, end - start));
             start = end + 1;
         }
-        return RunTool({FindTool("xdotool"), "windowfocus", m_window}) && RunTool(args);
+        return RunTool(args);
     }
 
     /// Once a dialog is up (one that a key or a click opened) and shown,
@@ -301,15 +434,23 @@ public:
     /// program says ("items").
     std::optional<POINT> item(const std::string& text)
     {
+        const std::optional<RECT> place = itemPlace(text);
+        if (!place)
+            return std::nullopt;
+        return POINT{(place->left + place->right) / 2, (place->top + place->bottom) / 2};
+    }
+    /// Where the shown tree or list item of the text lies (its label).
+    std::optional<RECT> itemPlace(const std::string& text)
+    {
         m_app->say("items");
-        std::optional<POINT> found;
+        std::optional<RECT> found;
         for (std::string line = m_app->waitForLine(""); !line.empty() && line != "ITEMS";
              line = m_app->waitForLine(""))
         {
             RECT place{};
             std::string said;
             if (ReadItemLine(line, &place, &said) && said == text && !found)
-                found = POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+                found = place;
         }
         return found;
     }
@@ -571,34 +712,8 @@ private:
             GTEST_SKIP() << (scenario).skip();                                                     \
         }                                                                                          \
     } while (false)
-/// A small window manager on the stage's screen, up once it has made its
-/// own window; it ends with the test.
-class Openbox
-{
-public:
-    explicit Openbox(const DisplayStage& stage)
-    {
-        const std::string tool = FindTool("openbox");
-        if (tool.empty())
-            return;
-        m_process = Spawn({tool, "--sm-disable"}, stage.x().env, stage.x().devnull,
-                          stage.x().devnull, stage.x().devnull);
-        up = m_process && WaitUntil(
-                              [&] {
-                                  return RunXdotool(stage.x(), {"search", "--class", "Openbox"});
-                              });
-    }
-    ~Openbox() { Stop(m_process); }
-    Openbox(const Openbox&) = delete;
-    Openbox& operator=(const Openbox&) = delete;
-    bool up = false;
 
-private:
-    HANDLE m_process = nullptr;
-};
-
-/// Ends the test when the window manager (an optional Openbox) did not
-/// come up: a failure in continuous integration, else a skip.
+/// Fails under CI, else skips, when the window manager did not come up.
 #define MRV_OPENBOX_OR_SKIP(wm)                                                                    \
     do                                                                                             \
     {                                                                                              \

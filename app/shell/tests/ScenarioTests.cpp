@@ -883,7 +883,7 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
 TEST(MorvaneScenario, TheWindowsGuideAPerson)
 {
     // A screen wider and lower than the program's own default.
-    MorvaneScenario s("1600x1000x24");
+    MorvaneScenario s(kDesktopScreen);
     MRV_SCENARIO_OR_SKIP(s);
     ASSERT_TRUE(s.started) << s.app().said();
     ASSERT_TRUE(s.buttons.count("RenderBoundingBoxCommand")) << s.app().said();

@@ -17,6 +17,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/projection/ViewTarget.h"
+#include "scene3d/selection/ObjectSelector.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,25 @@ TEST_F(Deletion, SubTreesAndDependentsLeaveAndComeBackInOrderWithTheSelection)
     undo.Redo();
     EXPECT_EQ(Children(Scene()), Kept());
     EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(Deletion, TheViewsRedrawTheSceneAfterADeletionAndADuplicationNotTheSelectionAlone)
+{
+    // With the fast selection the dropped or new selection alone would be
+    // redrawn, and the views would keep the deleted objects and miss the
+    // copies.
+    const bool fast = ObjectSelector::FastSelection;
+    ObjectSelector::FastSelection = true;
+    ASSERT_TRUE(Delete());
+    ASSERT_EQ(undo.getCount(), 1);
+    EXPECT_EQ(undo.get_command(0)->get_mask(), DeleteCommand::kUpdateMask);
+    Select({first});
+    auto* duplicate = new DuplicateSelectedCommand;
+    ASSERT_TRUE(duplicate->Do());
+    ASSERT_EQ(undo.getCount(), 2);
+    EXPECT_EQ(undo.get_command(1)->get_mask() & GeneralCommand::SelectionOnly, 0u)
+        << std::hex << undo.get_command(1)->get_mask();
+    ObjectSelector::FastSelection = fast;
 }
 
 TEST_F(Deletion, ADroppedDeletionFreesExactlyItsObjectsAndAnUndoneOneNothing)

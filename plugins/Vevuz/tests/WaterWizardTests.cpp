@@ -816,3 +816,36 @@ TEST_F(WaterWizards, RefreshAfterTheCameraMovedRendersTheWholeSceneAgain)
     ViewPortSettings::UnRegisterRenderingHook(GCallBackReason(ViewPortSettings::Reason_DrawEnded),
                                               &Count::Rendered, &renderings);
 }
+
+// On the lake's surface step the top view of the water opens beside the
+// preview, not over it, where both captions showed one inside the other.
+TEST_F(WaterWizards, TheLakesTopViewOpensBesideThePreview)
+{
+    auto* land = Insert(new ZMatrix(5, -500, -500, 1000.0f / 32, 1000.0f / 32));
+    land->set_option_rebuild_skin(0);
+    for (int i = 0; i < 33; ++i)
+        (*land)[i][i] = float(3 * i);
+    land->reset_bounding_box();
+    answer = kNoAnswer; // no skin rebuild
+    auto* lake = Insert(new WaterSurface("Lake", 2, 100));
+    rivertest::WaterMaterialOf(*lake);
+    Insert(new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(150, 1000, 500),
+                                    Vector3D(150, -50, 0), RGB_Color(255, 255, 255), 1.0));
+    LakeCreationWizard& w = StartWaterWizardCommand::get_lake_wizard();
+    w.set_water(lake);
+    w.initialize();
+    GIdler::CallAllIdleFunctions();
+    ASSERT_EQ(w.get_step(), 1) << "the land has no relief";
+    Click(w.get_page(), SkyAndCameraPage::IDC_AUTOMATIC_CAMERA);
+    ASSERT_TRUE(w.get_camera());
+    Click(w.get_frame(), WaterWizardFrame::IDC_NEXT);
+    ASSERT_EQ(w.get_step(), 2);
+    GProjection* preview = GeneralWaterWizard::get_preview_window();
+    GProjection* top = w.get_top_preview_window();
+    ASSERT_TRUE(preview && top);
+    CRect a, b, both;
+    preview->GetWindowRect(&a);
+    top->GetWindowRect(&b);
+    EXPECT_FALSE(both.IntersectRect(&a, &b))
+        << a.left << "," << a.top << " " << b.left << "," << b.top;
+}

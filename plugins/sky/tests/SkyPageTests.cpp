@@ -532,3 +532,39 @@ TEST_F(SkyEditorPages, ALightThatLeftTheSceneListsNoLightAndTheRampKeepsFiftySto
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->gradient_view().getMaxN(), 50);
 }
+
+// Any three of the offered layer classes make three new layers of the sky
+// in one undo step (the old clouds layer comes as the application's
+// clouds, as the single pick above shows).
+TEST_F(SkyEditorPages, AnyThreePickedClassesAddThreeLayersInOneStep)
+{
+    const std::vector<std::string> offered = {
+        "Mrv 2.0 Clouds Layer", "Altostratus Clouds", "Random Stars",           "Moon and Halo",
+        "Ramp Layer",           "Bitmap Layer",       "Sun as a Disk with Halo"};
+    mrvtest::MessageBoxAnswer boxes(IDOK);
+    for (size_t a = 0; a < offered.size(); ++a)
+        for (size_t b = a + 1; b < offered.size(); ++b)
+            for (size_t c = b + 1; c < offered.size(); ++c)
+            {
+                const std::string picked[] = {offered[a], offered[b], offered[c]};
+                SCOPED_TRACE(picked[0] + ", " + picked[1] + ", " + picked[2]);
+                ASSERT_NE(Show(*sky, CompoundSkyHandler::gMetaClass_), nullptr);
+                const long layers = sky->getCount();
+                const int steps = Steps();
+                auto run = mrvtest::ActInDialog(
+                    [&](HWND box) {
+                        mrvtest::TickClassesAndConfirm(
+                            box, {picked[0].c_str(), picked[1].c_str(), picked[2].c_str()});
+                    },
+                    [&]
+                    {
+                        Click(1000);
+                        return true;
+                    });
+                ASSERT_TRUE(run.opened);
+                EXPECT_EQ(sky->getCount() - layers, 3);
+                EXPECT_EQ(Steps(), steps + 1);
+                undo.Undo();
+                EXPECT_EQ(sky->getCount(), layers);
+            }
+}

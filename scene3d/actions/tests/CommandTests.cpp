@@ -355,6 +355,51 @@ TEST_F(CommandTest, CommandsRunInsideACommandBecomeItsChildren)
     }
 }
 
+namespace
+{
+/// The masks of the children the next compound runs, in order.
+std::vector<unsigned long> gChildMasks;
+} // namespace
+
+TEST_F(CommandTest, ACompoundRedrawsTheSelectionAloneOnlyWhileEachOfItsPartsDoes)
+{
+    // 0x80 redraws the selection alone; 0x04 to 0x20 and 0x100 the layers
+    // and the scene.
+    struct Case
+    {
+        unsigned long outer;
+        std::vector<unsigned long> children;
+        unsigned long expected;
+    };
+    const Case cases[] = {
+        {0x2303D, {0x30BD}, 0x2303D}, // a deletion drops the selection
+        {0, {0xBD, 0x3D}, 0x3D},      {0, {0x3D, 0xBD}, 0x3D},
+        {0, {0xBD, 0xA0}, 0xBD},  // only selections
+        {0x1000, {0xBD}, 0x10BD}, // the outer redraws no view
+        {0x80, {0x1000}, 0x1080}, // nor does the child
+        {0x100, {0x80}, 0x100},   // the whole scene
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.outer);
+        gChildMasks = test.children;
+        auto* outer = new JournalCommand;
+        outer->set_mask(test.outer);
+        outer->onExecute = [](JournalCommand&)
+        {
+            for (const unsigned long mask : gChildMasks)
+            {
+                auto* child = new JournalCommand;
+                child->set_mask(mask);
+                EXPECT_TRUE(child->Do());
+            }
+        };
+        EXPECT_TRUE(outer->Do());
+        EXPECT_EQ(outer->get_mask(), test.expected);
+        buffer.flush();
+    }
+}
+
 TEST_F(CommandTest, NestedCommandsThatAreNotKeptAreDestroyed)
 {
     // One nested command with undo off, one that fails: neither becomes a

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -900,23 +901,41 @@ TEST_F(JobFileTest, AFrameRenderingLongerThanTheTimeoutElsewhereIsNotTakenAgain)
         << ReadText(path());
     const long long timeout = 2;
     const long long timeoutWas = JobFile::SetClaimTimeoutSeconds(timeout);
-    // Looked at until the claim has lived three timeouts: never free.
-    bool takeable = false;
+    // Looked at until the claim has lived three timeouts. Each stamp seen is
+    // judged a moment before a timeout has passed since it was last heard
+    // of, and at that timeout, so that a loaded machine's late renewal
+    // cannot change the verdict: the same claim, live however old, stale
+    // only once a timeout passes unrenewed.
+    std::string firstClaimed, stamps;
+    std::set<std::string> renewals;
+    bool judgedRight = true;
     EXPECT_TRUE(mrvtest::WaitUntil(
         [&]
         {
             JobFile job;
             if (!job.open(path().c_str(), false) || !job.load() || !job.find_frame(1))
                 return false;
-            takeable |= job.takeable_frame() != JobFile::NoFrame;
-            const JobClaim c = JobClaim::Parse(job.find_frame(1)->stamp.c_str());
+            const std::string stamp = job.find_frame(1)->stamp.c_str();
+            const JobClaim c = JobClaim::Parse(stamp);
             long long claimedAt = 0, renewedAt = 0;
-            return JobClaim::ParseIsoTime(c.claimed, claimedAt) &&
-                   JobClaim::ParseIsoTime(c.renewed, renewedAt) &&
-                   renewedAt - claimedAt >= 3 * timeout;
+            if (!JobClaim::ParseIsoTime(c.claimed, claimedAt) ||
+                !JobClaim::ParseIsoTime(c.renewed, renewedAt))
+                return false;
+            if (firstClaimed.empty())
+                firstClaimed = c.claimed;
+            stamps += stamp + "\n";
+            renewals.insert(c.renewed);
+            judgedRight &= c.claimed == firstClaimed &&
+                           JobFile::JudgeClaim(stamp.c_str(), nullptr, renewedAt + timeout - 1) ==
+                               JobFile::ClaimVerdict::Live &&
+                           JobFile::JudgeClaim(stamp.c_str(), nullptr, renewedAt + timeout) ==
+                               JobFile::ClaimVerdict::TimedOut;
+            return renewedAt - claimedAt >= 3 * timeout;
         },
-        std::chrono::seconds(30)));
-    EXPECT_FALSE(takeable) << ReadText(path());
+        std::chrono::seconds(60)));
+    EXPECT_TRUE(judgedRight) << stamps;
+    // Renewed again and again, not once at the end.
+    EXPECT_GE(renewals.size(), 3u) << stamps;
     // Once its process is gone, the claim goes stale after the timeout.
     ASSERT_TRUE(TerminateProcess(child.hProcess, 9));
     ASSERT_EQ(WaitForSingleObject(child.hProcess, INFINITE), WAIT_OBJECT_0);

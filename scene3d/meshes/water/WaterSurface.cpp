@@ -136,6 +136,10 @@ bool WaterSurface::create_global_texture(PixelMap& out)
     EnvironMapShader* environ = FirstEnvironMapOfWater(shaders);
     if (!environ)
         return false;
+    // Seen in a preview, the water mirrors the sky (the scene's background)
+    // as a rendering would, not a black plane.
+    const G3D_Scene* scene = G3D_Object::Scene();
+    const EnvironMapShader::StandIn sky(scene ? scene->get_background_color() : GFColor());
     ShadeTopViewTexture(*this, *shaders, *environ, kWaterTopViewSide, kWaterTextureSide, out);
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,70 @@ TEST(ViewFrame, CaptionRectangleAndClicksOutsideAChildFrame)
     EXPECT_GT(r.right, 25);
     EXPECT_LT(r.right, 256);
     EXPECT_GT(r.bottom, 10);
+}
+
+namespace
+{
+/// A view whose caption is drawn, over a picture of one colour.
+class ShownCaptionView : public TestView
+{
+public:
+    bool IsCaptionEnabled() override { return true; }
+};
+
+/// The caption drawn over a picture of the colour: how many of the pixels
+/// of its rectangle are the caption's colour, and how many are dark or
+/// light enough to set it off.
+std::pair<int, int> CaptionOver(COLORREF picture, COLORREF caption)
+{
+    struct View : ShownCaptionView
+    {
+        COLORREF colour = 0;
+        COLORREF GetCaptionColor() override { return colour; }
+    } view;
+    view.colour = caption;
+    view.text = "Demo camera";
+    CDC dc;
+    EXPECT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bitmap;
+    EXPECT_TRUE(bitmap.CreateBitmap(160, 24, 1, 32, nullptr));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(CRect(0, 0, 160, 24), picture);
+    view.DrawCaptionText(&dc);
+    const CRect r = view.caption_rect();
+    int own = 0, edge = 0;
+    const int pictureLight = GetRValue(picture) + GetGValue(picture) + GetBValue(picture);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+        {
+            const COLORREF p = dc.GetPixel(x, y);
+            const int light = GetRValue(p) + GetGValue(p) + GetBValue(p);
+            own += p == caption;
+            edge += std::abs(light - pictureLight) > 300 && p != caption;
+        }
+    dc.SelectObject(old);
+    return {own, edge};
+}
+} // namespace
+
+// A light caption reads over a bright picture by its dark edge, a dark one
+// over a dark picture by its light edge; the whole text lies in its
+// rectangle.
+TEST(ViewFrame, TheCaptionReadsOverAnyPicture)
+{
+    const struct
+    {
+        COLORREF picture, caption;
+    } cases[] = {{RGB(250, 250, 250), RGB(245, 245, 245)},
+                 {RGB(200, 220, 255), RGB(245, 245, 245)},
+                 {RGB(10, 10, 10), RGB(20, 20, 20)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.picture);
+        const auto [own, edge] = CaptionOver(c.picture, c.caption);
+        EXPECT_GT(own, 40);
+        EXPECT_GT(edge, 40) << "nothing sets the caption off the picture";
+    }
 }
 
 TEST(ViewFrame, CaptionDragStopsAtTheClientEdge)

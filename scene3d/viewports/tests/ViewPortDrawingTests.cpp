@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace scenetest;
 
@@ -470,12 +471,24 @@ TEST(ViewPortDrawing, RedrawsAreScheduledByMessagesAndTimers)
     EXPECT_FALSE(view->redraw_posted());
     MrvSetUnattended(unattended);
 
-    // A full redraw of a software view port only posts.
+    // A full redraw of a software view port only posts; so does a change
+    // of the objects once it is made, but not one of the selection alone,
+    // nor a step of a drag, nor the tools' layer.
     view->set_renderer_type(RendererType::SoftwarePixel);
-    view->mask_redraw(0x100);
-    EXPECT_TRUE(view->redraw_posted());
-    EXPECT_EQ(drawings, 2);
-    view->validate_scene();
+    struct Redraw
+    {
+        unsigned long mask;
+        bool posts;
+    };
+    for (const Redraw& redraw : {Redraw{0x100, true}, Redraw{0x3D, true}, Redraw{0x10, true},
+                                 Redraw{0xBD, false}, Redraw{0x7D, false}, Redraw{0x2C, false}})
+    {
+        SCOPED_TRACE(redraw.mask);
+        view->mask_redraw(redraw.mask);
+        EXPECT_EQ(view->redraw_posted(), redraw.posts);
+        EXPECT_EQ(drawings, 2);
+        view->validate_scene();
+    }
 
     ViewPortSettings::UnRegisterCallback(ViewPortSettings::Reason_DrawBegins, &Drawings, &drawings);
     view->opengl_renderer(nullptr);
@@ -564,4 +577,67 @@ TEST(ViewPortDrawing, ATerrainFromTheTopShowsItsHeightMap)
             EXPECT_LT(coloured, middle / 3);
         }
     }
+}
+
+// Each view draws in OpenGL contexts of its own: a terrain's map made in
+// one view, or another terrain's, is the one every view then shows.
+TEST(ViewPortDrawing, EveryViewFromTheTopShowsTheHeightMapAsItIsNow)
+{
+    Drawn first, second;
+    for (Drawn* d : {&first, &second})
+    {
+        d->view.set_renderer_type(RendererType::Skeleton);
+        d->view.setCameraInfo(CameraParameters_Info(Vector3D(0, 0, 20), Vector3D(0, 0, -1),
+                                                    Vector3D(0, 1, 0), 12.0f, 0.0f));
+    }
+    // A slope, and the same ground flat with one deep hollow.
+    const auto terrain = [](bool slope)
+    {
+        auto* t = new ZMatrix(3, -8, -8, 2, 2);
+        for (int i = 0; i < 9; ++i)
+            for (int j = 0; j < 9; ++j)
+                t->set(i, j, slope ? float(i + j) : i == 0 && j == 0 ? -8.0f : 0.0f);
+        t->set_option_rebuild_skin(0); // the heights as set
+        return t;
+    };
+    Tree<G3D_Group> root;
+    root.set_state(GResponder::sfExposed, 1);
+    const auto draw = [&](Drawn& d, ZMatrix* t)
+    {
+        d.view.rendering_list().insert(t);
+        d.view.draw_scene(true);
+        d.view.rendering_list().remove(t);
+    };
+    const auto middle = [](const Drawn& d)
+    {
+        std::vector<RGB_Color> pixels;
+        for (int y = kDrawingH / 3; y < 2 * kDrawingH / 3; y += 7)
+            for (int x = kDrawingW / 3; x < 2 * kDrawingW / 3; x += 7)
+                pixels.push_back(d.At(x, y));
+        return pixels;
+    };
+    ZMatrix* slope = terrain(true);
+    root.insert(slope);
+    draw(first, slope);
+    const std::vector<RGB_Color> sloped = middle(first);
+    root.remove(slope);
+    delete slope;
+    ZMatrix* flat = terrain(false);
+    root.insert(flat);
+    draw(second, flat);
+    draw(first, flat);
+    EXPECT_NE(middle(second), sloped);
+    EXPECT_EQ(middle(first), middle(second)) << "a view kept the map it showed before";
+    // The flat ground's map made anew: both views show the new one.
+    for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 9; ++j)
+            flat->set(i, j, float(i - j));
+    flat->set_need_make_map(true);
+    const std::vector<RGB_Color> before = middle(first);
+    draw(second, flat);
+    draw(first, flat);
+    EXPECT_NE(middle(first), before);
+    EXPECT_EQ(middle(first), middle(second));
+    root.remove(flat);
+    delete flat;
 }

@@ -467,6 +467,43 @@ TEST_F(WindowsFixture, MaskedRedrawsReachTheViewPortsTheMaskNames)
     }
 }
 
+// While a view port renders, a change of the objects is not drawn but
+// posted: every view draws it once the rendering is over. A change of the
+// selection alone or a step of a drag is left to the drawing after.
+TEST_F(WindowsFixture, AChangeWhileAViewRendersIsDrawnOnceTheRenderingIsOver)
+{
+    ASSERT_TRUE(doc);
+    GProjection* frames[] = {Open(WorldViewPort::WVP_Top, SIZE{64, 48}),
+                             Open(WorldViewPort::WVP_Front, SIZE{64, 48})};
+    WorldViewPort* ports[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(frames[i] && frames[i]->get_viewport());
+        ports[i] = frames[i]->get_viewport();
+    }
+    ports[1]->set_renderer_type(RendererType::SoftwareVertex);
+    ContextManager manager;
+    ViewPortSettings::ViewPortRendering(true);
+    for (const auto& [mask, posted] : {std::pair{0x3DUL, true}, std::pair{0x100UL, true},
+                                       std::pair{0xBDUL, false}, std::pair{0x7DUL, false}})
+    {
+        SCOPED_TRACE(mask);
+        for (WorldViewPort* port : ports)
+            port->validate_scene();
+        const int before[2] = {ports[0]->redraw_requests(), ports[1]->redraw_requests()};
+        manager.MaskRedrawAll(mask, false);
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(ports[i]->redraw_posted(), posted) << i;
+            EXPECT_EQ(ports[i]->last_redraw_mask() == mask, false) << i << ": drawn at once";
+            EXPECT_EQ(ports[i]->redraw_requests() > before[i], posted) << i;
+        }
+    }
+    ViewPortSettings::ViewPortRendering(false);
+    for (WorldViewPort* port : ports)
+        port->validate_scene();
+}
+
 TEST_F(WindowsFixture, SetBufferedRebuildsTheBufferOfEveryVisibleViewPort)
 {
     ASSERT_TRUE(doc);

@@ -2,7 +2,8 @@
 // camera's "Output" node selected, in a window of its own. Once the X
 // screen shows it, it answers "READY", then "NODE text" for each child of
 // the camera's node in order, "FORMAT checked text" for each line of the
-// writers' check list, "WINDOW l t r b" and "SHOWN"; "close" ends the
+// writers' check list (and "CUT text" after a line whose text does not fit
+// beside its box), "WINDOW l t r b" and "SHOWN"; "close" ends the
 // program.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
@@ -24,6 +25,22 @@
 
 namespace
 {
+/// The check box of a line and the margins before and after it.
+constexpr int kCheckRoom = 2 + 13 + 2 + 2;
+
+/// A line's text fits the list beside its check box.
+bool FitsBesideItsBox(CCheckListBox& list, const CString& text)
+{
+    CRect client;
+    list.GetClientRect(&client);
+    CClientDC dc(&list);
+    CFont* old = dc.SelectObject(list.GetFont());
+    CRect need(0, 0, 0, 0);
+    dc.DrawText(text, &need, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    dc.SelectObject(old);
+    return need.Width() <= client.Width() - kCheckRoom;
+}
+
 class CameraOutputPageApp : public GWinApp
 {
 public:
@@ -68,6 +85,8 @@ public:
                     CString text;
                     list->GetText(i, text);
                     std::printf("FORMAT %d %s\n", list->GetCheck(i), (const char*)text);
+                    if (!FitsBesideItsBox(*list, text))
+                        std::printf("CUT %s\n", (const char*)text);
                 }
             m_stage.EndAnswer();
         }

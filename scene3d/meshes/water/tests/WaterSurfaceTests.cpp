@@ -2,9 +2,11 @@
 // for points above, on and below surfaces placed in the scene.
 #include "scene3d/meshes/water/WaterSurface.h"
 
+#include "base/ScopeExit.h"
 #include "base/pstream.h"
 #include "image/PixelMap.h"
 #include "math/Matrix3D.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/lines/GPolyline.h"
@@ -12,6 +14,8 @@
 #include "scene3d/meshes/water/WaterDetector.h"
 #include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/shaders/StockShaders.h"
+
+#include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,38 @@ TEST(WaterSurface, GlobalTextureLeavesThePhongShadersAsTheyWere)
     EXPECT_EQ(on->isDisabled(), 0);
     EXPECT_NE(off->isDisabled(), 0);
     DestroyWaterMesh(water);
+}
+
+// Drawn smooth, a mirroring lake whose picture only a rendering makes
+// mirrors the sky of the scene, tinted by its own colour, not a black
+// plane; with no sky to mirror it stays dark.
+TEST(WaterSurface, TheTextureOfAMirrorMirrorsTheSkyOfTheScene)
+{
+    Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    GScopeExit noScene([] { G3D_Object::SetScene(nullptr); });
+    const auto middle = [&](const GFColor& sky)
+    {
+        scene.set_background_color(sky);
+        auto* water = new WaterSurface("lake", 2, 8);
+        water->attach(new ConstantColorShader(RGB_Color(60, 90, 120)));
+        auto* mirror = new EnvironMapShader;
+        mirror->SetType(EnvironMapShader::PlaneMap);
+        mirror->SetKa(0.15f);
+        mirror->SetKd(0);
+        mirror->SetKs(0.85f);
+        water->attach(mirror);
+        PixelMap texture(3, 3, AbstractImage::RGB);
+        EXPECT_TRUE(water->create_global_texture(texture));
+        const RGB_Color c = texture.get_pixel(64, 64);
+        DestroyWaterMesh(water);
+        return c;
+    };
+    const RGB_Color mirrored = middle(GFColor(0.45f, 0.62f, 0.86f));
+    EXPECT_GT(mirrored.blue, 60) << int(mirrored.red) << " " << int(mirrored.green);
+    EXPECT_GT(mirrored.blue, mirrored.red + 20);
+    const RGB_Color night = middle(GFColor(0, 0, 0));
+    EXPECT_LT(night.blue, 30);
 }
 
 TEST(WaterSurface, GridIsCentredOnTheOrigin)
