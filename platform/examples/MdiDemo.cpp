@@ -9,6 +9,7 @@
 // screen rectangles of the caption-less and the captioned child
 // ("x y w h x y w h"), and runs until its standard input closes. Exit code
 // 2 when no display could be opened.
+#include "platform/examples/DemoCapture.h"
 #include "platform/mfc/afxwin.h"
 
 #include <cstdio>
@@ -48,23 +49,6 @@ class CDemoChild : public CMDIChildWnd
     DECLARE_DYNCREATE(CDemoChild)
 };
 IMPLEMENT_DYNCREATE(CDemoChild, CMDIChildWnd)
-
-bool WriteCapture(const char* path)
-{
-    HBITMAP shot = MrvCaptureScreen();
-    DIBSECTION ds{};
-    GetObject(shot, sizeof ds, &ds);
-    FILE* f = std::fopen(path, "wb");
-    if (!f)
-        return false;
-    uint32_t size[2] = {uint32_t(ds.dsBm.bmWidth), uint32_t(ds.dsBm.bmHeight)};
-    bool ok = std::fwrite(size, sizeof size, 1, f) == 1 &&
-              std::fwrite(ds.dsBm.bmBits, size_t(ds.dsBm.bmWidthBytes), size_t(ds.dsBm.bmHeight),
-                          f) == size_t(ds.dsBm.bmHeight);
-    ok = std::fclose(f) == 0 && ok;
-    DeleteObject(shot);
-    return ok;
-}
 
 void PumpFor(DWORD ms)
 {

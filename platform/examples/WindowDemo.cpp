@@ -14,6 +14,7 @@
 // the scene pane's and the track bar's, and runs until its standard input
 // closes. With MRV_CAPTURE set the platform writes the screen as a BMP when
 // the program first waits. Exit code 2 when no display could be opened.
+#include "platform/examples/DemoCapture.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxext.h"
 #include "platform/mfc/afximpl.h"
@@ -265,23 +266,6 @@ INT_PTR CALLBACK DialogProc(HWND dlg, UINT m, WPARAM wp, LPARAM)
         return TRUE;
     }
     return FALSE;
-}
-
-bool WriteCapture(const char* path)
-{
-    HBITMAP shot = MrvCaptureScreen();
-    DIBSECTION ds{};
-    GetObject(shot, sizeof ds, &ds);
-    FILE* f = std::fopen(path, "wb");
-    if (!f)
-        return false;
-    uint32_t size[2] = {uint32_t(ds.dsBm.bmWidth), uint32_t(ds.dsBm.bmHeight)};
-    bool ok = std::fwrite(size, sizeof size, 1, f) == 1 &&
-              std::fwrite(ds.dsBm.bmBits, size_t(ds.dsBm.bmWidthBytes), size_t(ds.dsBm.bmHeight),
-                          f) == size_t(ds.dsBm.bmHeight);
-    ok = std::fclose(f) == 0 && ok;
-    DeleteObject(shot);
-    return ok;
 }
 
 HWND gDialog = nullptr;

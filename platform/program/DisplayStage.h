@@ -195,6 +195,8 @@ struct ShownRun
     std::string said;
     ReportLines report;
     XwdImage screen;
+    /// The view it announced with its "SHOWN", where it was asked for.
+    RECT view{};
 };
 
 /// Starts `program` on the stage with its environment and `extra`, waits
@@ -213,6 +215,29 @@ inline ShownRun ShowAndClose(const DisplayStage& stage, const std::vector<std::s
     run.exitCode = app.close();
     run.said = app.said();
     return run;
+}
+
+/// Starts `program` on the stage, waits within the bound for its "SHOWN"
+/// (and the view it announces with it, where `withView`), takes the X
+/// screen into `dump` and closes it, all into `run`; a failure is recorded
+/// where it does not start, show itself or end with 0. True when it started
+/// and was shown, for the test to go on.
+inline bool ShowAndCheck(const DisplayStage& stage, const std::vector<std::string>& program,
+                         const std::string& dump, ShownRun* run, bool withView = true)
+{
+    *run = ShownRun{};
+    ScriptedApp app(stage.x(), program, stage.env());
+    run->started = app.started();
+    EXPECT_TRUE(run->started);
+    if (!run->started)
+        return false;
+    run->taken = TakeWhenShown(app, stage, dump, &run->screen, withView ? &run->view : nullptr);
+    run->report = ReportLines(app.said());
+    run->exitCode = app.close();
+    run->said = app.said();
+    EXPECT_EQ(run->exitCode, 0u) << run->said;
+    EXPECT_TRUE(run->taken) << run->said;
+    return run->taken;
 }
 
 /// Runs xdotool with the arguments on the server's screen; true when it

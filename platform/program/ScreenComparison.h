@@ -149,6 +149,15 @@ inline bool ParseSaidRect(const std::string& said, const std::string& name, RECT
     return true;
 }
 
+/// The rectangle said after `name` as ParseSaidRect reads it; an empty one
+/// when none was said.
+inline RECT SaidRect(const std::string& said, const std::string& name)
+{
+    RECT r{};
+    ParseSaidRect(said, name, &r);
+    return r;
+}
+
 /// The colour (0xRRGGBB) a scripted application said on a line of its own
 /// after `name` ("NAME rrggbb"); false when it said none.
 inline bool ParseSaidColour(const std::string& said, const std::string& name, unsigned* colour)
@@ -216,15 +225,23 @@ inline std::string ComposedMismatch(const ComposedWindow& w)
     return "";
 }
 
-/// The pixels of one colour (0xRRGGBB) in a rectangle of a screen, clipped
-/// to the screen.
-inline long CountColour(const XwdImage& screen, const RECT& r, uint32_t rgb)
+/// The pixels in a rectangle of a screen, clipped to the screen, for which
+/// `test` holds.
+template <class Test> long CountPixelsWhere(const XwdImage& screen, const RECT& r, Test test)
 {
     long n = 0;
     for (int y = std::max(0, int(r.top)); y < std::min(screen.height, int(r.bottom)); ++y)
         for (int x = std::max(0, int(r.left)); x < std::min(screen.width, int(r.right)); ++x)
-            n += (screen.At(x, y) & 0xFFFFFFu) == (rgb & 0xFFFFFFu);
+            n += test(screen.At(x, y));
     return n;
+}
+
+/// The pixels of one colour (0xRRGGBB) in a rectangle of a screen, clipped
+/// to the screen.
+inline long CountColour(const XwdImage& screen, const RECT& r, uint32_t rgb)
+{
+    return CountPixelsWhere(screen, r,
+                            [rgb](uint32_t c) { return (c & 0xFFFFFFu) == (rgb & 0xFFFFFFu); });
 }
 
 /// Takes the X screen into `dump` and `screen` again, within the wait

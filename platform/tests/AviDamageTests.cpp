@@ -13,13 +13,8 @@ void WriteSmallMovie(const std::string& path, int bits, DWORD compression = BI_R
 {
     const int width = 9, height = 7;
     PAVIFILE file = nullptr;
-    ASSERT_EQ(AVIFileOpenA(&file, path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_OK);
-    AVISTREAMINFOA si{};
-    si.fccType = streamtypeVIDEO;
-    si.dwScale = 1;
-    si.dwRate = 10;
     PAVISTREAM stream = nullptr;
-    ASSERT_EQ(AVIFileCreateStream(file, &stream, &si), AVIERR_OK);
+    ASSERT_TRUE(CreateVideoStream(path, &file, &stream));
     std::vector<BYTE> format(40 + (bits == 8 ? 1024 : 0), 0);
     auto* h = reinterpret_cast<BITMAPINFOHEADER*>(format.data());
     *h = BITMAPINFOHEADER{40, width, height, 1, WORD(bits), compression, 0, 0, 0, 0, 0};
@@ -232,13 +227,8 @@ std::vector<std::vector<BYTE>> JpegFrames()
     TempDir dir;
     std::string path = dir.file("j.avi");
     PAVIFILE file = nullptr;
-    EXPECT_EQ(AVIFileOpenA(&file, path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_OK);
-    AVISTREAMINFOA si{};
-    si.fccType = streamtypeVIDEO;
-    si.dwScale = 1;
-    si.dwRate = 10;
     PAVISTREAM plain = nullptr, compressed = nullptr;
-    AVIFileCreateStream(file, &plain, &si);
+    CreateVideoStream(path, &file, &plain);
     AVICOMPRESSOPTIONS o{};
     o.fccHandler = mmioFOURCC('M', 'J', 'P', 'G');
     AVIMakeCompressedStream(&compressed, plain, &o, nullptr);

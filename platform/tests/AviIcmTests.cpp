@@ -353,13 +353,8 @@ TEST(Icm, SaveOptionsAskForEachVideoStream)
     TempDir dir;
     std::string path = dir.file("s.avi");
     PAVIFILE file = nullptr;
-    ASSERT_EQ(AVIFileOpenA(&file, path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_OK);
-    AVISTREAMINFOA si{};
-    si.fccType = streamtypeVIDEO;
-    si.dwScale = 1;
-    si.dwRate = 10;
     PAVISTREAM stream = nullptr;
-    ASSERT_EQ(AVIFileCreateStream(file, &stream, &si), AVIERR_OK);
+    ASSERT_TRUE(CreateVideoStream(path, &file, &stream));
     BITMAPINFOHEADER h = Rgb(16, 8, 24);
     ASSERT_EQ(AVIStreamSetFormat(stream, 0, &h, sizeof h), AVIERR_OK);
     AVICOMPRESSOPTIONS options{};

@@ -221,13 +221,8 @@ TEST_F(ArchiveProcedure, MoviesPlayFromInsideAnArchiveOnAnyThread)
     std::string path = dir.file("movie.avi");
     {
         PAVIFILE file = nullptr;
-        ASSERT_EQ(AVIFileOpenA(&file, path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_OK);
-        AVISTREAMINFOA si{};
-        si.fccType = streamtypeVIDEO;
-        si.dwScale = 1;
-        si.dwRate = 8;
         PAVISTREAM plain = nullptr, compressed = nullptr;
-        ASSERT_EQ(AVIFileCreateStream(file, &plain, &si), AVIERR_OK);
+        ASSERT_TRUE(CreateVideoStream(path, &file, &plain, 8));
         AVICOMPRESSOPTIONS o{};
         o.fccHandler = mmioFOURCC('M', 'J', 'P', 'G');
         o.dwQuality = 8000;

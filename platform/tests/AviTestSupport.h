@@ -26,6 +26,24 @@ struct TempDir : mrvtest::ScratchFolder
     TempDir() : mrvtest::ScratchFolder("mrv-avi-") {}
 };
 
+/// A new movie at path holding one empty video stream of rate frames a
+/// second; false, with the failure recorded, where either is refused.
+inline bool CreateVideoStream(const std::string& path, PAVIFILE* file, PAVISTREAM* stream,
+                              DWORD rate = 10)
+{
+    *file = nullptr;
+    *stream = nullptr;
+    EXPECT_EQ(AVIFileOpenA(file, path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_OK);
+    if (!*file)
+        return false;
+    AVISTREAMINFOA si{};
+    si.fccType = streamtypeVIDEO;
+    si.dwScale = 1;
+    si.dwRate = rate;
+    EXPECT_EQ(AVIFileCreateStream(*file, stream, &si), AVIERR_OK);
+    return *stream != nullptr;
+}
+
 inline int Stride(int width, int bits)
 {
     return ((width * bits + 31) / 32) * 4;

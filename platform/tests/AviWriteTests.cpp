@@ -227,13 +227,8 @@ TEST(AviWrite, FramesNeedTheirFormatAndFullSize)
     TempDir dir;
     std::string path = dir.file("f.avi");
     PAVIFILE file = nullptr;
-    ASSERT_EQ(AVIFileOpenA(&file, path.c_str(), OF_CREATE | OF_WRITE, nullptr), AVIERR_OK);
-    AVISTREAMINFOA si{};
-    si.fccType = streamtypeVIDEO;
-    si.dwScale = 1;
-    si.dwRate = 10;
     PAVISTREAM plain = nullptr, compressed = nullptr;
-    ASSERT_EQ(AVIFileCreateStream(file, &plain, &si), AVIERR_OK);
+    ASSERT_TRUE(CreateVideoStream(path, &file, &plain));
     AVICOMPRESSOPTIONS o{}; // zeros: uncompressed
     ASSERT_EQ(AVIMakeCompressedStream(&compressed, plain, &o, nullptr), AVIERR_OK);
     std::vector<BYTE> bits(Stride(5, 24) * 3, 7);
@@ -252,6 +247,10 @@ TEST(AviWrite, FramesNeedTheirFormatAndFullSize)
               AVIERR_OK);
     // Streams and formats are fixed once data is written.
     PAVISTREAM late = nullptr;
+    AVISTREAMINFOA si{};
+    si.fccType = streamtypeVIDEO;
+    si.dwScale = 1;
+    si.dwRate = 10;
     EXPECT_NE(AVIFileCreateStream(file, &late, &si), AVIERR_OK);
     h.biWidth = 6;
     EXPECT_NE(AVIStreamSetFormat(compressed, 0, &h, sizeof h), AVIERR_OK);

@@ -14,6 +14,7 @@
 #include "render/Z_Buffer.h"
 
 #include "math/ViewportRecords.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 
 #include "platform/opengl.h"
 
@@ -104,15 +105,6 @@ const std::vector<Triangle>& Triangles(int set)
     return made[set] = std::move(v);
 }
 
-/// A parallel view in which local (x, y, z) lands on pixel (x, y), depth z.
-ProjectorInfo PixelView()
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -kHeight), Vector2D(kWidth, kHeight)), 0, 0.0f);
-    v.setEyePosition(Vector3D(kWidth / 2.0, -kHeight / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(kWidth, kHeight));
-}
-
 /// Covered pixels of each set, as the rasteriser counted them.
 std::map<int, double> gCovered;
 
@@ -122,7 +114,7 @@ void Rasteriser(benchmark::State& state)
     const std::vector<Triangle>& tris = Triangles(set);
     Z_Buffer z(kWidth, kHeight);
     GFilledPolygonRenderer r;
-    r.setProjectorInfo(PixelView());
+    r.setProjectorInfo(rendertest::PixelAlignedView(kWidth, kHeight));
     // The plain sink, as a user's depth buffer has it; the renderer counts
     // the samples it hands over.
     auto* sink = new GRendererZBufferInputOutput(z);

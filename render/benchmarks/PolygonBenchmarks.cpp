@@ -4,6 +4,7 @@
 #include "render/Z_Buffer.h"
 
 #include "math/ViewportRecords.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,14 +15,6 @@
 namespace
 {
 constexpr int kWidth = 1920, kHeight = 1080;
-
-ProjectorInfo FullHDView()
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -kHeight), Vector2D(kWidth, kHeight)), 0, 0.0f);
-    v.setEyePosition(Vector3D(kWidth / 2.0, -kHeight / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(kWidth, kHeight));
-}
 
 /// Counts the samples and keeps nothing.
 class CountingSink : public GRendererInputOutput
@@ -70,7 +63,7 @@ void BM_RasteriseTriangles(benchmark::State& state)
         triangles.append(t);
     }
     GFilledPolygonRenderer r;
-    r.setProjectorInfo(FullHDView());
+    r.setProjectorInfo(rendertest::PixelAlignedView(kWidth, kHeight));
     auto* sink = new CountingSink;
     r.setIO(sink, true);
     Flat flat;
@@ -93,16 +86,6 @@ void BM_RasteriseTriangles(benchmark::State& state)
 }
 BENCHMARK(BM_RasteriseTriangles)->Arg(4)->Arg(100)->Arg(600)->Unit(benchmark::kMicrosecond);
 
-/// A parallel view of w x h pixels in which local (x, y, z) lands on pixel
-/// (x, y) at depth z.
-ProjectorInfo PixelView(int w, int h)
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -h), Vector2D(w, h)), 0, 0.0f);
-    v.setEyePosition(Vector3D(w / 2.0, -h / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(w, h));
-}
-
 /// Draws `triangles` (x, y, z per corner) with the 8 x 4 scheme into a
 /// depth buffer, per vertex or through a constant per-pixel evaluator, and
 /// reports the time per sample and per triangle.
@@ -112,7 +95,7 @@ void DrawIntoDepthBuffer(benchmark::State& state, const std::vector<Vector3D>& c
     constexpr int w = 1024, h = 768;
     Z_Buffer z(w, h);
     GFilledPolygonRenderer r;
-    r.setProjectorInfo(PixelView(w, h));
+    r.setProjectorInfo(rendertest::PixelAlignedView(w, h));
     r.setIO(new GRendererZBufferInputOutput(z), true);
     r.set_antialiasing_scheme(1);
     Flat flat;

@@ -8,6 +8,7 @@
 #include "render/Z_Buffer.h"
 
 #include "math/ViewportRecords.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 
 #include "base/pstream.h"
 
@@ -25,15 +26,6 @@
 
 namespace
 {
-/// A parallel view in which local (x, y, z) lands on pixel (x, y), depth z.
-ProjectorInfo PixelView(int w, int h)
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -h), Vector2D(w, h)), 0, 0.0f);
-    v.setEyePosition(Vector3D(w / 2.0, -h / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(w, h));
-}
-
 void BM_ZBufferPutPixel(benchmark::State& state)
 {
     Z_Buffer z(512, 512);
@@ -75,7 +67,7 @@ void BM_AALineIntoZBuffer(benchmark::State& state)
 {
     Z_Buffer z(512, 512);
     GRenderer r;
-    r.setProjectorInfo(PixelView(512, 512));
+    r.setProjectorInfo(rendertest::PixelAlignedView(512, 512));
     r.setIO(new GRendererZBufferInputOutput(z), true);
     const float width = float(state.range(0));
     for (auto _ : state)
@@ -171,7 +163,7 @@ void BM_ABufferCaches(benchmark::State& state)
     const int w = 128, h = 128;
     A_Buffer a(w, h);
     GFilledPolygonRenderer r;
-    r.setProjectorInfo(PixelView(w, h));
+    r.setProjectorInfo(rendertest::PixelAlignedView(w, h));
     r.setIO(new GRendererABufferInputOutput(a), true);
     r.set_antialiasing_scheme(1);
     r.set_renderer_type(GFilledPolygonRenderer::PerPixel);

@@ -7,6 +7,7 @@
 #include "platform/windows.h"
 #include "render/OpenGLRenderer.h"
 #include "render/RenderingQueue.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_RQElement.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"
@@ -21,20 +22,11 @@ namespace
 {
 constexpr int W = 64, H = 48;
 
-// Looking along +z with up -y: local (x, y) lands on pixel (x, y).
-ProjectorInfo PixelAlignedView()
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -H), Vector2D(W, H)), 0, 0.0f);
-    v.setEyePosition(Vector3D(W / 2.0, -H / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(W, H));
-}
-
 // Records the lines and pixels drawn into it.
 class RecordingRenderer : public GRenderer
 {
 public:
-    RecordingRenderer() { setProjectorInfo(PixelAlignedView()); }
+    RecordingRenderer() { setProjectorInfo(rendertest::PixelAlignedView(W, H)); }
     void putLine(const Vector3D&, const Vector3D&, const RGB_Color&) override { ++lines3D; }
     void putLine(long, long, float, long, long, float, const RGB_Color&) override { ++lines2D; }
     void putPixel(long, long, float, const RGB_Color& c) override { pixels.push_back(c); }
@@ -75,7 +67,7 @@ struct Preview
 {
     Preview() : r(100.0, RGB_Color(0, 0, 0))
     {
-        r.setProjectorInfo(PixelAlignedView());
+        r.setProjectorInfo(rendertest::PixelAlignedView(W, H));
         r.SetWindow(nullptr);
         // A view port asks for fresh lists only when its view changes.
         r.need_recalculate_list(false);
@@ -333,7 +325,7 @@ TEST(SceneDrawing, AFrameCollectsWhatMayDrawInTheOrderOfTheWalk)
 TEST(ScenePicking, LeavesAreHitNearTheirBoxEdges)
 {
     Projector view;
-    view.setProjectorInfo(PixelAlignedView());
+    view.setProjectorInfo(rendertest::PixelAlignedView(W, H));
     Tree<G3D_Group> root;
     root.set_state(GResponder::sfExposed, 1);
     auto* leaf = new G3D_Object;
@@ -412,7 +404,7 @@ GEvent Event(GEvent::GEventType kind, int x, int y, uint32_t command = 0, int bu
 TEST(SceneDragging, KeysAndPressesEndTheDrag)
 {
     Projector view;
-    view.setProjectorInfo(PixelAlignedView());
+    view.setProjectorInfo(rendertest::PixelAlignedView(W, H));
     G3D_Object::PointedViewport(&view);
     struct Case
     {

@@ -3,6 +3,7 @@
 #include "scene3d/tests/StoredFiles.h"
 
 #include "render/GRenderer.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/module/Scene3DMeta.h"
 
@@ -14,14 +15,6 @@ namespace
 {
 constexpr int W = 64, H = 48;
 
-ProjectorInfo PixelView()
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -H), Vector2D(W, H)), 0, 0.0f);
-    v.setEyePosition(Vector3D(W / 2.0, -H / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(W, H));
-}
-
 template <class T> std::unique_ptr<T, void (*)(T*)> RoundTrip(T& object)
 {
     return {ReadRecord<T>(WriteRecord(object)), [](T* p) { GStreamable::destroy(p); }};
@@ -31,7 +24,7 @@ template <class T> std::unique_ptr<T, void (*)(T*)> RoundTrip(T& object)
 TEST(Point3D, HitWithinThreePixels)
 {
     Projector view;
-    view.setProjectorInfo(PixelView());
+    view.setProjectorInfo(rendertest::PixelAlignedView(W, H));
     Point3D p(Vector3D(20, 20, 5), RGB_Color(1, 2, 3));
     view.setLocalCSMatrix(p.make_global());
     struct Case
@@ -98,7 +91,7 @@ TEST(Line3D, RecordKeepsEndsColourAndTracks)
 TEST(Line3D, HitWithinThreePixelsOfTheSegment)
 {
     Projector view;
-    view.setProjectorInfo(PixelView());
+    view.setProjectorInfo(rendertest::PixelAlignedView(W, H));
     Line3D line(Vector3D(10, 20, 5), Vector3D(50, 20, 5), RGB_Color(0, 0, 0));
     EXPECT_TRUE(line.in(view, GPoint(30, 23)));
     EXPECT_FALSE(line.in(view, GPoint(30, 24)));
@@ -142,7 +135,7 @@ TEST(Box3D, Version0KeepsTheConstructedBox)
 TEST(Box3D, HitWhereTheRayMeetsTheBox)
 {
     Projector view;
-    view.setProjectorInfo(PixelView());
+    view.setProjectorInfo(rendertest::PixelAlignedView(W, H));
     Box3D box(Vector3D(10, 10, 2), Vector3D(10, 0, 0), Vector3D(0, 10, 0), Vector3D(0, 0, 3),
               RGB_Color(0, 0, 0));
     EXPECT_TRUE(box.in(view, GPoint(15, 15)));

@@ -22,13 +22,10 @@ TEST(AnimatorBarDisplay, ShowsTheFrameTheCheckedKeyAndThePressedAutomaticKeyButt
     if (!stage.skip.empty())
         MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_ANIMATOR_BAR_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
-    const std::string said = app.said();
-    EXPECT_EQ(app.close(), 0u) << said;
-    ASSERT_TRUE(taken) << said;
+    ShownRun run;
+    ASSERT_TRUE(ShowAndCheck(stage, {MRV_ANIMATOR_BAR_APP}, dump, &run, false));
+    const XwdImage& screen = run.screen;
+    const std::string& said = run.said;
 
     EXPECT_NE(said.find("FIELD 25\n"), std::string::npos) << said;
     EXPECT_NE(said.find("KEY 1\n"), std::string::npos) << said;

@@ -22,13 +22,10 @@ TEST(CurveEditorDisplay, ShowsTheMarkedChannelsBrightInsideTheFilmAndTheSelected
     if (!stage.skip.empty())
         MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_CURVE_EDITOR_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
-    const std::string said = app.said();
-    EXPECT_EQ(app.close(), 0u) << said;
-    ASSERT_TRUE(taken) << said;
+    ShownRun run;
+    ASSERT_TRUE(ShowAndCheck(stage, {MRV_CURVE_EDITOR_APP}, dump, &run, false));
+    const XwdImage& screen = run.screen;
+    const std::string& said = run.said;
 
     EXPECT_NE(said.find("BUTTONS 11\n"), std::string::npos) << said;
     EXPECT_NE(said.find("PICTURES 11\n"), std::string::npos) << said;

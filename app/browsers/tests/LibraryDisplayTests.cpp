@@ -28,14 +28,9 @@ bool SaidLibraryRect(const std::string& said, const char* name, RECT* r)
     return true;
 }
 
-int CountLibraryPixels(const XwdImage& screen, const RECT& r, uint32_t colour)
+long CountLibraryPixels(const XwdImage& screen, const RECT& r, uint32_t colour)
 {
-    int n = 0;
-    for (int y = std::max(0L, long(r.top)); y < std::min(long(screen.height), long(r.bottom)); ++y)
-        for (int x = std::max(0L, long(r.left)); x < std::min(long(screen.width), long(r.right));
-             ++x)
-            n += screen.At(x, y) == colour;
-    return n;
+    return CountPixelsWhere(screen, r, [colour](uint32_t c) { return c == colour; });
 }
 } // namespace
 
@@ -45,13 +40,10 @@ TEST(LibraryBrowserDisplay, ShowsTheIconsWithTheDefaultPictureAndTheShortcutMark
     if (!stage.skip.empty())
         MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_LIBRARY_BROWSER_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
-    const std::string said = app.said();
-    EXPECT_EQ(app.close(), 0u) << said;
-    ASSERT_TRUE(taken) << said;
+    ShownRun run;
+    ASSERT_TRUE(ShowAndCheck(stage, {MRV_LIBRARY_BROWSER_APP}, dump, &run, false));
+    const XwdImage& screen = run.screen;
+    const std::string& said = run.said;
     RECT icons{}, browser{};
     ASSERT_TRUE(SaidLibraryRect(said, "ICONS", &icons)) << said;
     ASSERT_TRUE(SaidLibraryRect(said, "BROWSER", &browser)) << said;

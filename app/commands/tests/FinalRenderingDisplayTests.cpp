@@ -19,14 +19,11 @@ TEST(FinalRenderingDisplay, TheOptionsDialogShowsItsTemplateAndEnabling)
         MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("options.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_FINAL_RENDERING_APP, MRV_STORED_DEMO}, stage.env());
-    ASSERT_TRUE(app.started());
-    RECT view{};
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen, &view);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(taken) << app.said();
-    const std::string said = app.said();
+    ShownRun run;
+    ASSERT_TRUE(ShowAndCheck(stage, {MRV_FINAL_RENDERING_APP, MRV_STORED_DEMO}, dump, &run));
+    const RECT& view = run.view;
+    const XwdImage& screen = run.screen;
+    const std::string said = run.said;
     EXPECT_NE(said.find("CHECK placed 8 of 8"), std::string::npos) << said;
     // The demo's camera renders in production: the software settings are
     // enabled, the pyramidal buffer only for the draft renderer, and To only

@@ -30,24 +30,9 @@ using namespace mrvtest;
 
 namespace
 {
-RECT SaidRect(const std::string& line, const char* what)
-{
-    long l = 0, t = 0, r = 0, b = 0;
-    RECT rect{};
-    if (std::sscanf(line.c_str(), (std::string(what) + " %ld %ld %ld %ld").c_str(), &l, &t, &r,
-                    &b) == 4)
-        rect = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
-    return rect;
-}
-
 long CountOf(const XwdImage& screen, const RECT& r, uint32_t colour)
 {
-    long n = 0;
-    for (int y = std::max(0L, long(r.top)); y < std::min(long(screen.height), long(r.bottom)); ++y)
-        for (int x = std::max(0L, long(r.left)); x < std::min(long(screen.width), long(r.right));
-             ++x)
-            n += screen.At(x, y) == colour;
-    return n;
+    return CountPixelsWhere(screen, r, [colour](uint32_t c) { return c == colour; });
 }
 } // namespace
 

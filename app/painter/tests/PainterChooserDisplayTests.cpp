@@ -44,27 +44,13 @@ RECT ChooserSaidRect(const std::string& line, std::string* rest = nullptr)
     return RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
 }
 
-int ChooserDarkPixels(const XwdImage& screen, const RECT& r)
+long ChooserDarkPixels(const XwdImage& screen, const RECT& r)
 {
-    int n = 0;
-    for (int y = std::max(0L, long(r.top)); y < std::min(long(screen.height), long(r.bottom)); ++y)
-        for (int x = std::max(0L, long(r.left)); x < std::min(long(screen.width), long(r.right));
-             ++x)
-        {
-            const uint32_t c = screen.At(x, y);
-            n += (c >> 16 & 0xFF) < 64 && (c >> 8 & 0xFF) < 64 && (c & 0xFF) < 64;
-        }
-    return n;
-}
-
-template <class Test> int ChooserPixels(const XwdImage& screen, const RECT& r, Test test)
-{
-    int n = 0;
-    for (int y = std::max(0L, long(r.top)); y < std::min(long(screen.height), long(r.bottom)); ++y)
-        for (int x = std::max(0L, long(r.left)); x < std::min(long(screen.width), long(r.right));
-             ++x)
-            n += test(screen.At(x, y));
-    return n;
+    return CountPixelsWhere(screen, r,
+                            [](uint32_t c) {
+                                return (c >> 16 & 0xFF) < 64 && (c >> 8 & 0xFF) < 64 &&
+                                       (c & 0xFF) < 64;
+                            });
 }
 
 /// The brush bar's preview (the stamp's square on named colour 1, black,
@@ -85,10 +71,10 @@ void CheckChooserBrushBar(const XwdImage& screen, const std::string& said)
     // (white) round it; right of it the size text in white on black.
     const RECT square{brush.left + 3, brush.top, LONG(brush.left + 3 + h), brush.bottom};
     EXPECT_EQ(screen.At(int(square.left + h / 2), int(brush.top + h / 2)), 0u) << said;
-    EXPECT_GT(ChooserPixels(screen, square, white), 4) << said;
+    EXPECT_GT(CountPixelsWhere(screen, square, white), 4) << said;
     const RECT text{LONG(square.right + 3), brush.top + 1, brush.right - 1, brush.bottom - 1};
-    EXPECT_GT(ChooserPixels(screen, text, white), 10) << said;
-    EXPECT_GT(ChooserPixels(screen, text, black), ChooserPixels(screen, text, white)) << said;
+    EXPECT_GT(CountPixelsWhere(screen, text, white), 10) << said;
+    EXPECT_GT(CountPixelsWhere(screen, text, black), CountPixelsWhere(screen, text, white)) << said;
     // The gradient's middle row: greys that never fall from left to right,
     // but for the marker, from near black to near white.
     const int y = int(gradient.top + gradient.bottom) / 2;
@@ -112,10 +98,10 @@ void CheckChooserBrushBar(const XwdImage& screen, const std::string& said)
     const RECT low{LONG(scale.left + side + 3), scale.top + 1, LONG(scale.left + 2 * side + 1),
                    scale.bottom - 1};
     const RECT high{LONG(scale.right - side + 1), scale.top + 1, scale.right - 1, scale.bottom - 1};
-    EXPECT_GT(ChooserPixels(screen, low, black), ChooserPixels(screen, low, white)) << said;
-    EXPECT_GT(ChooserPixels(screen, low, white), 4) << said;
-    EXPECT_GT(ChooserPixels(screen, high, white), ChooserPixels(screen, high, black)) << said;
-    EXPECT_GT(ChooserPixels(screen, high, black), 4) << said;
+    EXPECT_GT(CountPixelsWhere(screen, low, black), CountPixelsWhere(screen, low, white)) << said;
+    EXPECT_GT(CountPixelsWhere(screen, low, white), 4) << said;
+    EXPECT_GT(CountPixelsWhere(screen, high, white), CountPixelsWhere(screen, high, black)) << said;
+    EXPECT_GT(CountPixelsWhere(screen, high, black), 4) << said;
 }
 
 RECT ChooserUnion(const RECT& a, const RECT& b)

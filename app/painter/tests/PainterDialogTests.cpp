@@ -9,6 +9,7 @@
 #include "app/AppResource.h"
 #include "app/painter/PainterBrush.h"
 #include "app/painter/PainterEffects.h"
+#include "app/painter/tests/GreyscaleMaps.h"
 #include "app/painter/tests/PainterFixture.h"
 #include "base/GFile.h"
 #include "gui/pickers/GStandardDialog.h"
@@ -97,17 +98,6 @@ struct PainterDialogFixture : paintertest::ShownPainterFixture
     {
         return dialog.GetDlgItem(int(id))->IsWindowEnabled();
     }
-    static bool SameValues(const GreyscaleMap& a, const GreyscaleMap& b)
-    {
-        if (a.getRows() != b.getRows() || a.getCols() != b.getCols())
-            return false;
-        for (long r = 0; r < a.getRows(); ++r)
-            for (long c = 0; c < a.getCols(); ++c)
-                if (a[r][c] != b[r][c])
-                    return false;
-        return true;
-    }
-
     bool (*chooserBefore)(const char*, const char*, bool, GFile&);
     LandscapePictureProfileNew* layer = nullptr;
     mrvtest::MessageBoxAnswer answer{IDOK};
@@ -134,7 +124,7 @@ TEST_F(PainterEffectsDialog, ChoosingAnEffectStartsAtNoneAndApplyMakesOneStepOfT
         list->SetCurSel(i);
         Command(d, IDC_PEFFECTS_LIST, LBN_SELCHANGE);
         EXPECT_EQ(SliderAt(d, IDC_PEFFECTS_STRENGTH), 0) << i;
-        EXPECT_EQ(SameValues(d.getPreview(), before), !filters)
+        EXPECT_EQ(paintertest::SameCells(d.getPreview(), before), !filters)
             << "only the filters change the layer at strength 0: " << i;
     }
     ASSERT_GE(blur, 0);
@@ -143,16 +133,18 @@ TEST_F(PainterEffectsDialog, ChoosingAnEffectStartsAtNoneAndApplyMakesOneStepOfT
     const GreyscaleMap atNone = d.getPreview();
     Slide(d, IDC_PEFFECTS_STRENGTH, 60);
     const GreyscaleMap strong = d.getPreview();
-    EXPECT_FALSE(SameValues(strong, atNone)) << "a stronger blur";
+    EXPECT_FALSE(paintertest::SameCells(strong, atNone)) << "a stronger blur";
     Slide(d, IDC_PEFFECTS_STRENGTH, 60);
-    EXPECT_TRUE(SameValues(d.getPreview(), strong)) << "each preview starts from the layer";
-    EXPECT_TRUE(SameValues(layer->getGreyscaleMap(), before)) << "previews leave the layer";
+    EXPECT_TRUE(paintertest::SameCells(d.getPreview(), strong))
+        << "each preview starts from the layer";
+    EXPECT_TRUE(paintertest::SameCells(layer->getGreyscaleMap(), before))
+        << "previews leave the layer";
 
     Command(d, IDC_PEFFECTS_APPLY);
     EXPECT_EQ(undo.getCount(), 1);
-    EXPECT_TRUE(SameValues(layer->getGreyscaleMap(), strong));
+    EXPECT_TRUE(paintertest::SameCells(layer->getGreyscaleMap(), strong));
     undo.Undo();
-    EXPECT_TRUE(SameValues(layer->getGreyscaleMap(), before));
+    EXPECT_TRUE(paintertest::SameCells(layer->getGreyscaleMap(), before));
 }
 
 using PainterMergingDialog = PainterDialogFixture;
@@ -181,7 +173,7 @@ TEST_F(PainterMergingDialog, AtNoneTheLayerStaysAndAtAllItIsThePictureImageMagic
     Slide(d, IDC_PMERGE_BLEND, 0);
     Command(d, IDC_PMERGE_APPLY);
     EXPECT_EQ(undo.getCount(), 1);
-    EXPECT_TRUE(SameValues(layer->getGreyscaleMap(), before));
+    EXPECT_TRUE(paintertest::SameCells(layer->getGreyscaleMap(), before));
 
     Slide(d, IDC_PMERGE_BLEND, 100);
     Command(d, IDC_PMERGE_APPLY);
@@ -192,7 +184,7 @@ TEST_F(PainterMergingDialog, AtNoneTheLayerStaysAndAtAllItIsThePictureImageMagic
         for (long c = 0; c < m.getCols(); ++c)
             ASSERT_NEAR(m[r][c], r < 24 && c < 32 ? white : low, 1e-3) << r << "," << c;
     undo.Undo();
-    EXPECT_TRUE(SameValues(layer->getGreyscaleMap(), before));
+    EXPECT_TRUE(paintertest::SameCells(layer->getGreyscaleMap(), before));
 }
 
 using PainterColorFilterDialog = PainterDialogFixture;

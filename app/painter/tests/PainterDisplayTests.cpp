@@ -32,17 +32,6 @@ using namespace mrvtest;
 
 namespace
 {
-/// Pixels inside a rectangle of the screen for which `test` holds.
-template <class Test> int CountPainterPixels(const XwdImage& screen, const RECT& r, Test test)
-{
-    int n = 0;
-    for (int y = std::max(0L, long(r.top)); y < std::min(long(screen.height), long(r.bottom)); ++y)
-        for (int x = std::max(0L, long(r.left)); x < std::min(long(screen.width), long(r.right));
-             ++x)
-            n += test(screen.At(x, y));
-    return n;
-}
-
 /// The largest difference of one channel between two pixels.
 int PainterPixelDistance(uint32_t a, uint32_t b)
 {
@@ -75,11 +64,11 @@ TEST(LandscapePainterDisplay, ShowsTheHeightsMapTheLayerOutlineAndBothToolBars)
     auto green = [](uint32_t c) { return int(c >> 8 & 0xFF); };
     auto blue = [](uint32_t c) { return int(c & 0xFF); };
     // The sea's blues and the hill's greens and browns.
-    const int sea = CountPainterPixels(
+    const int sea = CountPixelsWhere(
         screen, canvas, [&](uint32_t c) { return blue(c) > red(c) + 40 && blue(c) > 100; });
-    const int land = CountPainterPixels(
-        screen, canvas,
-        [&](uint32_t c) { return green(c) > blue(c) + 40 || red(c) > blue(c) + 60; });
+    const int land = CountPixelsWhere(screen, canvas,
+                                      [&](uint32_t c)
+                                      { return green(c) > blue(c) + 40 || red(c) > blue(c) + 60; });
     const int area = (canvas.right - canvas.left) * (canvas.bottom - canvas.top);
     EXPECT_GT(sea, area / 5);
     EXPECT_GT(land, area / 10);
@@ -88,15 +77,15 @@ TEST(LandscapePainterDisplay, ShowsTheHeightsMapTheLayerOutlineAndBothToolBars)
     // shows, draws round the current layer.
     const RECT edge{layer.left, layer.top, layer.right, layer.top + 1};
     EXPECT_GT(
-        CountPainterPixels(screen, edge, [](uint32_t c) { return c == 0xFDC641 || c == 0x0064C8; }),
+        CountPixelsWhere(screen, edge, [](uint32_t c) { return c == 0xFDC641 || c == 0x0064C8; }),
         (layer.right - layer.left) / 2);
     // The main tool bar's button pictures above the canvas, and the tools
     // bar's (the brush and the height picker) below it.
     const RECT mainBar{painter.left, painter.top, painter.right, canvas.top - 2};
     const RECT toolsBar{painter.left, canvas.bottom + 1, painter.right, painter.bottom};
     auto picture = [](uint32_t c) { return c == 0x0000C0 || c == 0x008000 || c == 0xC00000; };
-    EXPECT_GT(CountPainterPixels(screen, mainBar, picture), 100);
-    EXPECT_GT(CountPainterPixels(screen, toolsBar, picture), 40);
+    EXPECT_GT(CountPixelsWhere(screen, mainBar, picture), 100);
+    EXPECT_GT(CountPixelsWhere(screen, toolsBar, picture), 40);
     EXPECT_TRUE(KeepScreenshot(dump, "landscape-painter.png", CropOf(painter)));
 }
 
@@ -137,15 +126,15 @@ TEST(LandscapePainterDisplay, AStrokeShowsItsRaisedBandTheLayerOutlineAndTheBrus
     EXPECT_GT(raised, (x1 - x0) * 9 / 10) << said;
     // The current layer's outline along its top edge, in (253, 198, 65).
     const RECT edge{layer.left, layer.top, layer.right, layer.top + 1};
-    EXPECT_GT(CountPainterPixels(screen, edge, [](uint32_t c) { return c == 0xFDC641; }),
+    EXPECT_GT(CountPixelsWhere(screen, edge, [](uint32_t c) { return c == 0xFDC641; }),
               (layer.right - layer.left) / 2);
     // The brush's outline in (10, 100, 150) round the last point, and
     // nowhere near the stroke's start.
     auto outline = [](uint32_t c) { return c == 0x0A6496; };
     const RECT end{stroke.right - brush, y - brush, stroke.right + brush, y + brush};
     const RECT start{stroke.left - brush, y - brush, stroke.left + brush, y + brush};
-    EXPECT_GT(CountPainterPixels(screen, end, outline), brush * 2);
-    EXPECT_EQ(CountPainterPixels(screen, start, outline), 0);
+    EXPECT_GT(CountPixelsWhere(screen, end, outline), brush * 2);
+    EXPECT_EQ(CountPixelsWhere(screen, start, outline), 0);
     EXPECT_TRUE(KeepScreenshot(dump, "painter-stroke.png", CropOf(painter)));
 }
 
@@ -168,7 +157,7 @@ TEST(LandscapePainterDisplay, TheEffectsDialogPreviewsTheStripesBlurred)
     // Framed in black; inside, stripes of two greys blurred into many
     // along the middle row.
     const RECT top{preview.left, preview.top, preview.right, preview.top + 1};
-    EXPECT_EQ(CountPainterPixels(screen, top, [](uint32_t c) { return c == 0; }),
+    EXPECT_EQ(CountPixelsWhere(screen, top, [](uint32_t c) { return c == 0; }),
               preview.right - preview.left);
     std::vector<uint32_t> greys;
     const int y = (preview.top + preview.bottom) / 2;
@@ -251,14 +240,14 @@ TEST(LandscapePainterDisplay, TheBrushDialogShowsTheLibraryAndPreviewsTheStamp)
         EXPECT_TRUE(dark(edge) || (i < 2 && edge == 0x00FF00)) << edge;
         const RECT label{LONG(left + 2), LONG(top + cell - 9), LONG(left + cell - 2),
                          LONG(top + cell)};
-        EXPECT_GT(CountPainterPixels(screen, label, dark), 4);
+        EXPECT_GT(CountPixelsWhere(screen, label, dark), 4);
         // The built-in shapes come in fives, sized 5, 5, 10, 25 and 35 or
         // 50: all but those of 5 show at a glance.
         const RECT drawing{LONG(left + 5), LONG(top + 1), LONG(left + cell - 5),
                            LONG(top + cell - 10)};
         if (i + 1 < shapes)
         {
-            EXPECT_TRUE(i % 5 < 2 || CountPainterPixels(screen, drawing, dark) > 2);
+            EXPECT_TRUE(i % 5 < 2 || CountPixelsWhere(screen, drawing, dark) > 2);
             continue;
         }
         // The picture: light in its left half, dark in its right.
@@ -268,19 +257,18 @@ TEST(LandscapePainterDisplay, TheBrushDialogShowsTheLibraryAndPreviewsTheStamp)
         const RECT rightHalf{LONG(middle + 2), drawing.top + 2, drawing.right - 1,
                              drawing.bottom - 2};
         const int halfArea = (leftHalf.right - leftHalf.left) * (leftHalf.bottom - leftHalf.top);
-        EXPECT_GT(CountPainterPixels(screen, leftHalf, light), halfArea * 9 / 10);
-        EXPECT_GT(CountPainterPixels(screen, rightHalf, dark), halfArea * 9 / 10);
+        EXPECT_GT(CountPixelsWhere(screen, leftHalf, light), halfArea * 9 / 10);
+        EXPECT_GT(CountPixelsWhere(screen, rightHalf, dark), halfArea * 9 / 10);
     }
     // The first cell framed in green; the last row's room after the last
     // shape in the painter's background.
     const RECT first{LONG(gridX), LONG(gridY), LONG(gridX + cell + 3), LONG(gridY + cell + 3)};
-    EXPECT_GT(CountPainterPixels(screen, first, [](uint32_t c) { return c == 0x00FF00; }),
-              3 * cell);
+    EXPECT_GT(CountPixelsWhere(screen, first, [](uint32_t c) { return c == 0x00FF00; }), 3 * cell);
     const RECT room{LONG(gridX + shapes % columns * cell + 2), LONG(gridY + (rows - 1) * cell + 2),
                     LONG(gridX + columns * cell), LONG(gridY + rows * cell)};
     if (shapes % columns)
     {
-        EXPECT_EQ(CountPainterPixels(screen, room, [](uint32_t c) { return c != 0x242424; }), 0);
+        EXPECT_EQ(CountPixelsWhere(screen, room, [](uint32_t c) { return c != 0x242424; }), 0);
     }
     EXPECT_TRUE(KeepScreenshot(dump, "painter-brush-dialog.png", CropOf(dialog)));
 }

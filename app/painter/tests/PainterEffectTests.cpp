@@ -3,6 +3,7 @@
 // painter finding them by class.
 #include "app/painter/LandscapePainter.h"
 #include "app/painter/PainterEffects.h"
+#include "app/painter/tests/GreyscaleMaps.h"
 #include "gui/NamesMapper.h"
 #include "scene3d/terrain/GreyscaleMap.h"
 
@@ -25,17 +26,6 @@ GreyscaleMap UnevenMap(int rows, int columns)
     return map;
 }
 
-bool SameCells(const GreyscaleMap& a, const GreyscaleMap& b)
-{
-    if (a.getRows() != b.getRows() || a.getCols() != b.getCols())
-        return false;
-    for (long r = 0; r < a.getRows(); ++r)
-        for (long c = 0; c < a.getCols(); ++c)
-            if (a[r][c] != b[r][c])
-                return false;
-    return true;
-}
-
 TEST(PainterEffects, AtAmountZeroSharpenNoiseAndUnsharpMaskLeaveTheMap)
 {
     SharpenPainterEffect sharpen;
@@ -47,7 +37,7 @@ TEST(PainterEffects, AtAmountZeroSharpenNoiseAndUnsharpMaskLeaveTheMap)
         const GreyscaleMap before = UnevenMap(9, 12);
         GreyscaleMap map = before;
         effect->applyEffect(&map, 0.0f);
-        EXPECT_TRUE(SameCells(map, before)) << effect->getMetaClass()->getName();
+        EXPECT_TRUE(paintertest::SameCells(map, before)) << effect->getMetaClass()->getName();
         EXPECT_EQ(map.getMinColor(), 0.0f);
         EXPECT_EQ(map.getMaxColor(), 100.0f);
     }
@@ -83,7 +73,7 @@ TEST(PainterEffects, NoiseDrawsTheSameSequenceForMapsOfEqualSize)
     NoisePainterEffect noise;
     noise.applyEffect(&first, 1.0f);
     noise.applyEffect(&second, 1.0f);
-    EXPECT_TRUE(SameCells(first, second));
+    EXPECT_TRUE(paintertest::SameCells(first, second));
     int raised = 0, lowered = 0;
     for (long r = 0; r < 20; ++r)
         for (long c = 0; c < 30; ++c)
@@ -136,7 +126,7 @@ TEST(PainterEffects, BlurKeepsALargeConstantMapAndPassesOneRowThrough)
     {
         GreyscaleMap map = thin;
         blur.applyEffect(&map, 0.5f);
-        EXPECT_TRUE(SameCells(map, thin));
+        EXPECT_TRUE(paintertest::SameCells(map, thin));
     }
 }
 
@@ -148,7 +138,7 @@ TEST(PainterEffects, UnsharpMaskClampsTheInnerValuesAndLeavesTheOuterRing)
         std::fill(flat[r], flat[r] + 5, 7.0f);
     GreyscaleMap map = flat;
     unsharp.applyEffect(&map, 1.0f);
-    EXPECT_TRUE(SameCells(map, flat));
+    EXPECT_TRUE(paintertest::SameCells(map, flat));
     // A peak and a pit pushed past the range; an outer cell beyond it.
     map[2][2] = 9.0f;
     map[1][1] = 1.0f;
@@ -220,7 +210,7 @@ TEST(PainterEffects, TheMedianFollowsTheSortedWindowAndLiesOnBinEdges)
             flat[r][c] = float(r + c);
     const GreyscaleMap before = flat;
     median.applyEffect(&flat, 1.0f);
-    EXPECT_TRUE(SameCells(flat, before)) << "an empty range";
+    EXPECT_TRUE(paintertest::SameCells(flat, before)) << "an empty range";
 }
 
 TEST(PainterEffects, ThePainterBuildsOneOfEveryEffectClass)

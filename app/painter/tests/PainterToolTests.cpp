@@ -9,6 +9,7 @@
 #include "app/painter/LandscapePainter.h"
 #include "app/painter/PainterContexts.h"
 #include "app/painter/PainterDrawArea.h"
+#include "app/painter/tests/GreyscaleMaps.h"
 #include "gui/GIdler.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/MessagePump.h"
@@ -112,17 +113,6 @@ struct ToolFixture : commandtest::SceneFixture
                 map[r][c] = float((r * 7 + c * 3) % 17);
         map.setColorRange(0, 16, false);
     }
-    static bool Same(const GreyscaleMap& a, const GreyscaleMap& b)
-    {
-        if (a.getRows() != b.getRows() || a.getCols() != b.getCols())
-            return false;
-        for (long r = 0; r < a.getRows(); ++r)
-            for (long c = 0; c < a.getCols(); ++c)
-                if (a[r][c] != b[r][c])
-                    return false;
-        return true;
-    }
-
     GLandscapePainter& painter;
     GContainerDialog container;
     ZMatrix* terrain = nullptr;
@@ -148,9 +138,9 @@ TEST_F(PainterBrushTool, EachButtonPaintsItsActionAsOneUndoStep)
     EXPECT_FLOAT_EQ(stroke[50][70], 5.0f);
     EXPECT_EQ(stroke[0][0], 0.0f);
     undo.Undo();
-    EXPECT_TRUE(Same(layer->getGreyscaleMap(), before));
+    EXPECT_TRUE(paintertest::SameCells(layer->getGreyscaleMap(), before));
     undo.Redo();
-    EXPECT_TRUE(Same(layer->getGreyscaleMap(), stroke));
+    EXPECT_TRUE(paintertest::SameCells(layer->getGreyscaleMap(), stroke));
 
     Drag({{150, 200}, {150, 210}}, true);
     EXPECT_EQ(painter.getBrush()->getAction(), BrushAction::Digging);
@@ -161,7 +151,7 @@ TEST_F(PainterBrushTool, EachButtonPaintsItsActionAsOneUndoStep)
     const GreyscaleMap now = layer->getGreyscaleMap();
     Drag({{20, 20}, {40, 20}, {120, 120}});
     EXPECT_EQ(undo.getCount(), 2);
-    EXPECT_TRUE(Same(layer->getGreyscaleMap(), now));
+    EXPECT_TRUE(paintertest::SameCells(layer->getGreyscaleMap(), now));
 }
 
 TEST_F(PainterBrushTool, PressureScalesTheBrushOnlyDuringTheStroke)
@@ -260,10 +250,10 @@ TEST_F(PainterSelectTool, ResizingAndMovingStayOnTheCanvas)
     EXPECT_EQ(undo.getCount(), 1);
     undo.Undo();
     EXPECT_EQ(layer->getPosition(), GRect(100, 100, 200, 150));
-    EXPECT_TRUE(Same(layer->getGreyscaleMap(), cells));
+    EXPECT_TRUE(paintertest::SameCells(layer->getGreyscaleMap(), cells));
     // A drag that comes back to its start gives the exact cells.
     Drag({{300, 175}, {340, 175}, {260, 175}, {300, 175}});
-    EXPECT_TRUE(Same(layer->getGreyscaleMap(), cells));
+    EXPECT_TRUE(paintertest::SameCells(layer->getGreyscaleMap(), cells));
     // The left edge (handle 7) past the right one: one cell wide.
     Drag({{100, 175}, {500, 175}});
     EXPECT_EQ(layer->getPosition().w, 1);

@@ -58,18 +58,14 @@ TEST(ArcRotateDisplay, EveryPaneShowsTheGuide)
         MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_ARC_ROTATE_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    RECT view{};
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen, &view);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(taken) << app.said();
-    EXPECT_NE(app.said().find("CONTEXT ViewportRotateContext"), std::string::npos) << app.said();
+    ShownRun run;
+    ASSERT_TRUE(ShowAndCheck(stage, {MRV_ARC_ROTATE_APP}, dump, &run));
+    const XwdImage& screen = run.screen;
+    EXPECT_NE(run.said.find("CONTEXT ViewportRotateContext"), std::string::npos) << run.said;
     // Each pane shows a circle of some 5/13 of its smaller side with its
     // boxes: well over a pixel per degree of green.
-    const std::vector<RECT> panes = Panes(app.said());
-    ASSERT_EQ(panes.size(), 4u) << app.said();
+    const std::vector<RECT> panes = Panes(run.said);
+    ASSERT_EQ(panes.size(), 4u) << run.said;
     for (const RECT& pane : panes)
         EXPECT_GT(Greens(screen, pane), 360) << pane.left << "," << pane.top;
     EXPECT_TRUE(KeepScreenshot(dump, "arc-rotate.png", "900x700+0+0"));
@@ -82,15 +78,11 @@ TEST(ArcRotateDisplay, TheCaptionMenuOpensBelowTheFirstPanesCaption)
         MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_ARC_ROTATE_APP, "menu"}, stage.env());
-    ASSERT_TRUE(app.started());
-    RECT view{};
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen, &view);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(taken) << app.said();
-    const std::vector<RECT> panes = Panes(app.said());
-    ASSERT_EQ(panes.size(), 4u) << app.said();
+    ShownRun run;
+    ASSERT_TRUE(ShowAndCheck(stage, {MRV_ARC_ROTATE_APP, "menu"}, dump, &run));
+    const XwdImage& screen = run.screen;
+    const std::vector<RECT> panes = Panes(run.said);
+    ASSERT_EQ(panes.size(), 4u) << run.said;
     // The menu's face: its colour fills a column below the caption, over
     // the first pane's guide, where the pane alone shows grey and green.
     const uint32_t face = uint32_t(GetSysColor(COLOR_MENU));

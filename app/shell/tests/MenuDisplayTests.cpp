@@ -39,16 +39,6 @@ std::string PlaceProgram(const ScratchFolder& folder)
     return program;
 }
 
-RECT ParseRect(const std::string& line, const char* what)
-{
-    long l = 0, t = 0, r = 0, b = 0;
-    RECT rect{};
-    if (std::sscanf(line.c_str(), (std::string(what) + " %ld %ld %ld %ld").c_str(), &l, &t, &r,
-                    &b) == 4)
-        rect = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
-    return rect;
-}
-
 uint32_t Rgb(int sysColor)
 {
     const uint32_t c = uint32_t(GetSysColor(sysColor));
@@ -152,7 +142,7 @@ TEST_F(ScriptedMorvane, CreateImportAndExportOpenBelowTheirItemsWithThePluginsEn
         app.say(std::string("menu ") + c.letters);
         std::vector<RECT> popups;
         for (size_t i = 0; i < c.menus; ++i)
-            popups.push_back(ParseRect(app.waitForLine("POPUP"), "POPUP"));
+            popups.push_back(SaidRect(app.waitForLine("POPUP"), "POPUP"));
         ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
         const std::string dump = folder.file("menu.xwd");
         XwdImage screen;
@@ -190,7 +180,7 @@ TEST_F(ScriptedMorvane, TheAboutBoxShowsItsPictureBesideTheCredits)
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
     app.say("about");
-    const RECT box = ParseRect(app.waitForLine("DIALOG"), "DIALOG");
+    const RECT box = SaidRect(app.waitForLine("DIALOG"), "DIALOG");
     ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
     const std::string dump = folder.file("about.xwd");
     XwdImage screen;

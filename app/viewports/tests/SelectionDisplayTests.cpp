@@ -43,14 +43,11 @@ TEST(SelectionDisplay, TheSelectedGroupShowsInTheSelectionColourAndTheRestInThei
         MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_SELECTION_APP, MRV_STORED_DEMO}, stage.env());
-    ASSERT_TRUE(app.started());
+    ShownRun run;
     // The program reports its view once the X screen shows it.
-    RECT view{};
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen, &view);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(taken) << app.said();
+    ASSERT_TRUE(ShowAndCheck(stage, {MRV_SELECTION_APP, MRV_STORED_DEMO}, dump, &run));
+    const RECT& view = run.view;
+    const XwdImage& screen = run.screen;
     ASSERT_EQ(screen.width, 1280);
     std::map<uint32_t, long> colours = Colours(screen, view);
 

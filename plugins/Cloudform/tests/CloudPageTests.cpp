@@ -8,6 +8,7 @@
 #include "plugins/Cloudform/CloudsShader.h"
 #include "plugins/Cloudform/G3DCloud.h"
 #include "plugins/Scatterer/ScattererPages.h"
+#include "plugins/testsupport/PageStage.h"
 
 #include "app/AppResource.h"
 #include "app/commands/tests/CommandTestScene.h"
@@ -30,30 +31,9 @@ using commandtest::SceneFixture;
 namespace
 {
 /// A host window for the page of one handler at a time.
-struct CloudPageStage : SceneFixture
+struct CloudPageStage : pagetest::PageStage
 {
-    CloudPageStage()
-    {
-        EXPECT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 480, 400,
-                                  nullptr, nullptr));
-    }
-    ~CloudPageStage() override
-    {
-        page.reset();
-        host.DestroyWindow();
-    }
-    /// The handler's page for the object, filled from it.
-    PEPage* Open(GEditorHandler& handler, GObject* object)
-    {
-        handler.set_object(object);
-        page.reset(handler.get_editor(&host));
-        if (page)
-            handler.set_data(*page);
-        return page.get();
-    }
-
-    CWnd host;
-    std::unique_ptr<PEPage> page;
+    CloudPageStage() : PageStage(480, 400) {}
 };
 } // namespace
 

@@ -40,16 +40,13 @@ TEST(LWSDisplay, TheSampleSceneShowsItsCube)
     if (!stage.skip.empty())
         MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(),
-                    {MRV_LWS_SCENE_APP, "import", lwtest::Model("LWS/move_x_oldformat_6.lws")},
-                    stage.env());
-    ASSERT_TRUE(app.started());
-    RECT view{};
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen, &view);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(taken) << app.said();
-    EXPECT_NE(app.said().find("OBJECT simple_cube\n"), std::string::npos) << app.said();
+    ShownRun run;
+    ASSERT_TRUE(ShowAndCheck(
+        stage, {MRV_LWS_SCENE_APP, "import", lwtest::Model("LWS/move_x_oldformat_6.lws")}, dump,
+        &run));
+    const RECT& view = run.view;
+    const XwdImage& screen = run.screen;
+    EXPECT_NE(run.said.find("OBJECT simple_cube\n"), std::string::npos) << run.said;
     std::map<uint32_t, long> colours;
     for (int y = view.top; y < view.bottom; ++y)
         for (int x = view.left; x < view.right; ++x)

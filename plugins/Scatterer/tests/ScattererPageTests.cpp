@@ -8,6 +8,7 @@
 #include "plugins/Scatterer/ScattererPages.h"
 #include "plugins/Scatterer/ScattererResource.h"
 #include "plugins/Scatterer/tests/ScattererTestSupport.h"
+#include "plugins/testsupport/PageStage.h"
 
 #include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
@@ -37,28 +38,11 @@ protected:
 };
 
 /// A host window for the pages of one handler at a time.
-struct PageStage : SceneFixture
+struct PageStage : pagetest::PageStage
 {
-    PageStage()
-    {
-        EXPECT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 480, 320,
-                                  nullptr, nullptr));
-    }
-    ~PageStage() override { host.DestroyWindow(); }
-    /// The handler's page for the object, filled from it.
-    PEPage* Open(GEditorHandler& handler, GObject* object)
-    {
-        handler.set_object(object);
-        page.reset(handler.get_editor(&host));
-        if (page)
-            handler.set_data(*page);
-        return page.get();
-    }
+    PageStage() : pagetest::PageStage(480, 320) {}
     void Type(unsigned id, const char* text) { page->SetDlgItemText(int(id), text); }
     void Tick(unsigned id, bool on) { page->CheckDlgButton(int(id), on ? BST_CHECKED : 0); }
-
-    CWnd host;
-    std::unique_ptr<PEPage> page;
 };
 } // namespace
 

@@ -87,14 +87,11 @@ TEST(WaterWizardDisplay, TheWizardsDialogsAndTheRiversPreviewAreShown)
     {
         SCOPED_TRACE(v.mode);
         const std::string dump = stage.file("screen.xwd");
-        ScriptedApp app(stage.x(), {MRV_WATER_WIZARD_APP, v.mode}, stage.env());
-        ASSERT_TRUE(app.started());
-        RECT view{};
-        XwdImage screen;
-        const bool taken = TakeWhenShown(app, stage, dump, &screen, &view);
-        EXPECT_EQ(app.close(), 0u) << app.said();
-        ASSERT_TRUE(taken) << app.said();
-        EXPECT_GT(view.right - view.left, 100) << app.said();
+        ShownRun run;
+        ASSERT_TRUE(ShowAndCheck(stage, {MRV_WATER_WIZARD_APP, v.mode}, dump, &run));
+        const RECT& view = run.view;
+        const XwdImage& screen = run.screen;
+        EXPECT_GT(view.right - view.left, 100) << run.said;
         EXPECT_TRUE(KeepScreenshot(dump, v.screenshot, CropOf(view)));
         if (std::string(v.mode) == "preview")
             ExpectRiverUnderSky(screen, view);

@@ -7,6 +7,7 @@
 #include "plugins/mappers/MapperPages.h"
 #include "plugins/mappers/MappingShaders.h"
 #include "plugins/mappers/UVModifierShader.h"
+#include "plugins/testsupport/PageStage.h"
 
 #include "plugins/mappers/tests/MapperMeshes.h"
 
@@ -29,47 +30,15 @@ using commandtest::SceneFixture;
 
 namespace
 {
-struct MapperPageStage : SceneFixture
+struct MapperPageStage : pagetest::PageStage
 {
-    MapperPageStage()
-    {
-        EXPECT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 420, 420,
-                                  nullptr, nullptr));
-    }
-    ~MapperPageStage() override
-    {
-        page.reset();
-        host.DestroyWindow();
-    }
-    PEPage* Open(GEditorHandler& handler, GObject* object)
-    {
-        handler.set_object(object);
-        page.reset(handler.get_editor(&host));
-        if (page)
-            handler.set_data(*page);
-        return page.get();
-    }
-    void Type(int id, const char* text) { page->SetDlgItemText(id, text); }
-    double Shown(int id)
-    {
-        CString text;
-        page->GetDlgItemText(id, text);
-        return std::atof(static_cast<const char*>(text));
-    }
-    void Click(int id)
-    {
-        page->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                          LPARAM(page->GetDlgItem(id)->GetSafeHwnd()));
-    }
+    MapperPageStage() : PageStage(420, 420) {}
     void Check(int id, bool on)
     {
         page->CheckDlgButton(id, on ? BST_CHECKED : BST_UNCHECKED);
         Click(id);
     }
     bool Enabled(int id) { return page->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
-
-    CWnd host;
-    std::unique_ptr<PEPage> page;
 };
 
 void ExpectNearVector(const Vector3D& a, const Vector3D& b, double eps)

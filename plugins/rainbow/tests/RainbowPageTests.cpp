@@ -5,6 +5,7 @@
 // view port.
 #include "plugins/rainbow/RainbowPages.h"
 #include "plugins/rainbow/ZivaBow.h"
+#include "plugins/testsupport/PageStage.h"
 
 #include "app/animation/TrackDividers.h"
 #include "app/animation/TrackService.h"
@@ -26,41 +27,9 @@ using commandtest::SceneFixture;
 
 namespace
 {
-struct BowPageStage : SceneFixture
+struct BowPageStage : pagetest::PageStage
 {
-    BowPageStage()
-    {
-        EXPECT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 480, 320,
-                                  nullptr, nullptr));
-    }
-    ~BowPageStage() override
-    {
-        page.reset();
-        host.DestroyWindow();
-    }
-    PEPage* Open(GEditorHandler& handler, GObject* object)
-    {
-        handler.set_object(object);
-        page.reset(handler.get_editor(&host));
-        if (page)
-            handler.set_data(*page);
-        return page.get();
-    }
-    void Type(int id, const char* text) { page->SetDlgItemText(id, text); }
-    double Shown(int id)
-    {
-        CString text;
-        page->GetDlgItemText(id, text);
-        return std::atof(static_cast<const char*>(text));
-    }
-    void Click(int id)
-    {
-        page->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                          LPARAM(page->GetDlgItem(id)->GetSafeHwnd()));
-    }
-
-    CWnd host;
-    std::unique_ptr<PEPage> page;
+    BowPageStage() : PageStage(480, 320) {}
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "plugins/Patterna/ValueNoise.h"
 #include "plugins/sky/CloudsVNoise.h"
 #include "plugins/sky/SkyMapping.h"
+#include "plugins/sky/tests/SkyTestSupport.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"
@@ -17,17 +18,13 @@
 #include <random>
 #include <vector>
 
+using skytest::Smooth;
+
 namespace
 {
 Vector3D Unit(double x, double y, double z)
 {
     return Vector3D(x, y, z).normalized();
-}
-
-double Smooth(double x)
-{
-    x = std::clamp(x, 0.0, 1.0);
-    return x * x * (3 - 2 * x);
 }
 
 double Clamp01(double v, double range)

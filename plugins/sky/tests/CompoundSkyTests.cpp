@@ -8,6 +8,7 @@
 #include "plugins/sky/CompoundSkyCreation.h"
 #include "plugins/sky/RampLayer.h"
 #include "plugins/sky/SunDiskWithHalo.h"
+#include "plugins/sky/tests/SkyTestSupport.h"
 
 #include "app/commands/tests/CommandTestScene.h"
 #include "base/GException.h"
@@ -35,6 +36,8 @@
 #include <vector>
 
 using commandtest::SceneFixture;
+
+using skytest::PixelsOf;
 
 namespace
 {
@@ -260,14 +263,6 @@ PixelMap RenderSky(CompoundSky& sky, const ProjectorInfo& view)
     return picture;
 }
 
-std::vector<RGB_Color> Pixels(const PixelMap& m)
-{
-    std::vector<RGB_Color> out;
-    for (int y = 0; y < m.get_height(); ++y)
-        for (int x = 0; x < m.get_width(); ++x)
-            out.push_back(m.get_pixel(x, y));
-    return out;
-}
 } // namespace
 
 using CompoundSkyThreads = SkyScene;
@@ -293,12 +288,12 @@ TEST_F(CompoundSkyThreads, RenderingsAtOnceEachMatchTheSoloPicture)
     std::vector<std::vector<RGB_Color>> pictures(3);
     std::vector<std::thread> threads;
     for (auto& out : pictures)
-        threads.emplace_back([&, p = &out] { *p = Pixels(RenderSky(*sky, view)); });
+        threads.emplace_back([&, p = &out] { *p = PixelsOf(RenderSky(*sky, view)); });
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(sun->get_light_source(), nullptr);
     EXPECT_EQ(sun->m_light_dir, kept);
-    const std::vector<RGB_Color> solo = Pixels(RenderSky(*sky, view));
+    const std::vector<RGB_Color> solo = PixelsOf(RenderSky(*sky, view));
     for (const auto& p : pictures)
         EXPECT_EQ(p, solo);
 }

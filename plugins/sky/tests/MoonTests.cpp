@@ -4,6 +4,7 @@
 #include "plugins/Skysample/MoonGeometry.h"
 #include "plugins/Skysample/SunGeometries.h"
 #include "plugins/sky/Moon.h"
+#include "plugins/sky/tests/SkyTestSupport.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"
@@ -21,31 +22,16 @@
 #include <random>
 #include <vector>
 
+using skytest::Angle;
+using skytest::Cross;
+using skytest::Dot;
+using skytest::PinholeView;
+using skytest::Smooth;
+
 namespace
 {
 constexpr double Pi = std::numbers::pi;
 constexpr int W = 160, H = 120;
-
-double MoonSmooth(double x)
-{
-    x = std::clamp(x, 0.0, 1.0);
-    return x * x * (3 - 2 * x);
-}
-
-Vector3D Cross(const Vector3D& a, const Vector3D& b)
-{
-    return Vector3D(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
-double Dot(const Vector3D& a, const Vector3D& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-double Angle(const Vector3D& a, const Vector3D& b)
-{
-    return std::acos(std::clamp(Dot(a, b) / (a.length() * b.length()), -1.0, 1.0));
-}
 
 /// A picture whose texels differ from their neighbours.
 PixelMap Picture(int size)
@@ -134,7 +120,7 @@ struct Transcription
         double k = 0;
         if (L > 0)
         {
-            k = MoonSmooth(1.25 * L);
+            k = Smooth(1.25 * L);
             const GFColor& d = m.m_disk_color;
             const GFColor& a = m.m_moon_ambient;
             double B = 1;
@@ -172,7 +158,7 @@ struct Transcription
         moon_color(u, v, out);
         out.colored = true;
         if (r >= e)
-            out.opacity *= 1 - MoonSmooth((r - e) / (1 - e));
+            out.opacity *= 1 - Smooth((r - e) / (1 - e));
         return out;
     }
 
@@ -184,20 +170,12 @@ struct Transcription
         Result out;
         if (r >= g)
             return out;
-        out.opacity = r < e ? m.m_halo_alpha : (1 - MoonSmooth((r - e) / (g - e))) * m.m_halo_alpha;
+        out.opacity = r < e ? m.m_halo_alpha : (1 - Smooth((r - e) / (g - e))) * m.m_halo_alpha;
         out.color = m.m_halo_color;
         out.colored = true;
         return out;
     }
 };
-
-/// A pinhole at the origin looking at `look`, +Z up.
-ProjectorInfo Looking(const Vector3D& look)
-{
-    const CameraParameters_Info camera(Vector3D(0, 0, 0), look.normalized(), Vector3D(0, 0, 1),
-                                       float(H), float(2 * std::atan(H / (2 * 150.0))));
-    return ProjectorInfo(camera.convert_to_viewport_info(GPoint(W, H)), GPoint(W, H));
-}
 
 /// Directions within `spread` radians of `centre`.
 std::vector<Vector3D> Near(const Vector3D& centre, double spread, int n)
@@ -252,7 +230,7 @@ TEST(MoonSamples, DiskAndHaloMatchTheTranscriptionAtItsPhases)
         moon.m_moon_image_loc = PixelMapLocation(new MemoryPMSequence(&picture, false));
         moon.prepare_geometry();
         GRenderer r;
-        r.setProjectorInfo(Looking(towards));
+        r.setProjectorInfo(PinholeView(W, H, towards, 150.0));
         // The filter spans about one pixel of the view: the disk is
         // n = int(2 W disk_r / field angle) pixels wide, a texel radius of
         // picture width / (2 n) + 1.

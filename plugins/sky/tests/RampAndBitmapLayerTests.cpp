@@ -7,6 +7,7 @@
 #include "plugins/sky/BitmapSkyLayer.h"
 #include "plugins/sky/RampLayer.h"
 #include "plugins/sky/SkyMotion.h"
+#include "plugins/sky/tests/SkyTestSupport.h"
 
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
@@ -25,28 +26,12 @@
 #include <numbers>
 #include <vector>
 
+using skytest::DrawLayer;
+using skytest::PinholeView;
+
 namespace
 {
 constexpr double kRampPi = std::numbers::pi;
-
-/// A level pinhole at the origin looking along +Y, +Z up.
-ProjectorInfo LevelView(int w, int h, double focal)
-{
-    const CameraParameters_Info camera(Vector3D(0, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 1),
-                                       float(h), float(2 * std::atan(h / (2 * focal))));
-    return ProjectorInfo(camera.convert_to_viewport_info(GPoint(w, h)), GPoint(w, h));
-}
-
-void DrawInto(SkyLayer& layer, const ProjectorInfo& view, GRendererInputOutput* sink)
-{
-    GRenderer r;
-    r.setProjectorInfo(view);
-    r.setIO(sink, true);
-    rendertest::ConstantEvaluator evaluator;
-    r.setEvaluator(&evaluator, false);
-    layer.draw(r, RendererType::SoftwarePixel);
-    r.setEvaluator(nullptr, false);
-}
 
 /// The rotation of v about the unit axis k by a (Rodrigues).
 Vector3D Turn(const Vector3D& v, const Vector3D& k, double a)
@@ -138,7 +123,7 @@ const RampCase kRampCases[] = {
 TEST(RampLayerPicture, EveryPixelFollowsTheGradient)
 {
     constexpr int W = 320, H = 240;
-    const ProjectorInfo view = LevelView(W, H, 180);
+    const ProjectorInfo view = PinholeView(W, H, Vector3D(0, 1, 0), 180);
     Projector p;
     p.setProjectorInfo(view);
     const Vector3D eye = p.focusLocalPoint();
@@ -150,7 +135,7 @@ TEST(RampLayerPicture, EveryPixelFollowsTheGradient)
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
                 sink->set_pixel(x, y, 1e30f, RGB_Color(255, 0, 255));
-        DrawInto(*layer, view, sink);
+        DrawLayer(*layer, view, sink);
         int bad = 0;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
@@ -173,7 +158,7 @@ TEST(RampLayerPicture, EveryPixelFollowsTheGradient)
 TEST(RampLayerPicture, ABufferGeometryMatchesTheDepthBufferPicture)
 {
     constexpr int W = 64, H = 48;
-    const ProjectorInfo view = LevelView(W, H, 40);
+    const ProjectorInfo view = PinholeView(W, H, Vector3D(0, 1, 0), 40);
     RampLayer layer;
     layer.m_bank_angle = 0.3f;
     layer.m_bank_azimuth = 1.0f;
@@ -182,13 +167,13 @@ TEST(RampLayerPicture, ABufferGeometryMatchesTheDepthBufferPicture)
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             sink->set_pixel(x, y, 1e30f, RGB_Color(255, 0, 255));
-    DrawInto(layer, view, sink);
+    DrawLayer(layer, view, sink);
 
     A_Buffer a(W, H);
     a.set_fill(GFColor(1, 0, 1), 1.0f, 3.4028235e38f);
     a.initCaches();
     a.set_projector_info(view, nullptr);
-    DrawInto(layer, view, new GRendererABufferInputOutput(a));
+    DrawLayer(layer, view, new GRendererABufferInputOutput(a));
     ASSERT_EQ(a.getABGsCount(), 1);
     a.flushCaches(0, W - 1);
     for (int y = 0; y < H; ++y)

@@ -7,6 +7,7 @@
 #include "plugins/Skysample/SunGeometries.h"
 #include "plugins/sky/CompoundSky.h"
 #include "plugins/sky/SkyLayer.h"
+#include "plugins/sky/tests/SkyTestSupport.h"
 
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
@@ -26,6 +27,10 @@
 #include <filesystem>
 #include <memory>
 #include <numbers>
+
+using skytest::DrawLayer;
+using skytest::PinholeView;
+using skytest::PixelsOf;
 
 namespace
 {
@@ -70,39 +75,10 @@ struct CurrentScene
     ~CurrentScene() { G3D_Object::SetScene(nullptr); }
 };
 
-/// A perspective view from the origin along `look`, +Z up.
-ProjectorInfo Perspective(int w, int h, const Vector3D& look, double focal)
-{
-    const CameraParameters_Info camera(Vector3D(0, 0, 0), look.normalized(), Vector3D(0, 0, 1),
-                                       float(h), float(2 * std::atan(h / (2 * focal))));
-    return ProjectorInfo(camera.convert_to_viewport_info(GPoint(w, h)), GPoint(w, h));
-}
-
-std::vector<RGB_Color> Colors(const PixelMap& m)
-{
-    std::vector<RGB_Color> out;
-    for (int y = 0; y < m.get_height(); ++y)
-        for (int x = 0; x < m.get_width(); ++x)
-            out.push_back(m.get_pixel(x, y));
-    return out;
-}
-
 ABG_RampLayer* Ramp(double depth, float alpha)
 {
     ABG_RampLayer defaults;
     return new ABG_RampLayer(depth, 0, 0.5f, 0.0f, 0.2f, 0.5f, alpha, false, defaults.ramp());
-}
-
-/// Draws the layer per pixel through a renderer of the view and sink.
-void DrawLayer(SkyLayer& layer, const ProjectorInfo& view, GRendererInputOutput* sink)
-{
-    GRenderer r;
-    r.setProjectorInfo(view);
-    r.setIO(sink, true);
-    rendertest::ConstantEvaluator evaluator;
-    r.setEvaluator(&evaluator, false);
-    layer.draw(r, RendererType::SoftwarePixel);
-    r.setEvaluator(nullptr, false);
 }
 } // namespace
 
@@ -172,7 +148,7 @@ TEST(SkyLayerBlend, NearerStoredDepthAndTransparentSamplesAreKept)
             sink->set_pixel(x, y, x < 3 ? 10.0f : 1e30f, RGB_Color(5, 5, 5));
     StubLayer far;
     far.set_depth(1000.0);
-    DrawLayer(far, Perspective(6, 4, Vector3D(0, 1, 0), 5), sink);
+    DrawLayer(far, PinholeView(6, 4, Vector3D(0, 1, 0), 5), sink);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x)
             EXPECT_EQ(picture.get_pixel(x, y), x < 3 ? RGB_Color(5, 5, 5) : RGB_Color(far.color))
@@ -182,7 +158,7 @@ TEST(SkyLayerBlend, NearerStoredDepthAndTransparentSamplesAreKept)
 TEST(SkyLayerDrawing, DepthBufferAndABufferRenderingsOfAnOpaqueLayerAgree)
 {
     constexpr int W = 48, H = 32;
-    const ProjectorInfo view = Perspective(W, H, Vector3D(0.3, 1, 0.2), 30);
+    const ProjectorInfo view = PinholeView(W, H, Vector3D(0.3, 1, 0.2), 30);
 
     // Per pixel into a depth buffer.
     PixelMap depthBuffer(W, H);
@@ -218,14 +194,14 @@ TEST(SkyLayerDrawing, DepthBufferAndABufferRenderingsOfAnOpaqueLayerAgree)
     const PixelMap geometryPicture =
         resolve([&](A_Buffer& a) { ASSERT_TRUE(a.putABG(&owner, Ramp(5e7, 1.0f))); });
 
-    EXPECT_EQ(Colors(sinkPicture), Colors(depthBuffer));
-    EXPECT_EQ(Colors(geometryPicture), Colors(depthBuffer));
+    EXPECT_EQ(PixelsOf(sinkPicture), PixelsOf(depthBuffer));
+    EXPECT_EQ(PixelsOf(geometryPicture), PixelsOf(depthBuffer));
 }
 
 TEST(SkyLayerDrawing, TranslucentSamplesGoToTheABufferOnly)
 {
     constexpr int W = 8, H = 6;
-    const ProjectorInfo view = Perspective(W, H, Vector3D(0, 1, 0), 6);
+    const ProjectorInfo view = PinholeView(W, H, Vector3D(0, 1, 0), 6);
     struct Row
     {
         float opacity;
@@ -292,7 +268,7 @@ TEST(SkyLayerDrawing, ParallelViewFillsRowsWithOneSample)
 
 TEST(SkyLayerDrawing, WhatStopsALayerFromDrawing)
 {
-    const ProjectorInfo view = Perspective(4, 4, Vector3D(0, 1, 0), 4);
+    const ProjectorInfo view = PinholeView(4, 4, Vector3D(0, 1, 0), 4);
     struct Row
     {
         RendererType type;
@@ -396,7 +372,7 @@ TEST(SkyLayerScene, BackgroundThresholdLeavesCompoundSkiesOut)
     layer.set_depth(40.0);
     layer.opacity = 0.0f;
     GRenderer r;
-    r.setProjectorInfo(Perspective(3, 1, Vector3D(0, 1, 0), 3));
+    r.setProjectorInfo(PinholeView(3, 1, Vector3D(0, 1, 0), 3));
     r.setIO(sink, true);
     rendertest::ConstantEvaluator evaluator;
     r.setEvaluator(&evaluator, false);

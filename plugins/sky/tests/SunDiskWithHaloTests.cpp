@@ -3,6 +3,7 @@
 // several threads while the sun is edited; its stored record.
 #include "plugins/Skysample/SunGeometries.h"
 #include "plugins/sky/SunDiskWithHalo.h"
+#include "plugins/sky/tests/SkyTestSupport.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"
@@ -21,31 +22,16 @@
 #include <thread>
 #include <vector>
 
+using skytest::Angle;
+using skytest::Cross;
+using skytest::Dot;
+using skytest::PinholeView;
+using skytest::Smooth;
+
 namespace
 {
 constexpr double Pi = std::numbers::pi;
 constexpr int kHaloW = 160, kHaloH = 120;
-
-double Smooth(double x)
-{
-    x = std::clamp(x, 0.0, 1.0);
-    return x * x * (3 - 2 * x);
-}
-
-Vector3D Cross(const Vector3D& a, const Vector3D& b)
-{
-    return Vector3D(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
-double Dot(const Vector3D& a, const Vector3D& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-double Angle(const Vector3D& a, const Vector3D& b)
-{
-    return std::acos(std::clamp(Dot(a, b) / (a.length() * b.length()), -1.0, 1.0));
-}
 
 /// The sun of a layer's values as its description gives it: the opacity
 /// and colour seen towards w.
@@ -207,15 +193,6 @@ struct Transcription
     }
 };
 
-/// A pinhole at the origin looking at `look`, +Z up.
-ProjectorInfo Looking(const Vector3D& look)
-{
-    const CameraParameters_Info camera(Vector3D(0, 0, 0), look.normalized(), Vector3D(0, 0, 1),
-                                       float(kHaloH), float(2 * std::atan(kHaloH / (2 * 150.0))));
-    return ProjectorInfo(camera.convert_to_viewport_info(GPoint(kHaloW, kHaloH)),
-                         GPoint(kHaloW, kHaloH));
-}
-
 /// The layer drawn per pixel over black.
 PixelMap Render(SunDiskWithHalo& sun, const ProjectorInfo& view)
 {
@@ -250,7 +227,7 @@ TEST(SunDiskWithHaloPicture, PixelsFollowTheDiskHaloAndSpikes)
             sun.m_light_dir = SunAt(elevation);
             sun.m_spikes_enabled = spikes;
             sun.prepare_geometry();
-            const ProjectorInfo view = Looking(sun.m_light_dir);
+            const ProjectorInfo view = PinholeView(kHaloW, kHaloH, sun.m_light_dir, 150.0);
             const PixelMap picture = Render(sun, view);
             const Transcription want(sun);
             Projector p;
@@ -278,7 +255,7 @@ TEST(SunLayerThreads, RenderingsWhileItIsPreparedAgainMatchTheSoloPicture)
     SunDiskWithHalo sun;
     sun.m_light_dir = SunAt(20);
     sun.prepare_geometry();
-    const ProjectorInfo view = Looking(sun.m_light_dir);
+    const ProjectorInfo view = PinholeView(kHaloW, kHaloH, sun.m_light_dir, 150.0);
     const std::vector<RGB_Color> solo = [&]
     {
         const PixelMap m = Render(sun, view);

@@ -4,6 +4,7 @@
 // moon's outline alone, only round a linked light.
 #include "plugins/sky/Moon.h"
 #include "plugins/sky/SunDiskWithHalo.h"
+#include "plugins/sky/tests/SkyTestSupport.h"
 
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
@@ -14,6 +15,8 @@
 
 #include <cmath>
 #include <vector>
+
+using skytest::PinholeView;
 
 namespace
 {
@@ -34,12 +37,6 @@ public:
     std::vector<Segment> lines;
 };
 
-ProjectorInfo Perspective(int w, int h, const Vector3D& look)
-{
-    const CameraParameters_Info camera(Vector3D(0, 0, 0), look.normalized(), Vector3D(0, 0, 1),
-                                       float(h), float(2 * std::atan(h / 200.0)));
-    return ProjectorInfo(camera.convert_to_viewport_info(GPoint(w, h)), GPoint(w, h));
-}
 } // namespace
 
 TEST(SunSymbol, RaysAndOutlineStandWhereTheSunShowsSizedByTheDisk)
@@ -62,7 +59,7 @@ TEST(SunSymbol, RaysAndOutlineStandWhereTheSunShowsSizedByTheDisk)
         sun.m_light_dir = row.sun.normalized();
         LineRecorder r;
         if (row.perspective)
-            r.setProjectorInfo(Perspective(64, 48, Vector3D(0, 1, 0.2)));
+            r.setProjectorInfo(PinholeView(64, 48, Vector3D(0, 1, 0.2), 100.0));
         sun.draw(r, RendererType::Wireframe);
         ASSERT_EQ(r.lines.size(), 32u);
 
@@ -131,7 +128,7 @@ TEST(MoonOutline, SixteenEdgesRoundTheDiskOfTheLinkedLightAndNothingWithoutOne)
     {
         LineRecorder r;
         if (perspective)
-            r.setProjectorInfo(Perspective(64, 48, Vector3D(0, 1, 0.2)));
+            r.setProjectorInfo(PinholeView(64, 48, Vector3D(0, 1, 0.2), 100.0));
         moon.draw(r, RendererType::Skeleton);
         ASSERT_EQ(r.lines.size(), 16u) << perspective;
         const Vector3D S = towards.normalized();

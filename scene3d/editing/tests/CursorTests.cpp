@@ -6,26 +6,21 @@
 #include "animation/MovieController.h"
 #include "base/GException.h"
 #include "render/GRenderer.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/editing/PointCursor.h"
+#include "scene3d/editing/tests/EditEvents.h"
 #include "scene3d/lines/LinePointCreator.h"
 
 #include <gtest/gtest.h>
 
 using namespace scenetest;
 
+using edittest::Key;
+using edittest::Mouse;
+
 namespace
 {
 constexpr int kCursorW = 64, kCursorH = 48;
-
-// Looking along +z with up -y: local (x, y) lands on pixel (x, y).
-ProjectorInfo ParallelView()
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -kCursorH), Vector2D(kCursorW, kCursorH)), 0,
-                    0.0f);
-    v.setEyePosition(Vector3D(kCursorW / 2.0, -kCursorH / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(kCursorW, kCursorH));
-}
 
 ProjectorInfo PerspectiveView()
 {
@@ -46,24 +41,6 @@ public:
     }
     std::vector<uint32_t> received;
 };
-
-GEvent Mouse(GEvent::GEventType what, int x, int y, int buttons = 1)
-{
-    GEvent e;
-    e.what = what;
-    e.mouse.x = x;
-    e.mouse.y = y;
-    e.mouse.buttons = buttons;
-    return e;
-}
-
-GEvent Key(uint16_t key)
-{
-    GEvent e;
-    e.what = GEvent::evKeyDown;
-    e.command = key;
-    return e;
-}
 
 GPoint PixelOf(const Projector& view, G3D_Object& o)
 {
@@ -163,7 +140,8 @@ TEST(PointCursor, KeysCommandsAndRightButton)
 
 TEST(PointCursorDragger, FollowsThePointerAndKeepsInsideTheView)
 {
-    for (const ProjectorInfo& info : {ParallelView(), PerspectiveView()})
+    for (const ProjectorInfo& info :
+         {rendertest::PixelAlignedView(kCursorW, kCursorH), PerspectiveView()})
     {
         Pointed pointed(info);
         Tree<Owner> owner;
@@ -213,7 +191,7 @@ TEST(PointCursorDragger, FollowsThePointerAndKeepsInsideTheView)
 
 TEST(PointCursorDragger, CancelMovesBackAndRecordsNothing)
 {
-    Pointed pointed(ParallelView());
+    Pointed pointed(rendertest::PixelAlignedView(kCursorW, kCursorH));
     MovieController controller;
     MovieController* before = MovieController::Get();
     MovieController::Set(&controller);
@@ -273,7 +251,7 @@ TEST(PointCursorDragger, CancelMovesBackAndRecordsNothing)
 
 TEST(LineCursor, PicksAndMovesEitherEnd)
 {
-    Pointed pointed(ParallelView());
+    Pointed pointed(rendertest::PixelAlignedView(kCursorW, kCursorH));
     Tree<Owner> owner;
     auto* line = new LineCursor(Vector3D(20, 0, 0), Vector3D(10, 10, 0), true);
     owner.insert(line);
@@ -323,7 +301,7 @@ TEST(PulledLines, FlatBoxesAreWidenedAndAnchorsDrawn)
         int lines = 0;
         RGB_Color color;
     } renderer;
-    renderer.setProjectorInfo(ParallelView());
+    renderer.setProjectorInfo(rendertest::PixelAlignedView(kCursorW, kCursorH));
     renderer.setLocalCSMatrix(Matrix3D::shift(Vector3D(20, 20, 0)));
     lines.draw(renderer, RendererType::Wireframe);
     EXPECT_EQ(renderer.lines, 2 + 2); // the anchors, then the cross

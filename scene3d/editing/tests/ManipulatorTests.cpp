@@ -4,7 +4,9 @@
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include "base/GException.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/editing/Manipulator.h"
+#include "scene3d/editing/tests/EditEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -16,39 +18,10 @@ namespace
 {
 constexpr int kManipulatorW = 64, kManipulatorH = 48;
 
-// Looking along +z with up -y: one pixel is one unit.
-ProjectorInfo ManipulatorParallelView()
-{
-    GViewportInfo v(
-        GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-        GViewportWindowInfo(Vector2D(0, -kManipulatorH), Vector2D(kManipulatorW, kManipulatorH)), 0,
-        0.0f);
-    v.setEyePosition(Vector3D(kManipulatorW / 2.0, -kManipulatorH / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(kManipulatorW, kManipulatorH));
-}
-
 GBox Cube(double edge, double flatZ = -1)
 {
     return GBox(Vector3D(0, 0, 0), Vector3D(edge, 0, 0), Vector3D(0, edge, 0),
                 Vector3D(0, 0, flatZ >= 0 ? flatZ : edge));
-}
-
-GEvent ManipulatorKey(uint16_t key)
-{
-    GEvent e;
-    e.what = GEvent::evKeyDown;
-    e.command = key;
-    return e;
-}
-
-GEvent ManipulatorMouse(GEvent::GEventType what, int x, int y, int buttons = 1)
-{
-    GEvent e;
-    e.what = what;
-    e.mouse.x = x;
-    e.mouse.y = y;
-    e.mouse.buttons = buttons;
-    return e;
 }
 
 // The lengths of the three box edges after the manipulator's matrix.
@@ -74,7 +47,7 @@ struct Fixture
     Fixture()
     {
         SuspendedDestruction::Enable(true);
-        view.setProjectorInfo(ManipulatorParallelView());
+        view.setProjectorInfo(rendertest::PixelAlignedView(kManipulatorW, kManipulatorH));
         G3D_Object::PointedViewport(&view);
         Manipulator::RegisterCallback(GAnyReason, &Note, this);
         object.set_center(Vector3D(5, 5, 5));
@@ -187,19 +160,19 @@ TEST(Manipulator, RotateKeysAndTheirReverse)
     const Matrix3D before = m.get_loc_matr();
     for (uint16_t key : {uint16_t('x'), uint16_t('y'), uint16_t('z')})
     {
-        GEvent down = ManipulatorKey(key);
+        GEvent down = edittest::Key(key);
         m.handle_event(down);
         EXPECT_EQ(down.what, GEvent::evNothing);
         EXPECT_GT(MaxDifference(m.get_loc_matr(), before), 1e-3);
         // The centre stays where it is.
         EXPECT_LT(Distance(m.get_loc_matr() * Vector3D(5, 5, 5), Vector3D(5, 5, 5)), 1e-9);
-        GEvent up = ManipulatorKey(uint16_t(key - 'x' + 'X'));
+        GEvent up = edittest::Key(uint16_t(key - 'x' + 'X'));
         m.handle_event(up);
         EXPECT_LT(MaxDifference(m.get_loc_matr(), before), 1e-9) << char(key);
     }
     EXPECT_EQ(m.GetRotateMode(), Manipulator::Z_Rotate);
     // A key it does not know is left to others.
-    GEvent other = ManipulatorKey('q');
+    GEvent other = edittest::Key('q');
     m.handle_event(other);
     EXPECT_EQ(other.what, GEvent::evKeyDown);
     m.cancel();
@@ -223,7 +196,7 @@ TEST(Manipulator, KeyboardMoves)
         Fixture f;
         Manipulator& m = f.make();
         m.change_regime(Manipulator::ScaleRegime);
-        GEvent e = ManipulatorKey(c.key);
+        GEvent e = edittest::Key(c.key);
         m.handle_event(e);
         EXPECT_EQ(m.get_regime(), Manipulator::MoveRegime);
         const Vector3D moved = m.get_loc_matr() * Vector3D(0, 0, 0);
@@ -245,22 +218,22 @@ TEST(Manipulator, EscapeInAndOutsideADragAndAccepting)
     Manipulator& m = f.make();
     m.add_loc_shift(Vector3D(1, 2, 3));
     const Matrix3D start = m.get_loc_matr();
-    GEvent press = ManipulatorMouse(GEvent::evMouseDown, 10, 10);
+    GEvent press = edittest::Mouse(GEvent::evMouseDown, 10, 10);
     m.handle_event(press);
     G3D_Dragger* dragger = G3D_Object::GetDragger();
     ASSERT_NE(dragger, nullptr);
     EXPECT_EQ(m.get_pointed_projector(), &f.view);
-    GEvent move = ManipulatorMouse(GEvent::evMouseMove, 14, 13);
+    GEvent move = edittest::Mouse(GEvent::evMouseMove, 14, 13);
     dragger->handle_event(move);
     EXPECT_GT(MaxDifference(m.get_loc_matr(), start), 1);
-    GEvent esc = ManipulatorKey(27);
+    GEvent esc = edittest::Key(27);
     dragger->handle_event(esc);
     EXPECT_EQ(G3D_Object::GetDragger(), nullptr);
     EXPECT_LT(MaxDifference(m.get_loc_matr(), start), 1e-12);
     EXPECT_FALSE(m.isCondemned());
 
     const Matrix3D objectBefore = f.object.get_loc_matr();
-    GEvent esc2 = ManipulatorKey(27);
+    GEvent esc2 = edittest::Key(27);
     m.handle_event(esc2);
     EXPECT_TRUE(m.isCondemned());
     EXPECT_TRUE(f.saw(Manipulator::Cancelled));
@@ -268,7 +241,7 @@ TEST(Manipulator, EscapeInAndOutsideADragAndAccepting)
 
     Manipulator& second = f.make();
     second.add_loc_shift(Vector3D(4, 0, 0));
-    GEvent enter = ManipulatorKey(13);
+    GEvent enter = edittest::Key(13);
     second.handle_event(enter);
     EXPECT_TRUE(f.saw(Manipulator::Accepted));
     EXPECT_TRUE(f.saw(Manipulator::ObjectModified));

@@ -3,6 +3,7 @@
 // the lazy refresh of the drawn copy.
 #include "scene3d/tests/SceneTestSupport.h"
 
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/editing/Manipulator.h"
 #include "scene3d/editing/VectorTrackEditor.h"
 
@@ -13,15 +14,6 @@ using namespace scenetest;
 namespace
 {
 constexpr int W = 64, H = 48;
-
-// Looking along +z with up -y: world (x, y) lands on pixel (x, y).
-ProjectorInfo ParallelView()
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -H), Vector2D(W, H)), 0, 0.0f);
-    v.setEyePosition(Vector3D(W / 2.0, -H / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(W, H));
-}
 
 GEvent Press(int x, int y)
 {
@@ -38,7 +30,7 @@ struct Fixture
     explicit Fixture(std::vector<Vector3D> keys)
     {
         SuspendedDestruction::Enable(true);
-        view.setProjectorInfo(ParallelView());
+        view.setProjectorInfo(rendertest::PixelAlignedView(W, H));
         G3D_Object::PointedViewport(&view);
         track.set_interpolator(new GLinearVector3DInterpolator);
         for (size_t i = 0; i < keys.size(); ++i)

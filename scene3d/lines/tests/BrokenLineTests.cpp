@@ -8,6 +8,7 @@
 #include "math/GBox.h"
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/lines/LinePointCreator.h"
@@ -41,15 +42,6 @@ std::vector<Vector3D> Vertices(BrokenLine3D& line)
     return out;
 }
 
-// Local (x, y, z) lands on pixel (x, y).
-ProjectorInfo PixelView(int width, int height)
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -height), Vector2D(width, height)), 0, 0.0f);
-    v.setEyePosition(Vector3D(width / 2.0, -height / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(width, height));
-}
-
 struct LineLog
 {
     LineLog()
@@ -71,7 +63,7 @@ struct LineLog
 class LineSegmentRecorder : public GRenderer
 {
 public:
-    LineSegmentRecorder() { setProjectorInfo(PixelView(200, 200)); }
+    LineSegmentRecorder() { setProjectorInfo(rendertest::PixelAlignedView(200, 200)); }
     void putLine(const Vector3D& a, const Vector3D& b) override { lines.emplace_back(a, b); }
     std::vector<std::pair<Vector3D, Vector3D>> lines;
 };
@@ -239,7 +231,7 @@ TEST(BrokenLine, InsertingAndDeletingVertices)
 TEST(BrokenLine, HitTestsAndBox)
 {
     Projector view;
-    view.setProjectorInfo(PixelView(200, 200));
+    view.setProjectorInfo(rendertest::PixelAlignedView(200, 200));
     Line line;
     // A square whose closing segment (3 back to 0) crosses segment 1 near
     // its start.

@@ -7,6 +7,7 @@
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
 #include "render/Z_Buffer.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,14 +22,6 @@
 namespace
 {
 constexpr int kWidth = 1920, kHeight = 1080, kPoints = 2049;
-
-ProjectorInfo PixelView(int width, int height)
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -height), Vector2D(width, height)), 0, 0.0f);
-    v.setEyePosition(Vector3D(width / 2.0, -height / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(width, height));
-}
 
 // A grid computed on the fly: a gently sloping plane over the raster; rows
 // [v0, v0 + nv) of it when it is a strip.
@@ -70,7 +63,7 @@ struct Target
 {
     Target() : z(kWidth, kHeight)
     {
-        r.setProjectorInfo(PixelView(kWidth, kHeight));
+        r.setProjectorInfo(rendertest::PixelAlignedView(kWidth, kHeight));
         r.setIO(new GRendererZBufferInputOutput(z), true);
         r.setEvaluator(&white, false);
     }

@@ -9,6 +9,7 @@
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/viewbase/RenderingProgress.h"
 
@@ -24,21 +25,12 @@ using namespace scenetest;
 
 namespace
 {
-// Local (x, y, z) lands on pixel (x, y) at depth z.
-ProjectorInfo ParametricMeshRendererPixelView(int width, int height)
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -height), Vector2D(width, height)), 0, 0.0f);
-    v.setEyePosition(Vector3D(width / 2.0, -height / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(width, height));
-}
-
 class CountingRenderer : public GRenderer
 {
 public:
     CountingRenderer(int w, int h) : m_depth(w, h)
     {
-        setProjectorInfo(ParametricMeshRendererPixelView(w, h));
+        setProjectorInfo(rendertest::PixelAlignedView(w, h));
         setIO(new GRendererFMatrixInputOutput(m_depth), true);
     }
     void putPolygon(GRenderablePolygon& poly, bool clip, bool) override
@@ -152,7 +144,7 @@ TEST(ParametricMeshRenderer, FlatGridRendersThePlaneDepth)
     MeshPtr m(Plane(13, 9, -8, -8, w + 16, h + 16, 10, 0.01, 0.02));
     m->set_double_sided(1);
     GFilledPolygonRenderer r;
-    r.setProjectorInfo(ParametricMeshRendererPixelView(w, h));
+    r.setProjectorInfo(rendertest::PixelAlignedView(w, h));
     FMatrix depth(w, h);
     r.setIO(new GRendererFMatrixInputOutput(depth), true);
     White white;
@@ -288,7 +280,7 @@ TEST(ParametricMeshRenderer, EmptyAndThinGridsDrawNothing)
 
             const int w = 32, h = 24;
             GFilledPolygonRenderer r;
-            r.setProjectorInfo(ParametricMeshRendererPixelView(w, h));
+            r.setProjectorInfo(rendertest::PixelAlignedView(w, h));
             FMatrix depth(w, h);
             r.setIO(new GRendererFMatrixInputOutput(depth), true);
             White white;

@@ -10,6 +10,7 @@
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/selection/ObjectSelector.h"
@@ -400,15 +401,6 @@ namespace
 {
 constexpr int RW = 64, RH = 48;
 
-// Looking along +z with up -y: local (x, y) lands on pixel (x, y).
-ProjectorInfo PixelAlignedView()
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -RH), Vector2D(RW, RH)), 0, 0.0f);
-    v.setEyePosition(Vector3D(RW / 2.0, -RH / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(RW, RH));
-}
-
 // A 5 x 5 grid with lines on pixels 5, 15, ..., 45, heights rising along u,
 // its normals towards the eye or away from it.
 class PixelGrid : public Grid
@@ -442,7 +434,7 @@ struct Raster
 {
     Raster() : map(RW, RH), io(map, false)
     {
-        renderer.setProjectorInfo(PixelAlignedView());
+        renderer.setProjectorInfo(rendertest::PixelAlignedView(RW, RH));
         renderer.setIO(&io, false);
         io.clear_color(RGB_Color(0, 0, 0));
     }
@@ -543,7 +535,7 @@ TEST(ParametricMeshGrid, PickingByGridLinesOrBoxEdges)
     PixelGrid mesh(true);
     mesh.change_mesh_step(2); // lines on 5, 25, 45
     GRenderer projector;
-    projector.setProjectorInfo(PixelAlignedView());
+    projector.setProjectorInfo(rendertest::PixelAlignedView(RW, RH));
     struct Case
     {
         RendererType type;

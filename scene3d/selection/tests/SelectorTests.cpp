@@ -3,6 +3,7 @@
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include "render/OpenGLRenderer.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/selection/ObjectSelector.h"
@@ -66,15 +67,6 @@ namespace
 const ObjectSelectorItemRegistrator gTileItems(TileItem::gMetaClass_, Tile::gMetaClass_);
 
 constexpr int kSelectorW = 64, kSelectorH = 48;
-
-ProjectorInfo PixelAlignedView()
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -kSelectorH), Vector2D(kSelectorW, kSelectorH)),
-                    0, 0.0f);
-    v.setEyePosition(Vector3D(kSelectorW / 2.0, -kSelectorH / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(kSelectorW, kSelectorH));
-}
 
 // A selector of its own for each test, installed while it lives.
 struct SelectorFixture : ::testing::Test
@@ -348,7 +340,7 @@ TEST_F(SceneSelector, ColourCodedPickingMapsEveryPixelBackToItsObject)
         root.insert(t);
     }
     OpenGLRenderer r(100.0, RGB_Color(0, 0, 0));
-    r.setProjectorInfo(PixelAlignedView());
+    r.setProjectorInfo(rendertest::PixelAlignedView(kSelectorW, kSelectorH));
     r.SetWindow(nullptr);
     r.need_recalculate_list(false);
     r.pre_render(0);

@@ -6,9 +6,10 @@
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
 #include "render/Z_Buffer.h"
-#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/StockShaders.h"
+
+#include "render/tests/fixtures/RenderFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,14 +22,6 @@
 namespace
 {
 constexpr int kW = 512, kH = 512;
-
-ProjectorInfo PixelView(int w, int h)
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -h), Vector2D(w, h)), 0, 0.0f);
-    v.setEyePosition(Vector3D(w / 2.0, -h / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(w, h));
-}
 
 /// A fixed seeded set of triangles with tilted normals.
 std::vector<std::unique_ptr<GRenderablePolygon>> Triangles()
@@ -58,7 +51,7 @@ double Render(GRendererEvaluator& evaluator, long& samples)
     static const auto triangles = Triangles();
     Z_Buffer z(kW, kH);
     GFilledPolygonRenderer r;
-    r.setProjectorInfo(PixelView(kW, kH));
+    r.setProjectorInfo(rendertest::PixelAlignedView(kW, kH));
     r.setIO(new GRendererZBufferInputOutput(z), true);
     r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
     r.setEvaluator(&evaluator, false);

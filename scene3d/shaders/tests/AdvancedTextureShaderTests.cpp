@@ -28,23 +28,13 @@
 #include <vector>
 
 using sheets::Holding;
+using sheets::Seeded;
 
 namespace
 {
 class PlainTextureRenderer : public GRenderer
 {
 };
-
-PixelMap Seeded(int w, int h, int format, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    PixelMap m(w, h, format);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            m.set_pixel(x, y,
-                        RGBA_Color(uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())));
-    return m;
-}
 
 PixelMap Filled(int w, int h, const RGB_Color& c)
 {

@@ -19,24 +19,12 @@
 #include <functional>
 #include <memory>
 
+using sheets::Grey;
 using sheets::Holding;
 
 namespace
 {
 constexpr int kBumpShaderW = 64, kBumpShaderH = 64;
-
-/// A grey picture whose brightness follows f(x, y) in 0..255.
-PixelMap Grey(int w, int h, const std::function<int(int, int)>& f)
-{
-    PixelMap m(w, h, AbstractImage::RGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const auto g = uint8_t(std::clamp(f(x, y), 0, 255));
-            m.set_pixel(x, y, RGB_Color(g, g, g));
-        }
-    return m;
-}
 
 /// A sample in the middle of a pixel-aligned view: s along +x, t along −y
 /// (32 pixels a unit), the normal towards the eye, so that s, t and the

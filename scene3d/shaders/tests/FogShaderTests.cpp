@@ -7,6 +7,7 @@
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
 #include "render/SurfaceParameters.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/tests/StoredFiles.h"
@@ -22,15 +23,6 @@ namespace
 class FogShaderPlainRenderer : public GRenderer
 {
 };
-
-/// A parallel view of a w × h raster looking along +z.
-ProjectorInfo View(int w, int h)
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -h), Vector2D(w, h)), 0, 0.0f);
-    v.setEyePosition(Vector3D(w / 2.0, -h / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(w, h));
-}
 
 void FogShaderExpectColor(const GFColor& c, const GFColor& want, float tol)
 {
@@ -69,7 +61,7 @@ TEST(FogShader, DepthsInTheDepthBufferAndTheResolve)
     // In the A-buffer the element fogs while the shader is in the
     // post-process list and enabled.
     A_Buffer a(4, 4);
-    a.set_projector_info(View(4, 4), nullptr);
+    a.set_projector_info(rendertest::PixelAlignedView(4, 4), nullptr);
     a.initCaches();
     a.PutGFPixel(1, 1, 50.0f, kFogShaderRed, 1.0f);
     float o;
@@ -96,9 +88,9 @@ TEST(TwoColorFog, MadeWithParametersFogsAlikeInBothBuffers)
     fog->set_volumetric(true);
     Shader::InsertGlobalShader(fog.get());
     FogShaderPlainRenderer r;
-    r.setProjectorInfo(View(w, h));
+    r.setProjectorInfo(rendertest::PixelAlignedView(w, h));
     A_Buffer a(w, h);
-    a.set_projector_info(View(w, h), nullptr);
+    a.set_projector_info(rendertest::PixelAlignedView(w, h), nullptr);
     a.initCaches();
     const float depths[] = {5, 20, 40, 80, 200};
     int changed = 0;

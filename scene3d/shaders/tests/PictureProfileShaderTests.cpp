@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+using sheets::Grey;
 using sheets::Holding;
 
 namespace
@@ -25,18 +26,6 @@ namespace
 class PictureProfileShaderPlainRenderer : public GRenderer
 {
 };
-
-PixelMap Grey(int w, int h, const std::function<int(int, int)>& f)
-{
-    PixelMap m(w, h, AbstractImage::RGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const auto g = uint8_t(std::clamp(f(x, y), 0, 255));
-            m.set_pixel(x, y, RGB_Color(g, g, g));
-        }
-    return m;
-}
 
 /// A profile on a picture, placed by default, with the given fades.
 struct Profile

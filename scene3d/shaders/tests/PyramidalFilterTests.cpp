@@ -8,6 +8,7 @@
 #include "platform/program/TestSupport.h"
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
+#include "scene3d/shaders/tests/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -40,17 +41,6 @@ protected:
         along_y = y;
     }
 };
-
-PixelMap Seeded(int w, int h, int format, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    PixelMap m(w, h, format);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            m.set_pixel(x, y,
-                        RGBA_Color(uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())));
-    return m;
-}
 
 PixelMap Filled(int w, int h, const RGBA_Color& c)
 {
@@ -91,7 +81,7 @@ TEST(PyramidalFilter, LevelsAreTheKernelAtEveryOtherTexel)
     for (int format : {AbstractImage::RGB, AbstractImage::RGBAlpha})
     {
         SCOPED_TRACE(format);
-        const PixelMap picture = Seeded(256, 256, format, 7);
+        const PixelMap picture = sheets::Seeded(256, 256, format, 7);
         PyramidalFilter pyramid;
         pyramid.set_map(&picture);
         EXPECT_EQ(pyramid.set_levels(&picture, 4, 4), 7);
@@ -128,7 +118,7 @@ TEST(PyramidalFilter, LevelsAreTheKernelAtEveryOtherTexel)
 TEST(PyramidalFilter, AlphaIsAveragedLikeTheColour)
 {
     // Transparency 0.6 on average, a pattern of colours.
-    PixelMap picture = Seeded(64, 64, AbstractImage::RGBAlpha, 3);
+    PixelMap picture = sheets::Seeded(64, 64, AbstractImage::RGBAlpha, 3);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
         {
@@ -226,7 +216,7 @@ TEST(PyramidalFilter, APictureTooNarrowBuildsNoLevels)
 // level below, the blend towards the next, and beyond.
 TEST(PyramidalFilter, FootprintsChooseTheirLevels)
 {
-    const PixelMap picture = Seeded(64, 64, AbstractImage::RGB, 5);
+    const PixelMap picture = sheets::Seeded(64, 64, AbstractImage::RGB, 5);
     Footprint<PyramidalFilter> pyramid;
     pyramid.set_map(&picture);
     pyramid.set_levels(&picture, 4, 4);
@@ -277,7 +267,7 @@ TEST(PyramidalFilter, FootprintsChooseTheirLevels)
 // unturned.
 TEST(PyramidalFilter, FootprintsOfTurnedPicturesAreTheSame)
 {
-    const PixelMap picture = Seeded(256, 16, AbstractImage::RGB, 9);
+    const PixelMap picture = sheets::Seeded(256, 16, AbstractImage::RGB, 9);
     Footprint<PyramidalFilter> pyramid;
     pyramid.set_map(&picture);
     pyramid.set_levels(5);
@@ -380,7 +370,7 @@ TEST(PyramidalFilter, BumpGradientsFollowTheIntensity)
 // and the tint marks the levels above 0 by colour.
 TEST(PyramidalFilter, DumpWritesEveryLevel)
 {
-    const PixelMap picture = Seeded(40, 40, AbstractImage::RGB, 11);
+    const PixelMap picture = sheets::Seeded(40, 40, AbstractImage::RGB, 11);
     PyramidalFilter pyramid;
     pyramid.set_map(&picture);
     pyramid.set_levels(&picture, 4, 4);

@@ -12,6 +12,7 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/RenderableObject.h"
+#include "scene3d/shaders/tests/TestPictures.h"
 #include "scene3d/viewbase/GForkRendering.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -23,12 +24,6 @@
 
 namespace sheets
 {
-/// A location on a picture the test keeps.
-inline PixelMapLocation Holding(PixelMap* map)
-{
-    return PixelMapLocation(new MemoryPMSequence(map, false));
-}
-
 /// One flat quad in a pixel-aligned view: x and y in pixels, at depth z,
 /// its texture coordinates running from (s0, t0) at (x0, y0) to (s1, t1) at
 /// (x1, y1), cut into cells × cells pieces. The tangents follow: with t

@@ -20,6 +20,7 @@
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/shaders/MappingParameters.h"
 #include "scene3d/shaders/PyramidalFilter.h"
+#include "scene3d/shaders/tests/TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -38,23 +39,6 @@ class TextureShaderPlainRenderer : public GRenderer
 {
 };
 
-/// A location on a picture the test keeps.
-PixelMapLocation HoldingPicture(PixelMap* map)
-{
-    return PixelMapLocation(new MemoryPMSequence(map, false));
-}
-
-PixelMap TextureShaderSeeded(int w, int h, int format, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    PixelMap m(w, h, format);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            m.set_pixel(x, y,
-                        RGBA_Color(uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())));
-    return m;
-}
-
 void ExpectColor(const GFColor& actual, const GFColor& expected, double tolerance = 1e-5)
 {
     EXPECT_NEAR(actual.red, expected.red, tolerance);
@@ -72,8 +56,8 @@ GFColor Mean(const GFColor& a, const GFColor& b)
 // blended in by the texel-to-pixel ratio the look-up brings.
 TEST(TextureShader, BoxFilteredCopyAndItsBlend)
 {
-    PixelMap picture = TextureShaderSeeded(64, 48, AbstractImage::RGB, 1);
-    TextureShader shader(HoldingPicture(&picture), nullptr);
+    PixelMap picture = sheets::Seeded(64, 48, AbstractImage::RGB, 1);
+    TextureShader shader(sheets::Holding(&picture), nullptr);
     shader.set_filtering_method(TextureShader::BoxFiltered);
 
     shader.set_new_anti_aliasing(0.1f);
@@ -128,8 +112,8 @@ TEST(TextureShader, BoxFilteredCopyAndItsBlend)
 
 TEST(TextureShader, LookUpsClampAndReportAlpha)
 {
-    PixelMap rgba = TextureShaderSeeded(16, 16, AbstractImage::RGBAlpha, 2);
-    PixelMap rgb = TextureShaderSeeded(16, 16, AbstractImage::RGB, 2);
+    PixelMap rgba = sheets::Seeded(16, 16, AbstractImage::RGBAlpha, 2);
+    PixelMap rgb = sheets::Seeded(16, 16, AbstractImage::RGB, 2);
     TextureShaderPlainRenderer r;
     SurfaceLocalParameters s;
     struct Case
@@ -151,7 +135,7 @@ TEST(TextureShader, LookUpsClampAndReportAlpha)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TextureShader shader(HoldingPicture(c.picture), nullptr);
+        TextureShader shader(sheets::Holding(c.picture), nullptr);
         shader.set_filtering_method(TextureShader::Bilinear);
         shader.set_use_alpha(c.useAlpha);
         float alpha = -1, expectedAlpha = 0;
@@ -174,8 +158,8 @@ TEST(TextureShader, LookUpsClampAndReportAlpha)
 
 TEST(TextureShader, FiltersFollowTheirMethodAndPicture)
 {
-    PixelMap picture = TextureShaderSeeded(64, 64, AbstractImage::RGB, 3);
-    TextureShader shader(HoldingPicture(&picture), nullptr);
+    PixelMap picture = sheets::Seeded(64, 64, AbstractImage::RGB, 3);
+    TextureShader shader(sheets::Holding(&picture), nullptr);
     EXPECT_EQ(shader.get_filtering_method(), unsigned(TextureShader::Pyramidal));
     EXPECT_EQ(shader.get_pyramidal_scale(), 2.0f);
     EXPECT_STREQ(shader.get_label().c_str(), "TextureShader");
@@ -208,12 +192,12 @@ TEST(TextureShader, FiltersFollowTheirMethodAndPicture)
     // A new picture: until the filters are rebuilt the old pyramid is not
     // used (its picture may be gone), then it is rebuilt on the new one.
     shader.update_filter();
-    auto other = std::make_unique<PixelMap>(TextureShaderSeeded(32, 32, AbstractImage::RGB, 4));
+    auto other = std::make_unique<PixelMap>(sheets::Seeded(32, 32, AbstractImage::RGB, 4));
     {
         auto replaced = std::make_unique<PixelMap>(picture);
-        shader.set_map_location(HoldingPicture(replaced.get()));
+        shader.set_map_location(sheets::Holding(replaced.get()));
         shader.update_filter();
-        shader.set_map_location(HoldingPicture(other.get()));
+        shader.set_map_location(sheets::Holding(other.get()));
     } // the picture the pyramid was built on is gone
     ExpectColor(shader.get_texture_color(s, r, 0.3f, 0.3f, alpha),
                 PixelMapTools::BilinearApproximation(*other, 0.3f, 0.3f, false));
@@ -224,10 +208,10 @@ TEST(TextureShader, FiltersFollowTheirMethodAndPicture)
 
 TEST(TextureShader, CopiesAndBoxSizes)
 {
-    PixelMap picture = TextureShaderSeeded(8, 8, AbstractImage::RGB, 5);
+    PixelMap picture = sheets::Seeded(8, 8, AbstractImage::RGB, 5);
     auto* mapping = new AdvancedMappingParameters(2, 3, 0, 0, 0);
     mapping->enable_cubic_mapping(true);
-    TextureShader shader(HoldingPicture(&picture), mapping);
+    TextureShader shader(sheets::Holding(&picture), mapping);
     shader.set_filtering_method(TextureShader::BoxFiltered);
     shader.set_new_anti_aliasing(0.25f);
 
@@ -331,7 +315,7 @@ TEST(TextureShader, RecordsOfEveryVersionRead)
     InFolder here(folder.path());
     // A name of exactly twelve characters, as versions 0 and 2 keep it.
     const char* name = "abcdefgh.tga";
-    const PixelMap picture = TextureShaderSeeded(6, 4, AbstractImage::RGB, 6);
+    const PixelMap picture = sheets::Seeded(6, 4, AbstractImage::RGB, 6);
     ASSERT_TRUE(picture.save(name));
     const std::string path = folder.file(name);
 
@@ -641,9 +625,9 @@ TEST(TextureShader, ObliquePlaneThroughThePyramid)
     PixelMap texture = Checkerboard(256);
     const std::vector<float> reference = Reference(texture);
 
-    auto* bilinear = new TextureShader(HoldingPicture(&texture), nullptr);
+    auto* bilinear = new TextureShader(sheets::Holding(&texture), nullptr);
     bilinear->set_filtering_method(TextureShader::Bilinear);
-    auto* pyramidal = new TextureShader(HoldingPicture(&texture), nullptr);
+    auto* pyramidal = new TextureShader(sheets::Holding(&texture), nullptr);
     pyramidal->update_filter();
     std::unique_ptr<TextureShader> ownBilinear(bilinear), ownPyramidal(pyramidal);
     const Rendering plain = Render(bilinear);

@@ -12,6 +12,7 @@
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/meshes/ParametricMeshRenderer.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
@@ -29,14 +30,6 @@ void Destroy(ZMatrix* z)
 {
     z->shut_down();
     delete z;
-}
-
-ProjectorInfo PixelView(int width, int height)
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -height), Vector2D(width, height)), 0, 0.0f);
-    v.setEyePosition(Vector3D(width / 2.0, -height / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(width, height));
 }
 
 class White : public GRendererEvaluator
@@ -215,7 +208,7 @@ TEST(ZMatrix, TiltedPlaneRendersItsDepth)
         }
     z->set_double_sided(1);
     GFilledPolygonRenderer r;
-    r.setProjectorInfo(PixelView(w, h));
+    r.setProjectorInfo(rendertest::PixelAlignedView(w, h));
     FMatrix depth(w, h);
     r.setIO(new GRendererFMatrixInputOutput(depth), true);
     White white;

@@ -11,6 +11,7 @@
 #include "platform/windows_ui.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/tests/app/SceneWindow.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -77,14 +78,8 @@ public:
         if (!GWinApp::InitInstance())
             return FALSE;
         auto* main = new MainFrame;
-        if (!main->Create(nullptr, "View ports", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                          CRect(40, 40, 840, 600)))
-            return FALSE;
-        m_pMainWnd = main;
-        auto* tmpl = new CSceneTemplate(0x7400, RUNTIME_CLASS(AppScene), RUNTIME_CLASS(GProjection),
-                                        RUNTIME_CLASS(WorldViewPort));
-        AddDocTemplate(tmpl);
-        if (!tmpl->CreateNewDocument())
+        if (!mrvtest::OpenSceneWindow(*this, main, "View ports", CRect(40, 40, 840, 600),
+                                      RUNTIME_CLASS(AppScene)))
             return FALSE;
         GProjection* top = Open(WorldViewPort::WVP_Top, SIZE{240, 180}, true);
         GProjection* front = Open(WorldViewPort::WVP_Front, SIZE{240, 180}, true);

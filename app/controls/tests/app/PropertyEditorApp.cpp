@@ -9,6 +9,7 @@
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/EditorStage.h"
 #include "app/editor/tests/data/EditorTests.h"
 
 #include "gui/application/GWinApp.h"
@@ -127,12 +128,8 @@ public:
                                300, 560, nullptr, nullptr))
             return FALSE;
         m_pMainWnd = &m_window;
-        if (!m_editor.CreateEditorWindow(&m_window))
+        if (!mrvtest::FillWithEditor(m_window, m_editor))
             return FALSE;
-        CRect client;
-        m_window.GetClientRect(&client);
-        m_editor.SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER);
-        m_editor.ShowWindow(SW_SHOW);
         m_editor.set_new_object(&m_box, false, true);
         auto* page = dynamic_cast<SizePage*>(m_editor.get_current_page());
         if (!page)

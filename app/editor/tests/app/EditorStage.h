@@ -9,6 +9,7 @@
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/NamesTables.h"
 #include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
@@ -18,6 +19,19 @@
 
 namespace mrvtest
 {
+/// The editor made in `window`, filling its client area and shown; false
+/// when it cannot be made.
+inline bool FillWithEditor(CWnd& window, PropertiesEditor& editor)
+{
+    if (!editor.CreateEditorWindow(&window))
+        return false;
+    CRect client;
+    window.GetClientRect(&client);
+    editor.SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER);
+    editor.ShowWindow(SW_SHOW);
+    return true;
+}
+
 struct EditorStage
 {
     CWnd window;
@@ -31,12 +45,8 @@ struct EditorStage
                              width, height, nullptr, nullptr))
             return false;
         app.m_pMainWnd = &window;
-        if (!editor.CreateEditorWindow(&window))
+        if (!FillWithEditor(window, editor))
             return false;
-        CRect client;
-        window.GetClientRect(&client);
-        editor.SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER);
-        editor.ShowWindow(SW_SHOW);
         editor.set_new_object(object, false, true);
         new GWinThread(&mrvtest::CloseOnCommand, window.m_hWnd);
         return true;

@@ -173,9 +173,7 @@ public:
     {
         if (!GWinApp::InitInstance())
             return FALSE;
-        GString names;
-        if (names.loadString(g_hAppModule, IDS_NAMES_TABLE_NATURE))
-            NamesMapper::Initialize(CString(names.c_str()));
+        mrvtest::LoadNamesTables({IDS_NAMES_TABLE_NATURE});
         m_hills = MakeHills();
         if (gContentsPage == "trees")
             return ShowTrees();

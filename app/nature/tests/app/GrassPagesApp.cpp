@@ -32,9 +32,7 @@ public:
     {
         if (!GWinApp::InitInstance())
             return FALSE;
-        GString names;
-        if (names.loadString(g_hAppModule, IDS_NAMES_TABLE_NATURE))
-            NamesMapper::Initialize(CString(names.c_str()));
+        mrvtest::LoadNamesTables({IDS_NAMES_TABLE_NATURE});
         GrassDialogData& grass = m_meadow.get_grass();
         grass.VVelocity = 10.0f;  // average height 50
         grass.HVelocity = 200.0f; // lengths 30 and 10

@@ -55,9 +55,7 @@ public:
     {
         if (!GWinApp::InitInstance())
             return FALSE;
-        GString names;
-        if (names.loadString(g_hAppModule, IDS_NAMES_TABLE_NATURE))
-            NamesMapper::Initialize(CString(names.c_str()));
+        mrvtest::LoadNamesTables({IDS_NAMES_TABLE_NATURE});
         OrderedColorCollection& colours = *m_sky.get_cloud_color();
         colours.free_all();
         colours.insert(new OrderedColor(RGB_Color(250, 250, 250), 0.0));

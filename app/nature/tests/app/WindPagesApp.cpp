@@ -62,9 +62,7 @@ public:
     {
         if (!GWinApp::InitInstance())
             return FALSE;
-        GString names;
-        if (names.loadString(g_hAppModule, IDS_NAMES_TABLE_NATURE))
-            NamesMapper::Initialize(CString(names.c_str()));
+        mrvtest::LoadNamesTables({IDS_NAMES_TABLE_NATURE});
         m_plant->root = WindAppBranch(Vector3D(0, 0, 1), 5, 0.3);
         m_plant->root->at(2)->branch = WindAppBranch(Vector3D(0, 1, 1), 3, 0.1);
         m_plant->root->at(3)->branch = WindAppBranch(Vector3D(0, -1, 1), 3, 0.1);

@@ -29,6 +29,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/browsers/ContainerDialog.h"
+#include "app/editor/tests/app/NamesTables.h"
 #include "app/painter/LandPriorities.h"
 #include "app/painter/LandscapePainter.h"
 #include "app/painter/PainterContexts.h"
@@ -442,12 +443,8 @@ private:
     /// island in a scene of their own.
     void inScene()
     {
-        for (unsigned id : {unsigned(IDS_NAMES_TABLE), unsigned(IDS_NAMES_TABLE_PAINTER_EFFECTS)})
-        {
-            GString names;
-            if (names.loadString(g_hAppModule, id))
-                NamesMapper::Initialize(CString(names.c_str()));
-        }
+        mrvtest::LoadNamesTables(
+            {unsigned(IDS_NAMES_TABLE), unsigned(IDS_NAMES_TABLE_PAINTER_EFFECTS)});
         m_scene = std::make_unique<G3D_Scene>();
         m_terrain->set_label("Hill");
         m_island = new ZMatrix(5, 0, 0, 1, 1);

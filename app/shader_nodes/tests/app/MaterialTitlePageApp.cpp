@@ -10,6 +10,8 @@
 #include "app/AppResource.h"
 #include "app/editor/PreviewViewPort.h"
 #include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/EditorStage.h"
+#include "app/editor/tests/app/NamesTables.h"
 #include "app/editor/tests/app/PreviewDocument.h"
 #include "app/shader_nodes/MaterialHandlers.h"
 
@@ -42,9 +44,7 @@ public:
     {
         if (!GWinApp::InitInstance())
             return FALSE;
-        GString names;
-        if (names.loadString(g_hAppModule, IDS_NAMES_TABLE_OBJECT_PAGES))
-            NamesMapper::Initialize(CString(names.c_str()));
+        mrvtest::LoadNamesTables({IDS_NAMES_TABLE_OBJECT_PAGES});
         NamesMapper::Initialize(CString("ConstantColorEditorHandler=(Constant Color) "
                                         "ConstantOpacityEditorHandler=(Constant Opacity)"));
         // The preview opens in a frame of the scene's document.
@@ -60,12 +60,8 @@ public:
         if (!m_window.CreateEx(0, nullptr, "Properties", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
                                320, 560, nullptr, nullptr))
             return FALSE;
-        if (!m_editor.CreateEditorWindow(&m_window))
+        if (!mrvtest::FillWithEditor(m_window, m_editor))
             return FALSE;
-        CRect client;
-        m_window.GetClientRect(&client);
-        m_editor.SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER);
-        m_editor.ShowWindow(SW_SHOW);
         m_editor.set_new_object(&m_cube, false, true);
         GEditorHandler* root = m_editor.get_root_handler();
         GEditorHandlerCollection* nodes = root ? root->get_subnodes() : nullptr;

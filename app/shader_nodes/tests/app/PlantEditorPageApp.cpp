@@ -28,9 +28,7 @@ public:
     {
         if (!GWinApp::InitInstance())
             return FALSE;
-        GString names;
-        if (names.loadString(g_hAppModule, IDS_NAMES_TABLE_OBJECT_PAGES))
-            NamesMapper::Initialize(CString(names.c_str()));
+        mrvtest::LoadNamesTables({IDS_NAMES_TABLE_OBJECT_PAGES});
         m_plant.reset(SamplePlants::Build(0));
         if (!m_plant || !m_stage.Show(*this, m_plant.get(), 40, 40, 320, 560))
             return FALSE;

@@ -27,9 +27,7 @@ public:
     {
         if (!GWinApp::InitInstance())
             return FALSE;
-        GString names;
-        if (names.loadString(g_hAppModule, IDS_NAMES_TABLE_OBJECT_PAGES))
-            NamesMapper::Initialize(CString(names.c_str()));
+        mrvtest::LoadNamesTables({IDS_NAMES_TABLE_OBJECT_PAGES});
         m_scene.set_ambient_color(GFColor(0.2f, 0.4f, 0.6f));
         if (!m_stage.Show(*this, &m_scene, 40, 40, 320, 560) || !m_stage.ChooseRootChild(0))
             return FALSE;

@@ -9,6 +9,8 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/EditorStage.h"
+#include "app/editor/tests/app/NamesTables.h"
 #include "app/editor/tests/app/PreviewDocument.h"
 #include "app/object_nodes/materials/WaterShaderHandler.h"
 #include "app/shader_nodes/WaterShaderPages.h"
@@ -52,13 +54,8 @@ public:
     {
         if (!GWinApp::InitInstance())
             return FALSE;
-        for (unsigned id :
-             {unsigned(IDS_NAMES_TABLE_SHADER_PAGES), unsigned(IDS_NAMES_TABLE_LIGHT_PAGES)})
-        {
-            GString names;
-            if (names.loadString(g_hAppModule, id))
-                NamesMapper::Initialize(CString(names.c_str()));
-        }
+        mrvtest::LoadNamesTables(
+            {unsigned(IDS_NAMES_TABLE_SHADER_PAGES), unsigned(IDS_NAMES_TABLE_LIGHT_PAGES)});
         // The preview opens in a frame of the scene's document.
         if (!m_scene.Open(*this, RUNTIME_CLASS(WaterColorsScene), "Water",
                           CRect(310, 10, 620, 300)))
@@ -82,12 +79,8 @@ public:
         if (!m_window.CreateEx(0, nullptr, "Properties", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
                                300, 520, nullptr, nullptr))
             return FALSE;
-        if (!m_editor.CreateEditorWindow(&m_window))
+        if (!mrvtest::FillWithEditor(m_window, m_editor))
             return FALSE;
-        CRect client;
-        m_window.GetClientRect(&client);
-        m_editor.SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER);
-        m_editor.ShowWindow(SW_SHOW);
         m_editor.set_new_object(water, false, true);
         auto* root = dynamic_cast<WaterShaderHandler*>(m_editor.get_root_handler());
         GEditorHandlerCollection* children = root ? root->get_subnodes() : nullptr;

@@ -42,26 +42,23 @@ TEST(ImportSceneDisplay, TheImportedCameraHoldsItsChildAndShowsInTheViewPort)
     if (!stage.skip.empty())
         MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(),
-                    {MRV_3DS_IMPORT_SCENE_APP,
-                     std::string(MRV_ASSIMP_MODELS) + "/CameraRollAnimWithChildObject.3ds"},
-                    stage.env());
-    ASSERT_TRUE(app.started());
-    RECT view{};
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen, &view);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(taken) << app.said();
+    ShownRun run;
+    ASSERT_TRUE(ShowAndCheck(stage,
+                             {MRV_3DS_IMPORT_SCENE_APP, std::string(MRV_ASSIMP_MODELS) +
+                                                            "/CameraRollAnimWithChildObject.3ds"},
+                             dump, &run));
+    const RECT& view = run.view;
+    const XwdImage& screen = run.screen;
 
-    const std::vector<std::string> objects = Objects(app.said());
+    const std::vector<std::string> objects = Objects(run.said);
     auto has = [&](const std::string& line)
     { return std::find(objects.begin(), objects.end(), line) != objects.end(); };
-    EXPECT_TRUE(has("Box01 in scene")) << app.said();
-    EXPECT_FALSE(has("Box02 in scene")) << app.said();
+    EXPECT_TRUE(has("Box01 in scene")) << run.said;
+    EXPECT_FALSE(has("Box02 in scene")) << run.said;
     bool insideCamera = false;
     for (const std::string& o : objects)
         insideCamera = insideCamera || (o.rfind("Box02 in ", 0) == 0 && o != "Box02 in scene");
-    EXPECT_TRUE(insideCamera) << app.said();
+    EXPECT_TRUE(insideCamera) << run.said;
 
     std::map<uint32_t, long> colours;
     for (int y = view.top; y < view.bottom; ++y)

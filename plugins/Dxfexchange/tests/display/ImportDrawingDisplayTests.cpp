@@ -55,16 +55,13 @@ TEST(DXFImportDisplay, TheImportedFacesShowInTheirColoursAndTheArrayAsItsCopies)
         "'column_spacing':3,'row_spacing':3})\n"
         "doc.saveas(path('drawing.dxf'))\n"));
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_DXF_IMPORT_DRAWING_APP, folder.file("drawing.dxf")},
-                    stage.env());
-    ASSERT_TRUE(app.started());
-    RECT view{};
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen, &view);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(taken) << app.said();
-    EXPECT_NE(app.said().find("OBJECT Faces"), std::string::npos) << app.said();
-    EXPECT_NE(app.said().find("OBJECT Copies"), std::string::npos) << app.said();
+    ShownRun run;
+    ASSERT_TRUE(
+        ShowAndCheck(stage, {MRV_DXF_IMPORT_DRAWING_APP, folder.file("drawing.dxf")}, dump, &run));
+    const RECT& view = run.view;
+    const XwdImage& screen = run.screen;
+    EXPECT_NE(run.said.find("OBJECT Faces"), std::string::npos) << run.said;
+    EXPECT_NE(run.said.find("OBJECT Copies"), std::string::npos) << run.said;
     EXPECT_GT(Dominant(screen, view, 0), 200) << "the red face";
     EXPECT_GT(Dominant(screen, view, 2), 200) << "the blue face";
     EXPECT_GT(Dominant(screen, view, 1), 6 * 50) << "the six green copies";

@@ -12,6 +12,7 @@
 #include "plugins/Patterna/SharpRipples.h"
 
 #include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/EditorStage.h"
 #include "app/editor/tests/app/PreviewDocument.h"
 #include "app/viewports/ObjectCreationCommands.h"
 #include "base/GString.h"
@@ -70,12 +71,8 @@ public:
         if (!m_window.CreateEx(0, nullptr, "Properties", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
                                310, 560, nullptr, nullptr))
             return FALSE;
-        if (!m_editor.CreateEditorWindow(&m_window))
+        if (!mrvtest::FillWithEditor(m_window, m_editor))
             return FALSE;
-        CRect client;
-        m_window.GetClientRect(&client);
-        m_editor.SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER);
-        m_editor.ShowWindow(SW_SHOW);
         m_editor.set_new_object(shown, false, true);
         m_node = m_editor.get_root_handler();
         if (!m_node)

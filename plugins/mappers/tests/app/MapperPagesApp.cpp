@@ -16,6 +16,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/EditorStage.h"
 #include "base/GString.h"
 #include "gui/NamesMapper.h"
 #include "gui/application/GWinApp.h"
@@ -85,12 +86,8 @@ public:
             if (names.loadString(g_hAppModule, IDS_NAMES_TABLE_SHADER_PAGES))
                 NamesMapper::Initialize(CString(names.c_str()));
             NamesMapper::InitializeFromMXM(g_hExtrudeModule, 64500);
-            if (!m_editor.CreateEditorWindow(&m_window))
+            if (!mrvtest::FillWithEditor(m_window, m_editor))
                 return FALSE;
-            CRect client;
-            m_window.GetClientRect(&client);
-            m_editor.SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER);
-            m_editor.ShowWindow(SW_SHOW);
             m_editor.set_new_object(&m_extrude, false, true);
             GEditorHandler* root = m_editor.get_root_handler();
             GEditorHandlerCollection* nodes = root ? root->get_subnodes() : nullptr;

@@ -17,6 +17,7 @@
 #include "scene3d/cameras/TessinVistaPoint.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/tests/app/SceneWindow.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -89,14 +90,8 @@ public:
         if (!GWinApp::InitInstance())
             return FALSE;
         auto* main = new VistaFrame;
-        if (!main->Create(nullptr, "Vista point", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                          CRect(40, 40, 640, 540)))
-            return FALSE;
-        m_pMainWnd = main;
-        auto* tmpl = new CSceneTemplate(0x7400, RUNTIME_CLASS(VistaScene),
-                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
-        AddDocTemplate(tmpl);
-        if (!tmpl->CreateNewDocument())
+        if (!mrvtest::OpenSceneWindow(*this, main, "Vista point", CRect(40, 40, 640, 540),
+                                      RUNTIME_CLASS(VistaScene)))
             return FALSE;
         G3D_Scene* scene = G3D_Object::Scene();
         if (!scene)

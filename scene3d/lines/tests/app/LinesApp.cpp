@@ -22,6 +22,7 @@
 #include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/lines/HSpline.h"
 #include "scene3d/lines/SplineCursor.h"
+#include "scene3d/tests/app/SceneWindow.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -141,14 +142,8 @@ public:
         if (!GWinApp::InitInstance())
             return FALSE;
         auto* main = new LinesFrame;
-        if (!main->Create(nullptr, "Lines", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                          CRect(40, 40, 640, 520)))
-            return FALSE;
-        m_pMainWnd = main;
-        auto* tmpl = new CSceneTemplate(0x7400, RUNTIME_CLASS(LinesScene),
-                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
-        AddDocTemplate(tmpl);
-        if (!tmpl->CreateNewDocument())
+        if (!mrvtest::OpenSceneWindow(*this, main, "Lines", CRect(40, 40, 640, 520),
+                                      RUNTIME_CLASS(LinesScene)))
             return FALSE;
         G3D_Scene* scene = G3D_Object::Scene();
         if (!scene)

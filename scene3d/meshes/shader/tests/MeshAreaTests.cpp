@@ -6,6 +6,7 @@
 #include "math/GBox.h"
 #include "math/ViewportRecords.h"
 #include "platform/mfc/afxgeometry.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/areas/TextureContents.h"
@@ -49,15 +50,6 @@ public:
     G_DECLARE_META()
 };
 
-// Local (x, y, z) lands on pixel (x, y); a parallel view down the z axis.
-ProjectorInfo PixelView(int width, int height)
-{
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
-                    GViewportWindowInfo(Vector2D(0, -height), Vector2D(width, height)), 0, 0.0f);
-    v.setEyePosition(Vector3D(width / 2.0, -height / 2.0, 1.0));
-    return ProjectorInfo(v, GPoint(width, height));
-}
-
 Polyangle* Square(double lo, double hi)
 {
     auto* p = new Polyangle(RGB_Color(0, 0, 0), 0);
@@ -73,7 +65,7 @@ struct Projection
 {
     Projection()
     {
-        view.setProjectorInfo(PixelView(200, 200));
+        view.setProjectorInfo(rendertest::PixelAlignedView(200, 200));
         RenderableMesh::set_viewport(&view);
         RenderableMesh::empty_areas_collection();
     }

@@ -18,6 +18,7 @@
 #include "scene3d/document/CScene.h"
 #include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/editing/Manipulator.h"
+#include "scene3d/tests/app/SceneWindow.h"
 #include "scene3d/vegetation/CellLocalManipulator.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/Plant.h"
@@ -132,14 +133,8 @@ public:
         if (!GWinApp::InitInstance())
             return FALSE;
         auto* main = new EditorFrame;
-        if (!main->Create(nullptr, "Cell editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                          CRect(40, 40, 640, 520)))
-            return FALSE;
-        m_pMainWnd = main;
-        auto* tmpl = new CSceneTemplate(0x7400, RUNTIME_CLASS(EditedScene),
-                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
-        AddDocTemplate(tmpl);
-        if (!tmpl->CreateNewDocument())
+        if (!mrvtest::OpenSceneWindow(*this, main, "Cell editor", CRect(40, 40, 640, 520),
+                                      RUNTIME_CLASS(EditedScene)))
             return FALSE;
         G3D_Scene* scene = G3D_Object::Scene();
         if (!scene)
