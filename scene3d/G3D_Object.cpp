@@ -6,7 +6,7 @@
 #include "image/GTools.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/PlacementRepairs.h"
+#include "scene3d/module/PlacementRepairHook.h"
 #include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/shaders/ShadedObject.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
@@ -36,14 +36,7 @@ const unsigned long kLocMatrChanged = 8248;
 {
     throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
 }
-
-std::atomic<PlacementRepairs::Hook> gPlacementRepaired{nullptr};
 } // namespace
-
-PlacementRepairs::Hook PlacementRepairs::SetHook(Hook hook)
-{
-    return gPlacementRepaired.exchange(hook);
-}
 
 // --- construction -----------------------------------------------------------------------------
 
@@ -121,7 +114,7 @@ void G3D_Object::assign_loc_matr(const Matrix3D& m)
     if (!std::isfinite(shift.x) || !std::isfinite(shift.y) || !std::isfinite(shift.z))
         shift = Vector3D(0, 0, 0);
     m_locMatr = Matrix3D::shift(shift) * r * Matrix3D::scale(s);
-    if (PlacementRepairs::Hook told = gPlacementRepaired.load())
+    if (const auto told = PlacementRepairHook::Get())
         told(*this);
 }
 

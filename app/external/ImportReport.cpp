@@ -4,7 +4,7 @@
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
 #include "scene3d/G3D_Object.h"
-#include "scene3d/PlacementRepairs.h"
+#include "scene3d/module/PlacementRepairHook.h"
 
 #include <cmath>
 #include <cstdio>
@@ -41,7 +41,7 @@ void CountRepairedPlacement(G3D_Object& object)
 
 struct RepairsCounted
 {
-    RepairsCounted() { PlacementRepairs::SetHook(&CountRepairedPlacement); }
+    RepairsCounted() { PlacementRepairHook::Install(&CountRepairedPlacement); }
 } gRepairsCounted;
 
 } // namespace

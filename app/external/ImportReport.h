@@ -9,7 +9,7 @@
 // makes, centres, keys and a projector's numbers finite and within
 // kLargestValue, a placement finite, affine and its shift within it. A value
 // outside is set to 0, its default or the identity and counted, as is a
-// placement an object puts right itself (scene3d/PlacementRepairs.h); a
+// placement an object puts right itself (scene3d/module/PlacementRepairHook.h); a
 // plant with such a point is not imported. The damaged-import table
 // (plugins/tests/DamagedImportTests.cpp) takes a damaged file through every
 // importer and checks that the saved project opens, frames and renders.
@@ -94,7 +94,7 @@ public:
     /// place nothing, shadow maps beyond the size their reader reads.
     /// G3D_Importer::import_file checks what import_objects gave. While a
     /// report is current, a placement an object puts right as it is set is
-    /// counted too (PlacementRepairs).
+    /// counted too (PlacementRepairHook).
     void check(G3D_Object& object);
     void check(const G3D_Object_List& objects);
 

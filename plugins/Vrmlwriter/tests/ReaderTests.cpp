@@ -45,7 +45,7 @@ TEST_F(Reading, FaultsAreReportedOnceWithTheirLine)
         {kHeader + "Group { Cube {}", "Expected '}'; got EOF", 2},
         {kHeader + "Cube { width 2 ]", "Expected '}'; got ']'", 2},
         {kHeader + "Foo { fields [ SFNode child ] }", "Unknown field type \"SFNode\"", 2},
-        {kHeader + "Foo { fields [ SFFloat ] }", "Bad field specifications for node", 2},
+        {kHeader + "Foo { fields [ SFFloat ] }", "Bad field declarations for node", 2},
         // A node may not hold itself, nor nest without end.
         {kHeader + "DEF loop Group { Group { USE loop } }",
          "Reference \"loop\" inside the node it names", 2},

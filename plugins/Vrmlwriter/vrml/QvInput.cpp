@@ -605,7 +605,7 @@ bool ReadFieldSpecsFirst(QvTextInput& in, QvNode* node)
     }
     if (node->getFieldTable()->readFieldSpecs(in, node))
         return true;
-    reportReadError(in, "Bad field specifications for node");
+    reportReadError(in, "Bad field declarations for node");
     return false;
 }
 } // namespace
