@@ -30,9 +30,10 @@ function(mrv_suite_list kind target)
 endfunction()
 
 # mrv_serial_test_suites(<target> <suite>...)
-# The named suites of the program run with the machine to themselves
-# (RUN_SERIAL): display tests that drive a sanitized program through many
-# windows, whose bounded waits a fully loaded machine can outlast.
+# The named suites of the program run one at a time, beside at most one
+# other test, and start first (cmake/TestSuitesList.cmake): display tests
+# that drive a sanitized program through many windows, whose bounded waits
+# a fully loaded machine can outlast.
 function(mrv_serial_test_suites target)
   mrv_suite_list(SERIAL ${target} ${ARGN})
 endfunction()

@@ -41,6 +41,20 @@ function(mrv_add_batch name program suites cost timeout environment)
   set_tests_properties("${test}" PROPERTIES COST "${seconds}")
 endfunction()
 
+# A serial suite (a display scenario, mostly waiting on the screen) runs
+# beside at most one other test: it takes all processor slots of the test
+# command's run but one (MRV_TEST_JOBS, which the test command sets) and one
+# such suite runs at a time. Without MRV_TEST_JOBS it runs alone.
+function(mrv_serial_properties test)
+  set(jobs "$ENV{MRV_TEST_JOBS}")
+  if(jobs MATCHES "^[0-9]+$" AND jobs GREATER 1)
+    math(EXPR slots "${jobs} - 1")
+    set_tests_properties("${test}" PROPERTIES PROCESSORS ${slots} RESOURCE_LOCK mrv_serial_suite)
+  else()
+    set_tests_properties("${test}" PROPERTIES RUN_SERIAL TRUE)
+  endif()
+endfunction()
+
 function(mrv_list_test_suites name program timeout environment)
   # A run of other tests only (the fuzz targets') asks no program.
   if("$ENV{MRV_TEST_SUITES_UNLISTED}")
@@ -109,12 +123,12 @@ function(mrv_list_test_suites name program timeout environment)
     endif()
     mrv_add_suites_test("${name}/${suite}" "${program}" "${suite}" "${timeout}" "${environment}")
     if(NOT serial EQUAL -1)
-      set_tests_properties("${name}/${suite}" PROPERTIES RUN_SERIAL TRUE)
+      mrv_serial_properties("${name}/${suite}")
     endif()
     if(NOT port EQUAL -1)
       set_tests_properties("${name}/${suite}" PROPERTIES RESOURCE_LOCK link_port_9966)
     endif()
-    if(NOT long EQUAL -1)
+    if(NOT long EQUAL -1 OR NOT serial EQUAL -1)
       set_tests_properties("${name}/${suite}" PROPERTIES COST 1000)
     elseif(batching)
       math(EXPR seconds "${cost} / 1000")

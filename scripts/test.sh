@@ -99,6 +99,8 @@ else
     cmake --build "$BUILD" -j "$JOBS"
 fi
 cd "$BUILD"
+# The display scenarios take all processor slots but one (cmake/TestSuitesList.cmake).
+export MRV_TEST_JOBS="$JOBS"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"

@@ -8,11 +8,12 @@
 // standing on the grass, and a camera marked for final rendering that flies
 // over them, 320 x 240, JPEG when the codec is there, else BMP.
 //
-//   morvane_demo FOLDER [FRAMES]
+//   morvane_demo FOLDER [FRAMES [WIDTHxHEIGHT]]
 //
 // writes FOLDER/demo.mrv, FOLDER/demo.job (frames 1 to FRAMES, 4 by
 // default; the project named relative to the job) and makes FOLDER/frames/,
-// where the pictures go.
+// where the pictures go. A smaller picture size serves tests whose job is
+// the frames' order, not their look.
 #include "animation/GVector3DAnimation.h"
 #include "app/demo/DemoBlock.h"
 #include "app/shell/CMRVScene.h"
@@ -81,6 +82,9 @@ double GroundHeight(double x, double y)
     return hill(10, 5, 9, 500) + hill(80, 75, 22, 1800) + hill(-40, 95, 16, 1400) +
            (1 + std::sin(x / 9) * std::cos(y / 11)) * std::exp(-(x * x + y * y) / 6000);
 }
+
+/// The camera's picture unless another size is asked for.
+constexpr int kPictureWidth = 320, kPictureHeight = 240;
 
 /// The terrain's grid: 2^7 + 1 nodes a side over 256 x 256 around the
 /// origin, so that its far edge is lost in the fog.
@@ -309,7 +313,7 @@ int main(int argc, char** argv)
     MrvInitModules();
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: morvane_demo FOLDER [FRAMES]\n");
+        std::fprintf(stderr, "usage: morvane_demo FOLDER [FRAMES [WIDTHxHEIGHT]]\n");
         return 2;
     }
     const long frames = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 4;
@@ -317,6 +321,20 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "morvane_demo: FRAMES must be 1 to 10000\n");
         return 2;
+    }
+    int width = kPictureWidth, height = kPictureHeight;
+    if (argc > 3)
+    {
+        char rest = 0;
+        if (std::sscanf(argv[3], "%dx%d%c", &width, &height, &rest) != 2 || width < 8 ||
+            height < 8 || width > kPictureWidth * 8 || height > kPictureHeight * 8)
+        {
+            std::fprintf(stderr,
+                         "morvane_demo: the picture size must be WIDTHxHEIGHT, 8x8 "
+                         "to %dx%d\n",
+                         kPictureWidth * 8, kPictureHeight * 8);
+            return 2;
+        }
     }
     GFile folder(argv[1]);
     folder.expand();
@@ -362,7 +380,7 @@ int main(int argc, char** argv)
         scene.set_background_color(GFColor(0.45f, 0.62f, 0.85f));
 
         auto* camera =
-            new Camera(Vector3D(-70, -60, 35), Vector3D(0, 0, 14), 0, 0.9f, 0.1f, 320, 240);
+            new Camera(Vector3D(-70, -60, 35), Vector3D(0, 0, 14), 0, 0.9f, 0.1f, width, height);
         camera->set_label("Demo camera");
         const char* extension = ".bmp";
         CameraOutputFormatList outputs;

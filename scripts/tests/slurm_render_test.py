@@ -49,6 +49,10 @@ FRAMES = 16
 TASKS = 4
 NODES = ("mrvn1", "mrvn2")
 CPUS_A_NODE = 2
+# The frames' order is what is tested, not their look: small pictures keep
+# each frame's cost low, and still long enough for a node to be lost
+# in the middle of one.
+PICTURE_SIZE = "80x60"
 CLUSTER_NAME = "morvanetest"
 # Generous bounds only, so that a hanging cluster cannot hang the test.
 START_BOUND = 60
@@ -136,7 +140,8 @@ class Cluster:
         nodes = "".join(f"NodeName={n} NodeAddr=127.0.0.1 Port={free_port()} "
                         f"CPUs={CPUS_A_NODE} State=UNKNOWN\n" for n in NODES)
         # A node that stops answering is down after seconds, and its tasks
-        # run again seconds later.
+        # run again seconds later: the scheduler looks at pending tasks
+        # every second or two, not every half minute.
         conf = f"""ClusterName={CLUSTER_NAME}
 SlurmctldHost={self.host}(127.0.0.1)
 SlurmctldPort={free_port()}
@@ -164,6 +169,7 @@ AccountingStorageType=accounting_storage/none
 SlurmdParameters=config_overrides
 KillWait=2
 MinJobAge=600
+SchedulerParameters=sched_interval=2,bf_interval=1
 {nodes}PartitionName=farm Nodes={",".join(NODES)} Default=YES MaxTime=INFINITE State=UP
 """
         with open(self.env["SLURM_CONF"], "w") as f:
@@ -324,7 +330,7 @@ class Farm(unittest.TestCase):
     """A cluster of its own for each suite, and the pictures of the demo
     job rendered by one process."""
 
-    expected = None
+    single = None
 
     @classmethod
     def setUpClass(cls):
@@ -349,13 +355,6 @@ class Farm(unittest.TestCase):
         except Exception:
             cls.cluster.stop()
             raise
-        if Farm.expected is None:
-            single = cls.make_demo("single")
-            r = subprocess.run([MORVANE, "-job", single], capture_output=True, text=True,
-                               timeout=RUN_BOUND)
-            assert r.returncode == 0, r.stderr
-            Farm.expected = pictures(os.path.dirname(single))
-            assert len(Farm.expected) == FRAMES, Farm.expected.keys()
 
     @classmethod
     def tearDownClass(cls):
@@ -366,10 +365,23 @@ class Farm(unittest.TestCase):
     def make_demo(cls, name):
         folder = os.path.join(cls.scratch, name, "demo")
         os.makedirs(folder)
-        r = subprocess.run([DEMO, folder, str(FRAMES)], capture_output=True, text=True,
-                           timeout=RUN_BOUND)
+        r = subprocess.run([DEMO, folder, str(FRAMES), PICTURE_SIZE], capture_output=True,
+                           text=True, timeout=RUN_BOUND)
         assert r.returncode == 0, r.stderr
         return os.path.join(folder, "demo.job")
+
+    @property
+    def expected(self):
+        """The pictures of the demo job rendered by one process, made the
+        first time a suite asks."""
+        if Farm.single is None:
+            single = self.make_demo("single")
+            r = subprocess.run([MORVANE, "-job", single], capture_output=True, text=True,
+                               timeout=RUN_BOUND)
+            assert r.returncode == 0, r.stderr
+            Farm.single = pictures(os.path.dirname(single))
+            assert len(Farm.single) == FRAMES, Farm.single.keys()
+        return Farm.single
 
     def submit(self, job, *tasks, env=None):
         r = self.cluster.run([os.path.join(SCRIPTS, "slurm-render.sh"), job, *tasks],
@@ -428,8 +440,11 @@ class Render(Farm):
         job = self.make_demo("farm")
         array = self.submit(job, str(TASKS))
         self.cluster.wait_for_end(array)
-        self.assertEqual(set(self.cluster.states(array).values()), {"COMPLETED"})
-        self.assertEqual(len(self.cluster.states(array)), TASKS)
+        states = self.cluster.states(array)
+        self.assertEqual(set(states.values()), {"COMPLETED"},
+                         "".join(f"--- {t} {s}\n{self.task_output(job, t)}"
+                                 for t, s in states.items() if s != "COMPLETED"))
+        self.assertEqual(len(states), TASKS)
         self.check_done(job)
         # Both nodes rendered, and each line says where.
         text = "".join(self.task_output(job, t) for t in self.cluster.states(array))
@@ -586,6 +601,10 @@ class Skewed(Farm):
         with open(out, "w") as log:
             outside = subprocess.Popen(as_computer("mrv-outside", [MORVANE, "-job", job]),
                                        env=outside_env, stdout=log, stderr=subprocess.STDOUT)
+            # The array starts once the computer outside holds a claim, so
+            # that the two render beside each other however fast the frames.
+            wait_until(lambda: "\tcomputer : 'mrv-outside' " in "\n".join(job_lines(job)) or
+                       outside.poll() is not None, RUN_BOUND, "a claim of the computer outside")
             array = self.submit(job, "2", env=env)
             self.cluster.wait_for_end(array)
             self.assertEqual(outside.wait(RUN_BOUND), 0)
