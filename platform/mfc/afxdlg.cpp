@@ -584,10 +584,15 @@ HWND CDialog::PreModal()
     HWND top = AfxGetSafeHwnd(parent);
     for (HWND up = AfxGetParentOwner(top); up; up = AfxGetParentOwner(top))
         top = up;
-    // Without a parent of its own, a dialog opened while a modal window runs
-    // over the main one belongs to that window, the one the user works in.
-    if (!m_pParentWnd && top && !::IsWindowEnabled(top))
-        if (HWND active = ::GetActiveWindow(); active && active != top)
+    // A dialog opened while a modal window runs over the main one belongs to
+    // that window, the one the user works in (as the last active popup of
+    // the main window): ending, it then gives that window back, and the main
+    // window stays held off. With a parent given, only a window that takes
+    // input is put over it (a box that holds every window off leaves the
+    // parent as given).
+    if (top && !::IsWindowEnabled(top))
+        if (HWND active = ::GetActiveWindow();
+            active && active != top && (!m_pParentWnd || ::IsWindowEnabled(active)))
             for (HWND owner = ::GetWindow(active, GW_OWNER); owner;
                  owner = ::GetWindow(owner, GW_OWNER))
                 if (owner == top)

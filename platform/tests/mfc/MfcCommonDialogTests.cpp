@@ -244,4 +244,32 @@ TEST_F(MfcFileDialogTest, SaveCompletesTheNameOrCancelKeepsIt)
         }
     }
 }
+
+TEST_F(MfcFileDialogTest, AFileBoxOpenedFromAModalBoxBelongsToItAndLeavesItModalAndActive)
+{
+    // The main window held off by a modal box of its own, as a property
+    // dialog holds it while its Insert button opens a file box.
+    HWND main = ::CreateWindowExA(0, "#32770", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                                  300, nullptr, nullptr, nullptr, nullptr);
+    HWND box = ::CreateWindowExA(0, "#32770", "Options", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40,
+                                 200, 150, main, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(main && box);
+    ::EnableWindow(main, FALSE);
+    ::SetActiveWindow(box);
+    HWND owner = nullptr;
+    CScriptedFileDialog dlg(TRUE, "tga", nullptr, OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
+                            "Targa|*.tga||", CWnd::FromHandle(main));
+    dlg.steps = {[&](HWND f)
+                 {
+                     owner = ::GetWindow(f, GW_OWNER);
+                     Press(f, IDCANCEL);
+                 }};
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(owner, box);
+    EXPECT_FALSE(::IsWindowEnabled(main));
+    EXPECT_TRUE(::IsWindowEnabled(box));
+    EXPECT_EQ(::GetActiveWindow(), box);
+    ::DestroyWindow(box);
+    ::DestroyWindow(main);
+}
 } // namespace
