@@ -898,7 +898,7 @@ inline double TerrainRenderer::error_need(uint16_t half, double error) const
     return need;
 }
 
-uint32_t& TerrainRenderer::node_word(int i, int j, int d)
+inline uint32_t& TerrainRenderer::node_word(int i, int j, int d)
 {
     uint32_t& w = m_word_levels[BoundsLevel(d)][NodeOrder(i & m_mask, j & m_mask, d)];
     if (w == 0)
@@ -1308,7 +1308,9 @@ void TerrainRenderer::morph_emit(int i, int j, int d, int i1, int j1, int i2, in
 
 void TerrainRenderer::emit_node(int i, int j, int d, int i1, int j1, int i2, int j2, float morph)
 {
-    Node& n = m_nodes[m_node_count];
+    // The fan's centre, then its last two vertices, which swap places
+    // rather than being copied.
+    Node& n = m_nodes[m_node_count == 0 ? 0 : m_node_count == 1 ? m_second : 3 - m_second];
     n.i = i;
     n.j = j;
     n.i1 = i1;
@@ -1323,8 +1325,8 @@ void TerrainRenderer::emit_node(int i, int j, int d, int i1, int j1, int i2, int
     render(n);
     if (++m_node_count == 3)
     {
-        render(m_nodes[0], m_nodes[1], m_nodes[2]);
-        m_nodes[1] = m_nodes[2];
+        render(m_nodes[0], m_nodes[m_second], m_nodes[3 - m_second]);
+        m_second = 3 - m_second;
         m_node_count = 2;
         ++m_triangle_count;
     }

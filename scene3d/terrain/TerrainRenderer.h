@@ -314,6 +314,7 @@ private:
     int m_node_total = 0, m_node_done = 0;
     Node m_nodes[3];
     int m_node_count = 0;
+    int m_second = 1; // the place in m_nodes of the fan's second vertex (1 or 2)
     int m_fan_vertex_count = 0;
     RGB_Color m_wire_color;
     Vector3D m_cell_scale;
