@@ -369,6 +369,11 @@ const TerrainLODBounds::Own& TerrainLODBounds::own(int i, int j, int d) const
     return m_own[BoundsLevel(d)][NodeOrder(i, j, d)];
 }
 
+inline const TerrainLODBounds::Node& TerrainRenderer::bounds_node(int i, int j, int d) const
+{
+    return m_node_levels[BoundsLevel(d)][NodeOrder(i, j, d)];
+}
+
 TerrainRenderer::TerrainRenderer() : m_wire_color(0, 192, 0), m_polygon(3) {}
 
 TerrainRenderer::~TerrainRenderer()
@@ -526,11 +531,13 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_bounds = terrain->lod_bounds();
     m_block_levels.clear();
     m_own_levels.clear();
+    m_node_levels.clear();
     if (m_bounds && !m_bounds->empty())
         for (size_t k = 0; k < levels; ++k)
         {
             m_block_levels.push_back(m_bounds->blocks(k));
             m_own_levels.push_back(m_bounds->owns(k));
+            m_node_levels.push_back(m_bounds->nodes(k));
         }
     m_planes.clear();
     const GClippingVolume& volume = view->clipping_volume();
@@ -595,6 +602,9 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
         *w = 0;
     m_touched.clear();
     SpareWords().swap(m_words);
+    m_block_levels.clear();
+    m_own_levels.clear();
+    m_node_levels.clear();
     m_bounds.reset();
     m_projector = nullptr;
     m_renderer = nullptr;
@@ -660,7 +670,7 @@ bool TerrainRenderer::leaf_visible(int i, int j, uint32_t planes) const
             sx = std::max(sx, std::fabs(double(m_x0 + float(i + k) * m_dx) - centre.x));
             sy = std::max(sy, std::fabs(double(m_y0 + float(j + k) * m_dy) - centre.y));
         }
-        const double sz = m_bounds->at(i, j, TerrainLODBounds::kFirstSide).relief;
+        const double sz = bounds_node(i, j, TerrainLODBounds::kFirstSide).relief;
         if (sx * sx + sy * sy + sz * sz < dist * dist)
             return false;
     }
@@ -705,7 +715,7 @@ int TerrainRenderer::box_visibility(int i, int j, int d, uint32_t& planes) const
         return 1;
     if (m_planes.empty())
         return 2;
-    const TerrainLODBounds::Node& b = m_bounds->at(i, j, d);
+    const TerrainLODBounds::Node& b = bounds_node(i, j, d);
     Vector3D lo, hi;
     square_box(i - d, i + d, j - d, j + d, b.low, b.high, lo, hi);
     // The sphere of a cell's centre through its neighbours, at most.
@@ -768,7 +778,7 @@ bool TerrainRenderer::cells_visible(int i, int j, int d, uint32_t planes) const
     // Their bounds on their way together.
     if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
         for (int k = 0; k < 4; ++k)
-            __builtin_prefetch(&m_bounds->at(ci[k], cj[k], h));
+            __builtin_prefetch(&bounds_node(ci[k], cj[k], h));
     // A child wholly in the view answers before any search below.
     int box[4];
     uint32_t left[4];
@@ -1088,8 +1098,9 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
         if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
             for (const auto& [ci, cj] : children)
             {
-                __builtin_prefetch(&m_bounds->at(ci, cj, h));
-                __builtin_prefetch(&m_words[BoundsLevel(h)][NodeOrder(ci, cj, h)]);
+                const size_t level = BoundsLevel(h), order = NodeOrder(ci, cj, h);
+                __builtin_prefetch(&m_node_levels[level][order]);
+                __builtin_prefetch(&m_word_levels[level][order]);
             }
         bool seen = false;
         for (const auto& [ci, cj] : children)

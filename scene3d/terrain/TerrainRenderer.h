@@ -143,6 +143,7 @@ public:
     /// The blocks and own values of level k (half size kFirstSide << k), in
     /// the nodes' order of that level.
     const Block* blocks(size_t k) const { return m_blocks[k].data(); }
+    const Node* nodes(size_t k) const { return m_levels[k].data(); }
     const Own* owns(size_t k) const { return m_own[k].data(); }
 
 private:
@@ -346,6 +347,9 @@ private:
     /// The first block and own values of each level of the bounds.
     std::vector<const TerrainLODBounds::Block*> m_block_levels;
     std::vector<const TerrainLODBounds::Own*> m_own_levels;
+    std::vector<const TerrainLODBounds::Node*> m_node_levels;
+    /// The bounds of node (i, j) of half size d of the bounds' levels.
+    const TerrainLODBounds::Node& bounds_node(int i, int j, int d) const;
     std::vector<uint32_t*> m_touched; // the words no longer 0
     bool m_calm_possible = false;
     bool m_stopped = false; // the preparation was interrupted
