@@ -450,6 +450,39 @@ bool TerrainRenderer::culling_allowed(GRenderer* renderer) const
     return !(shader && (shader->displacement_shaders_exist() || shader->isTranslucent()));
 }
 
+size_t TerrainRenderer::prepare_levels()
+{
+    // One word a node of each level of the bounds, as they lie, all 0
+    // between preparations.
+    m_words.swap(SpareWords());
+    size_t levels = 0;
+    for (int d = TerrainLODBounds::kFirstSide; 2 * d <= m_size; d *= 2)
+        ++levels;
+    m_words.resize(levels);
+    for (size_t k = 0; k < levels; ++k)
+    {
+        const size_t side = size_t(m_size / (2 * (TerrainLODBounds::kFirstSide << k)));
+        if (m_words[k].size() != side * side)
+            m_words[k].assign(side * side, 0u);
+    }
+    m_word_levels.resize(levels);
+    for (size_t k = 0; k < levels; ++k)
+        m_word_levels[k] = m_words[k].data();
+    m_touched.clear();
+    m_bounds = m_terrain->lod_bounds();
+    m_block_levels.clear();
+    m_own_levels.clear();
+    m_node_levels.clear();
+    if (m_bounds && !m_bounds->empty())
+        for (size_t k = 0; k < levels; ++k)
+        {
+            m_block_levels.push_back(m_bounds->blocks(k));
+            m_own_levels.push_back(m_bounds->owns(k));
+            m_node_levels.push_back(m_bounds->nodes(k));
+        }
+    return levels;
+}
+
 void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* renderer)
 {
     free();
@@ -510,35 +543,7 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_owns_qt = true;
     m_d2 = TakeScratch(0, size, uint8_t(255));
     m_marks = TakeScratch(1, size, uint8_t(0));
-    // One byte a node of each level of the bounds, as they lie.
-    // One word a node of each level of the bounds, as they lie, all 0
-    // between preparations.
-    m_words.swap(SpareWords());
-    size_t levels = 0;
-    for (int d = TerrainLODBounds::kFirstSide; 2 * d <= size; d *= 2)
-        ++levels;
-    m_words.resize(levels);
-    for (size_t k = 0; k < levels; ++k)
-    {
-        const size_t side = size_t(size / (2 * (TerrainLODBounds::kFirstSide << k)));
-        if (m_words[k].size() != side * side)
-            m_words[k].assign(side * side, 0u);
-    }
-    m_word_levels.resize(levels);
-    for (size_t k = 0; k < levels; ++k)
-        m_word_levels[k] = m_words[k].data();
-    m_touched.clear();
-    m_bounds = terrain->lod_bounds();
-    m_block_levels.clear();
-    m_own_levels.clear();
-    m_node_levels.clear();
-    if (m_bounds && !m_bounds->empty())
-        for (size_t k = 0; k < levels; ++k)
-        {
-            m_block_levels.push_back(m_bounds->blocks(k));
-            m_own_levels.push_back(m_bounds->owns(k));
-            m_node_levels.push_back(m_bounds->nodes(k));
-        }
+    const size_t levels = prepare_levels();
     m_planes.clear();
     const GClippingVolume& volume = view->clipping_volume();
     for (long k = 0; k < volume.getCount(); ++k)

@@ -240,6 +240,9 @@ protected:
 
 private:
     bool culling_allowed(GRenderer* renderer) const;
+    /// The node words of the bounds' levels (all 0) and the levels' arrays
+    /// of the terrain's bounds; the number of levels.
+    size_t prepare_levels();
     bool refined(int i, int j) const { return QT(i, j) != 0; }
     void fan_centre(int i, int j, int d, int diagonal, int q);
     static int SubtreeNodes(int d);
