@@ -260,6 +260,30 @@ SOCKET ListenOnLoopback(int& port, int backlog, int* error)
     return INVALID_SOCKET;
 }
 
+bool ConnectOnLoopback(SOCKET& connected, SOCKET& accepted)
+{
+    int port = 0;
+    const SOCKET listener = ListenOnLoopback(port, 1);
+    connected = accepted = INVALID_SOCKET;
+    if (listener == INVALID_SOCKET)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<unsigned short>(port));
+    address.sin_addr.s_addr = std::uint32_t(htonl(INADDR_LOOPBACK));
+    connected = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (connected != INVALID_SOCKET &&
+        connect(connected, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        accepted = accept(listener, nullptr, nullptr);
+    closesocket(listener);
+    if (accepted != INVALID_SOCKET)
+        return true;
+    if (connected != INVALID_SOCKET)
+        closesocket(connected);
+    connected = INVALID_SOCKET;
+    return false;
+}
+
 bool CSocketTransport::SetReadDeadline(std::uint32_t milliseconds)
 {
     m_readWait = milliseconds;

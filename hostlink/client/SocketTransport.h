@@ -120,4 +120,7 @@ bool SetSocketDeadline(SOCKET socket, std::uint32_t milliseconds);
 /// `port` then names). INVALID_SOCKET, with the socket error in `error`,
 /// when it cannot.
 SOCKET ListenOnLoopback(int& port, int backlog, int* error = nullptr);
+/// Both ends of a new loopback connection, for tests and benchmarks; false
+/// (both INVALID_SOCKET) when it cannot be made.
+bool ConnectOnLoopback(SOCKET& connected, SOCKET& accepted);
 } // namespace hostlink

@@ -22,19 +22,7 @@ struct Loopback
 {
     SOCKET writer = INVALID_SOCKET;
     SOCKET reader = INVALID_SOCKET;
-    Loopback()
-    {
-        int port = 0;
-        SOCKET listener = hostlink::ListenOnLoopback(port, 1);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<unsigned short>(port));
-        address.sin_addr.s_addr = std::uint32_t(htonl(INADDR_LOOPBACK));
-        writer = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        connect(writer, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        reader = accept(listener, nullptr, nullptr);
-        closesocket(listener);
-    }
+    Loopback() { EXPECT_TRUE(hostlink::ConnectOnLoopback(writer, reader)); }
     ~Loopback()
     {
         closesocket(writer);
@@ -71,8 +59,8 @@ TEST(LinkSocketTransport, ReadsMessagesWholeThroughWhatItReadsAheadHoweverTheyCo
     }
     const std::uint8_t word[4] = {7, 0, 0, 0};
     bytes.insert(bytes.end(), word, word + 4);
-    for (const std::size_t piece : {std::size_t(1), std::size_t(5), std::size_t(4095),
-                                    std::size_t(4097), bytes.size()})
+    for (const std::size_t piece :
+         {std::size_t(1), std::size_t(5), std::size_t(4095), std::size_t(4097), bytes.size()})
     {
         SCOPED_TRACE(piece);
         Loopback pair;

@@ -22,19 +22,7 @@ struct Connection
 {
     SOCKET server = INVALID_SOCKET;
     SOCKET client = INVALID_SOCKET;
-    Connection()
-    {
-        int port = 0;
-        SOCKET listener = hostlink::ListenOnLoopback(port, 1);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<unsigned short>(port));
-        address.sin_addr.s_addr = std::uint32_t(htonl(INADDR_LOOPBACK));
-        client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        server = accept(listener, nullptr, nullptr);
-        closesocket(listener);
-    }
+    Connection() { EXPECT_TRUE(hostlink::ConnectOnLoopback(client, server)); }
 };
 
 /// A piece of `size` bytes, each the low byte of `index` plus its place.
@@ -142,8 +130,8 @@ TEST(LinkConnectionPair, QueuesForAClientThatDoesNotReadWithoutWaiting)
     hostlink::CConnectionPair::Bounds bounds;
     bounds.sendDeadline = 20000;
     bounds.mostQueued = 1 << 20;
-    auto pair = std::make_unique<hostlink::CConnectionPair>(request.server, reply.server, bounds,
-                                                            nullptr);
+    auto pair =
+        std::make_unique<hostlink::CConnectionPair>(request.server, reply.server, bounds, nullptr);
     // Far more small pieces than the connection holds: those it does not
     // take at once wait in the queue, none in the queueing thread.
     const auto start = Clock::now();
