@@ -8,6 +8,7 @@
 #include "render/tests/fixtures/RenderFixtures.h"
 
 #include "math/PictureRaster.h"
+#include "math/Projector.h"
 #include "math/ViewportRecords.h"
 
 #include <gtest/gtest.h>
@@ -359,6 +360,16 @@ TEST(StripRendering, WindowsOfRowsAndColumnsDrawTheWholePicturesPixels)
                 r.set_full_projector_info(whole, GRenderer::FullViewport);
                 r.setIO(new GRendererZBufferInputOutput(z), true);
                 DrawShadedScene(r);
+                // What looks through the window's own view (the sky's
+                // directions) sees the whole view's points.
+                Projector all;
+                all.setProjectorInfo(whole);
+                for (const auto& [px, py] : {std::pair{0, 0}, std::pair{w.w - 1, w.h - 1}})
+                {
+                    const Vector3D own = r.pixelToLocal(px, py);
+                    const Vector3D seen = all.pixelToLocal(w.x + px, w.y + py);
+                    EXPECT_NEAR((own - seen).length(), 0.0, 1e-9);
+                }
             }
             return z;
         };
