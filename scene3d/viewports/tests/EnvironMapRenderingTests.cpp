@@ -19,6 +19,8 @@
 
 #include <memory>
 #include <random>
+#include <string>
+#include <utility>
 
 using namespace envscene;
 
@@ -448,7 +450,7 @@ TEST(EnvironMapRendering, AMapMadeEveryFrameIsDrawnWhereItsWaterLooksAndMirrorsA
         long drawn = 0, pixels = 0;
     };
     const ProjectorInfo view = LookAt(Vector3D(0, -40, 12), Vector3D(0, 20, 4), 320, 240, 0.9f);
-    const auto frame = [&](EnvironMapShader::Generate generate, double rise)
+    const auto frame = [&](EnvironMapShader::Generate generate, double rise, int kind)
     {
         EnvironSceneScope s;
         auto* sky = new NewSkyWithClouds(1000.0f, 90.0f);
@@ -459,6 +461,7 @@ TEST(EnvironMapRendering, AMapMadeEveryFrameIsDrawnWhereItsWaterLooksAndMirrorsA
         auto* shader = new EnvironMapShader;
         shader->SetType(EnvironMapShader::PlaneMap);
         shader->SetGenerate(generate);
+        shader->SetBufferKind(uint16_t(kind));
         shader->SetKa(0.1f);
         shader->SetKd(0);
         shader->SetKs(0.9f);
@@ -474,11 +477,13 @@ TEST(EnvironMapRendering, AMapMadeEveryFrameIsDrawnWhereItsWaterLooksAndMirrorsA
                     f.drawn += map->get_rgba_direct(x, y).alpha != 0;
         return f;
     };
-    for (double rise : {0.0, 3.0})
+    for (const auto& [rise, kind] : {std::pair{0.0, int(EnvironMapShader::ZBuffer)},
+                                     std::pair{3.0, int(EnvironMapShader::ZBuffer)},
+                                     std::pair{3.0, int(EnvironMapShader::ABufferAntialiased)}})
     {
-        SCOPED_TRACE(rise);
-        const Frame every = frame(EnvironMapShader::EveryFrame, rise);
-        const Frame whole = frame(EnvironMapShader::FirstFrame, rise);
+        SCOPED_TRACE(std::to_string(rise) + " rise, buffer kind " + std::to_string(kind));
+        const Frame every = frame(EnvironMapShader::EveryFrame, rise, kind);
+        const Frame whole = frame(EnvironMapShader::FirstFrame, rise, kind);
         ASSERT_EQ(whole.drawn, whole.pixels);
         EXPECT_GT(every.drawn, 0);
         EXPECT_LT(every.drawn, every.pixels / 2);
