@@ -290,6 +290,9 @@ private:
     G3D_Object* m_object = nullptr;
     std::array<PixelMap*, kFaces> m_maps{};
     std::array<PixelMap*, 2> m_field_maps{};
+    /// The plane map last drawn only in its water's window (compared, never
+    /// read).
+    const PixelMap* m_windowedMap = nullptr;
     Vector3D m_centre;
     Matrix3D m_rotation;
     Matrix3D m_mirror;

@@ -349,7 +349,10 @@ void EnvironMapShader::PreparePlaneMap(EMRenderInfo& info, const GBox& box)
     const ProjectorInfo& view = info.projector->getProjectorInfo();
     const int w = int(view.getXResolution() * m_map_scale);
     const int h = int(view.getYResolution() * m_map_scale);
-    if (m_generate == Never || w <= 0 || h <= 0)
+    // A map kept from a frame that drew only its water's window is drawn
+    // whole once it is kept.
+    const bool windowedKept = m_maps[0] && m_maps[0] == m_windowedMap;
+    if ((m_generate == Never && !windowedKept) || w <= 0 || h <= 0)
         return;
     const int field = CurrentFieldOfEnvironMaps();
     if (m_lock == LockReplay)
@@ -400,14 +403,17 @@ void EnvironMapShader::PreparePlaneMap(EMRenderInfo& info, const GBox& box)
     EvokeCallback(MapStarts, &record);
     EnvironMapForkRendering rendering(info, m_buffer_kind, &clipping);
     rendering.set_projector_info(mirrored);
-    // A map made anew for every frame is drawn only where this frame's
-    // look-ups reach it.
+    // A map made anew for every frame, and kept for no later part or
+    // field, is drawn only where this frame's look-ups reach it.
     std::array<int, 4> window{};
-    if (m_generate == EveryFrame && PlaneMapWindow(info, w, h, window))
+    const bool windowed =
+        m_generate == EveryFrame && m_lock == LockOff && PlaneMapWindow(info, w, h, window);
+    if (windowed)
         rendering.set_window(window[0], window[1], window[2], window[3]);
     PixelMap* picture = rendering.render();
     EvokeCallback(MapEnds, &record);
     set_plane_map(picture);
+    m_windowedMap = windowed ? picture : nullptr;
     if (m_lock == LockRecord)
         store_plane_map(field, picture);
 }

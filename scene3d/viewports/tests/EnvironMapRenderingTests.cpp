@@ -450,7 +450,10 @@ TEST(EnvironMapRendering, AMapMadeEveryFrameIsDrawnWhereItsWaterLooksAndMirrorsA
         long drawn = 0, pixels = 0;
     };
     const ProjectorInfo view = LookAt(Vector3D(0, -40, 12), Vector3D(0, 20, 4), 320, 240, 0.9f);
-    const auto frame = [&](EnvironMapShader::Generate generate, double rise, int kind)
+    // `kept`: the map drawn every frame is kept after the frame ("Never")
+    // and a second frame drawn with it.
+    const auto frame =
+        [&](EnvironMapShader::Generate generate, double rise, int kind, bool kept = false)
     {
         EnvironSceneScope s;
         auto* sky = new NewSkyWithClouds(1000.0f, 90.0f);
@@ -471,6 +474,11 @@ TEST(EnvironMapRendering, AMapMadeEveryFrameIsDrawnWhereItsWaterLooksAndMirrorsA
         for (G3D_Object* o : {water, ball, far})
             s.scene.insert(o);
         Frame f{RenderObjects({sky, water, ball, far}, view, 3)};
+        if (kept)
+        {
+            shader->SetGenerate(EnvironMapShader::Never);
+            f.picture = RenderObjects({sky, water, ball, far}, view, 3);
+        }
         if (const PixelMap* map = shader->GetMap())
             for (int y = 0; y < map->get_height(); ++y)
                 for (int x = 0; x < map->get_width(); ++x, ++f.pixels)
@@ -493,4 +501,8 @@ TEST(EnvironMapRendering, AMapMadeEveryFrameIsDrawnWhereItsWaterLooksAndMirrorsA
                 differing += every.picture.get_pixel(x, y) != whole.picture.get_pixel(x, y);
         EXPECT_EQ(differing, 0);
     }
+    // A windowed map that is kept is drawn whole before it is used so.
+    const Frame kept =
+        frame(EnvironMapShader::EveryFrame, 0.0, int(EnvironMapShader::ZBuffer), true);
+    EXPECT_EQ(kept.drawn, kept.pixels);
 }
