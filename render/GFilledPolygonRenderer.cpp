@@ -48,20 +48,14 @@ long PixelIndex(double v)
     return long(std::clamp(v, -1e9, 1e9));
 }
 
-/// RGB_Color(c) without branches: GFColor::FloatToUChar on the channel
+/// RGB_Color(c) without branches: GFColor::FloatToUChar on each channel
 /// held to [0, 1] first (NaN to 0) gives the same byte, 1 * 255 + 0.5
 /// truncating to 255.
-inline unsigned char ChannelByte(float v)
-{
-    const float held = std::min(v > 0.0f ? v : 0.0f, 1.0f);
-    return static_cast<unsigned char>(static_cast<int>(held * 255.0f + 0.5f));
-}
-
+#if defined(__SSE2__)
 inline RGB_Color ColorBytes(const GFColor& c)
 {
-#if defined(__SSE2__)
-    // ChannelByte on the three channels at once: maxps(v, 0) is v > 0 ? v :
-    // 0 and minps(1, v) is 1 < v ? 1 : v, as std::min takes them.
+    // The three channels at once: maxps(v, 0) is v > 0 ? v : 0 and
+    // minps(1, v) is 1 < v ? 1 : v, as std::min takes them.
     const __m128 v = _mm_set_ps(0.0f, c.blue, c.green, c.red);
     const __m128 held = _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(v, _mm_setzero_ps()));
     const __m128i bytes =
@@ -70,10 +64,19 @@ inline RGB_Color ColorBytes(const GFColor& c)
     const unsigned rgb = unsigned(_mm_cvtsi128_si32(packed));
     return RGB_Color(static_cast<unsigned char>(rgb), static_cast<unsigned char>(rgb >> 8),
                      static_cast<unsigned char>(rgb >> 16));
-#else
-    return RGB_Color(ChannelByte(c.red), ChannelByte(c.green), ChannelByte(c.blue));
-#endif
 }
+#else
+inline unsigned char ChannelByte(float v)
+{
+    const float held = std::min(v > 0.0f ? v : 0.0f, 1.0f);
+    return static_cast<unsigned char>(static_cast<int>(held * 255.0f + 0.5f));
+}
+
+inline RGB_Color ColorBytes(const GFColor& c)
+{
+    return RGB_Color(ChannelByte(c.red), ChannelByte(c.green), ChannelByte(c.blue));
+}
+#endif
 
 /// Where pixel (x, y) of a picture of three or four bytes a pixel starts,
 /// for fetching its line.
@@ -2481,11 +2484,13 @@ GRendererEvaluator* GFilledPolygonRenderer::makePlainRun(VisibleRun& run, long y
     const bool constUV = m_constUV, constFrame = m_constFrame, constColor = m_constColor;
     const unsigned long mask = m_fullMask;
     const long ox = m_ox, oy = y - m_oy;
-    // The loop apart for a run whose normals are made unit together and
-    // whose other sets are the same everywhere, which most runs are.
-    const auto fill = [&](auto wholeRow, auto same) __attribute__((always_inline))
+    // The loop apart for the run most runs are: normals made unit together,
+    // the other sets the same everywhere, shaded with the parallel eye and
+    // without depth ranges.
+    const bool ranged = run.ranged;
+    const auto fill = [&](auto common) __attribute__((always_inline))
     {
-        constexpr bool kTogether = decltype(wholeRow)::value, kSame = decltype(same)::value;
+        constexpr bool kCommon = decltype(common)::value;
         for (size_t i = 0; i < made; ++i)
         {
             SurfaceLocalParameters& s = *shaded[i];
@@ -2493,13 +2498,13 @@ GRendererEvaluator* GFilledPolygonRenderer::makePlainRun(VisibleRun& run, long y
             s.output.surface_id = surface;
             s.output.element_kind = kind;
             s.position = Vector3D(px[i], py[i], pz[i]);
-            if (kTogether || normals)
+            if (kCommon || normals)
                 s.normal = Vector3D(nx[i], ny[i], nz[i]);
-            if (kTogether || together)
+            if (kCommon || together)
                 s.geometric_normal = plane;
-            if (sameEye)
+            if (kCommon || sameEye)
                 s.eye_direction = eye;
-            if (kSame || constUV)
+            if (kCommon || constUV)
             {
                 s.u = u0;
                 s.v = v0v;
@@ -2509,7 +2514,7 @@ GRendererEvaluator* GFilledPolygonRenderer::makePlainRun(VisibleRun& run, long y
                 s.u = u0 + (u1 * f1 + u2 * f2);
                 s.v = v0v + (v1 * f1 + v2 * f2);
             }
-            if (kSame || constFrame)
+            if (kCommon || constFrame)
             {
                 s.dPdu = du0;
                 s.dPdv = dv0;
@@ -2519,8 +2524,8 @@ GRendererEvaluator* GFilledPolygonRenderer::makePlainRun(VisibleRun& run, long y
                 s.dPdu = du0 + (du1 * f1 + du2 * f2);
                 s.dPdv = dv0 + (dv1 * f1 + dv2 * f2);
             }
-            s.output.color = kSame || constColor ? c0 : c0 + (c1 * f1 + c2 * f2);
-            s.output.opacity = opaque ? 1.0f : op0 + (op1 * f1 + op2 * f2);
+            s.output.color = kCommon || constColor ? c0 : c0 + (c1 * f1 + c2 * f2);
+            s.output.opacity = kCommon || opaque ? 1.0f : op0 + (op1 * f1 + op2 * f2);
             const double depth = run.depth[i];
             s.output.element = nullptr;
             s.output.depth = float(depth);
@@ -2528,14 +2533,15 @@ GRendererEvaluator* GFilledPolygonRenderer::makePlainRun(VisibleRun& run, long y
             s.output.y = oy;
             s.output.coverage = 1.0f;
             s.output.mask = mask;
-            s.output.min_depth = float(run.ranged ? std::min(depth, run.zlo[i]) : depth);
-            s.output.max_depth = float(run.ranged ? std::max(depth, run.zhi[i]) : depth);
+            const bool spread = !kCommon && ranged;
+            s.output.min_depth = float(spread ? std::min(depth, run.zlo[i]) : depth);
+            s.output.max_depth = float(spread ? std::max(depth, run.zhi[i]) : depth);
         }
     };
-    if (together && constUV && constFrame && constColor)
-        fill(std::true_type(), std::true_type());
+    if (sameEye && constUV && constFrame && constColor && !ranged)
+        fill(std::true_type());
     else
-        fill(std::false_type(), std::false_type());
+        fill(std::false_type());
     if (!together)
     {
         GRendererEvaluator* last = nullptr;
