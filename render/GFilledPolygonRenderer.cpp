@@ -2504,26 +2504,11 @@ GRendererEvaluator* GFilledPolygonRenderer::makePlainRun(VisibleRun& run, long y
                 s.geometric_normal = plane;
             if (kCommon || sameEye)
                 s.eye_direction = eye;
-            if (kCommon || constUV)
-            {
-                s.u = u0;
-                s.v = v0v;
-            }
-            else
-            {
-                s.u = u0 + (u1 * f1 + u2 * f2);
-                s.v = v0v + (v1 * f1 + v2 * f2);
-            }
-            if (kCommon || constFrame)
-            {
-                s.dPdu = du0;
-                s.dPdv = dv0;
-            }
-            else
-            {
-                s.dPdu = du0 + (du1 * f1 + du2 * f2);
-                s.dPdv = dv0 + (dv1 * f1 + dv2 * f2);
-            }
+            const bool sameUV = kCommon || constUV, sameFrame = kCommon || constFrame;
+            s.u = sameUV ? u0 : u0 + (u1 * f1 + u2 * f2);
+            s.v = sameUV ? v0v : v0v + (v1 * f1 + v2 * f2);
+            s.dPdu = sameFrame ? du0 : du0 + (du1 * f1 + du2 * f2);
+            s.dPdv = sameFrame ? dv0 : dv0 + (dv1 * f1 + dv2 * f2);
             s.output.color = kCommon || constColor ? c0 : c0 + (c1 * f1 + c2 * f2);
             s.output.opacity = kCommon || opaque ? 1.0f : op0 + (op1 * f1 + op2 * f2);
             const double depth = run.depth[i];
