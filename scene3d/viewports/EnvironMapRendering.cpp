@@ -403,11 +403,11 @@ void EnvironMapShader::PreparePlaneMap(EMRenderInfo& info, const GBox& box)
     EvokeCallback(MapStarts, &record);
     EnvironMapForkRendering rendering(info, m_buffer_kind, &clipping);
     rendering.set_projector_info(mirrored);
-    // A map made anew for every frame, and kept for no later part or
-    // field, is drawn only where this frame's look-ups reach it.
+    // A map made anew for every frame is drawn only where this frame's
+    // look-ups reach it (a camera's parts and fields look up through the
+    // whole picture's view, which the map is made for).
     std::array<int, 4> window{};
-    const bool windowed =
-        m_generate == EveryFrame && m_lock == LockOff && PlaneMapWindow(info, w, h, window);
+    const bool windowed = m_generate == EveryFrame && PlaneMapWindow(info, w, h, window);
     if (windowed)
         rendering.set_window(window[0], window[1], window[2], window[3]);
     PixelMap* picture = rendering.render();

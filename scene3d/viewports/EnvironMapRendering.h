@@ -16,12 +16,12 @@
 // made anew every frame is drawn only in the window of columns and rows its object's look-ups can
 // reach (the object's box grown across by the ten units a tilted normal moves them, projected
 // through the view, with a pixel to spare), where it is the whole map's to the byte; the rest of
-// the picture stays undrawn, alpha 0. A map kept for the later parts or fields of a rendering is
-// drawn whole, and so is a windowed map once it is kept ("Never") at its next preparation; a map
-// saved to a file right after such a frame holds the window only. At construction the scene's
-// lines, projector managers, view targets and lights are excluded. The application's "Water"
-// command (37011) puts a water surface of 2^5 cells over 30.30303 with the stock ripples into the
-// scene, its "Clouds layer" command (37123) a labelled cloud layer.
+// the picture stays undrawn, alpha 0. A camera's parts and fields look up through the whole
+// picture's view the map is made for; a windowed map that is then kept ("Never") is drawn whole at
+// its next preparation; a map saved to a file right after such a frame holds the window only. At
+// construction the scene's lines, projector managers, view targets and lights are excluded. The
+// application's "Water" command (37011) puts a water surface of 2^5 cells over 30.30303 with the
+// stock ripples into the scene, its "Clouds layer" command (37123) a labelled cloud layer.
 //
 // A water surface's global texture is its top view sampled at 512 x 512 points and shaded by its
 // own shaders with the Phong shaders of its areas' materials off, scaled down to 128 x 128; each
