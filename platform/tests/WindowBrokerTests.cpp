@@ -29,6 +29,7 @@ constexpr DWORD kSendBound = 10000;
 struct Heard
 {
     HWND peer = nullptr;
+    DWORD peerProcess = 0;
     UINT peerHelloId = 0;
     LPARAM posted = 0;
     std::string copied;
@@ -45,7 +46,12 @@ HWND g_Own = nullptr;
 
 LRESULT CALLBACK OwnProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == g_Hello && reinterpret_cast<HWND>(wParam) != hwnd)
+    // Only the peer this test started: other programs of the session (other
+    // tests' peers) hear the broadcast too.
+    DWORD from = 0;
+    if (message == g_Hello && reinterpret_cast<HWND>(wParam) != hwnd &&
+        GetWindowThreadProcessId(reinterpret_cast<HWND>(wParam), &from) != 0 &&
+        from == g_Heard.peerProcess)
     {
         g_Heard.peer = reinterpret_cast<HWND>(wParam);
         g_Heard.peerHelloId = UINT(lParam);
@@ -144,6 +150,7 @@ protected:
         const PROCESS_INFORMATION peer = StartPeer("window");
         if (started)
             *started = peer;
+        g_Heard.peerProcess = peer.dwProcessId;
         // The peer answers the broadcast while this thread is still in it.
         PumpUntil(
             [&]
