@@ -51,7 +51,8 @@
 //   "controls"        answers "CONTROL l t r b <id> <enabled> <text>" for
 //                     each shown button (push button, check box, group box)
 //                     in the main window, such as those of the property
-//                     editor's pages, and then "CONTROLS";
+//                     editor's pages, and in the dialog last answered, and
+//                     then "CONTROLS";
 //   "items"           answers "ITEM l t r b <text>" for each visible item
 //                     of the tree views, list views and list boxes in the
 //                     main window
@@ -663,6 +664,8 @@ void AnswerWhenShown()
     {
         mrvtest::PresentBeforeAnswering();
         SayControls(gMain.load());
+        if (HWND dialog = gDialog.load(); dialog && IsWindow(dialog) && IsWindowVisible(dialog))
+            SayControls(dialog);
         std::printf("CONTROLS\n");
         std::fflush(stdout);
     }

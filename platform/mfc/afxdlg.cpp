@@ -587,16 +587,20 @@ HWND CDialog::PreModal()
     // A dialog opened while a modal window runs over the main one belongs to
     // that window, the one the user works in (as the last active popup of
     // the main window): ending, it then gives that window back, and the main
-    // window stays held off. With a parent given, only a window that takes
-    // input is put over it (a box that holds every window off leaves the
-    // parent as given).
+    // window stays held off. The window is the innermost modal loop's, also
+    // while a box that holds every window off has disabled it; without one,
+    // and without a parent given, the active window.
     if (top && !::IsWindowEnabled(top))
-        if (HWND active = ::GetActiveWindow();
-            active && active != top && (!m_pParentWnd || ::IsWindowEnabled(active)))
-            for (HWND owner = ::GetWindow(active, GW_OWNER); owner;
+    {
+        HWND over = AfxInnermostModalWindow();
+        if (!over && !m_pParentWnd)
+            over = ::GetActiveWindow();
+        if (over && over != top && ::IsWindow(over))
+            for (HWND owner = ::GetWindow(over, GW_OWNER); owner;
                  owner = ::GetWindow(owner, GW_OWNER))
                 if (owner == top)
-                    return active;
+                    return over;
+    }
     return top;
 }
 

@@ -30,6 +30,10 @@ BOOL AfxPumpMessage(MSG* msg);
 /// returns the previous one.
 HWND AfxSetNotifyLockout(HWND hwnd);
 
+/// The window of the innermost modal loop that runs on this thread
+/// (`CWnd::RunModalLoop`); none outside one.
+HWND AfxInnermostModalWindow();
+
 /// While it lives, the first message of a window made on this thread
 /// attaches the window to `wnd` and subclasses it (CreateEx, dialogs).
 struct AfxWindowCreation

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
@@ -676,8 +677,23 @@ BOOL CWnd::IsDialogMessage(LPMSG msg)
 
 // ---- modal loops ----------------------------------------------------------------------------
 
+namespace
+{
+thread_local std::vector<HWND> tModalWindows;
+} // namespace
+
+HWND AfxInnermostModalWindow()
+{
+    return tModalWindows.empty() ? nullptr : tModalWindows.back();
+}
+
 int CWnd::RunModalLoop(DWORD flags)
 {
+    tModalWindows.push_back(m_hWnd);
+    struct Leave
+    {
+        ~Leave() { tModalWindows.pop_back(); }
+    } leave;
     BOOL idle = TRUE;
     LONG idleCount = 0;
     BOOL showIdle = (flags & MLF_SHOWONIDLE) && !(GetStyle() & WS_VISIBLE);

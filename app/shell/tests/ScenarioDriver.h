@@ -561,7 +561,8 @@ public:
         int id = 0;
         bool enabled = false;
     };
-    /// The shown buttons of the main window by their texts.
+    /// The shown buttons of the main window and of the dialog last
+    /// answered, by their texts.
     std::map<std::string, Control> controls()
     {
         m_app->say("controls");

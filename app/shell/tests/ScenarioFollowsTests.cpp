@@ -372,6 +372,17 @@ void TheRenderOptionsStayAbove(MorvaneScenario& s)
     ASSERT_FALSE(box.empty());
     ASSERT_TRUE(RunXdotool(s.stage().x(), {"windowfocus", "--sync", box.front()}));
     ASSERT_TRUE(WaitUntil([&] { return s.focusedName() == "Render Options"; }));
+    // A file box it opens and that is cancelled gives the keyboard back to
+    // it, not to the main window it holds off.
+    const auto controls = s.controls();
+    ASSERT_TRUE(controls.count("Insert")) << "no Insert button";
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(controls.at("Insert").rect)));
+    const char* fileBox = "Select Bitmap Path";
+    ASSERT_TRUE(WaitUntil([&] { return s.focusedName() == fileBox; })) << s.focusedName();
+    ASSERT_TRUE(s.keysWhereFocused("Escape")) << s.failed;
+    ASSERT_TRUE(WaitUntil([&] { return s.windowsNamed("morvane", fileBox).empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return s.focusedName() == "Render Options"; }))
+        << "the keyboard went to " << s.focusedName();
     ASSERT_TRUE(s.keysWhereFocused("Return")) << s.failed; // "Render"
     ASSERT_TRUE(WaitUntil([&] { return s.windowsNamed("morvane", "Render Options").empty(); }));
     ASSERT_TRUE(WaitUntil([&] { return LastRenderedPicture(s.stage().folder()); }))

@@ -245,31 +245,71 @@ TEST_F(MfcFileDialogTest, SaveCompletesTheNameOrCancelKeepsIt)
     }
 }
 
+/// A window that runs a modal loop of its own and, inside it, what the test
+/// gives it.
+class CModalBox : public CWnd
+{
+public:
+    std::function<void()> inside;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != kStep)
+            return CWnd::WindowProc(message, wParam, lParam);
+        inside();
+        EndModalLoop(IDOK);
+        return 0;
+    }
+};
+
 TEST_F(MfcFileDialogTest, AFileBoxOpenedFromAModalBoxBelongsToItAndLeavesItModalAndActive)
 {
     // The main window held off by a modal box of its own, as a property
-    // dialog holds it while its Insert button opens a file box.
-    HWND main = ::CreateWindowExA(0, "#32770", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
-                                  300, nullptr, nullptr, nullptr, nullptr);
-    HWND box = ::CreateWindowExA(0, "#32770", "Options", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40,
-                                 200, 150, main, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(main && box);
-    ::EnableWindow(main, FALSE);
-    ::SetActiveWindow(box);
-    HWND owner = nullptr;
-    CScriptedFileDialog dlg(TRUE, "tga", nullptr, OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
-                            "Targa|*.tga||", CWnd::FromHandle(main));
-    dlg.steps = {[&](HWND f)
-                 {
-                     owner = ::GetWindow(f, GW_OWNER);
-                     Press(f, IDCANCEL);
-                 }};
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_EQ(owner, box);
-    EXPECT_FALSE(::IsWindowEnabled(main));
-    EXPECT_TRUE(::IsWindowEnabled(box));
-    EXPECT_EQ(::GetActiveWindow(), box);
-    ::DestroyWindow(box);
-    ::DestroyWindow(main);
+    // dialog holds it while its Insert button opens a file box; the file
+    // box given the main window as its parent, once as it stands and once
+    // while every window is held off (as the program's file boxes hold
+    // them).
+    for (const bool holdEveryWindow : {false, true})
+    {
+        SCOPED_TRACE(holdEveryWindow ? "every window held off" : "the main window held off");
+        HWND main = ::CreateWindowExA(0, "#32770", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                      400, 300, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(main);
+        CModalBox box;
+        ASSERT_TRUE(box.CreateEx(0, "#32770", "Options", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40,
+                                 200, 150, main, nullptr));
+        ::EnableWindow(main, FALSE);
+        ::SetActiveWindow(box.m_hWnd);
+        HWND owner = nullptr;
+        bool mainEnabled = true, boxEnabled = false;
+        HWND active = nullptr;
+        CScriptedFileDialog dlg(TRUE, "tga", nullptr, OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
+                                "Targa|*.tga||", CWnd::FromHandle(main));
+        dlg.steps = {[&](HWND f)
+                     {
+                         owner = ::GetWindow(f, GW_OWNER);
+                         Press(f, IDCANCEL);
+                     }};
+        box.inside = [&]
+        {
+            if (holdEveryWindow)
+                ::EnableWindow(box.m_hWnd, FALSE);
+            EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+            if (holdEveryWindow)
+                ::EnableWindow(box.m_hWnd, TRUE);
+            mainEnabled = ::IsWindowEnabled(main);
+            boxEnabled = ::IsWindowEnabled(box.m_hWnd);
+            active = ::GetActiveWindow();
+        };
+        box.PostMessage(kStep);
+        box.RunModalLoop(MLF_NOIDLEMSG);
+        EXPECT_EQ(owner, box.m_hWnd);
+        EXPECT_FALSE(mainEnabled);
+        EXPECT_TRUE(boxEnabled);
+        EXPECT_EQ(active, box.m_hWnd);
+        box.DestroyWindow();
+        ::DestroyWindow(main);
+    }
 }
 } // namespace
