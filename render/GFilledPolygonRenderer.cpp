@@ -318,8 +318,10 @@ void GFilledPolygonRenderer::project_vertices(GRenderablePolygon& poly)
         if (std::isnan(q.x) || std::isnan(q.y) || std::isnan(z))
             throw VectorInFocus3D_Exception("a vertex has no image");
         m_proj[size_t(i)] = Projected{q.x, q.y, z};
-        v.output.x = long(std::clamp(q.x - double(m_ox), -1e9, 1e9));
-        v.output.y = long(std::clamp(q.y - double(m_oy), -1e9, 1e9));
+        // The vertex's pixel, also left of or above this part: rounded
+        // down, so that every part places a vertex in the same pixel.
+        v.output.x = PixelIndex(Math::Floor(q.x)) - m_ox;
+        v.output.y = PixelIndex(Math::Floor(q.y)) - m_oy;
         v.output.depth = float(z);
         m_minX = std::min(m_minX, q.x);
         m_maxX = std::max(m_maxX, q.x);

@@ -209,7 +209,11 @@ TEST(GRect, ClipLineKeepsEndsOnCellsInside)
     std::uniform_int_distribution<int> coordinate(-200, 200);
     for (int i = 0; i < 20000; ++i)
     {
-        GPoint a(coordinate(random), coordinate(random)), b(coordinate(random), coordinate(random));
+        // Each point's y drawn before its x, one a statement: arguments have
+        // no order of their own.
+        const int ay = coordinate(random), ax = coordinate(random);
+        const int by = coordinate(random), bx = coordinate(random);
+        GPoint a(ax, ay), b(bx, by);
         GPoint a0 = a;
         bool inside = grid.contains(a);
         if (!grid.clip_line(a, b))

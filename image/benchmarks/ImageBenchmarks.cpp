@@ -59,7 +59,11 @@ void BM_RegionUnion(benchmark::State& state)
     {
         GRegion r;
         for (int i = 0; i < state.range(0); ++i)
-            r |= GRect(pos(rng), pos(rng), size(rng), size(rng));
+        {
+            // Drawn from the last argument to the first, one a statement.
+            const int height = size(rng), width = size(rng), top = pos(rng), left = pos(rng);
+            r |= GRect(left, top, width, height);
+        }
         benchmark::DoNotOptimize(r.getIntervalCount());
     }
 }

@@ -81,7 +81,10 @@ void ExpectWellFormed(const GRegion& region)
 GRect RandomRect(std::mt19937& rng)
 {
     std::uniform_int_distribution<int> pos(-4, 48), size(-2, 20);
-    return GRect(pos(rng), pos(rng), size(rng), size(rng));
+    // Drawn from the last argument to the first, one a statement: arguments
+    // have no order of their own.
+    const int height = size(rng), width = size(rng), top = pos(rng), left = pos(rng);
+    return GRect(left, top, width, height);
 }
 
 GRegion RandomRegion(std::mt19937& rng, Raster& raster)

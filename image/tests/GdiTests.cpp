@@ -116,17 +116,23 @@ TEST(GPaletteGdi, HandlesAndNearestColours)
 {
     GPalette p(40, 5);
     std::mt19937 rng(3);
+    // Every colour's blue drawn first, then green and red, one a statement:
+    // arguments have no order of their own.
+    const auto drawn = [&rng]
+    {
+        const auto blue = static_cast<unsigned char>(rng());
+        const auto green = static_cast<unsigned char>(rng());
+        const auto red = static_cast<unsigned char>(rng());
+        return RGB_Color(red, green, blue);
+    };
     for (int i = 5; i < 45; ++i)
-        p.set_color(static_cast<unsigned char>(i),
-                    RGB_Color(static_cast<unsigned char>(rng()), static_cast<unsigned char>(rng()),
-                              static_cast<unsigned char>(rng())));
+        p.set_color(static_cast<unsigned char>(i), drawn());
     HPALETTE h = p.get_HPALETTE();
     ASSERT_TRUE(h);
     EXPECT_EQ(p.get_HPALETTE(), h);
     for (int k = 0; k < 500; ++k)
     {
-        const RGB_Color c(static_cast<unsigned char>(rng()), static_cast<unsigned char>(rng()),
-                          static_cast<unsigned char>(rng()));
+        const RGB_Color c = drawn();
         ASSERT_EQ(p.get_index(c), GetNearestPaletteIndex(h, c.get_color_ref()));
     }
     // A changed entry shows in the next handle.
@@ -173,7 +179,9 @@ TEST(GRegionGdi, HandlesCoverTheSameCells)
         GRegion g;
         for (int i = 0; i < 4; ++i)
         {
-            const GRect rect(pos(rng), pos(rng), size(rng), size(rng));
+            // Drawn from the last argument to the first, one a statement.
+            const int height = size(rng), width = size(rng), top = pos(rng), left = pos(rng);
+            const GRect rect(left, top, width, height);
             if (i % 3 == 2)
                 g -= rect;
             else

@@ -32,10 +32,15 @@ MapPtr Noise(int w, int h, unsigned seed)
     std::mt19937 rng(seed);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            m->set_pixel(
-                x, y,
-                RGBA_Color(static_cast<unsigned char>(rng()), static_cast<unsigned char>(rng()),
-                           static_cast<unsigned char>(rng()), static_cast<unsigned char>(rng())));
+        {
+            // Alpha drawn first, then blue, green and red, one a statement:
+            // arguments have no order of their own.
+            const auto alpha = static_cast<unsigned char>(rng());
+            const auto blue = static_cast<unsigned char>(rng());
+            const auto green = static_cast<unsigned char>(rng());
+            const auto red = static_cast<unsigned char>(rng());
+            m->set_pixel(x, y, RGBA_Color(red, green, blue, alpha));
+        }
     return m;
 }
 

@@ -129,7 +129,10 @@ inline void ExpectEveryTruncationRefused(const Bytes& full,
 inline Vector3D RandomVector(std::mt19937& rng, double range = 1.0)
 {
     std::uniform_real_distribution<double> d(-range, range);
-    return Vector3D(d(rng), d(rng), d(rng));
+    // z drawn first, then y and x, one a statement: arguments have no order
+    // of their own.
+    const double z = d(rng), y = d(rng), x = d(rng);
+    return Vector3D(x, y, z);
 }
 
 inline Vector3D RandomUnit(std::mt19937& rng)

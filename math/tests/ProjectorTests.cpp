@@ -162,8 +162,11 @@ TEST(Projector, WorldViewportPixelRoundTrip)
         Pinhole pin{pos - n * f, n, u, f, height, 320 + cam, 240};
         for (int i = 0; i < 30; ++i)
         {
-            Vector3D q =
-                pos + n * (0.5 + std::fabs(RandomVector(rng).x) * 20) + RandomVector(rng, 5);
+            // The offset drawn before the depth, one a statement: operands
+            // of a sum have no order of their own.
+            const Vector3D offset = RandomVector(rng, 5);
+            const double depth = 0.5 + std::fabs(RandomVector(rng).x) * 20;
+            Vector3D q = pos + n * depth + offset;
             Vector2D expected = pin.pixel(q);
             Vector2D got = p.getPoint(q);
             EXPECT_TRUE(
@@ -361,16 +364,21 @@ TEST(Projector, BoxVisibilityNeverCullsAVisibleBox)
         p.set_resolution(GPoint(64, 48), true);
         if (cam % 3 == 2)
         {
-            GViewportInfo v(
-                GViewportPlaneInfo(RandomVector(rng, 2), RandomUnit(rng), RandomUnit(rng)),
-                GViewportWindowInfo(Vector2D(-2, -1.5), Vector2D(4, 3)), 0, 1.0f);
+            // Drawn from the last argument to the first, one a statement.
+            const Vector3D up = RandomUnit(rng), normal = RandomUnit(rng),
+                           origin = RandomVector(rng, 2);
+            GViewportInfo v(GViewportPlaneInfo(origin, normal, up),
+                            GViewportWindowInfo(Vector2D(-2, -1.5), Vector2D(4, 3)), 0, 1.0f);
             v.setEyePosition(Vector3D(0.3, 0, 1));
             p.cut_in_parallel_projection(cam % 2 == 0);
             p.setViewportInfo(v);
         }
         else
-            p.setCameraInfo(CameraParameters_Info(RandomVector(rng, 2), RandomUnit(rng),
-                                                  RandomUnit(rng), 1.0f, 1.0f));
+        {
+            const Vector3D up = RandomUnit(rng), direction = RandomUnit(rng),
+                           position = RandomVector(rng, 2);
+            p.setCameraInfo(CameraParameters_Info(position, direction, up, 1.0f, 1.0f));
+        }
         if (cam % 4 == 1)
         {
             // A small closed volume in front of the camera, so that big

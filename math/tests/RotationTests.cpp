@@ -63,7 +63,9 @@ TEST(RotationAnalysis, RotationBetweenTwoMatrices)
     {
         Vector3D ax = i < 40 ? special[i % 4].normalized() : RandomUnit(rng);
         double a = ang(rng);
-        Matrix3D r1 = Matrix3D::rot(RandomUnit(rng), ang(rng));
+        // The angle drawn before the axis: arguments have no order.
+        const double turn = ang(rng);
+        Matrix3D r1 = Matrix3D::rot(RandomUnit(rng), turn);
         Matrix3D r2 = Matrix3D::rot(ax, a) * r1;
         Matrix3D::rot(Matrix3D::shift(Vector3D(1, 1, 1)) * r1 * Matrix3D::scale(3, 3, 3), r2, axis,
                       angle);
@@ -79,8 +81,11 @@ TEST(RotationAnalysis, EulerAnglesBetweenOrientations)
     std::uniform_real_distribution<double> ax(-3.1, 3.1), ay(-1.5, 1.5);
     for (int i = 0; i < 100; ++i)
     {
-        Vector3D v(ax(rng), ay(rng), ax(rng));
-        Matrix3D m1 = Matrix3D::rot(RandomUnit(rng), ax(rng));
+        // Drawn from the last argument to the first, one a statement.
+        const double vz = ax(rng), vy = ay(rng), vx = ax(rng);
+        Vector3D v(vx, vy, vz);
+        const double angle = ax(rng);
+        Matrix3D m1 = Matrix3D::rot(RandomUnit(rng), angle);
         EXPECT_TRUE(Near(Matrix3D::euler(Matrix3D(), Matrix3D::euler(v)), v, 1e-7));
         // The rotation from m1 to m1 * euler(v) has the angles v.
         EXPECT_TRUE(Near(Matrix3D::euler(m1, m1 * Matrix3D::euler(v)), v, 1e-7));

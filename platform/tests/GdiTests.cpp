@@ -415,7 +415,10 @@ TEST(Palettes, NearestIndexTakesLowestOnTies)
     HPALETTE q = MakePalette(big);
     for (int i = 0; i < 2000; ++i)
     {
-        COLORREF c = RGB(rng() % 256, rng() % 256, rng() % 256);
+        // Red drawn first, one a statement: the operands of the macro's sum
+        // have no order of their own.
+        const auto red = rng() % 256, green = rng() % 256, blue = rng() % 256;
+        COLORREF c = RGB(red, green, blue);
         ASSERT_EQ(GetNearestPaletteIndex(q, c), BruteNearest(big, c));
     }
     DeleteObject(q);

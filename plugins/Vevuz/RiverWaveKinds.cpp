@@ -618,8 +618,11 @@ bool WavesFromStretchedSource::find_perturbation_center(const GBox& box, const M
         centres[i] = centre;
         for (int tries = 0; tries < kScatterTries; ++tries)
         {
-            const Vector2D p(centre.x + kScatterX * Math::Rand(dmax),
-                             centre.y + kScatterY * Math::Rand(dmax));
+            // y drawn before x, one a statement: arguments have no order
+            // of their own, and builds of every compiler scatter alike.
+            const double dy = kScatterY * Math::Rand(dmax);
+            const double dx = kScatterX * Math::Rand(dmax);
+            const Vector2D p(centre.x + dx, centre.y + dy);
             if (Math::PolygonContainsPoint(polygon.data(), int(polygon.size()), p))
             {
                 centres[i] = p;

@@ -164,7 +164,11 @@ void BM_PolygonSetUp(benchmark::State& state)
     {
         const double x = 10 + (i % 1000), y = 10 + 0.07 * i;
         for (int k = 0; k < 3; ++k)
-            corners.emplace_back(std::floor(x) + unit(rng), std::floor(y) + unit(rng), 10.0 + k);
+        {
+            // y drawn before x, one a statement: arguments have no order.
+            const double dy = unit(rng), dx = unit(rng);
+            corners.emplace_back(std::floor(x) + dx, std::floor(y) + dy, 10.0 + k);
+        }
     }
     DrawIntoDepthBuffer(state, corners, false);
 }

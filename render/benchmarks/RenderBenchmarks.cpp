@@ -34,7 +34,13 @@ void BM_ZBufferPutPixel(benchmark::State& state)
     std::uniform_real_distribution<float> d(1.0f, 100.0f);
     for (auto _ : state)
         for (int i = 0; i < 4096; ++i)
-            z.PutPixel(c(rng), c(rng), d(rng), RGB_Color(1, 2, 3));
+        {
+            // The depth, then the row and the column: one a statement, as
+            // arguments have no order of their own.
+            const float depth = d(rng);
+            const int y = c(rng), x = c(rng);
+            z.PutPixel(x, y, depth, RGB_Color(1, 2, 3));
+        }
     state.SetItemsProcessed(state.iterations() * 4096);
 }
 BENCHMARK(BM_ZBufferPutPixel);
@@ -132,7 +138,11 @@ void BM_VolumetricFogSamples(benchmark::State& state)
     std::uniform_real_distribution<double> u(-300.0, 300.0), z(-5.0, 25.0);
     std::vector<Vector3D> samples(1024);
     for (Vector3D& v : samples)
-        v = Vector3D(u(rng), u(rng), z(rng));
+    {
+        // Drawn from the last coordinate to the first.
+        const double vz = z(rng), vy = u(rng), vx = u(rng);
+        v = Vector3D(vx, vy, vz);
+    }
     const Vector3D eye(0, 0, 6);
     float sink = 0;
     for (auto _ : state)
@@ -310,7 +320,9 @@ void BM_ABufferLineTransfer(benchmark::State& state)
             for (int k = 0; k < 1 + int((x + y) % 4); ++k)
             {
                 const float z = 10.0f + 50.0f * u(rng);
-                const GFColor c(u(rng), u(rng), u(rng));
+                // Blue drawn first, one a statement: arguments have no order.
+                const float blue = u(rng), green = u(rng), red = u(rng);
+                const GFColor c(red, green, blue);
                 ABV_C* e = (x + k) % 3 == 0
                                ? static_cast<ABV_C*>(ABV_id::create(a.getPMR(), z, 0.4f, c, 5, x))
                                : ABV_C::create(a.getPMR(), z, z + 1, 0.5f, c, k + 1, ~0u, 1.0f, z);
@@ -518,7 +530,9 @@ std::vector<Fragment> MakeFragments(int w, int h, int depth, unsigned seed)
             const bool opaque = rng() % 4 == 0;
             const float zmin = z(rng);
             const float opacity = opaque ? 1.0f : 0.3f + 0.5f * u(rng);
-            const GFColor color(u(rng), u(rng), u(rng));
+            // Blue drawn first, one a statement: arguments have no order.
+            const float blue = u(rng), green = u(rng), red = u(rng);
+            const GFColor color(red, green, blue);
             const uint32_t mask = opaque ? ~0u : uint32_t(rng());
             out.push_back({size_t(p),
                            {zmin, zmin, opacity, color, mask, i + 1,

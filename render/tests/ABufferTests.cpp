@@ -245,11 +245,14 @@ TEST(ABufferInsert, IndexedListsHoldWhatPlainListsHold)
             // a few not a number.
             const float zmin = rng() % 400 == 0 ? std::nanf("") : float(rng() % 400) * 0.25f;
             const float zmax = zmin + (rng() % 8 == 0 ? 0.25f : 0.0f);
-            const long surf = long(rng() % uint32_t(surfaces) + 1) * (rng() % 3 == 0 ? -1 : 1);
+            // One number a statement: arguments and operands have no order.
+            const long size = long(rng() % uint32_t(surfaces) + 1);
+            const long surf = size * (rng() % 3 == 0 ? -1 : 1);
             const bool opaque = rng() % 40 == 0;
             const uint32_t masks[] = {~0u, 0xFFFF0000u, 0x0000FFFFu, 0x00FF00FFu, 0u};
             const uint32_t mask = masks[rng() % 9 < 5 ? 0 : rng() % 5];
-            const GFColor c(float(rng() % 256) / 255, float(rng() % 256) / 255, 0.5f);
+            const float green = float(rng() % 256) / 255, red = float(rng() % 256) / 255;
+            const GFColor c(red, green, 0.5f);
             ABV_C* e =
                 rng() % 10 == 0
                     ? static_cast<ABV_C*>(ABV_id::create(
@@ -461,7 +464,9 @@ TEST(ABufferResolve, PlainSamplesResolveToTheBitsOfTheGeneralWay)
             const float area = kind == 3 ? u(rng) : float(ABE_BitCount(mask)) / 32.0f;
             z += kind == 4 ? 0.0f : 0.5f + u(rng);
             const float zmax = z + (kind == 5 ? 1.0f : 0.0f);
-            const GFColor c(u(rng), u(rng), u(rng));
+            // Blue drawn first, one a statement: arguments have no order.
+            const float blue = u(rng), green = u(rng), red = u(rng);
+            const GFColor c(red, green, blue);
             plain.insert(plain.getPixelInfo(0, 0),
                          ABV_C::create(plain.getPMR(), z, zmax, opacity, c, i + 1, mask, area, z));
             general.insert(general.getPixelInfo(0, 0),
@@ -693,12 +698,19 @@ TEST(ABufferThreads, EightThreadsInsertIntoDisjointColumns)
                 {
                     const long x = t * 8 + long(rng() % 8), y = long(rng() % 16);
                     const float z = depth(rng);
-                    ABV_C* e =
-                        rng() % 4 == 0
-                            ? static_cast<ABV_C*>(ABV_id::create(buffer.getPMR(), z, 0.5f, kRed, 0,
-                                                                 long(rng() % 3)))
-                            : ABV_C::create(buffer.getPMR(), z, z + 1.0f, rng() % 6 ? 0.4f : 1.0f,
-                                            kGreen, long(rng() % 40) - 20, rng(), 1.0f, z);
+                    ABV_C* e = nullptr;
+                    if (rng() % 4 == 0)
+                        e = ABV_id::create(buffer.getPMR(), z, 0.5f, kRed, 0, long(rng() % 3));
+                    else
+                    {
+                        // The mask, the surface, then the opacity: one a
+                        // statement, as arguments have no order.
+                        const unsigned long mask = rng();
+                        const long surface = long(rng() % 40) - 20;
+                        const float opacity = rng() % 6 ? 0.4f : 1.0f;
+                        e = ABV_C::create(buffer.getPMR(), z, z + 1.0f, opacity, kGreen, surface,
+                                          mask, 1.0f, z);
+                    }
                     kept[size_t(t)] += buffer.insert(buffer.getPixelInfo(x, y), e);
                 }
                 for (long x = t * 8; x < t * 8 + 8; ++x)

@@ -311,7 +311,9 @@ struct MixedBuffer
                 if ((x + y) % 7 == 0)
                     continue; // empty pixels
                 const float z = 10.0f + 50.0f * u(rng);
-                const GFColor c(u(rng), u(rng), u(rng));
+                // Blue drawn first, one a statement: arguments have no order.
+                const float blue = u(rng), green = u(rng), red = u(rng);
+                const GFColor c(red, green, blue);
                 switch ((x * 3 + y) % 8)
                 {
                 case 0:

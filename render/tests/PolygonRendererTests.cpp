@@ -585,25 +585,33 @@ TEST(PolygonRenderer, SurfaceIdIsNegativeExactlyForFacesTurnedAwayFromTheEye)
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     const auto randomUnit = [&]
     {
+        // Every vector and matrix of the test drawn from its last argument to
+        // its first, one a statement: arguments have no order of their own.
         Vector3D v;
         do
-            v = Vector3D(u(rng), u(rng), u(rng));
-        while (v.sqlength() < 0.01 || v.sqlength() > 1);
+        {
+            const double z = u(rng), y = u(rng), x = u(rng);
+            v = Vector3D(x, y, z);
+        } while (v.sqlength() < 0.01 || v.sqlength() > 1);
         return v.normalized();
     };
     int drawn[2] = {0, 0}, mirrored = 0;
     for (int i = 0; i < 80; ++i)
     {
         GFilledPolygonRenderer r;
-        const Vector3D pos(u(rng) * 50, u(rng) * 50, u(rng) * 50), n = randomUnit();
+        const double pz = u(rng) * 50, py = u(rng) * 50, px = u(rng) * 50;
+        const Vector3D pos(px, py, pz), n = randomUnit();
         Vector3D up = randomUnit();
         up = (up - n * (up & n)).normalized();
         r.set_resolution(GPoint(64, 48), true);
         r.setCameraInfo(CameraParameters_Info(pos, n, up, 20.0f, i % 3 == 2 ? 0.0f : 0.9f));
-        const Matrix3D local =
-            Matrix3D::shift(Vector3D(u(rng), u(rng), u(rng)) * 30) *
-            Matrix3D::rot(randomUnit(), u(rng) * 3) *
-            Matrix3D::scale(u(rng) < 0 ? -1.5 : 1.5, 1 + u(rng) * 0.5, u(rng) < 0 ? -0.8 : 0.8);
+        const double sz = u(rng) < 0 ? -0.8 : 0.8, sy = 1 + u(rng) * 0.5;
+        const double sx = u(rng) < 0 ? -1.5 : 1.5;
+        const double angle = u(rng) * 3;
+        const Vector3D axis = randomUnit();
+        const double tz = u(rng), ty = u(rng), tx = u(rng);
+        const Matrix3D local = Matrix3D::shift(Vector3D(tx, ty, tz) * 30) *
+                               Matrix3D::rot(axis, angle) * Matrix3D::scale(sx, sy, sz);
         r.setLocalCSMatrix(local);
         mirrored += r.GetLocalCSMatrixParity();
         RecordingSink* sink = new RecordingSink(64, 48);
@@ -615,7 +623,10 @@ TEST(PolygonRenderer, SurfaceIdIsNegativeExactlyForFacesTurnedAwayFromTheEye)
         const Vector3D centre = local.inversed() * (pos + n * (12 + 6 * u(rng)));
         GRenderablePolygon poly(3);
         for (int k = 0; k < 3; ++k)
-            poly.at(k)->position = centre + Vector3D(u(rng), u(rng), u(rng)) * 4;
+        {
+            const double z = u(rng), y = u(rng), x = u(rng);
+            poly.at(k)->position = centre + Vector3D(x, y, z) * 4;
+        }
         const Vector3D p0 = poly.at(0)->position;
         const Vector3D normal = (poly.at(1)->position - p0) * (poly.at(2)->position - p0);
         const double facing = normal.normalized() & r.fromLocalPointToEye(p0);
@@ -1145,8 +1156,11 @@ TEST(ScanConversion, RowsOfSamplesAreShadedAsOneByOne)
         {
             tris[t][k] =
                 Pt{u(rng) * W * 1.2 - 0.1 * W, u(rng) * H * 1.2 - 0.1 * H, 5 + 30 * u(rng)};
-            normals[t][k] =
-                t % 7 == 3 ? Vector3D() : Vector3D(u(rng) - 0.5, u(rng) - 0.5, -0.2 - u(rng));
+            if (t % 7 == 3)
+                continue;
+            // Drawn from the last coordinate to the first, one a statement.
+            const double z = -0.2 - u(rng), y = u(rng) - 0.5, x = u(rng) - 0.5;
+            normals[t][k] = Vector3D(x, y, z);
         }
     for (bool perspective : {false, true})
         for (int scheme : {0, 1})

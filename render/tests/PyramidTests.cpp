@@ -153,32 +153,59 @@ TEST(PyramidalZBuffer, RandomUpdatesAndTestsAgreeWithBruteForce)
         std::uniform_real_distribution<float> depth(0.0f, 100.0f);
         for (int step = 0; step < 400; ++step)
         {
+            // Every call's numbers drawn from its last argument to its first,
+            // one a statement: arguments have no order of their own.
             switch (op(rng))
             {
             case 0:
             case 1:
-                z.SetDepth(px(rng), py(rng), depth(rng));
-                break;
-            case 2:
-                z.PutPixel(px(rng), py(rng), depth(rng), RGB_Color(1, 2, 3));
-                break;
-            case 3:
-                z.HLine(px(rng), py(rng), depth(rng), px(rng), depth(rng), RGB_Color(), false);
-                break;
-            default:
-                z.FillTriangle(px(rng), py(rng), depth(rng), px(rng), py(rng), depth(rng), px(rng),
-                               py(rng), depth(rng), RGB_Color(), false);
+            {
+                const float d = depth(rng);
+                const int y = py(rng), x = px(rng);
+                z.SetDepth(x, y, d);
                 break;
             }
+            case 2:
+            {
+                const float d = depth(rng);
+                const int y = py(rng), x = px(rng);
+                z.PutPixel(x, y, d, RGB_Color(1, 2, 3));
+                break;
+            }
+            case 3:
+            {
+                const float d1 = depth(rng);
+                const int x1 = px(rng);
+                const float d0 = depth(rng);
+                const int y = py(rng), x0 = px(rng);
+                z.HLine(x0, y, d0, x1, d1, RGB_Color(), false);
+                break;
+            }
+            default:
+            {
+                const float d2 = depth(rng);
+                const int y2 = py(rng), x2 = px(rng);
+                const float d1 = depth(rng);
+                const int y1 = py(rng), x1 = px(rng);
+                const float d0 = depth(rng);
+                const int y0 = py(rng), x0 = px(rng);
+                z.FillTriangle(x0, y0, d0, x1, y1, d1, x2, y2, d2, RGB_Color(), false);
+                break;
+            }
+            }
             if (step % 50 == 0)
-                z.SetDepth(px(rng), py(rng), Empty); // a far write lowers nothing wrongly
+            {
+                const int y = py(rng), x = px(rng);
+                z.SetDepth(x, y, Empty); // a far write lowers nothing wrongly
+            }
         }
         ExpectInvariant(z);
         std::uniform_int_distribution<int> rx(-10, w + 5), ry(-10, h + 5),
             rs(1, std::max(w, h) + 10);
         for (int i = 0; i < 2000; ++i)
         {
-            const GRect r(rx(rng), ry(rng), rs(rng), rs(rng));
+            const int height = rs(rng), width = rs(rng), top = ry(rng), left = rx(rng);
+            const GRect r(left, top, width, height);
             const float d = depth(rng) + 10.0f;
             ASSERT_EQ(z.clipped_by_depth(r, d), BruteClipped(z, r, d))
                 << r.x << "," << r.y << " " << r.w << "x" << r.h << " at " << d;

@@ -563,7 +563,9 @@ TEST(RendererAALine, NeverWritesOutsideTheRasterOrNegligibleCoverage)
         if (i % 2)
         {
             const float w1 = width(rng), w2 = width(rng);
-            r.putAALine(x, y, 1.0f, coord(rng), coord(rng), 3.0f, w1, w2, GFColor(1, 1, 1), op);
+            // The far end's y drawn before its x: arguments have no order.
+            const auto y1 = coord(rng), x1 = coord(rng);
+            r.putAALine(x, y, 1.0f, x1, y1, 3.0f, w1, w2, GFColor(1, 1, 1), op);
             check(op, 0.75f * std::max(w1, w2));
             continue;
         }

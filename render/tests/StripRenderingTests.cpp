@@ -141,14 +141,32 @@ struct ShadedCase
     int scheme;
     GFilledPolygonRenderer::PolygonRendererType type;
     double increase;
+    /// Shaded by the whole picture's pixel of each sample, as a picture
+    /// looked up in the view's raster (a plane's mirror map) shades.
+    bool byPixel = false;
 };
 
 const ShadedCase kShadedCases[] = {
     {"perspective, 8 x 4, per pixel", true, 1, GFilledPolygonRenderer::PerPixel, 0.0},
     {"perspective, one sample, per vertex", true, 0, GFilledPolygonRenderer::PerVertex, 0.0},
+    {"perspective, per vertex, by pixel", true, 0, GFilledPolygonRenderer::PerVertex, 0.0, true},
+    {"parallel, per vertex, by pixel", false, 0, GFilledPolygonRenderer::PerVertex, 0.0, true},
     {"perspective, points", true, 0, GFilledPolygonRenderer::PerPixel, 0.5},
     {"parallel, 8 x 4, per pixel", false, 1, GFilledPolygonRenderer::PerPixel, 0.0},
     {"parallel, one sample, flat", false, 0, GFilledPolygonRenderer::Flat, 0.0},
+};
+
+/// A colour of the sample's pixel in the whole picture.
+class PixelEvaluator : public GRendererEvaluator
+{
+public:
+    void calculate_color(SurfaceLocalParameters& s, GRenderer& renderer) override
+    {
+        const GPoint& origin = renderer.picture_origin();
+        const long x = s.output.x + origin.x, y = s.output.y + origin.y;
+        s.output.color = GFColor(float(x & 15) / 15, float(y & 15) / 15, 0.5f);
+        s.output.opacity = 1.0f;
+    }
 };
 
 /// A renderer of the shaded scene: Lambert shading from one light.
@@ -157,7 +175,8 @@ class ShadedRenderer : public GFilledPolygonRenderer
 public:
     ShadedRenderer()
     {
-        setEvaluator(&m_lambert, false);
+        setEvaluator(Current.byPixel ? static_cast<GRendererEvaluator*>(&m_pixel) : &m_lambert,
+                     false);
         set_antialiasing_scheme(Current.scheme);
         set_renderer_type(Current.type);
         set_increase(Current.increase);
@@ -167,6 +186,7 @@ public:
 
 private:
     LambertEvaluator m_lambert{GFColor(0.9f, 0.7f, 0.4f), Vector3D(0.3, -0.5, -1.0), 0.1f};
+    PixelEvaluator m_pixel;
 };
 ShadedCase ShadedRenderer::Current = kShadedCases[0];
 } // namespace

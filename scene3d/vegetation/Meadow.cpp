@@ -365,8 +365,11 @@ void Clump::draw(GRenderer& renderer, RendererType type, long seed, Meadow* mead
     for (long i = 0; i < last; ++i)
     {
         const long w = -i * seed;
-        const Vector2D p(m_position.x + Math::Rand(m_clump.clumpsRadius) / scale,
-                         m_position.y + Math::Rand(m_clump.clumpsRadius) / scale);
+        // y drawn before x, one a statement: arguments have no order of
+        // their own, and builds of every compiler place the clumps alike.
+        const double dy = Math::Rand(m_clump.clumpsRadius) / scale;
+        const double dx = Math::Rand(m_clump.clumpsRadius) / scale;
+        const Vector2D p(m_position.x + dx, m_position.y + dy);
         const bool refused =
             (block->avoidRoads && meadow && meadow->on_the_road(block->make_pos(p)) != 0) ||
             (outline && meadow && !meadow->point_inside_area(p));

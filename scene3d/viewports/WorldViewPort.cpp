@@ -988,41 +988,56 @@ namespace
 {
 constexpr char kLastPictureName[] = "~MRVTMP.JPG";
 
-/// The folder of the last rendered picture, made on the first call.
-const std::string& LastPictureFolder(bool make)
+/// The last rendered picture's folder and name, made on the first call
+/// after the start or after their removal (a picture kept after the
+/// removal goes into a folder made afresh, not the one gone); under the
+/// lock.
+struct LastPicture
 {
-    static std::string folder;
-    static bool tried = false;
-    if (make && !tried)
-    {
-        tried = true;
-        char temporary[MAX_PATH + 1] = {};
-        char made[MAX_PATH] = {};
-        const DWORD n = GetTempPathA(sizeof temporary, temporary);
-        if (n > 0 && n < sizeof temporary && MrvCreatePrivateFolder(temporary, "mrv-", made))
-            folder = made;
-    }
-    return folder;
+    std::mutex lock;
+    std::string folder;
+    GString name;
+    bool tried = false;
+};
+
+LastPicture& TheLastPicture()
+{
+    static LastPicture last;
+    return last;
 }
 } // namespace
 
 const GString& WorldViewPort::GetLastRenderedPictureFileName()
 {
-    static const GString name = []
+    LastPicture& last = TheLastPicture();
+    const std::lock_guard<std::mutex> hold(last.lock);
+    if (!last.tried)
     {
-        const std::string& folder = LastPictureFolder(true);
-        return folder.empty() ? GString() : GString((folder + kLastPictureName).c_str());
-    }();
-    return name;
+        last.tried = true;
+        char temporary[MAX_PATH + 1] = {};
+        char made[MAX_PATH] = {};
+        const DWORD n = GetTempPathA(sizeof temporary, temporary);
+        if (n > 0 && n < sizeof temporary && MrvCreatePrivateFolder(temporary, "mrv-", made))
+        {
+            last.folder = made;
+            last.name = GString((last.folder + kLastPictureName).c_str());
+        }
+    }
+    return last.name;
 }
 
 void WorldViewPort::RemoveLastRenderedPicture()
 {
-    const std::string& folder = LastPictureFolder(false);
-    if (folder.empty())
-        return;
-    ::DeleteFileA((folder + kLastPictureName).c_str());
-    ::RemoveDirectoryA(folder.c_str());
+    LastPicture& last = TheLastPicture();
+    const std::lock_guard<std::mutex> hold(last.lock);
+    if (!last.folder.empty())
+    {
+        ::DeleteFileA((last.folder + kLastPictureName).c_str());
+        ::RemoveDirectoryA(last.folder.c_str());
+    }
+    last.folder.clear();
+    last.name = GString();
+    last.tried = false;
 }
 
 void WorldViewPort::saveLastRenderedPicture()

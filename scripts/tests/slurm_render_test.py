@@ -402,7 +402,8 @@ class Farm(unittest.TestCase):
         """Every frame done, its picture a single process's, and said
         rendered once; a frame the `lost` computer marked done may lack its
         line, which dies with the node when it is lost between the mark and
-        the line."""
+        the line. `same_pictures` off leaves the pictures unchecked, for a
+        job of other frames or size than the single process's."""
         folder = os.path.dirname(job)
         self.assertEqual(frame_marks(job), all_done(frames), self.cluster.logs())
         said = rendered(folder, *extra)

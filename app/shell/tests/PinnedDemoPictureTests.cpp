@@ -123,13 +123,11 @@ TEST(PinnedDemoPictures, TheDemoThroughViewPortsOfTheSoftwareTypes)
         RendererType type;
         bool abuffer;
         uint64_t fingerprint;
-        /// Pixels that may differ on four threads.
-        long threadedPixels;
     };
     const Case cases[] = {
-        {"demo-view-vertex", RendererType::SoftwareVertex, false, 0x6a81f145a0b5cabfull, 40},
-        {"demo-view-pixel", RendererType::SoftwarePixel, false, 0x4171d5c3982a680eull, 0},
-        {"demo-view-pixel-abuffer", RendererType::SoftwarePixel, true, 0x4171d5c3982a680eull, 0},
+        {"demo-view-vertex", RendererType::SoftwareVertex, false, 0x6a81f145a0b5cabfull},
+        {"demo-view-pixel", RendererType::SoftwarePixel, false, 0x4171d5c3982a680eull},
+        {"demo-view-pixel-abuffer", RendererType::SoftwarePixel, true, 0x4171d5c3982a680eull},
     };
     for (const Case& c : cases)
     {
@@ -137,7 +135,6 @@ TEST(PinnedDemoPictures, TheDemoThroughViewPortsOfTheSoftwareTypes)
         const PixelMap one = DemoView(c.type, c.abuffer, 1);
         ASSERT_EQ(one.get_width(), kPinnedDemoW);
         ExpectPinned(one, c.name, c.fingerprint);
-        EXPECT_LE(mrvtest::DifferingPixels(DemoView(c.type, c.abuffer, 4), one, 0),
-                  c.threadedPixels);
+        EXPECT_EQ(mrvtest::DifferingPixels(DemoView(c.type, c.abuffer, 4), one, 0), 0);
     }
 }

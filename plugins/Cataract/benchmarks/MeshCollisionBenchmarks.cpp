@@ -73,7 +73,9 @@ std::vector<ray_race::Ray> RockSteps()
         const double z = u(rng), phi = a(rng), theta = std::acos(z);
         const Vector3D out(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), z);
         s.origin = out * (RockRadiusAt(theta, phi) + 0.5);
-        Vector3D d = -out + Vector3D(u(rng), u(rng), u(rng)) * 0.5;
+        // Drawn from the last coordinate to the first, one a statement.
+        const double dz = u(rng), dy = u(rng), dx = u(rng);
+        Vector3D d = -out + Vector3D(dx, dy, dz) * 0.5;
         s.direction = d / d.length();
     }
     return steps;

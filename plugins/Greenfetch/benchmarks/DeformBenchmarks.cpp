@@ -40,7 +40,9 @@ struct Plant
         mesh.vertices.resize(kVertices);
         for (PlantVertex& v : mesh.vertices)
         {
-            v.setPosition(Vec3f(unit(random), unit(random) * 10, unit(random)));
+            // Drawn from the last coordinate to the first, one a statement.
+            const float z = unit(random), y = unit(random) * 10, x = unit(random);
+            v.setPosition(Vec3f(x, y, z));
             v.joint = int32_t(pick() % unsigned(joints));
             v.weight = unit(random);
         }
@@ -57,9 +59,12 @@ struct Plant
         geometry.updateJoints(true);
         geometry.saveRestPose();
         for (PlantJoint& joint : geometry.joints)
+        {
+            // The angle, then the axis from its last coordinate to its first.
+            const float angle = 0.2f * unit(random), z = unit(random), x = unit(random);
             joint.local = PlantMatrix::multiply(
-                joint.local, PlantMatrix::rotationAboutAxis(Vec3f(unit(random), 0, unit(random)),
-                                                            0.2f * unit(random)));
+                joint.local, PlantMatrix::rotationAboutAxis(Vec3f(x, 0, z), angle));
+        }
         // The anchor's copy: structure of arrays.
         for (const PlantVertex& v : geometry.vertices)
         {

@@ -152,7 +152,11 @@ void TriangulationInsert(benchmark::State& state)
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::vector<Vec2f> points;
     for (int i = 0; i < kPoints; ++i)
-        points.emplace_back(unit(random), unit(random));
+    {
+        // y drawn before x, one a statement: arguments have no order.
+        const float y = unit(random), x = unit(random);
+        points.emplace_back(x, y);
+    }
     for (auto _ : state)
     {
         Triangulation2D t;

@@ -106,9 +106,12 @@ TEST(PlantMatrix, InversesUndoTheirMatrix)
         // The rigid short cut gives what the elimination gives. (A turn about
         // a slanted axis is general: its rows are orthogonal only to within
         // rounding, and the test for rigid asks for exact zeros.)
-        const PlantMatrix rigid = PlantMatrix::multiply(
-            PlantMatrix::translation(Vec3f(value(random), value(random), value(random))),
-            PlantMatrix::rotationAboutAxis(Vec3f(0, 0, 1), value(random)));
+        // The angle, then the shift from its last coordinate to its first,
+        // one a statement: arguments have no order of their own.
+        const float angle = value(random), z = value(random), y = value(random), x = value(random);
+        const PlantMatrix rigid =
+            PlantMatrix::multiply(PlantMatrix::translation(Vec3f(x, y, z)),
+                                  PlantMatrix::rotationAboutAxis(Vec3f(0, 0, 1), angle));
         ASSERT_EQ(rigid.kind(), K::Kind_Rigid);
         float r[16];
         for (int i = 0; i < 16; ++i)

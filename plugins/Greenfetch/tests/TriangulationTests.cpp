@@ -110,7 +110,11 @@ TEST(Triangulation2D, RandomPointsMakeADelaunayTriangulation)
     std::mt19937 random(89);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int i = 0; i < kPoints; ++i)
-        t.points.emplace_back(unit(random), unit(random));
+    {
+        // y drawn before x, one a statement: arguments have no order.
+        const float y = unit(random), x = unit(random);
+        t.points.emplace_back(x, y);
+    }
     t.insertAll();
 
     // n inner points of a square triangulate into 2n + 2 triangles.

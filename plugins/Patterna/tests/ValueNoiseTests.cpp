@@ -26,7 +26,11 @@ TEST(ValueNoise, AllFormsMatchTheTranscriptionOnSeededPoints)
     Math::SetRand(77);
     std::vector<std::pair<double, double>> points;
     for (int i = 0; i < 100000; ++i)
-        points.emplace_back(Math::Rand(600.0), Math::Rand(600.0));
+    {
+        // y drawn before x, one a statement: arguments have no order.
+        const double y = Math::Rand(600.0), x = Math::Rand(600.0);
+        points.emplace_back(x, y);
+    }
     const long seeds[] = {0, 1, 8192, -7};
     const double smoothness[] = {0.0, 0.5, 1.0};
     int checked = 0;

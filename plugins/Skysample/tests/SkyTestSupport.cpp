@@ -41,12 +41,18 @@ std::vector<Vector3D> Directions(unsigned seed, int n, const Vector3D& near, dou
     std::mt19937 rng(seed);
     std::normal_distribution<double> gauss;
     std::vector<Vector3D> out;
+    // Every vector drawn from its last coordinate to its first, one a
+    // statement: arguments have no order of their own.
+    const auto drawn = [&]
+    {
+        const double z = gauss(rng), y = gauss(rng), x = gauss(rng);
+        return Vector3D(x, y, z);
+    };
     for (int i = 0; i < n; ++i)
-        out.push_back(Vector3D(gauss(rng), gauss(rng), gauss(rng)).normalized());
+        out.push_back(drawn().normalized());
     if (near.sqlength() > 0)
         for (int i = 0; i < n; ++i)
-            out.push_back(
-                (near + Vector3D(gauss(rng), gauss(rng), gauss(rng)) * spread).normalized());
+            out.push_back((near + drawn() * spread).normalized());
     return out;
 }
 

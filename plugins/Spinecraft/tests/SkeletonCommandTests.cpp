@@ -162,7 +162,11 @@ TEST_F(SkeletonCommands, DeletingFindsEveryRecordedNodeOfATurnedScaledLine)
     Points points;
     Math::SetRand(4711);
     for (int i = 0; i < 40; ++i)
-        points.emplace_back(Math::Rand(1000.0), Math::Rand(1000.0), Math::Rand(1000.0));
+    {
+        // Drawn from the last coordinate to the first, one a statement.
+        const double z = Math::Rand(1000.0), y = Math::Rand(1000.0), x = Math::Rand(1000.0);
+        points.emplace_back(x, y, z);
+    }
     ProjectableBrokenLine3D* line = Line(points);
     line->set_loc_matr(Matrix3D::shift(Vector3D(0.1, -17.3, 1e3 / 3)) *
                        Matrix3D::rot(Vector3D(0.3, 1.1, -2.7), 0.7) *

@@ -43,7 +43,11 @@ const std::vector<Vector3D>& Positions()
         std::vector<Vector3D> out(1 << 16);
         Math::SetRand(7);
         for (Vector3D& v : out)
-            v = Vector3D(Math::Rand() * 147, Math::Rand() * 147, Math::Rand() * 102);
+        {
+            // Drawn from the last coordinate to the first, one a statement.
+            const double z = Math::Rand() * 102, y = Math::Rand() * 147, x = Math::Rand() * 147;
+            v = Vector3D(x, y, z);
+        }
         return out;
     }();
     return p;

@@ -29,7 +29,11 @@ const std::vector<Vector2D>& ShadowPoints()
         std::vector<Vector2D> p;
         Math::SetRand(4321);
         for (int i = 0; i < 200000; ++i)
-            p.emplace_back(Math::Rand(500.0), Math::Rand(500.0));
+        {
+            // y drawn before x, one a statement: arguments have no order.
+            const double y = Math::Rand(500.0), x = Math::Rand(500.0);
+            p.emplace_back(x, y);
+        }
         return p;
     }();
     return points;

@@ -112,7 +112,9 @@ TEST(ShadowShader, ShadownessContrastAndSizeAtTheirEnds)
     sh.set_shadowness(0);
     for (int i = 0; i < 200; ++i)
     {
-        SurfaceLocalParameters s = GroundSample(coordinate(random), coordinate(random), grey);
+        // y drawn before x, one a statement: arguments have no order.
+        const double y = coordinate(random), x = coordinate(random);
+        SurfaceLocalParameters s = GroundSample(x, y, grey);
         EXPECT_TRUE(sh.doit(s, renderer));
         EXPECT_EQ(s.output.color.red, grey.red);
         EXPECT_EQ(s.output.color.blue, grey.blue);
@@ -140,7 +142,8 @@ TEST(ShadowShader, ShadownessContrastAndSizeAtTheirEnds)
     int ones = 0, zeros = 0;
     for (int i = 0; i < 500; ++i)
     {
-        const double v = sh.shadow_value(float(coordinate(random)), float(coordinate(random)));
+        const float y = float(coordinate(random)), x = float(coordinate(random));
+        const double v = sh.shadow_value(x, y);
         ASSERT_TRUE(v == 0.0 || v == 1.0) << v;
         (v == 1.0 ? ones : zeros)++;
     }

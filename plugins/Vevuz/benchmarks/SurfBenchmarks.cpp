@@ -166,9 +166,13 @@ struct DropletField
         Math::SetRand(5);
         for (int k = 0; k < kDroplets; ++k)
         {
-            const Vector3D p(10 + 1000 * Math::Rand(), 10 + 1000 * Math::Rand(),
-                             2 + 2 * Math::Rand());
-            const Vector3D v(Math::Rand() - 0.5, Math::Rand() - 0.5, Math::Rand());
+            // Drawn from the last coordinate to the first, one a statement:
+            // arguments have no order of their own.
+            const double pz = 2 + 2 * Math::Rand(), py = 10 + 1000 * Math::Rand(),
+                         px = 10 + 1000 * Math::Rand();
+            const Vector3D p(px, py, pz);
+            const double vz = Math::Rand(), vy = Math::Rand() - 0.5, vx = Math::Rand() - 0.5;
+            const Vector3D v(vx, vy, vz);
             start.emplace_back(p, v, 1.0, 0.5, 0.0, 40.0);
         }
     }
@@ -293,7 +297,9 @@ void DropletDrawing(benchmark::State& state)
     Math::SetRand(9);
     for (int k = 0; k < kDrawnDroplets; ++k)
     {
-        const Vector3D p(kSprayW * Math::Rand(), kSprayH * Math::Rand(), 10 * Math::Rand());
+        // Drawn from the last coordinate to the first, one a statement.
+        const double z = 10 * Math::Rand(), y = kSprayH * Math::Rand(), x = kSprayW * Math::Rand();
+        const Vector3D p(x, y, z);
         m.droplets().emplace_back(p, Vector3D(), 1.0, 4.0, 0.0, 40.0);
     }
     m.trail_length = 0;

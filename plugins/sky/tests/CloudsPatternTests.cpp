@@ -137,7 +137,10 @@ TEST(SkyMappingShell, RaysMeetTheShellWhereTheSphereIs)
     std::uniform_real_distribution<double> u(-1, 1), z(-0.5 * H, 0.9 * H);
     for (int i = 0; i < 10000; ++i)
     {
-        const Vector3D d = Unit(u(rng), u(rng), u(rng));
+        // Drawn from the last coordinate to the first, one a statement:
+        // arguments have no order of their own.
+        const double dz = u(rng), dy = u(rng), dx = u(rng);
+        const Vector3D d = Unit(dx, dy, dz);
         const Vector3D from(0, 0, z(rng));
         Vector3D p = from;
         double t;
@@ -160,7 +163,8 @@ TEST(SkyMappingShell, APointOnTheShellKeepsTheNearRootWithinTheTolerance)
         // A point placed on the shell, rounded a millimetre or two inside,
         // looking back in towards the ground as a shadow sample does.
         const Vector3D on(0, 0, m.m_atmosphere_h - below(rng));
-        const Vector3D in = Unit(u(rng), u(rng), -0.4 - std::fabs(u(rng)));
+        const double iz = -0.4 - std::fabs(u(rng)), iy = u(rng), ix = u(rng);
+        const Vector3D in = Unit(ix, iy, iz);
         double t;
         Vector3D p = on;
         m.intersect(in, nullptr, t, p, 1e-9);

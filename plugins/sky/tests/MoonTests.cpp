@@ -184,7 +184,11 @@ std::vector<Vector3D> Near(const Vector3D& centre, double spread, int n)
     std::uniform_real_distribution<double> u(-spread, spread);
     std::vector<Vector3D> out;
     for (int i = 0; i < n; ++i)
-        out.push_back((centre.normalized() + Vector3D(u(rng), u(rng), u(rng))).normalized());
+    {
+        // Drawn from the last coordinate to the first, one a statement.
+        const double z = u(rng), y = u(rng), x = u(rng);
+        out.push_back((centre.normalized() + Vector3D(x, y, z)).normalized());
+    }
     return out;
 }
 

@@ -29,9 +29,10 @@ void FillRandom(Z_Buffer& z, unsigned seed, int dmin, int dmax)
     for (long y = 0; y < z.get_height(); ++y)
         for (long x = 0; x < z.get_width(); ++x)
         {
-            z.SetPixel(x, y,
-                       RGB_Color((unsigned char)byte(rng), (unsigned char)byte(rng),
-                                 (unsigned char)byte(rng)));
+            // Blue drawn first, one a statement: arguments have no order.
+            const auto blue = (unsigned char)byte(rng), green = (unsigned char)byte(rng),
+                       red = (unsigned char)byte(rng);
+            z.SetPixel(x, y, RGB_Color(red, green, blue));
             z.SetDepth(x, y, float(depth(rng)));
         }
 }

@@ -76,8 +76,12 @@ TEST(CameraProjection, RandomCamerasAgreeWithPinholeModel)
     for (int k = 0; k < 200; ++k)
     {
         const double fov = deg(5 + (u(rng) + 1) / 2 * 165);
-        const Vector3D center(u(rng) * 100, u(rng) * 100, u(rng) * 100);
-        Vector3D dir(u(rng), u(rng), u(rng));
+        // Each vector's coordinates drawn from the last to the first, one a
+        // statement: arguments have no order of their own.
+        const double cz = u(rng) * 100, cy = u(rng) * 100, cx = u(rng) * 100;
+        const Vector3D center(cx, cy, cz);
+        const double dz = u(rng), dy = u(rng), dx = u(rng);
+        Vector3D dir(dx, dy, dz);
         if (dir.length() < 0.1)
             dir = Vector3D(0, 1, 0.2);
         const Vector3D target = center + dir.normalized() * (5 + (u(rng) + 1) * 50);
@@ -131,7 +135,9 @@ TEST(CameraProjection, EachPartIsTheWholeViewShiftedByItsOrigin)
             EXPECT_EQ(part.get_resolution().y, r.height());
             for (int n = 0; n < 200; ++n)
             {
-                const Vector3D p(u(rng) * 40, 20 + u(rng) * 15, u(rng) * 20);
+                // Drawn from the last coordinate to the first.
+                const double z = u(rng) * 20, y = 20 + u(rng) * 15, x = u(rng) * 40;
+                const Vector3D p(x, y, z);
                 const Vector2D a = part.getPoint(p);
                 const Vector2D b = full.getPoint(p);
                 EXPECT_NEAR(a.x, b.x - r.left(), 1e-6);

@@ -208,10 +208,17 @@ TEST(ShadowMask, FilteredLookupEqualsItsFormulaOnTheDumpedMap)
             light->shadowMap(0)->set_range(range);
             for (int k = 0; k < 3000; ++k)
             {
-                // Ground points and points on tilted receivers.
-                const Vector3D P(u(rng), u(rng), k % 3 == 0 ? 0.0 : 2 + u(rng) / 6);
-                Vector3D N =
-                    k % 3 == 0 ? Vector3D(0, 0, 1) : Vector3D(n(rng), n(rng), 1).normalized();
+                // Ground points and points on tilted receivers, drawn from
+                // the last coordinate to the first.
+                const double z = k % 3 == 0 ? 0.0 : 2 + u(rng) / 6;
+                const double y = u(rng), x = u(rng);
+                const Vector3D P(x, y, z);
+                Vector3D N(0, 0, 1);
+                if (k % 3 != 0)
+                {
+                    const double ny = n(rng), nx = n(rng);
+                    N = Vector3D(nx, ny, 1).normalized();
+                }
                 const double expected = FormulaLookup(*mask->getDepthBuffer(), mask->getProjector(),
                                                       range, mask->get_bias(), P, N);
                 const double got = mask->get_intensity(P, N);
@@ -331,7 +338,8 @@ TEST(ShadowMask, AStoredMapReadsBackWithoutRendering)
     std::uniform_real_distribution<double> u(-10, 10);
     for (int k = 0; k < 500; ++k)
     {
-        const Vector3D P(u(rng), u(rng), 0), N(0, 0, 1);
+        const double y = u(rng), x = u(rng);
+        const Vector3D P(x, y, 0), N(0, 0, 1);
         ASSERT_EQ(back.get_intensity(P, N), map->get_intensity(P, N));
     }
     // Written again, the map goes with it (the last camera is the one the
@@ -655,8 +663,8 @@ TEST(ShadowThreads, LookupsSeeWholeMapsWhileMapsAreSwapped)
                 std::uniform_real_distribution<double> u(-10, 10);
                 while (!stop.load())
                 {
-                    const double v =
-                        mask->get_intensity(Vector3D(u(rng), u(rng), 0), Vector3D(0, 0, 1));
+                    const double y = u(rng), x = u(rng);
+                    const double v = mask->get_intensity(Vector3D(x, y, 0), Vector3D(0, 0, 1));
                     bad += !(v == 0.0 || v == 1.0);
                     ++done;
                 }

@@ -229,7 +229,11 @@ inline std::vector<Vector3D> GroundPoints(int n, double half, unsigned seed)
     std::uniform_real_distribution<double> u(-half, half);
     std::vector<Vector3D> v;
     for (int i = 0; i < n; ++i)
-        v.emplace_back(u(rng), u(rng), 0.0);
+    {
+        // y drawn before x, one a statement: arguments have no order.
+        const double y = u(rng), x = u(rng);
+        v.emplace_back(x, y, 0.0);
+    }
     return v;
 }
 

@@ -158,7 +158,9 @@ TEST(UniformLight, SpotIntensityIsTheClosedFormWithAHardEdgeAtEqualAngles)
     int lit = 0, partly = 0;
     for (int i = 0; i < 10000; ++i)
     {
-        const Vector3D p(xy(rng), xy(rng), z(rng));
+        // Drawn from the last coordinate to the first, one a statement.
+        const double pz = z(rng), py = xy(rng), px = xy(rng);
+        const Vector3D p(px, py, pz);
         const double c = (p - P).normalized() & axis;
         const double f = std::cos(0.4), h = std::cos(0.25);
         const double k = c < f ? 0.0 : 2.0 * Smoothstep((c - f) / (h - f));
@@ -179,7 +181,9 @@ TEST(UniformLight, SpotIntensityIsTheClosedFormWithAHardEdgeAtEqualAngles)
     ASSERT_EQ(spot->getCosHotSpot(), spot->getCosFallOff());
     for (int i = 0; i < 10000; ++i)
     {
-        const Vector3D p(xy(rng), xy(rng), z(rng));
+        // Drawn from the last coordinate to the first, one a statement.
+        const double pz = z(rng), py = xy(rng), px = xy(rng);
+        const Vector3D p(px, py, pz);
         const float red = spot->get_intensity(r, p, Vector3D(0, 0, 1)).red;
         EXPECT_TRUE(red == 0.0f || red == 2.0f) << red;
     }
@@ -272,7 +276,10 @@ TEST(UniformLight, ARowOfShadowedPointsIsLitAsEachPointAlone)
     std::uniform_real_distribution<double> tilt(-0.3, 0.3);
     std::vector<Vector3D> normals;
     for (size_t i = 0; i < points.size(); ++i)
-        normals.push_back(Vector3D(tilt(rng), tilt(rng), 1).normalized());
+    {
+        const double ny = tilt(rng), nx = tilt(rng);
+        normals.push_back(Vector3D(nx, ny, 1).normalized());
+    }
     for (UniformLightLight::LightType type :
          {UniformLightLight::Point, UniformLightLight::Parallel, UniformLightLight::Spot,
           UniformLightLight::Volumetric})

@@ -75,7 +75,9 @@ TEST(PointArray, InsideAndWeightAgreeWithIndependentTests)
         a.set_opacity(0.8);
         for (int k = 0; k < 250; ++k)
         {
-            const GPoint p(coord(rng), coord(rng));
+            // y drawn before x, one a statement: arguments have no order.
+            const int y = coord(rng), x = coord(rng);
+            const GPoint p(x, y);
             double d = 1e300;
             for (size_t i = 0; i < poly.size(); ++i)
                 d = std::min(d, SegmentDistance(poly[i], poly[(i + 1) % poly.size()], p.x, p.y));

@@ -156,7 +156,11 @@ TEST(LineWalker, SeededSegmentsWalkTheErrorRule)
     std::uniform_real_distribution<double> x(0, W), y(0, H), z(1, 100);
     for (int i = 0; i < 1000; ++i)
     {
-        const Segment s({x(rng), y(rng), z(rng)}, {x(rng), y(rng), z(rng)});
+        // The far end drawn before the near one, one a statement: arguments
+        // have no order of their own.
+        const double x1 = x(rng), y1 = y(rng), z1 = z(rng);
+        const double x0 = x(rng), y0 = y(rng), z0 = z(rng);
+        const Segment s({x0, y0, z0}, {x1, y1, z1});
         const std::vector<Pixel> walked = Walk(r, s, i % 2 == 0);
         const std::vector<Pixel> expected = Expected(s.p[0].x, s.p[0].y, s.p[1].x, s.p[1].y);
         ASSERT_EQ(walked.size(), expected.size()) << i;
@@ -177,7 +181,8 @@ TEST(LineWalker, StripsWalkThePixelsOfTheWholePicture)
     std::uniform_real_distribution<double> x(0, W), y(0, H);
     for (int i = 0; i < 200; ++i)
     {
-        const Segment s({x(rng), y(rng), 5}, {x(rng), y(rng), 9});
+        const double x1 = x(rng), y1 = y(rng), x0 = x(rng), y0 = y(rng);
+        const Segment s({x0, y0, 5}, {x1, y1, 9});
         const std::vector<Pixel> all = Walk(whole, s, true);
         std::vector<Pixel> pieces;
         for (int strip = 0; strip < 5; ++strip)

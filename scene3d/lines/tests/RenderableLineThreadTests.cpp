@@ -43,8 +43,11 @@ std::vector<ThreadSegment> Segments()
         ThreadSegment s;
         for (int k = 0; k < 2; ++k)
         {
-            s.p[k] = Vector3D(x(rng), y(rng), z(rng));
-            s.n[k] = Vector3D(u(rng), u(rng), -1).normalized();
+            // Drawn from the last coordinate to the first, one a statement.
+            const double pz = z(rng), py = y(rng), px = x(rng);
+            s.p[k] = Vector3D(px, py, pz);
+            const double ny = u(rng), nx = u(rng);
+            s.n[k] = Vector3D(nx, ny, -1).normalized();
             s.c[k] = Vector2D(k, 1 - k);
         }
         s.width = i % 3 == 0 ? 0.0 : 0.5 + (i % 5);

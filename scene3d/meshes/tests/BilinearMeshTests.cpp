@@ -33,7 +33,11 @@ BilinearMesh* Jittered(unsigned short nu, unsigned short nv, std::mt19937& rng, 
     auto* m = new BilinearMesh(nu, nv);
     for (unsigned short u = 0; u < nu; ++u)
         for (unsigned short v = 0; v < nv; ++v)
-            m->set_vertex(u, v, Vector3D(u + j(rng), v + j(rng), h(rng)));
+        {
+            // Drawn from the last coordinate to the first, one a statement.
+            const double z = h(rng), dy = j(rng), dx = j(rng);
+            m->set_vertex(u, v, Vector3D(u + dx, v + dy, z));
+        }
     m->collect_triangles();
     return m;
 }
@@ -139,7 +143,10 @@ TEST(BilinearMesh, RaysHitAsBruteForce)
     for (int i = 0; i < 1000; ++i)
     {
         const double up = (i % 5 == 0) ? 1 : -1; // every fifth ray points away
-        const Vector3D o(x(rng), y(rng), 3), d(dir(rng), dir(rng), up);
+        const double oy = y(rng), ox = x(rng);
+        const Vector3D o(ox, oy, 3);
+        const double dy = dir(rng), dx = dir(rng);
+        const Vector3D d(dx, dy, up);
         double best = 1e300;
         bool want = false;
         Vector3D ref;

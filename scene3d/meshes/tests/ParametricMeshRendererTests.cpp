@@ -175,7 +175,9 @@ TEST(RenderableMeshSeams, WrappedTrianglesSplitAtTheSeam)
         for (int i = 0; i < 3; ++i)
         {
             SurfaceLocalParameters& p = *tri.at(i);
-            p.position = Vector3D(x(rng), x(rng), x(rng));
+            // Drawn from the last coordinate to the first, one a statement.
+            const double pz = x(rng), py = x(rng), px = x(rng);
+            p.position = Vector3D(px, py, pz);
             p.normal = Vector3D(0, 0, 1);
             const double c = (i == 0) == (round % 2 == 0) ? near(rng) : far(rng);
             (direction == 0 ? p.u : p.v) = float(c);

@@ -260,14 +260,20 @@ TEST(ParametricMeshGrid, RayCrossesTriangleAsBruteForce)
     std::uniform_real_distribution<double> h(-0.4, 0.4), any(-1, 1);
     for (unsigned short v = 0; v < 5; ++v)
         for (unsigned short u = 0; u < 6; ++u)
-            g.set_vertex(u, v, Vector3D(u + h(rng) * 0.5, v + h(rng) * 0.5, h(rng)));
+        {
+            // Drawn from the last coordinate to the first, one a statement.
+            const double z = h(rng), dy = h(rng) * 0.5, dx = h(rng) * 0.5;
+            g.set_vertex(u, v, Vector3D(u + dx, v + dy, z));
+        }
     int hits = 0;
     for (int i = 0; i < 1000; ++i)
     {
         const int u = int(rng() % 6), v = int(rng() % 5);
         const bool first = rng() % 2;
-        const Vector3D o(u + 0.5 + any(rng), v + 0.5 + any(rng), 3);
-        const Vector3D d(any(rng) * 0.3, any(rng) * 0.3, -1);
+        const double oy = any(rng), ox = any(rng);
+        const Vector3D o(u + 0.5 + ox, v + 0.5 + oy, 3);
+        const double dy = any(rng) * 0.3, dx = any(rng) * 0.3;
+        const Vector3D d(dx, dy, -1);
         Vector3D hit, ref;
         float s = -1, t = -1;
         const bool got = g.ray_crosses_triangle(o, d, u, v, first, hit, s, t);

@@ -20,15 +20,32 @@ using namespace scenetest;
 
 namespace
 {
+// A random grid's corner and spacing, drawn from the last to the first, one
+// a statement: arguments have no order of their own.
+struct GridPlacement
+{
+    float x0, y0, dx, dy;
+    static GridPlacement Drawn(std::mt19937& rng)
+    {
+        GridPlacement p;
+        p.dy = float(std::uniform_real_distribution<>(0.3, 2)(rng));
+        p.dx = float(std::uniform_real_distribution<>(0.3, 2)(rng));
+        p.y0 = float(std::uniform_real_distribution<>(-50, 50)(rng));
+        p.x0 = float(std::uniform_real_distribution<>(-50, 50)(rng));
+        return p;
+    }
+};
+
 // Heights (i, j) of a random grid, kept beside the mesh.
 struct ProjectableMeshGrid
 {
     ProjectableMeshGrid(int nu, int nv, std::mt19937& rng)
-        : mesh(static_cast<unsigned short>(nu), static_cast<unsigned short>(nv),
-               float(std::uniform_real_distribution<>(-50, 50)(rng)),
-               float(std::uniform_real_distribution<>(-50, 50)(rng)),
-               float(std::uniform_real_distribution<>(0.3, 2)(rng)),
-               float(std::uniform_real_distribution<>(0.3, 2)(rng)))
+        : ProjectableMeshGrid(nu, nv, rng, GridPlacement::Drawn(rng))
+    {
+    }
+    ProjectableMeshGrid(int nu, int nv, std::mt19937& rng, const GridPlacement& p)
+        : mesh(static_cast<unsigned short>(nu), static_cast<unsigned short>(nv), p.x0, p.y0, p.dx,
+               p.dy)
     {
         std::uniform_real_distribution<> h(-20, 20);
         for (int i = 0; i < nu; ++i)
@@ -235,10 +252,14 @@ int AgreeingRays(ProjectableMesh& m, int rays, std::mt19937& rng, int& hits)
     {
         // Origins above, beside and inside the box, in every direction
         // that is not vertical.
-        const Vector3D o = box.getOrigin() + Vector3D(box.getXlen() * (unit(rng) * 1.6 - 0.3),
-                                                      box.getYlen() * (unit(rng) * 1.6 - 0.3),
-                                                      box.getZlen() * (unit(rng) * 2.5 - 0.2));
-        Vector3D d(sym(rng), sym(rng), sym(rng) - 0.5);
+        // Drawn from the last coordinate to the first, one a statement:
+        // arguments have no order of their own.
+        const double oz = unit(rng) * 2.5 - 0.2, oy = unit(rng) * 1.6 - 0.3,
+                     ox = unit(rng) * 1.6 - 0.3;
+        const Vector3D o =
+            box.getOrigin() + Vector3D(box.getXlen() * ox, box.getYlen() * oy, box.getZlen() * oz);
+        const double dz = sym(rng) - 0.5, dy = sym(rng), dx = sym(rng);
+        Vector3D d(dx, dy, dz);
         d = d / d.length();
         Vector3D a, b;
         float s, t;

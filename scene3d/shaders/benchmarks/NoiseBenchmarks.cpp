@@ -104,7 +104,11 @@ std::vector<Vector3D> Points(size_t n)
     std::uniform_real_distribution<double> c(-100.0, 100.0);
     std::vector<Vector3D> p(n);
     for (auto& v : p)
-        v = Vector3D(c(gen), c(gen), c(gen));
+    {
+        // Drawn from the last coordinate to the first, one a statement.
+        const double z = c(gen), y = c(gen), x = c(gen);
+        v = Vector3D(x, y, z);
+    }
     return p;
 }
 

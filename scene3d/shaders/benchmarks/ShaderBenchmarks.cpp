@@ -37,7 +37,9 @@ std::vector<std::unique_ptr<GRenderablePolygon>> Triangles()
         {
             const double a = k * 2.0943951023931953 + i;
             p->at(k)->position = Vector3D(cx + 35 * std::cos(a), cy + 35 * std::sin(a), cz);
-            p->at(k)->normal = Vector3D(t(rng), t(rng), -1).normalized();
+            // y drawn before x, one a statement: arguments have no order.
+            const double ny = t(rng), nx = t(rng);
+            p->at(k)->normal = Vector3D(nx, ny, -1).normalized();
             p->at(k)->eye_direction = Vector3D(0, 0, -1);
         }
         out.push_back(std::move(p));

@@ -44,7 +44,11 @@ inline PixelMap& Picture()
         PixelMap m(kSize, kSize, AbstractImage::RGB);
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x)
-                m.set_pixel(x, y, RGB_Color(uint8_t(rng()), uint8_t(rng()), uint8_t(rng())));
+            {
+                // Blue drawn first, one a statement: arguments have no order.
+                const uint8_t blue = uint8_t(rng()), green = uint8_t(rng()), red = uint8_t(rng());
+                m.set_pixel(x, y, RGB_Color(red, green, blue));
+            }
         return m;
     }();
     return picture;

@@ -200,8 +200,12 @@ TEST(Noise, Invariants)
     const int count = 20000;
     for (int i = 0; i < count; ++i)
     {
-        const Vector2D q(cell(gen), cell(gen));
-        const Vector3D r(cell(gen), cell(gen), cell(gen));
+        // Drawn from the last coordinate to the first, one a statement:
+        // arguments have no order of their own.
+        const double qy = cell(gen), qx = cell(gen);
+        const Vector2D q(qx, qy);
+        const double rz = cell(gen), ry = cell(gen), rx = cell(gen);
+        const Vector3D r(rx, ry, rz);
         ASSERT_EQ(NoisyEffects::noise(q), 0.0);
         ASSERT_EQ(NoisyEffects::noise(r), 0.0);
         const double x = coord(gen), y = coord(gen), z = coord(gen);

@@ -26,8 +26,13 @@ inline PixelMap Seeded(int w, int h, int format, unsigned seed)
     PixelMap m(w, h, format);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            m.set_pixel(x, y,
-                        RGBA_Color(uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())));
+        {
+            // Alpha drawn first, then blue, green and red, one a statement:
+            // arguments have no order of their own.
+            const uint8_t alpha = uint8_t(rng()), blue = uint8_t(rng()), green = uint8_t(rng()),
+                          red = uint8_t(rng());
+            m.set_pixel(x, y, RGBA_Color(red, green, blue, alpha));
+        }
     return m;
 }
 

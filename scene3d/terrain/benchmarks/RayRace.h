@@ -39,8 +39,11 @@ inline std::vector<Ray> RaysFromAbove(const Vector3D& lo, const Vector3D& hi, do
     std::vector<Ray> rays(count);
     for (Ray& r : rays)
     {
-        r.origin = Vector3D(x(rng), y(rng), height);
-        const Vector3D d(t(rng), t(rng), -1);
+        // y drawn before x, one a statement: arguments have no order.
+        const double oy = y(rng), ox = x(rng);
+        r.origin = Vector3D(ox, oy, height);
+        const double dy = t(rng), dx = t(rng);
+        const Vector3D d(dx, dy, -1);
         r.direction = d / d.length();
     }
     return rays;

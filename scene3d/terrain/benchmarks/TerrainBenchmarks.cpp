@@ -83,7 +83,11 @@ std::vector<Vector3D> QueryPoints(size_t n)
     std::uniform_real_distribution<> c(0, kSide - 1);
     std::vector<Vector3D> p(n);
     for (Vector3D& v : p)
-        v = Vector3D(c(rng), c(rng), 0);
+    {
+        // y drawn before x, one a statement: arguments have no order.
+        const double y = c(rng), x = c(rng);
+        v = Vector3D(x, y, 0);
+    }
     return p;
 }
 

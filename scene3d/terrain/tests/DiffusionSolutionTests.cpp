@@ -51,8 +51,10 @@ TEST(DiffusionSolutionTest, ThomasSolveAgreesWithLapack)
         {
             a[i] = i ? off(gen) : 0.0;
             c[i] = i < n - 1 ? off(gen) : 0.0;
-            b[i] = (std::fabs(a[i]) + std::fabs(c[i]) + 0.1 + std::fabs(off(gen))) *
-                   (off(gen) < 0 ? -1.0 : 1.0);
+            // The size drawn before the sign, one a statement: operands
+            // have no order of their own.
+            const double size = std::fabs(a[i]) + std::fabs(c[i]) + 0.1 + std::fabs(off(gen));
+            b[i] = size * (off(gen) < 0 ? -1.0 : 1.0);
             f[i] = 100.0 * off(gen);
         }
         LinearDiffusionEquationSolution::Progon(n - 1, a.data(), b.data(), c.data(), f.data(),

@@ -137,21 +137,28 @@ void Agree(ParametricMesh& mesh, int rays, unsigned seed, bool horizontal)
     int hits = 0;
     for (int r = 0; r < rays; ++r)
     {
-        Vector3D o(lo.x + (hi.x - lo.x) * (unit(random) * 1.4 - 0.2),
-                   lo.y + (hi.y - lo.y) * (unit(random) * 1.4 - 0.2),
-                   lo.z + (hi.z - lo.z) * (unit(random) * 3 - 0.5));
-        Vector3D d;
-        switch (r % 3)
+        // Every vector drawn from its last coordinate to its first, one a
+        // statement: arguments have no order of their own.
+        const double oz = unit(random) * 3 - 0.5, oy = unit(random) * 1.4 - 0.2,
+                     ox = unit(random) * 1.4 - 0.2;
+        Vector3D o(lo.x + (hi.x - lo.x) * ox, lo.y + (hi.y - lo.y) * oy, lo.z + (hi.z - lo.z) * oz);
+        Vector3D d(0, 0, -1);
+        if (r % 3 == 1)
         {
-        case 0:
-            d = Vector3D(0, 0, -1);
-            break;
-        case 1:
-            d = Vector3D(unit(random) - 0.5, unit(random) - 0.5, -unit(random) * 0.3 - 0.02);
-            break;
-        default:
-            d = horizontal ? Vector3D(unit(random) - 0.5, unit(random) * 2 - 1, unit(random) - 0.5)
-                           : Vector3D(unit(random) * 4 - 2, unit(random) * 4 - 2, -1);
+            const double dz = -unit(random) * 0.3 - 0.02, dy = unit(random) - 0.5,
+                         dx = unit(random) - 0.5;
+            d = Vector3D(dx, dy, dz);
+        }
+        else if (r % 3 == 2 && horizontal)
+        {
+            const double dz = unit(random) - 0.5, dy = unit(random) * 2 - 1,
+                         dx = unit(random) - 0.5;
+            d = Vector3D(dx, dy, dz);
+        }
+        else if (r % 3 == 2)
+        {
+            const double dy = unit(random) * 4 - 2, dx = unit(random) * 4 - 2;
+            d = Vector3D(dx, dy, -1);
         }
         // The ray in world coordinates.
         const Vector3D wo = toWorld * o, wd = toWorld & d;

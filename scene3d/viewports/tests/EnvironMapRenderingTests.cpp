@@ -141,7 +141,9 @@ TEST(EnvironMapRendering, CubeFacesShowTheWallEachDirectionReachesAndRenderOnce)
     int tested = 0, right = 0;
     while (tested < 4000)
     {
-        const Vector3D r(g(rng), g(rng), g(rng));
+        // Drawn from the last coordinate to the first, one a statement.
+        const double rz = g(rng), ry = g(rng), rx = g(rng);
+        const Vector3D r(rx, ry, rz);
         const double a[3] = {std::fabs(r.x), std::fabs(r.y), std::fabs(r.z)};
         const int axis = a[0] >= a[1] && a[0] >= a[2] ? 0 : (a[1] >= a[2] ? 1 : 2);
         const int first = axis == 0 ? 1 : 0, second = axis == 2 ? 1 : 2;

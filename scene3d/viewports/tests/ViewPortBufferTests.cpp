@@ -252,6 +252,11 @@ TEST(ViewPortBuffers, SavePictureAsAndSaveDepthBufferAsByCommand)
 TEST(ViewPortBuffers, LastRenderedPictureIsAJpegInAFolderOfTheUsersOwn)
 {
     ASSERT_TRUE(scenetest::JpegCodec().isLoaded()) << scenetest::JpegCodec().getError().c_str();
+    // A picture an earlier rendering of this process kept goes with its
+    // folder, and the setting comes back at the end.
+    WorldViewPort::RemoveLastRenderedPicture();
+    const bool keep = ViewPortSettings::NeedSaveLastRenderedPicture();
+    GScopeExit kept([keep] { ViewPortSettings::NeedSaveLastRenderedPicture(keep); });
     // A last picture that is not kept makes no folder (nor its name) for
     // it: both are made below.
     {
@@ -291,9 +296,16 @@ TEST(ViewPortBuffers, LastRenderedPictureIsAJpegInAFolderOfTheUsersOwn)
     view.saveLastRenderedPicture();
     EXPECT_EQ(mrvtest::IdentifyPicture(name.c_str(), "%m %wx%h"), "JPEG 16x8");
     EXPECT_EQ(mrvtest::ReadBytes(planted), std::vector<unsigned char>{'x'});
-    // At exit the picture and its folder go.
+    // At exit the picture and its folder go; one kept afterwards makes them
+    // anew, not writing into the folder gone.
     WorldViewPort::RemoveLastRenderedPicture();
     EXPECT_FALSE(std::filesystem::exists(path.parent_path()));
+    view.saveLastRenderedPicture();
+    const std::filesystem::path again(WorldViewPort::GetLastRenderedPictureFileName().c_str());
+    EXPECT_EQ(again.parent_path().parent_path(), std::filesystem::path(own.path()));
+    EXPECT_EQ(mrvtest::IdentifyPicture(again.c_str(), "%m %wx%h"), "JPEG 16x8");
+    WorldViewPort::RemoveLastRenderedPicture();
+    EXPECT_FALSE(std::filesystem::exists(again.parent_path()));
 }
 
 TEST(ViewPortBuffers, PreviewQuestionsOfAPlainViewPort)

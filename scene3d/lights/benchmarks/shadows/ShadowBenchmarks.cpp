@@ -48,9 +48,15 @@ const std::vector<Tri>& Triangles()
         std::vector<Tri> v(20000);
         for (Tri& t : v)
         {
-            const Vector3D c(xy(rng), xy(rng), z(rng));
+            // Every vector drawn from its last coordinate to its first, one
+            // a statement: arguments have no order of their own.
+            const double cz = z(rng), cy = xy(rng), cx = xy(rng);
+            const Vector3D c(cx, cy, cz);
             for (Vector3D& p : t.p)
-                p = c + Vector3D(d(rng), d(rng), d(rng));
+            {
+                const double pz = d(rng), py = d(rng), px = d(rng);
+                p = c + Vector3D(px, py, pz);
+            }
         }
         return v;
     }();
@@ -275,7 +281,11 @@ std::vector<Vector3D> LookupPoints(unsigned seed, double half)
     std::uniform_real_distribution<double> xy(-half, half), z(0, 10);
     std::vector<Vector3D> v(4096);
     for (Vector3D& p : v)
-        p = Vector3D(xy(rng), xy(rng), z(rng));
+    {
+        // Drawn from the last coordinate to the first, one a statement.
+        const double pz = z(rng), py = xy(rng), px = xy(rng);
+        p = Vector3D(px, py, pz);
+    }
     return v;
 }
 

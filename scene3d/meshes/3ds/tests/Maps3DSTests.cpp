@@ -35,7 +35,11 @@ PixelMap Random(int w, int h, unsigned seed)
     PixelMap m(w, h, AbstractImage::RGB);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            m.set_pixel(x, y, RGB_Color(uint8_t(rng()), uint8_t(rng()), uint8_t(rng())));
+        {
+            // Blue drawn first, one a statement: arguments have no order.
+            const uint8_t blue = uint8_t(rng()), green = uint8_t(rng()), red = uint8_t(rng());
+            m.set_pixel(x, y, RGB_Color(red, green, blue));
+        }
     return m;
 }
 

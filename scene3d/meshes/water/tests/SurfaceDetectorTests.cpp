@@ -63,7 +63,9 @@ TEST(SurfaceDetector, HighestOfTwoTurnedMeshes)
     int fromA = 0, fromB = 0;
     for (int k = 0; k < 2000; ++k)
     {
-        const Vector3D p(c(rng), c(rng), 100);
+        // y drawn before x, one a statement: arguments have no order.
+        const double y = c(rng), x = c(rng);
+        const Vector3D p(x, y, 100);
         // Each mesh's plane in world coordinates.
         const double xa = p.x - 3, za = 10 + 0.1 * xa;
         const double xr = p.x, yr = p.y - 2;
