@@ -34,4 +34,7 @@ void StripColumns(int columns, int n, int i, int& start, int& width);
 /// raster placed at its first column, a parallel view's eye moved along
 /// with the window's centre.
 ProjectorInfo StripView(const ProjectorInfo& whole, int start, int width);
+/// The same for the window of columns [x, x + width) and rows
+/// [y, y + height) of `whole`, rows counted from the top.
+ProjectorInfo WindowView(const ProjectorInfo& whole, int x, int y, int width, int height);
 } // namespace PictureRaster

@@ -646,6 +646,20 @@ GRect PictureRaster::ScreenRect(const Projector& view, const GBox& box, const GP
     return r;
 }
 
+namespace
+{
+/// A parallel view's eye moved along with its part's window centre.
+void CentreParallelEye(const ProjectorInfo& whole, ProjectorInfo& part)
+{
+    if (whole.isPerspective())
+        return;
+    const Vector3D d = whole.getLookDirection();
+    const double cx = part.getLeft() + part.getWidth() / 2;
+    const double cy = part.getBottom() + part.getHeight() / 2;
+    part.setEyePosition(Vector3D(cx - d.x, cy - d.y, -d.z));
+}
+} // namespace
+
 void PictureRaster::StripColumns(int columns, int n, int i, int& start, int& width)
 {
     const long long X = columns;
@@ -665,14 +679,26 @@ ProjectorInfo PictureRaster::StripView(const ProjectorInfo& whole, int start, in
     strip.setWidth(X > 0 ? W * double(width) / X : 0.0);
     strip.setResolutionOrigin(GPoint(start, 0));
     strip.setResolution(GPoint(width, whole.getYResolution()));
-    if (!whole.isPerspective())
-    {
-        const Vector3D d = whole.getLookDirection();
-        const double cx = strip.getLeft() + strip.getWidth() / 2;
-        const double cy = strip.getBottom() + strip.getHeight() / 2;
-        strip.setEyePosition(Vector3D(cx - d.x, cy - d.y, -d.z));
-    }
+    CentreParallelEye(whole, strip);
     return strip;
+}
+
+ProjectorInfo PictureRaster::WindowView(const ProjectorInfo& whole, int x, int y, int width,
+                                        int height)
+{
+    ProjectorInfo part = StripView(whole, x, width);
+    const double Y = whole.getYResolution();
+    const double H = whole.getHeight();
+    if (Y > 0)
+    {
+        part.setLeftBottom(
+            Vector2D(part.getLeft(), whole.getBottom() + H * (Y - double(y) - double(height)) / Y));
+        part.setHeight(H * double(height) / Y);
+    }
+    part.setResolutionOrigin(GPoint(x, y));
+    part.setResolution(GPoint(width, height));
+    CentreParallelEye(whole, part);
+    return part;
 }
 
 // --- streams ----------------------------------------------------------------------------

@@ -8,10 +8,12 @@
 #include "render/tests/fixtures/RenderFixtures.h"
 
 #include "math/PictureRaster.h"
+#include "math/Projector.h"
 #include "math/ViewportRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -323,5 +325,78 @@ TEST(StripRendering, LinesAndPointsAcrossStripBordersGiveTheWholePicturesPixels)
         ASSERT_GT(one.size(), size_t(100));
         for (int n : {2, 3, 4, 7})
             EXPECT_EQ(drawn(n), one) << n << " strips";
+    }
+}
+
+TEST(StripRendering, WindowsOfRowsAndColumnsDrawTheWholePicturesPixels)
+{
+    // A picture cut into windows of rows and columns, each window's
+    // renderer seeing only its part, into one depth buffer; pixels outside
+    // every window stay empty.
+    struct Cut
+    {
+        int x, y, w, h;
+    };
+    const std::vector<std::vector<Cut>> cuts = {
+        {{0, 0, kStripsW, 11}, {0, 11, kStripsW, kStripsH - 11}},
+        {{0, 0, 23, 17}, {23, 0, kStripsW - 23, 17}, {0, 17, 40, 20}, {40, 17, 21, 20}},
+        {{13, 5, 29, 19}},
+    };
+    for (const ShadedCase& c : kShadedCases)
+    {
+        if (c.increase != 0.0)
+            continue;
+        SCOPED_TRACE(c.name);
+        ShadedRenderer::Current = c;
+        const ProjectorInfo whole = StripsView(c.perspective);
+        const auto picture = [&](const std::vector<Cut>& windows)
+        {
+            Z_Buffer z(kStripsW, kStripsH);
+            for (const Cut& w : windows)
+            {
+                ShadedRenderer r;
+                r.setProjectorInfo(PictureRaster::WindowView(whole, w.x, w.y, w.w, w.h));
+                r.set_full_projector_info(whole, GRenderer::PictureViewport);
+                r.set_full_projector_info(whole, GRenderer::FullViewport);
+                r.setIO(new GRendererZBufferInputOutput(z), true);
+                DrawShadedScene(r);
+                // What looks through the window's own view (the sky's
+                // directions) sees the whole view's points.
+                Projector all;
+                all.setProjectorInfo(whole);
+                for (const auto& [px, py] : {std::pair{0, 0}, std::pair{w.w - 1, w.h - 1}})
+                {
+                    const Vector3D own = r.pixelToLocal(px, py);
+                    const Vector3D seen = all.pixelToLocal(w.x + px, w.y + py);
+                    EXPECT_NEAR((own - seen).length(), 0.0, 1e-9);
+                }
+            }
+            return z;
+        };
+        const Z_Buffer one = picture({{0, 0, kStripsW, kStripsH}});
+        for (const std::vector<Cut>& windows : cuts)
+        {
+            const Z_Buffer split = picture(windows);
+            long differing = 0, drawn = 0;
+            for (int y = 0; y < kStripsH; ++y)
+                for (int x = 0; x < kStripsW; ++x)
+                {
+                    const bool inside = std::any_of(windows.begin(), windows.end(),
+                                                    [&](const Cut& w) {
+                                                        return x >= w.x && x < w.x + w.w &&
+                                                               y >= w.y && y < w.y + w.h;
+                                                    });
+                    if (!inside)
+                    {
+                        differing += split.GetDepth(x, y) != Z_Buffer::EmptyDepth;
+                        continue;
+                    }
+                    drawn += one.GetDepth(x, y) != Z_Buffer::EmptyDepth;
+                    differing += one.GetPixel(x, y) != split.GetPixel(x, y) ||
+                                 one.GetDepth(x, y) != split.GetDepth(x, y);
+                }
+            EXPECT_GT(drawn, 100);
+            EXPECT_EQ(differing, 0) << windows.size() << " windows";
+        }
     }
 }

@@ -22,8 +22,6 @@ namespace
 /// The record written when the buffer kind is the depth buffer.
 constexpr uint8_t kVersionDepthBuffer = 6;
 constexpr uint8_t kEnvironMapShaderVersion = 7;
-/// How far, in scene units, a tilted normal moves the plane-map look-up.
-constexpr double kTiltReach = 10.0;
 } // namespace
 
 #define ENVIRON_TRACK(field)                                                                       \

@@ -232,6 +232,8 @@ public:
     G_DECLARE_META()
 
 protected:
+    /// How far, in scene units, a tilted normal moves the plane-map look-up.
+    static constexpr double kTiltReach = 10.0;
     /// I − 2(n·I)n with I the direction from the eye.
     static Vector3D ReflectionVector(const Vector3D& to_eye, const Vector3D& normal);
     /// The face the direction points to.
@@ -251,6 +253,12 @@ protected:
     /// The face rendered from the centre along its axis.
     PixelMap* BuildCubeFace(EMRenderInfo& info, int face);
     void PreparePlaneMap(EMRenderInfo& info, const GBox& box);
+    /// The columns and rows (x, y, width, height) of a plane map of
+    /// `columns` x `rows` that the object's look-ups can reach through
+    /// `view`, with a pixel to spare around them; false when that is not
+    /// known to be less than the whole map.
+    bool PlaneMapWindow(const EMRenderInfo& info, int columns, int rows,
+                        std::array<int, 4>& window) const;
     /// Leaves the scene's lines, projector managers, view targets and
     /// lights out of the maps.
     void InitCollections();
@@ -282,6 +290,9 @@ private:
     G3D_Object* m_object = nullptr;
     std::array<PixelMap*, kFaces> m_maps{};
     std::array<PixelMap*, 2> m_field_maps{};
+    /// The plane map last drawn only in its water's window (compared, never
+    /// read).
+    const PixelMap* m_windowedMap = nullptr;
     Vector3D m_centre;
     Matrix3D m_rotation;
     Matrix3D m_mirror;

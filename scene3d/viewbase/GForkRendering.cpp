@@ -80,6 +80,20 @@ void GForkRendering::set_view(const ViewRequest& request)
     m_flags |= InitialSet | FieldSet;
 }
 
+void GForkRendering::set_window(int x, int y, int width, int height)
+{
+    const bool whole = width <= 0 || height <= 0;
+    m_window[0] = whole ? 0 : x;
+    m_window[1] = whole ? 0 : y;
+    m_window[2] = whole ? 0 : width;
+    m_window[3] = whole ? 0 : height;
+}
+
+int GForkRendering::strip_columns() const
+{
+    return m_window[2] > 0 ? m_window[2] : int(m_view.view.getXResolution());
+}
+
 void GForkRendering::StripOf(int columns, int n, int i, int& start, int& width)
 {
     PictureRaster::StripColumns(columns, n, i, start, width);
@@ -112,11 +126,14 @@ void GForkRendering::build_renderers()
     for (int i = 0; i < m_count; ++i)
     {
         int start, width;
-        StripOf(m_view.view.getXResolution(), m_count, i, start, width);
+        StripOf(strip_columns(), m_count, i, start, width);
         GRenderer* r = create_renderer();
         if (!r)
             continue;
-        r->setProjectorInfo(StripInfo(m_view.view, start, width));
+        r->setProjectorInfo(m_window[2] > 0
+                                ? PictureRaster::WindowView(m_view.view, m_window[0] + start,
+                                                            m_window[1], width, m_window[3])
+                                : StripInfo(m_view.view, start, width));
         r->set_full_projector_info(m_view.whole, GRenderer::PictureViewport);
         r->set_full_projector_info(m_view.view, GRenderer::FullViewport);
         if (m_flags & FieldSet)

@@ -68,6 +68,12 @@ public:
     /// the request's field.
     void set_view(const ViewRequest& request);
     const ViewRequest& get_view() const { return m_view; }
+    /// Draws only the columns [x, x + width) and rows [y, y + height) of
+    /// the view, the strips cut over the window's columns; the whole view
+    /// again when width or height is 0.
+    void set_window(int x, int y, int width, int height);
+    /// The columns the strips are cut over: the window's, else the view's.
+    int strip_columns() const;
     const TGCollection<GRenderer>& get_renderers() const { return m_renderers; }
 
     void separate_main_thread(bool on) { setFlag(SeparateMain, on); }
@@ -153,6 +159,7 @@ private:
     unsigned char m_flags = SeparateStrips;
     int m_count = 0;
     unsigned m_number = 0;
+    int m_window[4] = {0, 0, 0, 0};
 };
 
 class OnePathCriticalSection : public GCriticalSection

@@ -32,6 +32,7 @@
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -79,8 +80,7 @@ EnvironMapForkRendering::~EnvironMapForkRendering()
 
 int EnvironMapForkRendering::get_strips_count() const
 {
-    return BalancedStripsCount(get_rendering_threads_count(),
-                               int(get_projector_info().getXResolution()));
+    return BalancedStripsCount(get_rendering_threads_count(), strip_columns());
 }
 
 GRenderer* EnvironMapForkRendering::create_renderer()
@@ -349,7 +349,10 @@ void EnvironMapShader::PreparePlaneMap(EMRenderInfo& info, const GBox& box)
     const ProjectorInfo& view = info.projector->getProjectorInfo();
     const int w = int(view.getXResolution() * m_map_scale);
     const int h = int(view.getYResolution() * m_map_scale);
-    if (m_generate == Never || w <= 0 || h <= 0)
+    // A map kept from a frame that drew only its water's window is drawn
+    // whole once it is kept.
+    const bool windowedKept = m_maps[0] && m_maps[0] == m_windowedMap;
+    if ((m_generate == Never && !windowedKept) || w <= 0 || h <= 0)
         return;
     const int field = CurrentFieldOfEnvironMaps();
     if (m_lock == LockReplay)
@@ -400,11 +403,83 @@ void EnvironMapShader::PreparePlaneMap(EMRenderInfo& info, const GBox& box)
     EvokeCallback(MapStarts, &record);
     EnvironMapForkRendering rendering(info, m_buffer_kind, &clipping);
     rendering.set_projector_info(mirrored);
+    // A map made anew for every frame is drawn only where this frame's
+    // look-ups reach it (a camera's parts and fields look up through the
+    // whole picture's view, which the map is made for).
+    std::array<int, 4> window{};
+    const bool windowed = m_generate == EveryFrame && PlaneMapWindow(info, w, h, window);
+    if (windowed)
+        rendering.set_window(window[0], window[1], window[2], window[3]);
     PixelMap* picture = rendering.render();
     EvokeCallback(MapEnds, &record);
     set_plane_map(picture);
+    m_windowedMap = windowed ? picture : nullptr;
     if (m_lock == LockRecord)
         store_plane_map(field, picture);
+}
+
+bool EnvironMapShader::PlaneMapWindow(const EMRenderInfo& info, int columns, int rows,
+                                      std::array<int, 4>& window) const
+{
+    const ProjectorInfo& view = info.projector->getProjectorInfo();
+    const int width = int(view.getXResolution()), height = int(view.getYResolution());
+    if (!info.object || width <= 1 || height <= 1 || columns <= 0 || rows <= 0)
+        return false;
+    // Every point a look-up projects: the object's box, in its own units
+    // and in the scene's, each grown across by the reach of a tilted unit
+    // normal (the look-up moves a point along the normal's x and y only).
+    const Matrix3D global = info.object->make_global();
+    const GBox own = info.object->bounding_box();
+    const Vector3D reach(kTiltReach, kTiltReach, 0.0);
+    GBasicBox grown, scene;
+    for (int i = 0; i < 8; ++i)
+    {
+        grown.add_point(own.get_vertex(i));
+        scene.add_point(global * own.get_vertex(i));
+    }
+    grown.grow(reach);
+    scene.grow(reach);
+    const GBox grownBox(grown);
+    for (int i = 0; i < 8; ++i)
+        scene.add_point(global * grownBox.get_vertex(i));
+    Projector camera;
+    camera.setProjectorInfo(view);
+    const GBox reached(scene);
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int i = 0; i < 8; ++i)
+    {
+        const Vector3D corner = reached.get_vertex(i);
+        // A point behind the view plane may project anywhere.
+        if (!(camera.getDepth(corner) > 0.0))
+            return false;
+        const Vector2D at = camera.getPoint(corner);
+        if (!std::isfinite(at.x) || !std::isfinite(at.y))
+            return false;
+        minX = i ? std::min(minX, at.x) : at.x;
+        maxX = i ? std::max(maxX, at.x) : at.x;
+        minY = i ? std::min(minY, at.y) : at.y;
+        maxY = i ? std::max(maxY, at.y) : at.y;
+    }
+    // The look-ups' pixels (a sample's own, a pixel to spare), clamped as
+    // the look-up clamps them, the picture's rows turned over.
+    constexpr double kSpare = 2.0;
+    const auto pixel = [](double v, int n)
+    { return int(std::clamp(std::floor(v), 0.0, double(n - 1))); };
+    const int px0 = pixel(minX - kSpare, width), px1 = pixel(maxX + kSpare, width);
+    const int py0 = height - 1 - pixel(maxY + kSpare, height);
+    const int py1 = height - 1 - pixel(minY - kSpare, height);
+    // The map's pixels the bilinear look-ups weigh, with one to spare.
+    const auto mapped = [](int p, int n, int m, int spare)
+    {
+        const double at = std::floor(double(m - 1) * double(p) / double(n - 1)) + spare;
+        return int(std::clamp(at, 0.0, double(m - 1)));
+    };
+    const int x0 = mapped(px0, width, columns, -1), x1 = mapped(px1, width, columns, 2);
+    const int y0 = mapped(py0, height, rows, -1), y1 = mapped(py1, height, rows, 2);
+    if (x1 < x0 || y1 < y0 || (x0 == 0 && y0 == 0 && x1 == columns - 1 && y1 == rows - 1))
+        return false;
+    window = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    return true;
 }
 
 // ---------------------------------------------------------------- the collector and the lock

@@ -12,7 +12,13 @@
 // Each map is an `EnvironMapForkRendering` (an `EMRenderInfo` of the object, view, type, the
 // scene's objects but the excluded ones and the object itself, the hidden switch and whether
 // filters run) through a depth or coverage buffer into a four-channel picture whose alpha is 0
-// where nothing was drawn; class-wide call-backs are told before and after each map. At
+// where nothing was drawn; class-wide call-backs are told before and after each map. A plane map
+// made anew every frame is drawn only in the window of columns and rows its object's look-ups can
+// reach (the object's box grown across by the ten units a tilted normal moves them, projected
+// through the view, with a pixel to spare), where it is the whole map's to the byte; the rest of
+// the picture stays undrawn, alpha 0. A camera's parts and fields look up through the whole
+// picture's view the map is made for; a windowed map that is then kept ("Never") is drawn whole at
+// its next preparation; a map saved to a file right after such a frame holds the window only. At
 // construction the scene's lines, projector managers, view targets and lights are excluded. The
 // application's "Water" command (37011) puts a water surface of 2^5 cells over 30.30303 with the
 // stock ripples into the scene, its "Clouds layer" command (37123) a labelled cloud layer.

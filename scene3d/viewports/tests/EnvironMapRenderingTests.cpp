@@ -19,6 +19,8 @@
 
 #include <memory>
 #include <random>
+#include <string>
+#include <utility>
 
 using namespace envscene;
 
@@ -434,4 +436,73 @@ TEST(EnvironMapRendering, ALakeMirrorsTheHillAndTheBallUnderTheClouds)
     ASSERT_GT(mirrored, 100);
     EXPECT_GE(red, mirrored * 9 / 10);
     EXPECT_TRUE(sheets::KeepForTheEye(picture, "shaders-water"));
+}
+
+TEST(EnvironMapRendering, AMapMadeEveryFrameIsDrawnWhereItsWaterLooksAndMirrorsAsAWholeMapDoes)
+{
+    // A pond much smaller than the view under a clouded sky, flat or
+    // tilted (whose normals move its look-ups): its map made for the frame
+    // is drawn only around the pond's reach, and the picture is the one a
+    // whole map (made at the first frame) gives, to the byte.
+    struct Frame
+    {
+        PixelMap picture;
+        long drawn = 0, pixels = 0;
+    };
+    const ProjectorInfo view = LookAt(Vector3D(0, -40, 12), Vector3D(0, 20, 4), 320, 240, 0.9f);
+    // `kept`: the map drawn every frame is kept after the frame ("Never")
+    // and a second frame drawn with it.
+    const auto frame =
+        [&](EnvironMapShader::Generate generate, double rise, int kind, bool kept = false)
+    {
+        EnvironSceneScope s;
+        auto* sky = new NewSkyWithClouds(1000.0f, 90.0f);
+        s.scene.insert(sky);
+        std::vector<Triangle> surface;
+        AddQuad(surface, Vector3D(-6, 0, 0), Vector3D(12, 0, rise), Vector3D(0, 6, rise));
+        auto* water = Painted(surface, GFColor(0.8f, 0.9f, 1.0f));
+        auto* shader = new EnvironMapShader;
+        shader->SetType(EnvironMapShader::PlaneMap);
+        shader->SetGenerate(generate);
+        shader->SetBufferKind(uint16_t(kind));
+        shader->SetKa(0.1f);
+        shader->SetKd(0);
+        shader->SetKs(0.9f);
+        *water + shader;
+        auto* ball = Painted(Ball(Vector3D(-2, 6, 4), 3), GFColor(1, 0, 0));
+        auto* far = Painted(Ball(Vector3D(30, 60, 10), 6), GFColor(0, 0, 1));
+        for (G3D_Object* o : {water, ball, far})
+            s.scene.insert(o);
+        Frame f{RenderObjects({sky, water, ball, far}, view, 3)};
+        if (kept)
+        {
+            shader->SetGenerate(EnvironMapShader::Never);
+            f.picture = RenderObjects({sky, water, ball, far}, view, 3);
+        }
+        if (const PixelMap* map = shader->GetMap())
+            for (int y = 0; y < map->get_height(); ++y)
+                for (int x = 0; x < map->get_width(); ++x, ++f.pixels)
+                    f.drawn += map->get_rgba_direct(x, y).alpha != 0;
+        return f;
+    };
+    for (const auto& [rise, kind] : {std::pair{0.0, int(EnvironMapShader::ZBuffer)},
+                                     std::pair{3.0, int(EnvironMapShader::ZBuffer)},
+                                     std::pair{3.0, int(EnvironMapShader::ABufferAntialiased)}})
+    {
+        SCOPED_TRACE(std::to_string(rise) + " rise, buffer kind " + std::to_string(kind));
+        const Frame every = frame(EnvironMapShader::EveryFrame, rise, kind);
+        const Frame whole = frame(EnvironMapShader::FirstFrame, rise, kind);
+        ASSERT_EQ(whole.drawn, whole.pixels);
+        EXPECT_GT(every.drawn, 0);
+        EXPECT_LT(every.drawn, every.pixels / 2);
+        long differing = 0;
+        for (int y = 0; y < view.getYResolution(); ++y)
+            for (int x = 0; x < view.getXResolution(); ++x)
+                differing += every.picture.get_pixel(x, y) != whole.picture.get_pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+    // A windowed map that is kept is drawn whole before it is used so.
+    const Frame kept =
+        frame(EnvironMapShader::EveryFrame, 0.0, int(EnvironMapShader::ZBuffer), true);
+    EXPECT_EQ(kept.drawn, kept.pixels);
 }
