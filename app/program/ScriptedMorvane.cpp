@@ -415,12 +415,15 @@ void SayItemsOf(HWND child, const char* name)
 }
 
 /// Whether the text of a read-only edit is cut: a line of it wider than
-/// the edit's text area, or more lines than the area holds. A field a
-/// person types into scrolls to what is typed.
+/// the edit's text area, or more lines than the area holds, where no
+/// scroll bar brings the rest into view. A field a person types into
+/// scrolls to what is typed.
 bool FieldCut(HWND w, const char* text)
 {
-    if (!(GetWindowLongA(w, GWL_STYLE) & ES_READONLY))
+    const LONG style = GetWindowLongA(w, GWL_STYLE);
+    if (!(style & ES_READONLY))
         return false;
+    const bool across = !(style & WS_HSCROLL), down = !(style & WS_VSCROLL);
     RECT area{};
     SendMessageA(w, EM_GETRECT, 0, LPARAM(&area));
     HDC dc = GetDC(w);
@@ -437,12 +440,12 @@ bool FieldCut(HWND w, const char* text)
         const int shown = n > 0 && line[n - 1] == '\r' ? n - 1 : n;
         SIZE need{0, 0};
         GetTextExtentPoint32A(dc, line, shown, &need);
-        cut = need.cx > area.right - area.left;
+        cut = across && need.cx > area.right - area.left;
         line = end ? end + 1 : line + n;
     }
     SelectObject(dc, old);
     ReleaseDC(w, dc);
-    return cut || lines * metrics.tmHeight > area.bottom - area.top;
+    return cut || (down && lines * metrics.tmHeight > area.bottom - area.top);
 }
 
 /// Whether the text of a shown button, static control or read-only edit is
