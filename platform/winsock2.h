@@ -14,7 +14,7 @@
 //
 // Of our own: MrvLoopbackPeerOwner tells which user (and, where the
 // system tells it, which process) holds the other end of a loopback
-// connection.
+// connection; MrvSendWithoutWaiting sends what a connection takes at once.
 //
 // The system's headers and the Winsock ones meet in no unit (`src/socket_sys.cpp` holds the
 // system's side). `MrvLoopbackPeerOwner` reads the kernel's table of TCP sockets for the user that
@@ -162,6 +162,10 @@ BOOL MrvLoopbackPeerOwner(SOCKET s, DWORD* userId, DWORD* processId);
 /// Whether the other end of a connected loopback socket belongs to the
 /// user this process runs as.
 BOOL MrvLoopbackPeerIsThisUser(SOCKET s);
+/// Sends what the connection takes now, never waiting for room (whatever
+/// SO_SNDTIMEO says): the bytes sent, or SOCKET_ERROR, WSAEWOULDBLOCK when
+/// it takes none now.
+int MrvSendWithoutWaiting(SOCKET s, const char* bytes, int length);
 /// The user this process runs as, as MrvLoopbackPeerOwner names users.
 DWORD MrvCurrentUserId();
 /// The name of a user as MrvLoopbackPeerOwner names them, or the user's

@@ -48,9 +48,24 @@ long PixelIndex(double v)
     return long(std::clamp(v, -1e9, 1e9));
 }
 
-/// RGB_Color(c) without branches: GFColor::FloatToUChar on the channel
+/// RGB_Color(c) without branches: GFColor::FloatToUChar on each channel
 /// held to [0, 1] first (NaN to 0) gives the same byte, 1 * 255 + 0.5
 /// truncating to 255.
+#if defined(__SSE2__)
+inline RGB_Color ColorBytes(const GFColor& c)
+{
+    // The three channels at once: maxps(v, 0) is v > 0 ? v : 0 and
+    // minps(1, v) is 1 < v ? 1 : v, as std::min takes them.
+    const __m128 v = _mm_set_ps(0.0f, c.blue, c.green, c.red);
+    const __m128 held = _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(v, _mm_setzero_ps()));
+    const __m128i bytes =
+        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(held, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bytes, bytes), bytes);
+    const unsigned rgb = unsigned(_mm_cvtsi128_si32(packed));
+    return RGB_Color(static_cast<unsigned char>(rgb), static_cast<unsigned char>(rgb >> 8),
+                     static_cast<unsigned char>(rgb >> 16));
+}
+#else
 inline unsigned char ChannelByte(float v)
 {
     const float held = std::min(v > 0.0f ? v : 0.0f, 1.0f);
@@ -61,6 +76,7 @@ inline RGB_Color ColorBytes(const GFColor& c)
 {
     return RGB_Color(ChannelByte(c.red), ChannelByte(c.green), ChannelByte(c.blue));
 }
+#endif
 
 /// Where pixel (x, y) of a picture of three or four bytes a pixel starts,
 /// for fetching its line.
@@ -2281,6 +2297,248 @@ uint64_t GFilledPolygonRenderer::InteriorRow<P>::depths(long x, size_t count, Ru
     return RunCentres(d, count, form, hiding != nullptr);
 }
 
+/// The visible samples of a run of wholly covered ones: the weights at their
+/// centres, their held depths, pixels and depth ranges (with `ranged`).
+struct GFilledPolygonRenderer::VisibleRun
+{
+    SurfaceLocalParameters* samples[kRowSamples];
+    float f1[kRowSamples], f2[kRowSamples];
+    double depth[kRowSamples], zlo[kRowSamples], zhi[kRowSamples];
+    long x[kRowSamples];
+    size_t count = 0;
+    bool ranged = false;
+};
+
+namespace
+{
+/// The sums of a vector of a run's samples, a + (b f1 + c f2) in the
+/// vectors' operators' order, made unit as NormalizeAll makes them when
+/// `unit`.
+struct RunVector
+{
+    double ax, ay, az, bx, by, bz, cx, cy, cz;
+    RunVector(const Vector3D& a, const Vector3D& b, const Vector3D& c)
+        : ax(a.x), ay(a.y), az(a.z), bx(b.x), by(b.y), bz(b.z), cx(c.x), cy(c.y), cz(c.z)
+    {
+    }
+};
+
+inline void InterpolateOne(const RunVector& v, float f1, float f2, double& x, double& y, double& z,
+                           bool unit)
+{
+    const double g1 = f1, g2 = f2;
+    x = v.ax + (v.bx * g1 + v.cx * g2);
+    y = v.ay + (v.by * g1 + v.cy * g2);
+    z = v.az + (v.bz * g1 + v.cz * g2);
+    if (unit)
+        NormalizeComponents(x, y, z);
+}
+
+#if defined(__x86_64__)
+/// InterpolateRun four samples a step, each lane's operations the scalar
+/// ones in their order (no multiply and add fused).
+__attribute__((target("avx"))) void InterpolateFour(const RunVector& v, const float* f1,
+                                                    const float* f2, size_t count, double* x,
+                                                    double* y, double* z, bool unit)
+{
+    const __m256d ax = _mm256_set1_pd(v.ax), ay = _mm256_set1_pd(v.ay);
+    const __m256d az = _mm256_set1_pd(v.az), bx = _mm256_set1_pd(v.bx);
+    const __m256d by = _mm256_set1_pd(v.by), bz = _mm256_set1_pd(v.bz);
+    const __m256d cx = _mm256_set1_pd(v.cx), cy = _mm256_set1_pd(v.cy);
+    const __m256d cz = _mm256_set1_pd(v.cz), tiny = _mm256_set1_pd(kZeroLength);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m256d g1 = _mm256_cvtps_pd(_mm_loadu_ps(f1 + i));
+        const __m256d g2 = _mm256_cvtps_pd(_mm_loadu_ps(f2 + i));
+        __m256d vx = _mm256_add_pd(ax, _mm256_add_pd(_mm256_mul_pd(bx, g1), _mm256_mul_pd(cx, g2)));
+        __m256d vy = _mm256_add_pd(ay, _mm256_add_pd(_mm256_mul_pd(by, g1), _mm256_mul_pd(cy, g2)));
+        __m256d vz = _mm256_add_pd(az, _mm256_add_pd(_mm256_mul_pd(bz, g1), _mm256_mul_pd(cz, g2)));
+        if (unit)
+        {
+            const __m256d l = _mm256_sqrt_pd(
+                _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(vx, vx), _mm256_mul_pd(vy, vy)),
+                              _mm256_mul_pd(vz, vz)));
+            const __m256d zero = _mm256_cmp_pd(l, tiny, _CMP_LE_OQ);
+            vx = _mm256_andnot_pd(zero, _mm256_div_pd(vx, l));
+            vy = _mm256_andnot_pd(zero, _mm256_div_pd(vy, l));
+            vz = _mm256_andnot_pd(zero, _mm256_div_pd(vz, l));
+        }
+        _mm256_storeu_pd(x + i, vx);
+        _mm256_storeu_pd(y + i, vy);
+        _mm256_storeu_pd(z + i, vz);
+    }
+    for (; i < count; ++i)
+        InterpolateOne(v, f1[i], f2[i], x[i], y[i], z[i], unit);
+}
+#endif
+
+/// A vector of each of a run's samples from its weights, into components
+/// (made unit with `unit`): four samples a step on processors with AVX, the
+/// same bits as one at a time.
+void InterpolateRun(const RunVector& v, const float* f1, const float* f2, size_t count, double* x,
+                    double* y, double* z, bool unit)
+{
+#if defined(__x86_64__)
+    static const bool four = __builtin_cpu_supports("avx");
+    if (four)
+    {
+        InterpolateFour(v, f1, f2, count, x, y, z, unit);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < count; ++i)
+        InterpolateOne(v, f1[i], f2[i], x[i], y[i], z[i], unit);
+}
+
+/// Whether every weight of a run is finite: a float is unless all its
+/// exponent bits are set.
+bool AllFinite(const float* f1, const float* f2, size_t count)
+{
+    constexpr uint32_t kExponent = 0x7f800000u;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i exponent = _mm_set1_epi32(int(kExponent));
+    __m128i bad = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i a = _mm_and_si128(_mm_castps_si128(_mm_loadu_ps(f1 + i)), exponent);
+        const __m128i b = _mm_and_si128(_mm_castps_si128(_mm_loadu_ps(f2 + i)), exponent);
+        bad = _mm_or_si128(
+            bad, _mm_or_si128(_mm_cmpeq_epi32(a, exponent), _mm_cmpeq_epi32(b, exponent)));
+    }
+    if (_mm_movemask_epi8(bad) != 0)
+        return false;
+#endif
+    for (; i < count; ++i)
+        if (!std::isfinite(f1[i]) || !std::isfinite(f2[i]))
+            return false;
+    return true;
+}
+} // namespace
+
+GRendererEvaluator* GFilledPolygonRenderer::makeVisibleRun(VisibleRun& run, long y, bool together)
+{
+    const size_t made = run.count;
+    SurfaceLocalParameters* const* const shaded = run.samples;
+    if (m_plainSamples && AllFinite(run.f1, run.f2, made))
+        return makePlainRun(run, y, together);
+    // One by one, as emitSample makes them.
+    double nx[kRowSamples], ny[kRowSamples], nz[kRowSamples];
+    GRendererEvaluator* evaluator = nullptr;
+    for (size_t i = 0; i < made; ++i)
+    {
+        const double depth = run.depth[i];
+        SurfaceLocalParameters& s =
+            makeSample(*shaded[i], run.x[i], y, 1.0, run.f1[i], run.f2[i], depth, m_fullMask,
+                       run.ranged ? run.zlo[i] : depth, run.ranged ? run.zhi[i] : depth);
+        if (together)
+        {
+            nx[i] = s.normal.x;
+            ny[i] = s.normal.y;
+            nz[i] = s.normal.z;
+        }
+        else
+            evaluator = readyForShading(s, run.f1[i], run.f2[i]);
+    }
+    if (!together || made == 0)
+        return evaluator;
+    NormalizeAll(nx, ny, nz, made);
+    for (size_t i = 0; i < made; ++i)
+    {
+        shaded[i]->normal = Vector3D(nx[i], ny[i], nz[i]);
+        shaded[i]->geometric_normal = m_planeNormal;
+    }
+    return readyRowForEvaluator(shaded, made);
+}
+
+GRendererEvaluator* GFilledPolygonRenderer::makePlainRun(VisibleRun& run, long y, bool together)
+{
+    // makeSample's plain sums, each vector's over the run first (the normals
+    // of a run made unit together made so there), then every field of each
+    // sample set in one pass with what is the same for the run held apart,
+    // readyForShading's fields too when they are the same for every sample.
+    const size_t made = run.count;
+    SurfaceLocalParameters* const* const shaded = run.samples;
+    const SurfaceLocalParameters &v0 = *m_v0, &d1 = *m_d1, &d2 = *m_d2;
+    double px[kRowSamples], py[kRowSamples], pz[kRowSamples];
+    double nx[kRowSamples], ny[kRowSamples], nz[kRowSamples];
+    InterpolateRun(RunVector(v0.position, d1.position, d2.position), run.f1, run.f2, made, px, py,
+                   pz, false);
+    const bool normals = !m_constNormal;
+    if (normals)
+        InterpolateRun(RunVector(v0.normal, d1.normal, d2.normal), run.f1, run.f2, made, nx, ny, nz,
+                       together);
+    GRendererEvaluator* const evaluator = m_type == PerPixel ? getEvaluator() : nullptr;
+    // readyForEvaluator sets every shaded sample's opacity to 1, and the
+    // same eye direction to each without perspective.
+    const bool opaque = evaluator != nullptr;
+    const bool sameEye = together && evaluator && !m_eyePerspective;
+    const long surface = v0.output.surface_id, kind = v0.output.element_kind;
+    const float u0 = v0.u, v0v = v0.v, u1 = d1.u, v1 = d1.v, u2 = d2.u, v2 = d2.v;
+    const float op0 = v0.output.opacity, op1 = d1.output.opacity, op2 = d2.output.opacity;
+    const Vector3D du0 = v0.dPdu, dv0 = v0.dPdv, du1 = d1.dPdu, dv1 = d1.dPdv;
+    const Vector3D du2 = d2.dPdu, dv2 = d2.dPdv;
+    const GFColor c0 = v0.output.color, c1 = d1.output.color, c2 = d2.output.color;
+    const Vector3D plane = m_planeNormal, eye = m_eyeParallel;
+    const bool constUV = m_constUV, constFrame = m_constFrame, constColor = m_constColor;
+    const unsigned long mask = m_fullMask;
+    const long ox = m_ox, oy = y - m_oy;
+    // The loop apart for the run most runs are: normals made unit together,
+    // the other sets the same everywhere, shaded with the parallel eye and
+    // without depth ranges.
+    const bool ranged = run.ranged;
+    const auto fill = [&](auto common) __attribute__((always_inline))
+    {
+        constexpr bool kCommon = decltype(common)::value;
+        for (size_t i = 0; i < made; ++i)
+        {
+            SurfaceLocalParameters& s = *shaded[i];
+            const float f1 = run.f1[i], f2 = run.f2[i];
+            s.output.surface_id = surface;
+            s.output.element_kind = kind;
+            s.position = Vector3D(px[i], py[i], pz[i]);
+            if (kCommon || normals)
+                s.normal = Vector3D(nx[i], ny[i], nz[i]);
+            if (kCommon || together)
+                s.geometric_normal = plane;
+            if (kCommon || sameEye)
+                s.eye_direction = eye;
+            const bool sameUV = kCommon || constUV, sameFrame = kCommon || constFrame;
+            s.u = sameUV ? u0 : u0 + (u1 * f1 + u2 * f2);
+            s.v = sameUV ? v0v : v0v + (v1 * f1 + v2 * f2);
+            s.dPdu = sameFrame ? du0 : du0 + (du1 * f1 + du2 * f2);
+            s.dPdv = sameFrame ? dv0 : dv0 + (dv1 * f1 + dv2 * f2);
+            s.output.color = kCommon || constColor ? c0 : c0 + (c1 * f1 + c2 * f2);
+            s.output.opacity = kCommon || opaque ? 1.0f : op0 + (op1 * f1 + op2 * f2);
+            const double depth = run.depth[i];
+            s.output.element = nullptr;
+            s.output.depth = float(depth);
+            s.output.x = run.x[i] - ox;
+            s.output.y = oy;
+            s.output.coverage = 1.0f;
+            s.output.mask = mask;
+            const bool spread = !kCommon && ranged;
+            s.output.min_depth = float(spread ? std::min(depth, run.zlo[i]) : depth);
+            s.output.max_depth = float(spread ? std::max(depth, run.zhi[i]) : depth);
+        }
+    };
+    if (sameEye && constUV && constFrame && constColor && !ranged)
+        fill(std::true_type());
+    else
+        fill(std::false_type());
+    if (!together)
+    {
+        GRendererEvaluator* last = nullptr;
+        for (size_t i = 0; i < made; ++i)
+            last = readyForShading(*shaded[i], run.f1[i], run.f2[i]);
+        return last;
+    }
+    if (made == 0 || sameEye)
+        return made == 0 ? nullptr : evaluator;
+    return readyRowForEvaluator(shaded, made);
+}
+
 template <bool P>
 size_t GFilledPolygonRenderer::shadeInteriorRun(InteriorRow<P>& in, long& x, bool& stop)
 {
@@ -2289,19 +2547,19 @@ size_t GFilledPolygonRenderer::shadeInteriorRun(InteriorRow<P>& in, long& x, boo
     // normals not known to be unit made so together, then shaded by one
     // call of the evaluator. `stop` when the polygon is to be abandoned
     // after them.
-    // The run's depths and the hide test come first, eight samples a step:
+    // The run's depths and the hide test come first, four samples a step:
     // samples hidden behind the buffer (in.hiding: its depth test fails at
     // their depth and at their held depth) are counted but neither made
-    // nor shaded: `in.hidden` tells them, a bit a sample.
+    // nor shaded: `in.hidden` tells them, a bit a sample. The samples left
+    // are gathered, then made together.
     SurfaceLocalParameters* const* const samples = in.samples;
     const bool together = m_type == PerPixel && !m_constNormal;
-    double nx[kRowSamples], ny[kRowSamples], nz[kRowSamples];
-    SurfaceLocalParameters* shaded[kRowSamples];
+    VisibleRun run;
     float* const centres = m_rowDepths.data();
     RunDepths d;
     size_t count = 0, made = 0;
-    GRendererEvaluator* evaluator = nullptr;
     in.hidden = 0;
+    run.ranged = in.ranged && !in.lateRanges;
     while (count < kRowSamples && x <= in.inLast)
     {
         const size_t n = countRun(std::min(kRowSamples - count, size_t(in.inLast - x + 1)), stop);
@@ -2311,49 +2569,35 @@ size_t GFilledPolygonRenderer::shadeInteriorRun(InteriorRow<P>& in, long& x, boo
         in.hidden |= hidden << count;
         // The depth ranges, each pixel's corners after the last one's.
         double zlo[kRowSamples], zhi[kRowSamples];
-        const bool ranges = in.ranged && !in.lateRanges;
-        for (size_t i = 0; ranges && i < n; ++i)
+        for (size_t i = 0; run.ranged && i < n; ++i)
             in.range(x + long(i), zlo[i], zhi[i]);
         for (uint64_t shown = ~hidden & (~uint64_t(0) >> (64 - n)); shown != 0; shown &= shown - 1)
         {
             const size_t i = size_t(std::countr_zero(shown));
-            const float f1 = float(d.b1[i]), f2 = float(d.b2[i]);
-            const double depth = d.held[i];
-            SurfaceLocalParameters& s =
-                makeSample(*samples[count + i], x + long(i), in.y, 1.0, f1, f2, depth, m_fullMask,
-                           ranges ? zlo[i] : depth, ranges ? zhi[i] : depth);
-            if (together)
+            run.f1[made] = float(d.b1[i]);
+            run.f2[made] = float(d.b2[i]);
+            run.depth[made] = d.held[i];
+            run.x[made] = x + long(i);
+            if (run.ranged)
             {
-                nx[made] = s.normal.x;
-                ny[made] = s.normal.y;
-                nz[made] = s.normal.z;
+                run.zlo[made] = zlo[i];
+                run.zhi[made] = zhi[i];
             }
-            else
-                evaluator = readyForShading(s, f1, f2);
             centres[made] = float(d.centre[i]);
-            shaded[made++] = &s;
+            run.samples[made++] = samples[count + i];
         }
         count += n;
         x += long(n);
     }
-    if (together)
-    {
-        NormalizeAll(nx, ny, nz, made);
-        for (size_t i = 0; i < made; ++i)
-        {
-            shaded[i]->normal = Vector3D(nx[i], ny[i], nz[i]);
-            shaded[i]->geometric_normal = m_planeNormal;
-        }
-        if (made > 0)
-            evaluator = readyRowForEvaluator(shaded, made);
-    }
+    run.count = made;
+    GRendererEvaluator* const evaluator = makeVisibleRun(run, in.y, together);
     if (evaluator && m_envRendering)
         for (size_t i = 0; i < made; ++i)
-            Evaluate(*evaluator, *shaded[i], *this, &m_envMirror);
+            Evaluate(*evaluator, *run.samples[i], *this, &m_envMirror);
     else if (evaluator)
-        evaluator->calculate_colors(shaded, long(made), *this);
+        evaluator->calculate_colors(run.samples, long(made), *this);
     for (size_t i = 0; i < made; ++i)
-        shaded[i]->output.depth = centres[i];
+        run.samples[i]->output.depth = centres[i];
     return count;
 }
 
@@ -2406,18 +2650,15 @@ template <bool P> bool GFilledPolygonRenderer::interiorIntoRowBuffer(InteriorRow
         const long first = x + m_zShiftX;
         bool stop = false;
         const size_t count = shadeInteriorRun(in, x, stop);
-        long w0 = LONG_MAX, w1 = LONG_MIN;
+        // The samples the row's span covers, a bit each: hidden ones in the
+        // strip's columns as opaque ones.
+        uint64_t spanned = in.hidden;
+        const long stripFrom = stripFirst - first, stripTo = stripEnd - first;
         m_zRows->PutRowPlain(
             zy, first,
             long(count), [&](long i, float& depth, RGB_Color& c) __attribute__((always_inline)) {
                 if ((in.hidden >> i) & 1)
-                {
-                    // Hidden in the strip's columns: its row's span as an
-                    // opaque sample's.
-                    w0 = std::min(w0, first + i);
-                    w1 = std::max(w1, first + i);
                     return false;
-                }
                 const SurfaceOutputParameters& o = samples[i]->output;
                 if (!(o.opacity >= 1.0f) || o.element)
                 {
@@ -2429,16 +2670,20 @@ template <bool P> bool GFilledPolygonRenderer::interiorIntoRowBuffer(InteriorRow
                         in.rangeOf(first - m_zShiftX + i, q);
                     return false;
                 }
-                const long bx = first + i;
-                if (bx < stripFirst || bx >= stripEnd)
+                if (i < stripFrom || i >= stripTo)
                     return false;
-                w0 = std::min(w0, bx);
-                w1 = std::max(w1, bx);
+                spanned |= uint64_t(1) << i;
                 depth = o.depth;
                 c = ColorBytes(o.color);
                 return true;
             });
         flushRun();
+        long w0 = LONG_MAX, w1 = LONG_MIN;
+        if (spanned != 0)
+        {
+            w0 = first + std::countr_zero(spanned);
+            w1 = first + 63 - std::countl_zero(spanned);
+        }
         io->rows_written(w0, w1, zy);
         if (stop)
             return false;

@@ -40,7 +40,10 @@
 // one by one, and only the samples the test leaves are made), their normals made unit together in a
 // loop the compiler vectorises (the same square roots and divisions: the renderer's source is built
 // without errno and traps for it, and without the precompiled header, whose options gcc would take
-// instead), and shaded by one call of `GRendererEvaluator::calculate_colors` (by default
+// instead); plain samples with finite weights are made a vector at a time over the run (positions
+// and normals summed, the normals made unit, four samples a step with AVX, the same bits), then
+// each sample's fields set in one pass with what the run shares held apart. They are shaded by one
+// call of `GRendererEvaluator::calculate_colors` (by default
 // `calculate_color` on each, in order; the test Lambert evaluator shades the row itself; the
 // scene's materials shade it through `ShaderRendererEvaluator::calculate_colors` and
 // `Shader::apply_row`, shader by shader over the row when every shader shades samples apart, else
@@ -312,6 +315,12 @@ private:
     template <bool P> bool interiorSamples(InteriorRow<P>& in);
     /// A run of the row's samples shaded together, from x on.
     template <bool P> size_t shadeInteriorRun(InteriorRow<P>& in, long& x, bool& stop);
+    struct VisibleRun;
+    /// The samples a run left visible, made on row y (plain ones a field at
+    /// a time over the run) and readied for shading: the evaluator to call.
+    GRendererEvaluator* makeVisibleRun(VisibleRun& run, long y, bool together);
+    /// makeVisibleRun for plain samples whose weights are all finite.
+    GRendererEvaluator* makePlainRun(VisibleRun& run, long y, bool together);
     /// The boundary pixels from..to of row y, the 8 x 4 scheme on, into
     /// m_zDirect for samples nothing shades: no masks, no depth ranges.
     /// False when the polygon is to be abandoned.

@@ -165,6 +165,7 @@ bool CLinkClient::Connect(const std::string& host, int port)
     std::lock_guard<std::mutex> state(m_stateLock);
     m_request = CSocketTransport(request);
     m_reply = CSocketTransport(reply);
+    m_reply.ReadAhead(); // replies are read by it alone
     m_state.host = dotted;
     m_state.port = port;
     m_state.connected = true;
@@ -183,6 +184,7 @@ void CLinkClient::ReadNotifications()
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         request = CSocketTransport(m_request.Socket());
+        request.ReadAhead(); // notifications are read by it alone
         reply = CSocketTransport(m_reply.Socket());
     }
     bool understood = true;

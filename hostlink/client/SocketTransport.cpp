@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -48,7 +49,41 @@ bool SocketsStarted()
     return gSocketsStarted;
 }
 
-bool CSocketTransport::ArmWait(int option)
+namespace
+{
+/// A bound's wait is armed this share short of what is left of it, so that
+/// the calls of one transfer find it armed; a wait that ends early is
+/// armed again (Rearm).
+constexpr DWORD kArmedShort = 64;
+} // namespace
+
+bool CSocketTransport::SetWait(int option, DWORD wait)
+{
+    Held& held = HeldFor(option);
+    if (held.known && held.wait == wait)
+        return true;
+    held.known = false;
+    if (setsockopt(m_socket, SOL_SOCKET, option, reinterpret_cast<const char*>(&wait),
+                   sizeof wait) != 0)
+    {
+        m_error = WSAGetLastError();
+        return false;
+    }
+    held.known = true;
+    held.wait = wait;
+    return true;
+}
+
+bool CSocketTransport::Unbound(int option)
+{
+    Held& held = HeldFor(option);
+    if (!held.ofBound)
+        return true;
+    held.ofBound = false;
+    return SetWait(option, option == SO_RCVTIMEO ? m_readWait : m_writeWait);
+}
+
+bool CSocketTransport::ArmWait(int option, bool& early)
 {
     using namespace std::chrono;
     const auto now = steady_clock::now();
@@ -69,12 +104,25 @@ bool CSocketTransport::ArmWait(int option)
     // At least a millisecond: 0 would wait without end.
     const auto left = std::max<std::int64_t>(1, duration_cast<milliseconds>(end - now).count());
     const DWORD wait = DWORD(std::min<std::int64_t>(left, std::numeric_limits<DWORD>::max()));
-    (option == SO_RCVTIMEO ? m_bound.armedRead : m_bound.armedWrite) = true;
-    if (setsockopt(m_socket, SOL_SOCKET, option, reinterpret_cast<const char*>(&wait),
-                   sizeof wait) == 0)
-        return true;
-    m_error = WSAGetLastError();
-    return false;
+    // A wait the socket holds that ends no later serves as it is.
+    Held& held = HeldFor(option);
+    if (!held.known || held.wait == 0 || held.wait > wait)
+    {
+        if (!SetWait(option, wait - wait / kArmedShort))
+            return false;
+        held.ofBound = true;
+    }
+    early = held.wait < wait;
+    return true;
+}
+
+bool CSocketTransport::Rearm(int option, bool early)
+{
+    if (!early)
+        return false;
+    HeldFor(option).known = false;
+    m_error = 0;
+    return true;
 }
 
 void CSocketTransport::BoundTransfer(std::uint32_t milliseconds, std::uint32_t bytesPerSecond)
@@ -87,37 +135,57 @@ void CSocketTransport::BoundTransfer(std::uint32_t milliseconds, std::uint32_t b
 
 void CSocketTransport::EndBound()
 {
-    const Bound ended = m_bound;
+    // The directions it armed get their own waits back before a wait
+    // outside a bound (Unbound); the other direction is never touched, as
+    // another thread may wait in it.
     m_bound = Bound();
-    auto restore = [&](int option, std::uint32_t milliseconds)
-    {
-        const DWORD wait = milliseconds;
-        setsockopt(m_socket, SOL_SOCKET, option, reinterpret_cast<const char*>(&wait), sizeof wait);
-    };
-    // Only the directions it armed: another thread may wait in the other.
-    if (ended.armedRead)
-        restore(SO_RCVTIMEO, m_readWait);
-    if (ended.armedWrite)
-        restore(SO_SNDTIMEO, m_writeWait);
+}
+
+std::size_t CSocketTransport::TakeAhead(char*& at, std::size_t n)
+{
+    const std::size_t take = std::min(n, m_aheadEnd - m_aheadAt);
+    if (take)
+        std::memcpy(at, m_ahead.data() + m_aheadAt, take);
+    m_aheadAt += take;
+    at += take;
+    return n - take;
 }
 
 bool CSocketTransport::ReadExactly(void* bytes, std::size_t n)
 {
     char* at = static_cast<char*>(bytes);
+    n = TakeAhead(at, n);
     while (n > 0)
     {
-        if (m_bound.on && !ArmWait(SO_RCVTIMEO))
+        bool early = false;
+        if (!m_bound.on)
+            Unbound(SO_RCVTIMEO);
+        else if (!ArmWait(SO_RCVTIMEO, early))
             return false;
-        const int want = int(std::min<std::size_t>(n, INT_MAX));
-        const int got = recv(m_socket, at, want, 0);
+        // A small read takes what has come beyond it; a large one goes
+        // where it is asked.
+        const bool ahead = n < m_ahead.size();
+        const int want = ahead ? int(m_ahead.size()) : int(std::min<std::size_t>(n, INT_MAX));
+        const int got = recv(m_socket, ahead ? m_ahead.data() : at, want, 0);
         if (got <= 0)
         {
             m_error = got == 0 ? 0 : WSAGetLastError();
+            if (got < 0 && m_error == WSAETIMEDOUT && m_bound.on && Rearm(SO_RCVTIMEO, early))
+                continue;
             return false;
         }
-        at += got;
-        n -= std::size_t(got);
         m_bound.moved += std::uint64_t(got);
+        if (ahead)
+        {
+            m_aheadAt = 0;
+            m_aheadEnd = std::size_t(got);
+            n = TakeAhead(at, n);
+        }
+        else
+        {
+            at += got;
+            n -= std::size_t(got);
+        }
     }
     return true;
 }
@@ -127,13 +195,18 @@ bool CSocketTransport::WriteAll(const void* bytes, std::size_t n)
     const char* at = static_cast<const char*>(bytes);
     while (n > 0)
     {
-        if (m_bound.on && !ArmWait(SO_SNDTIMEO))
+        bool early = false;
+        if (!m_bound.on)
+            Unbound(SO_SNDTIMEO);
+        else if (!ArmWait(SO_SNDTIMEO, early))
             return false;
         const int want = int(std::min<std::size_t>(n, INT_MAX));
         const int sent = send(m_socket, at, want, 0);
         if (sent <= 0)
         {
             m_error = WSAGetLastError();
+            if (m_error == WSAETIMEDOUT && m_bound.on && Rearm(SO_SNDTIMEO, early))
+                continue;
             return false;
         }
         at += sent;
@@ -154,7 +227,8 @@ bool SetSocketDeadline(SOCKET socket, std::uint32_t milliseconds)
 bool CSocketTransport::SetDeadline(std::uint32_t milliseconds)
 {
     m_readWait = m_writeWait = milliseconds;
-    return SetSocketDeadline(m_socket, milliseconds);
+    m_heldRead.ofBound = m_heldWrite.ofBound = false;
+    return SetWait(SO_RCVTIMEO, milliseconds) && SetWait(SO_SNDTIMEO, milliseconds);
 }
 
 SOCKET ListenOnLoopback(int& port, int backlog, int* error)
@@ -186,11 +260,34 @@ SOCKET ListenOnLoopback(int& port, int backlog, int* error)
     return INVALID_SOCKET;
 }
 
+bool ConnectOnLoopback(SOCKET& connected, SOCKET& accepted)
+{
+    int port = 0;
+    const SOCKET listener = ListenOnLoopback(port, 1);
+    connected = accepted = INVALID_SOCKET;
+    if (listener == INVALID_SOCKET)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<unsigned short>(port));
+    address.sin_addr.s_addr = std::uint32_t(htonl(INADDR_LOOPBACK));
+    connected = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (connected != INVALID_SOCKET &&
+        connect(connected, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        accepted = accept(listener, nullptr, nullptr);
+    closesocket(listener);
+    if (accepted != INVALID_SOCKET)
+        return true;
+    if (connected != INVALID_SOCKET)
+        closesocket(connected);
+    connected = INVALID_SOCKET;
+    return false;
+}
+
 bool CSocketTransport::SetReadDeadline(std::uint32_t milliseconds)
 {
     m_readWait = milliseconds;
-    const DWORD wait = milliseconds;
-    return setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&wait),
-                      sizeof wait) == 0;
+    m_heldRead.ofBound = false;
+    return SetWait(SO_RCVTIMEO, milliseconds);
 }
 } // namespace hostlink

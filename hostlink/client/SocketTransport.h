@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace hostlink
 {
@@ -56,20 +57,51 @@ public:
     /// for every `bytesPerSecond` bytes that moved (0: no more). A peer
     /// that trickles or claims more than it sends so misses it.
     void BoundTransfer(std::uint32_t milliseconds, std::uint32_t bytesPerSecond);
-    /// Ends the bound: the waits are those of SetDeadline again.
+    /// Ends the bound: the waits are those of SetDeadline again. The
+    /// socket keeps the bound's wait until this transport's next wait
+    /// outside a bound (or next bound, which takes it as it is when it
+    /// ends no later), so that a transfer after a transfer costs no call.
     void EndBound();
+    /// Takes what has come beyond a small read, up to a few kilobytes, and
+    /// serves the next reads from it, so that a message's items cost one
+    /// call. Only for the one transport that reads its socket.
+    void ReadAhead() { m_ahead.resize(kReadAhead); }
     /// The error of the last call that failed; 0 when the peer ended the
     /// connection.
     int LastError() const { return m_error; }
 
 private:
+    /// What the socket holds for one direction's waits, as this transport
+    /// last set it.
+    struct Held
+    {
+        bool known = false;
+        DWORD wait = 0;
+        bool ofBound = false; // a bound's wait, not the direction's own
+    };
+    Held& HeldFor(int option) { return option == SO_RCVTIMEO ? m_heldRead : m_heldWrite; }
+    /// Sets the wait of one direction unless the socket holds it.
+    bool SetWait(int option, DWORD wait);
+    /// Before a wait outside a bound: the direction's own wait again.
+    bool Unbound(int option);
     /// Arms the socket's wait of one direction with what is left of the
-    /// bound; false when nothing is left.
-    bool ArmWait(int option);
+    /// bound, unless what it holds ends no later; false when nothing is
+    /// left. `early` tells that the wait held may end before the bound.
+    bool ArmWait(int option, bool& early);
+    /// After a wait that elapsed: true when it ended before the bound, so
+    /// that the call is made again with the bound's whole wait.
+    bool Rearm(int option, bool early);
 
+    /// Takes what was read ahead; what of `n` is left.
+    std::size_t TakeAhead(char*& at, std::size_t n);
+
+    static constexpr std::size_t kReadAhead = 4096;
     SOCKET m_socket;
     int m_error = 0;
+    std::vector<char> m_ahead;
+    std::size_t m_aheadAt = 0, m_aheadEnd = 0;
     std::uint32_t m_readWait = 0, m_writeWait = 0; // of SetDeadline
+    Held m_heldRead, m_heldWrite;
     struct Bound
     {
         bool on = false;
@@ -78,7 +110,6 @@ private:
         std::uint32_t milliseconds = 0;
         std::uint32_t bytesPerSecond = 0;
         std::uint64_t moved = 0;
-        bool armedRead = false, armedWrite = false;
     } m_bound;
 };
 
@@ -89,4 +120,7 @@ bool SetSocketDeadline(SOCKET socket, std::uint32_t milliseconds);
 /// `port` then names). INVALID_SOCKET, with the socket error in `error`,
 /// when it cannot.
 SOCKET ListenOnLoopback(int& port, int backlog, int* error = nullptr);
+/// Both ends of a new loopback connection, for tests and benchmarks; false
+/// (both INVALID_SOCKET) when it cannot be made.
+bool ConnectOnLoopback(SOCKET& connected, SOCKET& accepted);
 } // namespace hostlink

@@ -263,6 +263,7 @@ void CCommServer::ReadRequests(int entry)
         paired = m_table[entry].paired;
     }
     CSocketTransport connection(pair->RequestSocket());
+    connection.ReadAhead(); // the client's requests are read here alone
     const auto attachBy = paired + std::chrono::milliseconds(m_settings.attachDeadline);
     bool attached = false, detached = false;
     for (;;)

@@ -71,6 +71,7 @@ CConnectionPair::CConnectionPair(SOCKET request, SOCKET reply, const Bounds& bou
     : m_request(request), m_reply(reply), m_bounds(bounds), m_failed(std::move(failed)),
       m_answers(reply)
 {
+    m_answers.ReadAhead(); // the relays read the answers one at a time
     m_writer = std::thread([this] { Write(); });
 }
 
@@ -81,14 +82,74 @@ CConnectionPair::~CConnectionPair()
     closesocket(m_reply);
 }
 
+namespace
+{
+/// The most bytes a piece may take to be sent at once by the thread that
+/// queues it.
+constexpr std::size_t kAtOnce = 16384;
+
+/// The bytes a piece takes on the wire.
+std::size_t WireBytes(const COutgoing& piece)
+{
+    std::size_t bytes = piece.bytes.size();
+    for (const SharedMessage& message : piece.messages)
+        bytes += 4 + 8 * message->Stream().ChunkCount() + message->Size();
+    return bytes;
+}
+} // namespace
+
 bool CConnectionPair::Queue(COutgoing piece)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (m_closing || piece.bytes.empty())
-        return false;
-    m_queue.push_back(std::move(piece));
-    m_changed.notify_all();
+    bool atOnce = false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_closing || piece.bytes.empty())
+            return false;
+        // A small piece with nothing before it goes out from here, as far
+        // as the connection takes it without waiting; the writer stays out
+        // meanwhile and sends the rest.
+        atOnce = !m_writing && m_queue.empty() && WireBytes(piece) <= kAtOnce;
+        if (atOnce)
+            m_writing = true;
+        else
+            m_queue.push_back(std::move(piece));
+    }
+    // Told after the lock is let go, so that the writer woken does not
+    // wait for it at once; nobody when a piece went out whole with nobody
+    // waiting for it.
+    if (!atOnce || SendAtOnce(std::move(piece)))
+        m_changed.notify_all();
     return true;
+}
+
+bool CConnectionPair::SendAtOnce(COutgoing piece)
+{
+    comm::CMemoryTransport framed;
+    framed.WriteAll(piece.bytes.data(), piece.bytes.size());
+    for (const SharedMessage& message : piece.messages)
+        comm::WriteMessage(framed, *message);
+    const std::vector<std::uint8_t>& bytes = framed.Written();
+    const SOCKET to = piece.onRequest ? m_request : m_reply;
+    std::size_t sent = 0;
+    while (sent < bytes.size())
+    {
+        const int n = MrvSendWithoutWaiting(to, reinterpret_cast<const char*>(bytes.data() + sent),
+                                            int(bytes.size() - sent));
+        if (n <= 0)
+            break; // the writer sends the rest within its bound, or fails as it does
+        sent += std::size_t(n);
+    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_writing = false;
+    if (sent < bytes.size() && !m_shut)
+    {
+        COutgoing rest;
+        rest.onRequest = piece.onRequest;
+        rest.bytes.assign(bytes.begin() + std::ptrdiff_t(sent), bytes.end());
+        m_queue.push_front(std::move(rest));
+    }
+    // The writer waits for what is queued, Close for the writer's place.
+    return !m_queue.empty() || m_closing;
 }
 
 bool CConnectionPair::WaitForRoom(std::uint32_t milliseconds)
@@ -142,20 +203,24 @@ void CConnectionPair::Write()
         COutgoing piece;
         {
             std::unique_lock<std::mutex> lock(m_lock);
-            m_changed.wait(lock, [&] { return m_shut || !m_queue.empty(); });
+            // Not while a piece goes out from the thread that queued it.
+            m_changed.wait(lock, [&] { return m_shut || (!m_queue.empty() && !m_writing); });
             if (m_shut)
                 return;
             piece = std::move(m_queue.front());
             m_queue.pop_front();
             m_writing = true;
-            m_changed.notify_all(); // there is room
         }
+        m_changed.notify_all(); // there is room
         // The bound holds for the whole piece, however slowly it is taken.
         CSocketTransport& to = piece.onRequest ? request : reply;
         to.BoundTransfer(m_bounds.sendDeadline, m_bounds.rateFloor);
-        bool sent = to.WriteAll(piece.bytes.data(), piece.bytes.size());
+        // A code word and a small message cross in one write.
+        comm::CGatheringTransport gathered(to);
+        bool sent = gathered.WriteAll(piece.bytes.data(), piece.bytes.size());
         for (const SharedMessage& message : piece.messages)
-            sent = sent && comm::WriteMessage(to, *message);
+            sent = sent && comm::WriteMessage(gathered, *message);
+        sent = sent && gathered.Flush();
         const int error = to.LastError();
         to.EndBound();
         bool shut = false;

@@ -3,8 +3,10 @@
 // the pair's own, and the turns of the relays that ask its client.
 //
 // Nobody waits on a peer's reading: a reply or notification is queued and
-// the writer sends it within the send bound, so a client that does not
-// read holds only its own writer. A pair whose queue stays full past a
+// the writer sends it within the send bound (a small one with nothing
+// before it goes out at once from the thread that queues it, as far as the
+// connection takes it without waiting), so a client that does not read
+// holds only its own writer. A pair whose queue stays full past a
 // short bound, or whose writer misses its bound, is closed. Relays to one
 // client take turns in the order they came, so the client answers one
 // request at a time on its connection, while relays to other clients go on.
@@ -78,7 +80,9 @@ public:
     CSocketTransport& Answers() { return m_answers; }
 
     /// Queues a piece; false, queueing nothing, once the pair is closing.
-    /// It never waits, so it may be called under any lock.
+    /// It never waits, so it may be called under any lock: a small piece
+    /// with nothing queued before it is sent from here as far as the
+    /// connection takes it at once, the rest by the writer.
     bool Queue(COutgoing piece);
     /// Waits until the queue is not full, at most `milliseconds`; false when
     /// it stayed full or the pair closed.
@@ -98,6 +102,10 @@ public:
 
 private:
     void Write();
+    /// Sends what the connection takes of a piece now; the rest goes first
+    /// in the queue. Called holding the writer's place (m_writing), which
+    /// it gives back; true when a waiter is to be told.
+    bool SendAtOnce(COutgoing piece);
 
     SOCKET m_request;
     SOCKET m_reply;

@@ -61,6 +61,15 @@ long SocketSend(int fd, const void* bytes, std::size_t length)
     return sent;
 }
 
+long SocketSendNow(int fd, const void* bytes, std::size_t length)
+{
+    long sent;
+    do
+        sent = ::send(fd, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (sent < 0 && errno == EINTR);
+    return sent;
+}
+
 long SocketReceive(int fd, void* bytes, std::size_t length)
 {
     long received;

@@ -15,6 +15,8 @@ int SocketListen(int fd, int backlog);
 int SocketAccept(int fd, void* address, int* length);
 int SocketConnect(int fd, const void* address, int length);
 long SocketSend(int fd, const void* bytes, std::size_t length);
+/// The same without waiting for room: -1 with EAGAIN when none.
+long SocketSendNow(int fd, const void* bytes, std::size_t length);
 long SocketReceive(int fd, void* bytes, std::size_t length);
 int SocketShutdown(int fd, int how); // 0 read, 1 write, 2 both
 int SocketClose(int fd);

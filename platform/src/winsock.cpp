@@ -420,6 +420,19 @@ BOOL MrvLoopbackPeerIsThisUser(SOCKET s)
     return PeerOwner(s, &user, nullptr) && user == mrv::sys::CurrentUser();
 }
 
+int MrvSendWithoutWaiting(SOCKET s, const char* bytes, int length)
+{
+    int fd = Descriptor(s);
+    if (fd < 0 || !Started())
+        return SOCKET_ERROR;
+    if (length < 0)
+        return Fail(WSAEINVAL);
+    long sent = mrv::sys::SocketSendNow(fd, bytes, std::size_t(length));
+    if (sent < 0 && errno == EAGAIN)
+        return Fail(WSAEWOULDBLOCK); // no room now: nothing waited for
+    return sent < 0 ? FailFromSystem() : int(sent);
+}
+
 DWORD MrvCurrentUserId()
 {
     return mrv::sys::CurrentUser();

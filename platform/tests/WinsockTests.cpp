@@ -134,6 +134,49 @@ TEST_F(Winsock, EndsAWaitAtItsDeadlineAndWakesAWaiterWhenClosed)
     closesocket(client);
 }
 
+TEST_F(Winsock, SendsWithoutWaitingWhatTheConnectionTakesAtOnce)
+{
+    SOCKET client, served;
+    Connect(client, served);
+    // Whatever the send wait, a peer that reads nothing fills the
+    // connection and the next send takes nothing at once.
+    const DWORD forever = 0;
+    setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&forever),
+               sizeof forever);
+    std::string piece(65536, 'p');
+    std::size_t sent = 0;
+    int result = 0;
+    for (int i = 0; i < 10000 && result != SOCKET_ERROR; ++i)
+    {
+        for (std::size_t k = 0; k < piece.size(); ++k)
+            piece[k] = char('a' + (sent + k) % 26);
+        result = MrvSendWithoutWaiting(client, piece.data(), int(piece.size()));
+        if (result > 0)
+            sent += std::size_t(result);
+    }
+    ASSERT_EQ(result, SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    ASSERT_GT(sent, 0u);
+    // Every byte taken arrives, in order.
+    shutdown(client, SD_SEND);
+    std::size_t got = 0;
+    bool inOrder = true;
+    char bytes[65536];
+    for (int n; (n = recv(served, bytes, int(sizeof bytes), 0)) > 0;)
+        for (int k = 0; k < n; ++k, ++got)
+            inOrder = inOrder && bytes[k] == char('a' + got % 26);
+    EXPECT_EQ(got, sent);
+    EXPECT_TRUE(inOrder);
+    // A connection its peer has left fails as send does.
+    closesocket(served);
+    result = 0;
+    for (int i = 0; i < 100 && result != SOCKET_ERROR; ++i)
+        result = MrvSendWithoutWaiting(client, "x", 1);
+    EXPECT_EQ(result, SOCKET_ERROR);
+    EXPECT_NE(WSAGetLastError(), WSAEWOULDBLOCK);
+    closesocket(client);
+}
+
 TEST_F(Winsock, NamesTheUserAndProcessAtTheOtherEnd)
 {
     SOCKET client, served;

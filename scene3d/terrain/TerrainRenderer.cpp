@@ -369,6 +369,11 @@ const TerrainLODBounds::Own& TerrainLODBounds::own(int i, int j, int d) const
     return m_own[BoundsLevel(d)][NodeOrder(i, j, d)];
 }
 
+inline const TerrainLODBounds::Node& TerrainRenderer::bounds_node(int i, int j, int d) const
+{
+    return m_node_levels[BoundsLevel(d)][NodeOrder(i, j, d)];
+}
+
 TerrainRenderer::TerrainRenderer() : m_wire_color(0, 192, 0), m_polygon(3) {}
 
 TerrainRenderer::~TerrainRenderer()
@@ -445,6 +450,39 @@ bool TerrainRenderer::culling_allowed(GRenderer* renderer) const
     return !(shader && (shader->displacement_shaders_exist() || shader->isTranslucent()));
 }
 
+size_t TerrainRenderer::prepare_levels()
+{
+    // One word a node of each level of the bounds, as they lie, all 0
+    // between preparations.
+    m_words.swap(SpareWords());
+    size_t levels = 0;
+    for (int d = TerrainLODBounds::kFirstSide; 2 * d <= m_size; d *= 2)
+        ++levels;
+    m_words.resize(levels);
+    for (size_t k = 0; k < levels; ++k)
+    {
+        const size_t side = size_t(m_size / (2 * (TerrainLODBounds::kFirstSide << k)));
+        if (m_words[k].size() != side * side)
+            m_words[k].assign(side * side, 0u);
+    }
+    m_word_levels.resize(levels);
+    for (size_t k = 0; k < levels; ++k)
+        m_word_levels[k] = m_words[k].data();
+    m_touched.clear();
+    m_bounds = m_terrain->lod_bounds();
+    m_block_levels.clear();
+    m_own_levels.clear();
+    m_node_levels.clear();
+    if (m_bounds && !m_bounds->empty())
+        for (size_t k = 0; k < levels; ++k)
+        {
+            m_block_levels.push_back(m_bounds->blocks(k));
+            m_own_levels.push_back(m_bounds->owns(k));
+            m_node_levels.push_back(m_bounds->nodes(k));
+        }
+    return levels;
+}
+
 void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* renderer)
 {
     free();
@@ -505,25 +543,7 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_owns_qt = true;
     m_d2 = TakeScratch(0, size, uint8_t(255));
     m_marks = TakeScratch(1, size, uint8_t(0));
-    // One byte a node of each level of the bounds, as they lie.
-    // One word a node of each level of the bounds, as they lie, all 0
-    // between preparations.
-    m_words.swap(SpareWords());
-    size_t levels = 0;
-    for (int d = TerrainLODBounds::kFirstSide; 2 * d <= size; d *= 2)
-        ++levels;
-    m_words.resize(levels);
-    for (size_t k = 0; k < levels; ++k)
-    {
-        const size_t side = size_t(size / (2 * (TerrainLODBounds::kFirstSide << k)));
-        if (m_words[k].size() != side * side)
-            m_words[k].assign(side * side, 0u);
-    }
-    m_word_levels.resize(levels);
-    for (size_t k = 0; k < levels; ++k)
-        m_word_levels[k] = m_words[k].data();
-    m_touched.clear();
-    m_bounds = terrain->lod_bounds();
+    const size_t levels = prepare_levels();
     m_planes.clear();
     const GClippingVolume& volume = view->clipping_volume();
     for (long k = 0; k < volume.getCount(); ++k)
@@ -587,6 +607,9 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
         *w = 0;
     m_touched.clear();
     SpareWords().swap(m_words);
+    m_block_levels.clear();
+    m_own_levels.clear();
+    m_node_levels.clear();
     m_bounds.reset();
     m_projector = nullptr;
     m_renderer = nullptr;
@@ -652,7 +675,7 @@ bool TerrainRenderer::leaf_visible(int i, int j, uint32_t planes) const
             sx = std::max(sx, std::fabs(double(m_x0 + float(i + k) * m_dx) - centre.x));
             sy = std::max(sy, std::fabs(double(m_y0 + float(j + k) * m_dy) - centre.y));
         }
-        const double sz = m_bounds->at(i, j, TerrainLODBounds::kFirstSide).relief;
+        const double sz = bounds_node(i, j, TerrainLODBounds::kFirstSide).relief;
         if (sx * sx + sy * sy + sz * sz < dist * dist)
             return false;
     }
@@ -697,7 +720,7 @@ int TerrainRenderer::box_visibility(int i, int j, int d, uint32_t& planes) const
         return 1;
     if (m_planes.empty())
         return 2;
-    const TerrainLODBounds::Node& b = m_bounds->at(i, j, d);
+    const TerrainLODBounds::Node& b = bounds_node(i, j, d);
     Vector3D lo, hi;
     square_box(i - d, i + d, j - d, j + d, b.low, b.high, lo, hi);
     // The sphere of a cell's centre through its neighbours, at most.
@@ -760,7 +783,7 @@ bool TerrainRenderer::cells_visible(int i, int j, int d, uint32_t planes) const
     // Their bounds on their way together.
     if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
         for (int k = 0; k < 4; ++k)
-            __builtin_prefetch(&m_bounds->at(ci[k], cj[k], h));
+            __builtin_prefetch(&bounds_node(ci[k], cj[k], h));
     // A child wholly in the view answers before any search below.
     int box[4];
     uint32_t left[4];
@@ -775,10 +798,15 @@ bool TerrainRenderer::cells_visible(int i, int j, int d, uint32_t planes) const
 
 double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
 {
+    const bool kept = d >= TerrainLODBounds::kFirstSide && m_calm_possible;
+    return decision_value(i, j, d, w, kept ? &m_bounds->own(i, j, d) : nullptr);
+}
+
+inline double TerrainRenderer::decision_value(int i, int j, int d, int w,
+                                              const TerrainLODBounds::Own* own)
+{
     // The error first: its nine heights, the centre's among them, are read
     // together; the bounds keep both for their levels' nodes.
-    const bool kept = d >= TerrainLODBounds::kFirstSide && m_calm_possible;
-    const TerrainLODBounds::Own* own = kept ? &m_bounds->own(i, j, d) : nullptr;
     const double error = own ? own->error : get_height_error(i, j, d);
     double p = 1;
     if (m_focus_distance != 0)
@@ -822,11 +850,10 @@ inline void TerrainRenderer::square_box(int i0, int i1, int j0, int j1, double l
     hi = Vector3D(std::max(x0, x1) + slack, std::max(y0, y1) + slack, high);
 }
 
-bool TerrainRenderer::calm_block(int i, int j, int d, bool below, double& nearest2) const
+inline bool TerrainRenderer::calm_block(int i, int j, int d, size_t level,
+                                        const TerrainLODBounds::Block& b, bool below,
+                                        double& nearest2) const
 {
-    if (d < TerrainLODBounds::kFirstSide || !m_calm_possible || m_focus_distance < 0)
-        return false;
-    const TerrainLODBounds::Block& b = m_bounds->block(i, j, d);
     const double error = TerrainLODBounds::Block::Float(below ? b.below : b.error);
     // Decision value 2 needs a projected height error of at most half the
     // tolerance at every node and, where normals count, nodes of at most
@@ -834,7 +861,7 @@ bool TerrainRenderer::calm_block(int i, int j, int d, bool below, double& neares
     // once scaled by the nodes' focus factor p.
     const double r = m_height_res, cz = m_cell_scale.z;
     const double limit[2] = {r / 2, 0.5};
-    double need[2] = {0, m_width_need[BoundsLevel(d)]};
+    double need[2] = {0, m_width_need[level]};
     const uint16_t half = below ? b.below : b.error;
     if (r > 0 && cz > 0)
     {
@@ -875,7 +902,7 @@ bool TerrainRenderer::calm_block(int i, int j, int d, bool below, double& neares
     return true;
 }
 
-double TerrainRenderer::error_need(uint16_t half, double error) const
+inline double TerrainRenderer::error_need(uint16_t half, double error) const
 {
     // A few halves recur over the frame: their needs are kept.
     ErrorNeed& kept = m_error_needs[half & (kErrorNeeds - 1)];
@@ -886,7 +913,7 @@ double TerrainRenderer::error_need(uint16_t half, double error) const
     return need;
 }
 
-uint32_t& TerrainRenderer::node_word(int i, int j, int d)
+inline uint32_t& TerrainRenderer::node_word(int i, int j, int d)
 {
     uint32_t& w = m_word_levels[BoundsLevel(d)][NodeOrder(i & m_mask, j & m_mask, d)];
     if (w == 0)
@@ -900,27 +927,40 @@ uint8_t TerrainRenderer::decision(int i, int j, int d)
     j &= m_mask;
     // Nodes of the bounds' levels keep their entry in their word, smaller
     // ones in the matrices.
-    uint32_t* word = nullptr;
     if (d >= TerrainLODBounds::kFirstSide && m_calm_possible)
-    {
-        word = &node_word(i, j, d);
-        if (*word & kNodeKnown)
-            return uint8_t(*word);
-    }
-    else if (m_marks->get(i, j) & kDecided)
+        return bounded_decision(i, j, d, BoundsLevel(d), NodeOrder(i, j, d));
+    if (m_marks->get(i, j) & kDecided)
         return m_d2->get(i, j);
+    return decide(i, j, d, nullptr, 0, 0);
+}
+
+inline uint8_t TerrainRenderer::bounded_decision(int i, int j, int d, size_t level, size_t order)
+{
+    uint32_t& w = m_word_levels[level][order];
+    if (w & kNodeKnown)
+        return uint8_t(w);
+    if (w == 0)
+        m_touched.push_back(&w);
+    return decide(i, j, d, &w, level, order);
+}
+
+uint8_t TerrainRenderer::decide(int i, int j, int d, uint32_t* word, size_t level, size_t order)
+{
     // The smaller nodes a decision here depends on lie in the 3 x 3 block
     // of this level's squares around it: calm, every one keeps 255.
+    const TerrainLODBounds::Block* block =
+        word && m_focus_distance >= 0 ? &m_block_levels[level][order] : nullptr;
     uint8_t q = 255;
     double nearest2 = -1;
-    if (!calm_block(i, j, d, false, nearest2))
+    if (!(block && calm_block(i, j, d, level, *block, false, nearest2)))
     {
         // Refined on its own, it is refined whatever the nodes below.
-        const double v = calc_decision_variable(i, j, d, 2 * d);
+        const double v =
+            decision_value(i, j, d, 2 * d, word ? &m_own_levels[level][order] : nullptr);
         q = Quantise(v);
         uint8_t low = 255;
         // Calm below, the nodes lowering its edge midpoints all keep 255.
-        if (q > 0 && d >= 2 && !calm_block(i, j, d, true, nearest2))
+        if (q > 0 && d >= 2 && !(block && calm_block(i, j, d, level, *block, true, nearest2)))
             for (const auto& [x, y] : {std::pair{i, j - d}, {i, j + d}, {i - d, j}, {i + d, j}})
             {
                 low = std::min(low, corner_low(x, y, d));
@@ -964,18 +1004,31 @@ uint8_t TerrainRenderer::corner_low(int x, int y, int d)
     // edge midpoints). Once one is refined the exact lowest value no longer
     // matters.
     const int h = d / 2;
-    if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
-        for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
-        {
-            // Their blocks' bounds and words on their way together.
-            const int ci = (x + a * h) & m_mask, cj = (y + b * h) & m_mask;
-            __builtin_prefetch(&m_bounds->block(ci, cj, h));
-            __builtin_prefetch(&m_words[BoundsLevel(h)][NodeOrder(ci, cj, h)]);
-        }
+    const std::pair<int, int> around[4] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     uint8_t low = 255;
-    for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
-        if ((low = std::min(low, decision(x + a * h, y + b * h, h))) <= kLargestRefined)
-            break;
+    if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
+    {
+        // Their blocks' bounds and words on their way together.
+        const size_t level = BoundsLevel(h);
+        size_t order[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const int ci = (x + around[k].first * h) & m_mask;
+            const int cj = (y + around[k].second * h) & m_mask;
+            order[k] = NodeOrder(ci, cj, h);
+            __builtin_prefetch(&m_block_levels[level][order[k]]);
+            __builtin_prefetch(&m_word_levels[level][order[k]]);
+        }
+        for (int k = 0; k < 4; ++k)
+            if ((low = std::min(low, bounded_decision((x + around[k].first * h) & m_mask,
+                                                      (y + around[k].second * h) & m_mask, h, level,
+                                                      order[k]))) <= kLargestRefined)
+                break;
+    }
+    else
+        for (const auto& [a, b] : around)
+            if ((low = std::min(low, decision(x + a * h, y + b * h, h))) <= kLargestRefined)
+                break;
     return keep_entry(word, known | (uint32_t(low) << shift), x, y, low);
 }
 
@@ -1050,8 +1103,9 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
         if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
             for (const auto& [ci, cj] : children)
             {
-                __builtin_prefetch(&m_bounds->at(ci, cj, h));
-                __builtin_prefetch(&m_words[BoundsLevel(h)][NodeOrder(ci, cj, h)]);
+                const size_t level = BoundsLevel(h), order = NodeOrder(ci, cj, h);
+                __builtin_prefetch(&m_node_levels[level][order]);
+                __builtin_prefetch(&m_word_levels[level][order]);
             }
         bool seen = false;
         for (const auto& [ci, cj] : children)
@@ -1270,7 +1324,9 @@ void TerrainRenderer::morph_emit(int i, int j, int d, int i1, int j1, int i2, in
 
 void TerrainRenderer::emit_node(int i, int j, int d, int i1, int j1, int i2, int j2, float morph)
 {
-    Node& n = m_nodes[m_node_count];
+    // The fan's centre, then its last two vertices, which swap places
+    // rather than being copied.
+    Node& n = m_nodes[m_node_count == 0 ? 0 : m_node_count == 1 ? m_second : 3 - m_second];
     n.i = i;
     n.j = j;
     n.i1 = i1;
@@ -1285,8 +1341,8 @@ void TerrainRenderer::emit_node(int i, int j, int d, int i1, int j1, int i2, int
     render(n);
     if (++m_node_count == 3)
     {
-        render(m_nodes[0], m_nodes[1], m_nodes[2]);
-        m_nodes[1] = m_nodes[2];
+        render(m_nodes[0], m_nodes[m_second], m_nodes[3 - m_second]);
+        m_second = 3 - m_second;
         m_node_count = 2;
         ++m_triangle_count;
     }

@@ -140,6 +140,11 @@ public:
     /// that of the nodes below the nine alone.
     const Block& block(int i, int j, int d) const;
     bool empty() const { return m_levels.empty(); }
+    /// The blocks and own values of level k (half size kFirstSide << k), in
+    /// the nodes' order of that level.
+    const Block* blocks(size_t k) const { return m_blocks[k].data(); }
+    const Node* nodes(size_t k) const { return m_levels[k].data(); }
+    const Own* owns(size_t k) const { return m_own[k].data(); }
 
 private:
     int m_size = 0;
@@ -235,6 +240,9 @@ protected:
 
 private:
     bool culling_allowed(GRenderer* renderer) const;
+    /// The node words of the bounds' levels (all 0) and the levels' arrays
+    /// of the terrain's bounds; the number of levels.
+    size_t prepare_levels();
     bool refined(int i, int j) const { return QT(i, j) != 0; }
     void fan_centre(int i, int j, int d, int diagonal, int q);
     static int SubtreeNodes(int d);
@@ -243,7 +251,9 @@ private:
     /// With `below`, every node below the nine does. `nearest2` keeps the
     /// squared distance of the block's box from the eye for the block's
     /// other question (negative until it is known).
-    bool calm_block(int i, int j, int d, bool below, double& nearest2) const;
+    /// `level` is the bounds' level of d and `b` the node's block.
+    bool calm_block(int i, int j, int d, size_t level, const TerrainLODBounds::Block& b, bool below,
+                    double& nearest2) const;
     /// The need of a block's error (its half and float) in pixels at the
     /// focus distance, as the calm test makes it.
     double error_need(uint16_t half, double error) const;
@@ -255,6 +265,15 @@ private:
                     Vector3D& hi) const;
     /// The node's entry of the decision matrix, made on first request.
     uint8_t decision(int i, int j, int d);
+    /// decision of a node of the bounds' levels, (i, j) within the grid,
+    /// at place `order` of its level `level`.
+    uint8_t bounded_decision(int i, int j, int d, size_t level, size_t order);
+    /// Makes the entry of a node not yet decided; `word` its word, if it has
+    /// one, at place `order` of the bounds' level `level`.
+    uint8_t decide(int i, int j, int d, uint32_t* word, size_t level, size_t order);
+    /// calc_decision_variable with the node's own error and centre height
+    /// from the bounds (null: from the heights).
+    double decision_value(int i, int j, int d, int w, const TerrainLODBounds::Own* own);
     /// At an edge midpoint of nodes of half size d: the lowest entry of the
     /// smaller nodes with a corner there (any value up to 127 once one is
     /// refined), made on first request.
@@ -299,6 +318,7 @@ private:
     int m_node_total = 0, m_node_done = 0;
     Node m_nodes[3];
     int m_node_count = 0;
+    int m_second = 1; // the place in m_nodes of the fan's second vertex (1 or 2)
     int m_fan_vertex_count = 0;
     RGB_Color m_wire_color;
     Vector3D m_cell_scale;
@@ -327,7 +347,13 @@ private:
     /// node and of its bottom and left edge midpoints, once made.
     std::vector<std::vector<uint32_t>> m_words;
     std::vector<uint32_t*> m_word_levels; // the first word of each level
-    std::vector<uint32_t*> m_touched;     // the words no longer 0
+    /// The first block and own values of each level of the bounds.
+    std::vector<const TerrainLODBounds::Block*> m_block_levels;
+    std::vector<const TerrainLODBounds::Own*> m_own_levels;
+    std::vector<const TerrainLODBounds::Node*> m_node_levels;
+    /// The bounds of node (i, j) of half size d of the bounds' levels.
+    const TerrainLODBounds::Node& bounds_node(int i, int j, int d) const;
+    std::vector<uint32_t*> m_touched; // the words no longer 0
     bool m_calm_possible = false;
     bool m_stopped = false; // the preparation was interrupted
     std::shared_ptr<const TerrainLODBounds> m_bounds;

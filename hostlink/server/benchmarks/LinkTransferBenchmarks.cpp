@@ -75,16 +75,7 @@ struct LoopbackPair
     SOCKET reader = INVALID_SOCKET;
     LoopbackPair()
     {
-        int port = 0;
-        SOCKET listener = hostlink::ListenOnLoopback(port, 1);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<unsigned short>(port));
-        address.sin_addr.s_addr = std::uint32_t(htonl(INADDR_LOOPBACK));
-        writer = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        connect(writer, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        reader = accept(listener, nullptr, nullptr);
-        closesocket(listener);
+        hostlink::ConnectOnLoopback(writer, reader);
         // As the link's connections are.
         const DWORD on = 1;
         for (SOCKET s : {writer, reader})
