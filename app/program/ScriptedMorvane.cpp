@@ -62,11 +62,11 @@
 //                     "POPUP l t r b" for each open pop-up menu, and then
 //                     "ITEMS";
 //   "cut"             answers "CUT l t r b <text>" for each shown check box,
-//                     radio button, push button and text of the main window
-//                     and the shown dialogs whose text does not fit it (or
-//                     whose own lines wrap again), and for each item of a
-//                     shown list box or drop-down list that does not fit
-//                     it, then "CUTS";
+//                     radio button, push button, text and read-only edit
+//                     field of the main window and the shown dialogs whose
+//                     text does not fit it (or whose own lines wrap again),
+//                     and for each item of a shown list box or drop-down
+//                     list that does not fit it, then "CUTS";
 //   "close"           ends the program.
 // Without the variable nothing of this exists. With it, or with MRV_CAPTURE,
 // the splash never shows.
@@ -414,16 +414,52 @@ void SayItemsOf(HWND child, const char* name)
         }
 }
 
-/// Whether the text of a shown button or static control is cut: wider
-/// than a one-line control leaves it (a check box's or radio button's box
-/// aside), taller than a wrapping one, or a line it breaks itself wrapping
-/// again.
+/// Whether the text of a read-only edit is cut: a line of it wider than
+/// the edit's text area, or more lines than the area holds, where no
+/// scroll bar brings the rest into view. A field a person types into
+/// scrolls to what is typed.
+bool FieldCut(HWND w, const char* text)
+{
+    const LONG style = GetWindowLongA(w, GWL_STYLE);
+    if (!(style & ES_READONLY))
+        return false;
+    const bool across = !(style & WS_HSCROLL), down = !(style & WS_VSCROLL);
+    RECT area{};
+    SendMessageA(w, EM_GETRECT, 0, LPARAM(&area));
+    HDC dc = GetDC(w);
+    HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageA(w, WM_GETFONT, 0, 0)));
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    bool cut = false;
+    int lines = 0;
+    for (const char* line = text; !cut && *line; ++lines)
+    {
+        const char* end = std::strchr(line, '\n');
+        const int n = end ? int(end - line) : int(std::strlen(line));
+        // A CR before the line's end is not shown.
+        const int shown = n > 0 && line[n - 1] == '\r' ? n - 1 : n;
+        SIZE need{0, 0};
+        GetTextExtentPoint32A(dc, line, shown, &need);
+        cut = across && need.cx > area.right - area.left;
+        line = end ? end + 1 : line + n;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(w, dc);
+    return cut || (down && lines * metrics.tmHeight > area.bottom - area.top);
+}
+
+/// Whether the text of a shown button, static control or read-only edit is
+/// cut: wider than a one-line control leaves it (a check box's or radio
+/// button's box aside), taller than a wrapping one, or a line it breaks
+/// itself wrapping again.
 bool TextCut(HWND w, const char* name)
 {
     char text[512] = {};
     GetWindowTextA(w, text, int(sizeof text));
     if (!*text)
         return false;
+    if (std::strcmp(name, WC_EDIT) == 0)
+        return FieldCut(w, text);
     const LONG style = GetWindowLongA(w, GWL_STYLE);
     RECT client{};
     GetClientRect(w, &client);

@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mrvtest
@@ -641,19 +642,28 @@ public:
                 found.push_back(line.substr(size_t(used)));
         return found;
     }
-    /// The texts of the shown tree and list items.
-    std::vector<std::string> itemTexts()
+    /// The shown tree and list items, a dropped list's too: where each lies
+    /// and its text.
+    std::vector<std::pair<RECT, std::string>> shownItems()
     {
         m_app->say("items");
-        std::vector<std::string> found;
+        std::vector<std::pair<RECT, std::string>> found;
         for (std::string line = m_app->waitForLine(""); !line.empty() && line != "ITEMS";
              line = m_app->waitForLine(""))
         {
             RECT place{};
             std::string said;
             if (ReadItemLine(line, &place, &said))
-                found.push_back(said);
+                found.emplace_back(place, said);
         }
+        return found;
+    }
+    /// The texts of the shown tree and list items.
+    std::vector<std::string> itemTexts()
+    {
+        std::vector<std::string> found;
+        for (const auto& [place, text] : shownItems())
+            found.push_back(text);
         return found;
     }
     /// Turns of the mouse wheel over a point: down (towards the person)

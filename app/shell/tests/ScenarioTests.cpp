@@ -5,6 +5,10 @@
 #include "app/AppResource.h"
 #include "app/shell/tests/ScenarioDriver.h"
 #include "base/ResourceFile.h"
+#include "gui/GuiResource.h"
+#include "platform/dlgs.h"
+#include "platform/gdi.h"
+#include "platform/gdi_draw.h"
 
 #include <gtest/gtest.h>
 
@@ -595,6 +599,91 @@ void PlayTheKeyedBlock(MorvaneScenario& s)
     EXPECT_TRUE(WaitUntil([&] { return s.readViews() && !s.animator[ID_ANIM_ANIMATE].checked; }));
     ASSERT_TRUE(s.press("SelectionContext"));
 }
+
+/// In the open Open Image File box, a bitmap chosen with the pointer: the
+/// box shows its size and its format's name whole, the longest name of the
+/// program's picture formats; its "Show preview" box clears them and
+/// shows them again.
+void TheImageBoxShowsTheFormat(MorvaneScenario& s)
+{
+    constexpr const char* kLongestFormat = "Windows bitmap (*.bmp;*.dib)";
+    const std::string picture = s.stage().file("project/leaf.bmp");
+    ASSERT_TRUE(RunCommand(QuoteArgument(FindTool("convert")) +
+                           " -size 24x16 gradient:red-blue -type TrueColor " +
+                           QuoteArgument("BMP3:" + picture)));
+    ASSERT_TRUE(s.type(s.stage().file("project/*.bmp"))) << s.failed;
+    ASSERT_TRUE(s.keys("Return")) << s.failed;
+    std::optional<POINT> leaf;
+    ASSERT_TRUE(WaitUntil([&] { return (leaf = s.item("leaf.bmp")).has_value(); }))
+        << "the bitmap is not listed";
+    ASSERT_TRUE(s.click(*leaf));
+    const auto shows = [&](int id, const std::string& text)
+    {
+        return WaitUntil(
+            [&]
+            {
+                const std::optional<MorvaneScenario::Field> field = s.field(id);
+                return field && field->text == text;
+            });
+    };
+    EXPECT_TRUE(shows(IDC_GV_FORMAT, kLongestFormat)) << "no format";
+    EXPECT_TRUE(shows(IDC_GV_WIDTH, "24") && shows(IDC_GV_HEIGHT, "16")) << "no size";
+    ASSERT_TRUE(s.take());
+    s.keep("image-file-format");
+    EXPECT_EQ(s.cuts(), std::vector<std::string>()) << "the box's texts are cut";
+    const std::map<std::string, MorvaneScenario::Control> controls = s.controls();
+    const auto preview = controls.find("Show preview");
+    ASSERT_NE(preview, controls.end()) << "no Show preview box";
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(preview->second.rect)));
+    EXPECT_TRUE(shows(IDC_GV_FORMAT, "")) << "the format stayed without a preview";
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(preview->second.rect)));
+    EXPECT_TRUE(shows(IDC_GV_FORMAT, kLongestFormat)) << "the format did not come back";
+
+    // Of the types the box offers, each format of the program's readers
+    // among them, none is wider in the dialogs' font. Escape closes the
+    // dropped list only.
+    const std::optional<MorvaneScenario::Field> types = s.field(cmb1);
+    ASSERT_TRUE(types) << "no types";
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(types->rect)));
+    std::vector<std::string> offered;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            offered.clear();
+            for (const auto& [place, text] : s.shownItems())
+                if (place.top >= types->rect.bottom - 1)
+                    offered.push_back(text);
+            return !offered.empty();
+        }))
+        << "the types did not drop";
+    ASSERT_TRUE(s.take());
+    s.keep("image-file-types");
+    ASSERT_TRUE(s.keys("Escape")) << s.failed;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    const auto width = [&](const std::string& text)
+    {
+        SIZE size{0, 0};
+        GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+        return size.cx;
+    };
+    EXPECT_NE(std::find(offered.begin(), offered.end(), kLongestFormat), offered.end())
+        << "the bitmap's type is not offered";
+    for (const std::string& type : offered)
+        EXPECT_LE(width(type), width(kLongestFormat)) << type;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            for (const auto& [place, text] : s.shownItems())
+                if (place.top >= types->rect.bottom - 1)
+                    return false;
+            return true;
+        }))
+        << "Escape left the types dropped";
+}
+
 } // namespace
 
 TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
@@ -1125,6 +1214,7 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
     const std::optional<RECT> viewBox = s.dialog();
     ASSERT_TRUE(viewBox) << "Ctrl+I opened nothing";
     EXPECT_NE(s.texts().find("File &name:"), std::string::npos) << "not a file box";
+    ASSERT_NO_FATAL_FAILURE(TheImageBoxShowsTheFormat(s));
     ASSERT_TRUE(s.keys("Escape")) << s.failed;
     EXPECT_TRUE(
         s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, noBox, *viewBox); }))
