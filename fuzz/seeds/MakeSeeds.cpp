@@ -545,6 +545,30 @@ void LinkMessages(Seeds& seeds)
     }
 }
 
+/// The golden messages as a peer sends them, one after another, each
+/// behind a schedule of pieces and reads (its length first).
+void LinkSocketReads(Seeds& seeds)
+{
+    std::vector<std::uint8_t> all;
+    for (const commtest::GoldenMessage& golden : commtest::GoldenMessages())
+    {
+        comm::CMessageArchive message;
+        golden.write(message);
+        comm::CMemoryTransport wire;
+        comm::WriteMessage(wire, message);
+        all.insert(all.end(), wire.Written().begin(), wire.Written().end());
+    }
+    const std::vector<std::vector<std::uint8_t>> schedules = {
+        {}, {0}, {1, 2, 3, 250}, {7, 0, 255, 31, 64, 128, 9, 200}};
+    for (const std::vector<std::uint8_t>& schedule : schedules)
+    {
+        std::vector<std::uint8_t> input{std::uint8_t(schedule.size())};
+        input.insert(input.end(), schedule.begin(), schedule.end());
+        input.insert(input.end(), all.begin(), all.end());
+        seeds.add(input);
+    }
+}
+
 /// What LinkUI's session reads, each after its choice and a side of 4:
 /// a client list, an object list with a group, an object node, and a depth
 /// and a coverage rendering of 4 x 4.
@@ -2418,6 +2442,7 @@ int main(int argc, char** argv)
         {"fuzz_initialization_file", InitializationFiles},
         {"fuzz_zbuffer", DepthBuffers},
         {"fuzz_link_messages", LinkMessages},
+        {"fuzz_link_socket_reads", LinkSocketReads},
         {"fuzz_linkui_answers", LinkUIAnswers},
         {"fuzz_mix_records", MixRecords},
         {"fuzz_max_shadow_maps", MaxShadowMaps},
