@@ -1,8 +1,9 @@
 // The link's socket reads as a peer's bytes come: the bytes cross a
 // loopback connection in pieces the input chooses and are read, through
-// what the transport reads ahead, in reads of the sizes the input chooses.
-// Every read gives the bytes sent, in their order; a read past the end
-// fails once the peer has ended.
+// what a new transport reads ahead, in reads of the sizes the input
+// chooses; every read gives the bytes sent, in their order. One connection
+// serves every input (each leaves it empty), so that a long run leaves no
+// closed connections behind to use up the machine's ports.
 #include "base/Check.h"
 #include "hostlink/client/SocketTransport.h"
 #include "platform/winsock2.h"
@@ -20,8 +21,7 @@ namespace
 constexpr std::size_t kLargestStep = 9000;
 
 /// Step k of the schedule: 1 to kLargestStep bytes.
-std::size_t Step(const std::uint8_t* schedule, std::size_t plan, std::size_t k,
-                 std::size_t scale)
+std::size_t Step(const std::uint8_t* schedule, std::size_t plan, std::size_t k, std::size_t scale)
 {
     return plan == 0 ? kLargestStep : 1 + (std::size_t(schedule[k % plan]) * scale) % kLargestStep;
 }
@@ -37,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* schedule = data + 1;
     const std::uint8_t* payload = data + 1 + plan;
     const std::size_t length = size - 1 - plan;
-    SOCKET sender = INVALID_SOCKET, receiver = INVALID_SOCKET;
-    if (!hostlink::ConnectOnLoopback(sender, receiver))
+    static SOCKET sender = INVALID_SOCKET, receiver = INVALID_SOCKET;
+    static const bool connected = hostlink::ConnectOnLoopback(sender, receiver);
+    if (!connected)
         return 0;
     std::thread peer(
         [&]
@@ -47,11 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::size_t at = 0, k = 0; at < length; ++k)
             {
                 const std::size_t piece = std::min(Step(schedule, plan, k, 37), length - at);
-                if (!to.WriteAll(payload + at, piece))
-                    break;
+                MRV_CHECK(to.WriteAll(payload + at, piece));
                 at += piece;
             }
-            shutdown(sender, SD_SEND);
         });
     hostlink::CSocketTransport from(receiver);
     from.ReadAhead();
@@ -64,9 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         MRV_CHECK(std::memcmp(got.data(), payload + at, n) == 0);
         at += n;
     }
-    MRV_CHECK(!from.ReadExactly(got.data(), 1));
     peer.join();
-    closesocket(sender);
-    closesocket(receiver);
     return 0;
 }
