@@ -9,10 +9,6 @@ namespace hostlink
 {
 namespace
 {
-/// How often the accept thread looks at its pending connections and at
-/// the stop flag.
-constexpr DWORD kAcceptTick = 100;
-
 /// Connections the system keeps for the accept thread. Beyond them a
 /// client's connection is refused for a while and comes again later, so a
 /// burst of clients (more than the link's backlog of 5 connections) could
@@ -61,7 +57,7 @@ bool CCommServer::Open(int* error)
         return false;
     m_port = port;
     m_host = comm::kLinkAddress;
-    const DWORD tick = kAcceptTick;
+    const DWORD tick = m_settings.acceptTick;
     if (setsockopt(m_listener, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&tick),
                    sizeof tick) != 0)
     {
@@ -85,7 +81,9 @@ void CCommServer::Stop()
         m_stopping = true;
     }
     m_stopSignal.notify_all();
-    m_accept.join(); // it ends within a tick
+    // The accept thread's wait ends at once, not at its next tick.
+    shutdown(m_listener, SD_BOTH);
+    m_accept.join();
     {
         std::lock_guard<std::mutex> lock(m_tableLock);
         for (Pending& p : m_pending)
@@ -135,6 +133,8 @@ void CCommServer::AcceptConnections()
         {
             if (WSAGetLastError() == WSAETIMEDOUT || WSAGetLastError() == WSAEINTR)
                 continue;
+            if (m_stopping)
+                break; // the listener was shut down to stop
             Log("The listener failed with socket error " + std::to_string(WSAGetLastError()));
             break;
         }

@@ -113,6 +113,7 @@ struct CServerSettings
     std::uint32_t renderDeadline = 600000; // of one wait for a render or a shadow
     std::uint32_t pairingDeadline = 5000;  // a request connection waits for its reply
     std::uint32_t attachDeadline = 30000;  // a pair attaches as a client or UI
+    std::uint32_t acceptTick = 100;        // how often pending connections are looked at
     int unattachedPairs = 4;               // the most pairs of a process not attached
     int pairsPerProcess = 8;               // the most pairs of a process, attached or not
     std::uint32_t rateFloor = 1 << 20;     // bytes a second a message earns beyond its deadline

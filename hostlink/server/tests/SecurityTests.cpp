@@ -3,6 +3,9 @@
 // that die at every step, and a stop with everyone connected.
 #include "hostlink/server/tests/LinkTestSupport.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 using linktest::ChildProgram;
@@ -106,5 +109,34 @@ TEST_F(LinkSecurity, StopsWithClientsConnectedEndingEveryThread)
     EXPECT_EQ(server.PendingCount(), 0);
     EXPECT_TRUE(mrvtest::WaitUntil([&] { return !a->link.Reading() && !b->link.Reading(); }));
     EXPECT_EQ(half->Finish(), "closed\n");
+}
+
+TEST(LinkServerStop, EndsTheAcceptThreadAtOnceAndQuietlyWhateverItsTick)
+{
+    // A tick longer than the bound: a stop that waited for it would not end.
+    hostlink::CServerSettings settings = linktest::TestSettings();
+    settings.acceptTick = 30000;
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+    hostlink::CCommServer server(settings,
+                                 [&](const std::string& line)
+                                 {
+                                     std::lock_guard<std::mutex> hold(linesLock);
+                                     lines.push_back(line);
+                                 });
+    ASSERT_TRUE(server.Open());
+    Peer peer(server.Port());
+    ASSERT_TRUE(mrvtest::WaitUntil([&] { return server.PairCount() == 1; }));
+    std::atomic<bool> stopped{false};
+    std::thread stop(
+        [&]
+        {
+            server.Stop();
+            stopped = true;
+        });
+    EXPECT_TRUE(mrvtest::WaitUntil([&] { return stopped.load(); }));
+    stop.join();
+    std::lock_guard<std::mutex> hold(linesLock);
+    EXPECT_TRUE(lines.empty()) << lines.front();
 }
 } // namespace
