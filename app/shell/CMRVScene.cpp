@@ -80,6 +80,9 @@ struct CMRVScene::Job
     GString jobError; // why the job could not be written
     int failures = 0;
     bool rendered = false; // its pictures were written
+    /// The setting that keeps each picture as the last rendered one, as it
+    /// was before a job that ends the program turned it off.
+    bool keptLastPicture = false;
 };
 
 namespace
@@ -565,6 +568,11 @@ bool CMRVScene::executeJobFile(const char* name, bool closeAtEnd)
         return fail(GString::Format("Job %s can't start: %s", path.c_str(), e.what()));
     }
     job->start = get_rend_time();
+    // The last rendered picture goes to a private folder removed when the
+    // program ends: a job that ends the program writes none.
+    job->keptLastPicture = ViewPortSettings::NeedSaveLastRenderedPicture();
+    if (closeAtEnd)
+        ViewPortSettings::NeedSaveLastRenderedPicture(false);
     m_job = std::move(job);
     gGateJob = path;
     PictureGate::Set(&JobPictureGate);
@@ -785,6 +793,8 @@ void CMRVScene::finishJob(int status)
     m_job->recorder->end_of_recording();
     GRecorder::LastRecordingTime(diff_rend_time(get_rend_time(), m_job->start));
     const bool close = m_job->closeAtEnd;
+    if (close)
+        ViewPortSettings::NeedSaveLastRenderedPicture(m_job->keptLastPicture);
     m_job.reset();
     if (close)
     {
