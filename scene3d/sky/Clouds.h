@@ -22,9 +22,10 @@
 // A full software rendering first renders the shadow maps of the visible lights that cast shadows
 // (`LightSource::initShadowMap` in the fork's `prepare`), unless `SetPrepareShadowMaps(false)` says
 // the maps are made: a camera asks for them on the first part of a frame only. A view port cuts its
-// picture into a few strips a thread (none narrower than 32 columns) and the threads take them in
-// turn (`get_strips_count`; the rendering's own thread is one of them); the renderings of
-// environment maps are cut the same way (`GForkRendering::BalancedStripsCount`).
+// picture into a few strips a thread (32 columns or wider on average, each round's strips narrower
+// than the round's before: `HandedStripOf`) and the threads take them in turn (`get_strips_count`;
+// the rendering's own thread is one of them); the renderings of environment maps are cut the same
+// way (`GForkRendering::BalancedStripsCount`).
 //
 // A strip writes its own columns of an A-buffer, as of a plain depth buffer, without the view
 // port's lock (the sink is told its columns by `set_strip_columns`; its samples, lines and single

@@ -99,6 +99,28 @@ void GForkRendering::StripOf(int columns, int n, int i, int& start, int& width)
     PictureRaster::StripColumns(columns, n, i, start, width);
 }
 
+void GForkRendering::HandedStripOf(int columns, int n, int workers, int i, int& start, int& width)
+{
+    const int w = std::clamp(workers, 1, std::max(n, 1));
+    if (w <= 1)
+    {
+        StripOf(columns, n, i, start, width);
+        return;
+    }
+    const long long q = (n + w - 1) / w;
+    // The weights of the strips before strip k: strip k weighs its part's
+    // rounds left, itself included.
+    auto weightsBefore = [q](long long k)
+    {
+        const long long parts = k / q, rest = k % q;
+        return parts * q * (q + 1) / 2 + rest * q - rest * (rest - 1) / 2;
+    };
+    const long long total = weightsBefore(n);
+    const long long X = columns;
+    start = int(X * weightsBefore(i) / total);
+    width = int(X * weightsBefore(i + 1) / total) - start;
+}
+
 std::vector<int> GForkRendering::HandOutOrder(int n, int workers)
 {
     std::vector<int> order;
@@ -123,10 +145,14 @@ void GForkRendering::build_renderers()
     const int n = std::max(get_strips_count(), get_rendering_threads_count());
     m_count = n > 0 ? n : 1;
     m_renderers.free_all();
+    // As many threads as the run hands the strips to.
+    const int workers = separate_rendering_threads()
+                            ? std::min(m_count, std::max(1, get_rendering_threads_count()))
+                            : 1;
     for (int i = 0; i < m_count; ++i)
     {
         int start, width;
-        StripOf(strip_columns(), m_count, i, start, width);
+        HandedStripOf(strip_columns(), m_count, workers, i, start, width);
         GRenderer* r = create_renderer();
         if (!r)
             continue;

@@ -40,7 +40,7 @@ public:
     /// How many strips the picture is cut into (no fewer than threads
     /// draw them); one per thread here.
     virtual int get_strips_count() const;
-    /// A few strips a thread, none narrower than 32 columns, so that threads
+    /// A few strips a thread, 32 columns or wider on average, so that threads
     /// whose strips are quick take more of them; one for one thread.
     static int BalancedStripsCount(int threads, int columns);
     /// A renderer for one strip with its output attached (owned by the
@@ -96,6 +96,12 @@ public:
     static std::vector<int> HandOutOrder(int n, int workers);
     /// The first column and the width of strip i of n over `columns`.
     static void StripOf(int columns, int n, int i, int& start, int& width);
+    /// The same when `workers` threads take the strips in `HandOutOrder`: the
+    /// picture's parts of q strips (one a round) are cut narrower round by
+    /// round (widths as q, q - 1, ..., 1), so that the strips handed out last
+    /// are the narrowest and the threads end closer together; one worker
+    /// takes strips of equal widths.
+    static void HandedStripOf(int columns, int n, int workers, int i, int& start, int& width);
     /// The projector information of a strip of `whole`.
     static ProjectorInfo StripInfo(const ProjectorInfo& whole, int start, int width);
 

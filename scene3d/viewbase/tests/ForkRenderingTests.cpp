@@ -147,6 +147,53 @@ TEST(ForkRendering, StripsAreHandedOutInRoundsSpreadOverThePicture)
             EXPECT_EQ(order[j] - order[j - 1], 4) << "round " << k / 7;
 }
 
+// Strips taken by several threads narrow round by round, so that the last
+// handed out are the narrowest; they cover the columns once, in order, and
+// one thread takes strips of equal widths.
+TEST(ForkRendering, StripsHandedOutLaterAreNarrower)
+{
+    struct Case
+    {
+        int columns, strips, workers;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {1280, 16, 4, {128, 96, 64, 32, 128, 96, 64, 32, 128, 96, 64, 32, 128, 96, 64, 32}},
+        {100, 7, 3, {20, 13, 7, 20, 13, 7, 20}},
+        {10, 4, 1, {2, 3, 2, 3}},
+        {10, 3, 5, {3, 3, 4}},
+        {1, 4, 2, {0, 0, 0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<int> widths;
+        int next = 0;
+        for (int i = 0; i < c.strips; ++i)
+        {
+            int start, width;
+            GForkRendering::HandedStripOf(c.columns, c.strips, c.workers, i, start, width);
+            EXPECT_EQ(start, next) << c.columns << " columns, strip " << i;
+            next = start + width;
+            widths.push_back(width);
+        }
+        EXPECT_EQ(next, c.columns);
+        EXPECT_EQ(widths, c.widths)
+            << c.columns << " columns, " << c.strips << " strips, " << c.workers << " workers";
+    }
+    // The demo's 28 strips on 7 threads: each round narrower than the one
+    // before, the last strips a quarter of the first round's width.
+    const std::vector<int> order = GForkRendering::HandOutOrder(28, 7);
+    int previous = 1280;
+    for (size_t k = 0; k < order.size(); k += 7)
+    {
+        int start, width;
+        GForkRendering::HandedStripOf(1280, 28, 7, order[k], start, width);
+        EXPECT_LT(width, previous) << "round " << k / 7;
+        previous = width;
+    }
+    EXPECT_LE(previous, 19);
+}
+
 TEST(ForkRendering, StripRenderersSeeTheirColumnsOnly)
 {
     const ProjectorInfo whole = rendertest::PixelAlignedView(10, 4);
