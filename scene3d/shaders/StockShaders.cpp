@@ -116,7 +116,7 @@ ShadePhong(SurfaceLocalParameters& s, const Vector3D& n, const Vector3D& v, cons
 /// The lights of a row whose unit directions are kept while a light's
 /// direction stays the same from one sample to the next (a distant
 /// light's, the parallel eye's).
-constexpr int kKeptLights = 8;
+constexpr int kKeptLights = 4;
 } // namespace
 
 bool PhongPhotometricShader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
@@ -159,7 +159,7 @@ void PhongPhotometricShader::doit_row(SurfaceLocalParameters* const* samples, lo
     // direction made unit, each light's direction made unit.
     Vector3D eye = samples[0]->eye_direction, v = world.dirToTransformedCS(eye).normalized();
     Vector3D toLight[kKeptLights], unit[kKeptLights];
-    bool lit[kKeptLights] = {};
+    bool lit[kKeptLights];
     for (int j = 0; j < std::min(shining, kKeptLights); ++j)
     {
         toLight[j] = lights.direction(j, 0);
