@@ -2062,19 +2062,27 @@ void GFilledPolygonRenderer::fetchRowAhead(const CoverageRow& row, long rowLast)
     // pixels but on long flat edges), fetched while their coverage is
     // worked out (the next rows share their lines).
     const long zy = y + m_zShiftY;
-    const auto fetch = [&](long from, long to)
+    const auto fetch = [&](long from, long to, long at)
     {
         for (long x = from; x <= to; ++x)
         {
             const long zx = x + m_zShiftX;
             if (zx >= 0 && zx < ahead->getRows())
-                __builtin_prefetch((*ahead)[zx] + zy, 1);
+                __builtin_prefetch((*ahead)[zx] + at, 1);
         }
     };
     if (!m_depthsFetched && zy >= 0 && zy < ahead->getCols())
     {
-        fetch(colFirst, std::min(colFirst + 11, colLast));
-        fetch(std::max(colFirst + 12, colLast - 11), colLast);
+        fetch(colFirst, std::min(colFirst + 11, colLast), zy);
+        fetch(std::max(colFirst + 12, colLast - 11), colLast, zy);
+        // And the next row's beyond each end, where its edges may move out
+        // to (more columns than these measured no faster).
+        constexpr long kBeyond = 8;
+        if (y < rowLast && zy + 1 < ahead->getCols())
+        {
+            fetch(colFirst - kBeyond, colFirst - 1, zy + 1);
+            fetch(colLast + 1, colLast + kBeyond, zy + 1);
+        }
     }
     // The colours of the next row, a line of their own, about as wide as
     // this one (a small polygon's are fetched already).
