@@ -213,24 +213,13 @@ struct DepthTaps
     }
 };
 
+/// A batch of taps weighed at once.
+constexpr int kBatch = 16;
+
 /// The lit taps' weights into S and every tap's into T, added in the taps'
-/// order: weighed in batches (Weights), or one by one when they are few.
+/// order, weighed in batches (Weights).
 void SumWeights(const DepthTaps& taps, double r, float& S, float& T)
 {
-    constexpr int kBatch = 16;
-    if ((taps.i1 - taps.i0 + 1) * (taps.j1 - taps.j0 + 1) <= kBatch)
-    {
-        taps.each_apart(
-            [&](bool lit, double d2)
-            {
-                const float wt = Weight(std::sqrt(d2), r);
-                if (lit)
-                    S += wt;
-                T += wt;
-                return true;
-            });
-        return;
-    }
     double d2s[kBatch];
     bool lits[kBatch];
     float wts[kBatch];
@@ -635,7 +624,18 @@ double ShadowMaskCommon::shadow_intensity(const ShadowDepthMap& map, const Vecto
             return whole > 0 ? 1.0 : 0.0;
         if (const int whole = WholeTaps(taps))
             return whole > 0 ? 1.0 : 0.0;
-        SumWeights(taps, r, S, T);
+        if ((i1 - i0 + 1) * (j1 - j0 + 1) > kBatch)
+            SumWeights(taps, r, S, T);
+        else // a few taps, one by one
+            taps.each_apart(
+                [&](bool lit, double d2)
+                {
+                    const float wt = Weight(std::sqrt(d2), r);
+                    if (lit)
+                        S += wt;
+                    T += wt;
+                    return true;
+                });
     }
     else
         for (int i = i0; i <= i1; ++i)
