@@ -5,6 +5,7 @@
 #include "render/SurfaceParameters.h"
 #include "render/Z_Buffer.h"
 
+#include "base/Processor.h"
 #include "math/GBox.h"
 #include "math/GeometryExceptions.h"
 #include "math/Math.h"
@@ -32,14 +33,6 @@ namespace
 {
 constexpr double Huge = 3.4028235e38;
 
-#if defined(__x86_64__)
-/// Whether this processor runs the four-at-once paths (AVX), asked once.
-bool HasAvx()
-{
-    static const bool four = __builtin_cpu_supports("avx");
-    return four;
-}
-#endif
 /// The depth-report mode an A-buffer output uses while the rasteriser asks
 /// it for the stored depth of a pixel.
 constexpr GRendererInputOutput::DepthMode kTellNearestDepth = A_Buffer::DepthOpaque;
@@ -629,7 +622,7 @@ __attribute__((target("avx"))) void NormalizeFourAtOnce(double* __restrict x, do
                                     double* __restrict z, size_t count)
 {
 #if defined(__x86_64__)
-    if (HasAvx())
+    if (ProcessorHasAvx())
     {
         NormalizeFourAtOnce(x, y, z, count);
         return;
@@ -1660,7 +1653,7 @@ __attribute__((target("avx"))) uint64_t RunCentresFour(RunDepths& d, size_t coun
 uint64_t RunCentres(RunDepths& d, size_t count, const RunDepthForm& f, bool hiding)
 {
 #if defined(__x86_64__)
-    if (HasAvx())
+    if (ProcessorHasAvx())
         return RunCentresFour(d, count, f, hiding);
 #endif
     uint64_t hidden = 0;
@@ -2397,7 +2390,7 @@ void InterpolateRun(const RunVector& v, const float* f1, const float* f2, size_t
                     double* y, double* z, bool unit)
 {
 #if defined(__x86_64__)
-    if (HasAvx())
+    if (ProcessorHasAvx())
     {
         InterpolateFour(v, f1, f2, count, x, y, z, unit);
         return;

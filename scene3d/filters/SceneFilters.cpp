@@ -1,6 +1,7 @@
 #include "scene3d/filters/SceneFilters.h"
 
 #include "base/GSUSInfo.h"
+#include "base/Processor.h"
 #include "base/pstream.h"
 #include "gui/application/GWinApp.h"
 #include "image/GTools.h"
@@ -54,13 +55,6 @@ void FogPlainRow(const FogHolder& fog, double farthest, char* const* depths, lon
 }
 
 #if defined(__x86_64__)
-/// Whether this processor runs the four-pixel fog (AVX), asked once.
-bool FogFourAtOnce()
-{
-    static const bool four = __builtin_cpu_supports("avx");
-    return four;
-}
-
 /// A colour byte as the colour conversion makes it a float.
 struct ByteFloats
 {
@@ -300,7 +294,7 @@ void FogRFilter::postprocess(Z_Buffer& z, const RFilterInfo& info)
                 {
                 // What the calls below do, in place.
 #if defined(__x86_64__)
-                    if (FogFourAtOnce())
+                    if (ProcessorHasAvx())
                     {
                         const FogTerms terms{distance, maxdistance, color};
                         if (layout == AbstractImage::RGB)
