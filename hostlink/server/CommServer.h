@@ -264,6 +264,15 @@ private:
     /// target is closed).
     std::int32_t Relay(const PairPtr& target, std::int32_t code, COutgoing notification,
                        comm::CReceivedMessages* answer, std::uint32_t deadline);
+    /// The same for an answer of one message, which `whileItComes` reads
+    /// while it arrives, in the target's turn; its exception comes out
+    /// after the answer has been read.
+    std::int32_t Relay(const PairPtr& target, std::int32_t code, COutgoing notification,
+                       const std::function<void(comm::CMessageArchive&)>& whileItComes,
+                       std::uint32_t deadline);
+    std::int32_t RelayReading(const PairPtr& target, std::int32_t code, COutgoing notification,
+                              std::uint32_t deadline,
+                              const std::function<bool(CSocketTransport&, std::int32_t&)>& read);
     std::int32_t Orchestrate(int requester, std::int32_t code, const comm::CMessageArchive& request,
                              SharedMessage& buffer);
     /// The UID of a client, empty when it is none. Takes the server lock.
