@@ -57,7 +57,7 @@ template <class T> void ReadAndRewrite(comm::CMessageArchive& message)
     T back;
     again.ReadObject(back); // our own bytes: must not throw
     MRV_CHECK(Written(back) == once);
-    MRV_CHECK_EQ(again.Remaining(), 0);
+    MRV_CHECK_EQ(again.Remaining(), 0u);
 }
 
 /// A node copied to another client must have the bytes of the node read,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace comm
 {
@@ -32,19 +33,29 @@ bool CGatheringTransport::WriteAll(const void* bytes, std::size_t n)
         m_used += n;
         return true;
     }
-    if (n <= kWidePiece && m_buffer == m_gathered)
-    {
-        m_wide = CChunkBytes(std::size_t(kDefaultChunkSize));
-        std::memcpy(m_wide.data(), m_gathered, m_used);
-        m_buffer = m_wide.data();
-        m_room = kWide;
+    if (n <= kWidePiece && m_buffer == m_gathered && Widen())
         return WriteAll(bytes, n);
-    }
     if (!Flush())
         return false;
     if (n < m_room)
         return WriteAll(bytes, n);
     return m_to.WriteAll(bytes, n);
+}
+
+bool CGatheringTransport::Widen()
+{
+    try
+    {
+        m_wide = CChunkBytes(std::size_t(kDefaultChunkSize));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false; // the pieces go out as they come
+    }
+    std::memcpy(m_wide.data(), m_gathered, m_used);
+    m_buffer = m_wide.data();
+    m_room = kWide;
+    return true;
 }
 
 bool CGatheringTransport::Flush()

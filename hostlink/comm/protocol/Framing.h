@@ -87,6 +87,9 @@ public:
     bool Flush();
 
 private:
+    /// Puts the pieces together in the wide storage from now on; false
+    /// when it cannot be had.
+    bool Widen();
     static constexpr std::size_t kGathered = 8192;
     static constexpr std::size_t kWidePiece = 65536;
     static constexpr std::size_t kWide = 131072;
