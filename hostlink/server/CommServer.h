@@ -82,7 +82,8 @@
 // (`ClientCount`) is the one the last request left and never waits for a request under way.
 //
 // The server passes the Get Object answer's node on with only its names retagged
-// (`CopiedSetObject`), each description that lies in one chunk as its bytes lie, the others item by
+// (`CopiedSetObject`, while the answer's chunks come, in the source's turn and within its
+// deadline), each description that lies in one chunk as its bytes lie, the others item by
 // item, where its items are as reading and writing them again would leave them; any
 // other node is read and written again, so the Set Object bytes are the same either way.
 #pragma once
