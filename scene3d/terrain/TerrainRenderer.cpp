@@ -14,6 +14,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 namespace
@@ -770,6 +773,81 @@ int TerrainRenderer::box_visibility(int i, int j, int d, uint32_t& planes) const
     return outside && !unsure ? 0 : 1;
 }
 
+#if defined(__SSE2__)
+void TerrainRenderer::boxes_visibility(const int (&ci)[4], const int (&cj)[4], int d,
+                                       uint32_t planes, int (&box)[4], uint32_t (&left)[4]) const
+{
+    // box_visibility's sums and tests for four boxes, two a register: the
+    // same operations in the same order on each.
+    alignas(16) double lo[3][4], hi[3][4], radius[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const TerrainLODBounds::Node& b = bounds_node(ci[k], cj[k], d);
+        Vector3D l, u;
+        square_box(ci[k] - d, ci[k] + d, cj[k] - d, cj[k] + d, b.low, b.high, l, u);
+        lo[0][k] = l.x, lo[1][k] = l.y, lo[2][k] = l.z;
+        hi[0][k] = u.x, hi[1][k] = u.y, hi[2][k] = u.z;
+        radius[k] = (m_cell_steps + b.relief) * 1.0001 + 1e-6;
+        left[k] = planes;
+    }
+    const __m128d one = _mm_set1_pd(1.0), tiny = _mm_set1_pd(1e-9), two = _mm_set1_pd(2.0);
+    const __m128d sign = _mm_set1_pd(-0.0), all = _mm_cmpeq_pd(one, one);
+    __m128d inside[2], outside[2], unsure[2];
+    for (int p = 0; p < 2; ++p)
+    {
+        inside[p] = all;
+        outside[p] = unsure[p] = _mm_setzero_pd();
+    }
+    for (size_t k = 0; k < m_planes.size(); ++k)
+    {
+        if (k < 32 && !(planes & (1u << k)))
+            continue; // the boxes are well inside it, as their parent was
+        const Plane& h = m_planes[k];
+        const __m128d nx = _mm_set1_pd(h.nx), ny = _mm_set1_pd(h.ny), nz = _mm_set1_pd(h.nz);
+        const __m128d md = _mm_set1_pd(h.minus_d);
+        // The boxes' corners nearest to and farthest into the half-space.
+        const double(&nearx)[4] = h.nx >= 0 ? lo[0] : hi[0], (&farx)[4] = h.nx >= 0 ? hi[0] : lo[0];
+        const double(&neary)[4] = h.ny >= 0 ? lo[1] : hi[1], (&fary)[4] = h.ny >= 0 ? hi[1] : lo[1];
+        const double(&nearz)[4] = h.nz >= 0 ? lo[2] : hi[2], (&farz)[4] = h.nz >= 0 ? hi[2] : lo[2];
+        for (int p = 0; p < 2; ++p)
+        {
+            const auto dot = [&](const double(&x)[4], const double(&y)[4], const double(&z)[4])
+            {
+                const __m128d s = _mm_add_pd(_mm_add_pd(_mm_mul_pd(nx, _mm_load_pd(x + 2 * p)),
+                                                        _mm_mul_pd(ny, _mm_load_pd(y + 2 * p))),
+                                             _mm_mul_pd(nz, _mm_load_pd(z + 2 * p)));
+                return _mm_sub_pd(s, md);
+            };
+            const __m128d smin = dot(nearx, neary, nearz), smax = dot(farx, fary, farz);
+            const __m128d eps =
+                _mm_mul_pd(tiny, _mm_add_pd(_mm_add_pd(one, _mm_andnot_pd(sign, smin)),
+                                            _mm_andnot_pd(sign, smax)));
+            inside[p] = _mm_andnot_pd(_mm_cmplt_pd(smin, eps), inside[p]);
+            outside[p] = _mm_or_pd(outside[p], _mm_cmplt_pd(smax, _mm_xor_pd(eps, sign)));
+            const __m128d r = _mm_load_pd(radius + 2 * p);
+            const __m128d sure = _mm_or_pd(
+                _mm_cmpge_pd(smin, eps), _mm_cmplt_pd(smax, _mm_xor_pd(_mm_add_pd(r, eps), sign)));
+            unsure[p] = _mm_or_pd(unsure[p], _mm_andnot_pd(sure, all));
+            // Well inside, by a margin no rounding below can undo.
+            if (k < 32)
+            {
+                const int well = _mm_movemask_pd(_mm_cmpge_pd(smin, _mm_mul_pd(two, eps)));
+                for (int l = 0; l < 2; ++l)
+                    if (well & (1 << l))
+                        left[2 * p + l] &= ~(1u << k);
+            }
+        }
+    }
+    for (int p = 0; p < 2; ++p)
+    {
+        const int in = _mm_movemask_pd(inside[p]), out = _mm_movemask_pd(outside[p]);
+        const int doubt = _mm_movemask_pd(unsure[p]);
+        for (int l = 0; l < 2; ++l)
+            box[2 * p + l] = (in >> l) & 1 ? 2 : ((out >> l) & 1) && !((doubt >> l) & 1) ? 0 : 1;
+    }
+}
+#endif
+
 bool TerrainRenderer::get_quad_visibility(int i, int j, int d) const
 {
     if (d == 1)
@@ -801,9 +879,19 @@ bool TerrainRenderer::cells_visible(int i, int j, int d, uint32_t planes) const
     // A child wholly in the view answers before any search below.
     int box[4];
     uint32_t left[4];
-    for (int k = 0; k < 4; ++k)
-        if ((box[k] = box_visibility(ci[k], cj[k], h, left[k] = planes)) == 2)
-            return true;
+#if defined(__SSE2__)
+    if (h >= TerrainLODBounds::kFirstSide && m_calm_possible && !m_planes.empty())
+    {
+        boxes_visibility(ci, cj, h, planes, box, left);
+        for (int k = 0; k < 4; ++k)
+            if (box[k] == 2)
+                return true;
+    }
+    else
+#endif
+        for (int k = 0; k < 4; ++k)
+            if ((box[k] = box_visibility(ci[k], cj[k], h, left[k] = planes)) == 2)
+                return true;
     for (int k = 0; k < 4; ++k)
         if (box[k] == 1 && cells_visible(ci[k], cj[k], h, left[k]))
             return true;
@@ -1286,39 +1374,47 @@ void TerrainRenderer::make_fans(int i, int j, int d, int diagonal)
     }
     ++m_node_done;
     const int h = d / 2;
+    // Whether each child is refined: bottom left, bottom right, top left,
+    // top right.
+    bool child[4] = {false, false, false, false};
     if (d >= 2)
     {
         make_fans(i - h, j - h, h, 1);
         make_fans(i + h, j - h, h, 0);
         make_fans(i - h, j + h, h, 0);
         make_fans(i + h, j + h, h, 1);
+        child[0] = refined(i - h, j - h);
+        child[1] = refined(i + h, j - h);
+        child[2] = refined(i - h, j + h);
+        child[3] = refined(i + h, j + h);
     }
     fan_centre(i, j, d, diagonal, q);
     struct Edge
     {
-        int ci, cj, mi, mj, c2i, c2j, ai, aj, bi, bj, ni, nj, n1i, n1j, n2i, n2j;
+        int ci, cj, mi, mj, c2i, c2j, a, b, ni, nj, n1i, n1j, n2i, n2j;
         bool border;
     };
+    // On the grid's border where a multiple of its size (a power of 2).
     const int h3 = 3 * d / 2;
     const Edge edges[4] = {
         // bottom
-        {i - d, j - d, i, j - d, i + d, j - d, i - h, j - h, i + h, j - h, i, j - 2 * d, i - h,
-         j - h3, i + h, j - h3, ((j - d) % m_size) == 0},
+        {i - d, j - d, i, j - d, i + d, j - d, 0, 1, i, j - 2 * d, i - h, j - h3, i + h, j - h3,
+         ((j - d) & m_mask) == 0},
         // right
-        {i + d, j - d, i + d, j, i + d, j + d, i + h, j - h, i + h, j + h, i + 2 * d, j, i + h3,
-         j - h, i + h3, j + h, ((i + d) % m_size) == 0},
+        {i + d, j - d, i + d, j, i + d, j + d, 1, 3, i + 2 * d, j, i + h3, j - h, i + h3, j + h,
+         ((i + d) & m_mask) == 0},
         // top
-        {i + d, j + d, i, j + d, i - d, j + d, i + h, j + h, i - h, j + h, i, j + 2 * d, i - h,
-         j + h3, i + h, j + h3, ((j + d) % m_size) == 0},
+        {i + d, j + d, i, j + d, i - d, j + d, 3, 2, i, j + 2 * d, i - h, j + h3, i + h, j + h3,
+         ((j + d) & m_mask) == 0},
         // left
-        {i - d, j + d, i - d, j, i - d, j - d, i - h, j + h, i - h, j - h, i - 2 * d, j, i - h3,
-         j - h, i - h3, j + h, ((i - d) % m_size) == 0},
+        {i - d, j + d, i - d, j, i - d, j - d, 2, 0, i - 2 * d, j, i - h3, j - h, i - h3, j + h,
+         ((i - d) & m_mask) == 0},
     };
     for (int e = 0; e < 4; ++e)
     {
         const Edge& E = edges[e];
-        const bool aRefined = d >= 2 && refined(E.ai, E.aj);
-        const bool bRefined = d >= 2 && refined(E.bi, E.bj);
+        const bool aRefined = child[E.a];
+        const bool bRefined = child[E.b];
         const int nq = QT(E.ni, E.nj);
         const bool nChildren = d >= 2 && (refined(E.n1i, E.n1j) || refined(E.n2i, E.n2j));
         if (e < 3)

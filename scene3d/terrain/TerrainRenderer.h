@@ -290,6 +290,10 @@ private:
     /// it, and no square or cell below need ask them (they would find it
     /// inside the same way).
     int box_visibility(int i, int j, int d, uint32_t& planes) const;
+    /// box_visibility of the four squares (ci[k], cj[k]) of half size
+    /// d >= kFirstSide at once, each starting from `planes`.
+    void boxes_visibility(const int (&ci)[4], const int (&cj)[4], int d, uint32_t planes,
+                          int (&box)[4], uint32_t (&left)[4]) const;
     bool leaf_visible(int i, int j, uint32_t planes) const;
     /// GClippingVolume::distance of the view's volume, from its planes kept,
     /// asking only `planes`: the same sign, and outside the same value.
