@@ -170,10 +170,20 @@ std::unique_ptr<TerrainByteMatrix>& SpareScratch(int k)
     return spare[k];
 }
 
-/// The node words this thread used last, all 0.
-std::vector<std::vector<uint32_t>>& SpareWords()
+/// What this thread's last preparation let go, kept with its memory: the
+/// node words, all 0, the list of those it touched, the grid's coordinates
+/// and the blocks' distance terms.
+struct SpareLists
 {
-    thread_local std::vector<std::vector<uint32_t>> spare;
+    std::vector<std::vector<uint32_t>> words;
+    std::vector<uint32_t*> touched;
+    std::vector<double> grid_x, grid_y;
+    std::vector<std::vector<double>> terms_x, terms_y;
+};
+
+SpareLists& Spares()
+{
+    thread_local SpareLists spare;
     return spare;
 }
 
@@ -467,7 +477,13 @@ size_t TerrainRenderer::prepare_levels()
 {
     // One word a node of each level of the bounds, as they lie, all 0
     // between preparations.
-    m_words.swap(SpareWords());
+    SpareLists& spare = Spares();
+    m_words.swap(spare.words);
+    m_touched.swap(spare.touched);
+    m_grid_x.swap(spare.grid_x);
+    m_grid_y.swap(spare.grid_y);
+    m_block_terms_x.swap(spare.terms_x);
+    m_block_terms_y.swap(spare.terms_y);
     size_t levels = 0;
     for (int d = TerrainLODBounds::kFirstSide; 2 * d <= m_size; d *= 2)
         ++levels;
@@ -623,7 +639,13 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     for (uint32_t* w : m_touched)
         *w = 0;
     m_touched.clear();
-    SpareWords().swap(m_words);
+    SpareLists& lists = Spares();
+    lists.words.swap(m_words);
+    lists.touched.swap(m_touched);
+    lists.grid_x.swap(m_grid_x);
+    lists.grid_y.swap(m_grid_y);
+    lists.terms_x.swap(m_block_terms_x);
+    lists.terms_y.swap(m_block_terms_y);
     m_block_levels.clear();
     m_own_levels.clear();
     m_node_levels.clear();
