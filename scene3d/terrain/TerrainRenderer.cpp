@@ -1200,10 +1200,17 @@ uint8_t TerrainRenderer::corner_low(int x, int y, int d)
             __builtin_prefetch(&m_word_levels[level][place[k]]);
         }
         for (int k = 0; k < 4; ++k)
-            if ((low = std::min(low, bounded_decision((x + around[k].first * h) & m_mask,
-                                                      (y + around[k].second * h) & m_mask, h, level,
-                                                      place[k]))) <= kLargestRefined)
+        {
+            // A node decided before answers without the call.
+            const uint32_t w = m_word_levels[level][place[k]];
+            const uint8_t entry =
+                w & kNodeKnown
+                    ? uint8_t(w)
+                    : bounded_decision((x + around[k].first * h) & m_mask,
+                                       (y + around[k].second * h) & m_mask, h, level, place[k]);
+            if ((low = std::min(low, entry)) <= kLargestRefined)
                 break;
+        }
     }
     else
         for (const auto& [a, b] : around)
