@@ -1011,11 +1011,6 @@ inline bool TerrainRenderer::calm_block(int i, int j, int d, size_t level,
     // questions share the box.
     if (nearest2 < 0)
     {
-        int i0 = i - 3 * d, i1 = i + 3 * d, j0 = j - 3 * d, j1 = j + 3 * d;
-        if (i0 < 0 || i1 > m_size)
-            i0 = 0, i1 = m_size;
-        if (j0 < 0 || j1 > m_size)
-            j0 = 0, j1 = m_size;
         const double low = TerrainLODBounds::Block::Float(b.low);
         const double high = TerrainLODBounds::Block::Float(b.high);
         // The box's terms along the grid, kept for the frame per level and
@@ -1032,6 +1027,11 @@ inline bool TerrainRenderer::calm_block(int i, int j, int d, size_t level,
         }
         else
         {
+            int i0 = i - 3 * d, i1 = i + 3 * d, j0 = j - 3 * d, j1 = j + 3 * d;
+            if (i0 < 0 || i1 > m_size)
+                i0 = 0, i1 = m_size;
+            if (j0 < 0 || j1 > m_size)
+                j0 = 0, j1 = m_size;
             Vector3D lo, hi;
             square_box(i0, i1, j0, j1, low, high, lo, hi);
             nearest2 = SquaredDistanceToBox(m_affineRows, m_absLinear, lo, hi, m_eye, m_diagonal) *
