@@ -1444,8 +1444,10 @@ void TerrainRenderer::make_fans(int i, int j, int d, int diagonal)
         const Edge& E = edges[e];
         const bool aRefined = child[E.a];
         const bool bRefined = child[E.b];
-        const int nq = QT(E.ni, E.nj);
-        const bool nChildren = d >= 2 && (refined(E.n1i, E.n1j) || refined(E.n2i, E.n2j));
+        // The neighbour across the edge and its children there, read only
+        // where neither child on this side is refined.
+        const auto neighbourSplit = [&]
+        { return d >= 2 && (refined(E.n1i, E.n1j) || refined(E.n2i, E.n2j)); };
         if (e < 3)
         {
             if (aRefined)
@@ -1463,9 +1465,10 @@ void TerrainRenderer::make_fans(int i, int j, int d, int diagonal)
             else
             {
                 emit(E.ci, E.cj, d);
+                const int nq = QT(E.ni, E.nj);
                 if (nq == 0 && !E.border)
                     continue;
-                if (nChildren)
+                if (neighbourSplit())
                     emit(E.mi, E.mj, d);
                 else
                     morph_emit(E.mi, E.mj, d, E.ci, E.cj, E.c2i, E.c2j, q, nq);
@@ -1492,9 +1495,10 @@ void TerrainRenderer::make_fans(int i, int j, int d, int diagonal)
         else
         {
             emit(E.ci, E.cj, d);
+            const int nq = QT(E.ni, E.nj);
             if (nq != 0 || E.border)
             {
-                if (!nChildren)
+                if (!neighbourSplit())
                     morph_emit(E.mi, E.mj, d, E.ci, E.cj, E.c2i, E.c2j, q, nq);
                 else
                     emit(E.mi, E.mj, d);
