@@ -974,9 +974,9 @@ inline void TerrainRenderer::square_box(int i0, int i1, int j0, int j1, double l
     hi = Vector3D(std::max(x0, x1) + slack, std::max(y0, y1) + slack, high);
 }
 
-inline bool TerrainRenderer::calm_block(int i, int j, int d, size_t level,
-                                        const TerrainLODBounds::Block& b, bool below,
-                                        double& nearest2) const
+[[gnu::always_inline]] inline bool TerrainRenderer::calm_block(int i, int j, int d, size_t level,
+                                                               const TerrainLODBounds::Block& b,
+                                                               bool below, double& nearest2) const
 {
     // Decision value 2 needs a projected height error of at most half the
     // tolerance at every node and, where normals count, nodes of at most
