@@ -1,5 +1,7 @@
 #include "base/CRC.h"
 
+#include "base/Processor.h"
+
 #include <zlib.h>
 
 #include <array>
@@ -116,11 +118,6 @@ MRV_CRC_TARGET uint32_t FoldedCrc(uint32_t crc, const unsigned char* p, size_t l
     return uint32_t(_mm_extract_epi32(x1, 1));
 }
 
-bool CanFold()
-{
-    static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-    return can;
-}
 #endif
 } // namespace
 
@@ -130,7 +127,7 @@ uint32_t g_mem_CRC32(const void* data, size_t length, uint32_t start)
         return start;
     const unsigned char* p = static_cast<const unsigned char*>(data);
 #ifdef MRV_CRC_FOLD
-    if (length >= 16 && CanFold())
+    if (length >= 16 && ProcessorHasCarrylessMultiply())
     {
         const size_t folded = length & ~size_t(15);
         start = ~FoldedCrc(~start, p, folded);

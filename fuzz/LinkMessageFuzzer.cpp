@@ -3,8 +3,9 @@
 // link library and of the protocol, and handed to a client as each
 // notification. A record that is accepted must write and read back to the
 // same bytes; a refusal is an ESceneException or a failed read. A node copied
-// between clients has the bytes of the node read, tagged and written, and a
-// buffer sent as it is written the bytes of its whole message.
+// between clients has the bytes of the node read, tagged and written, the
+// same while its message arrives, and a buffer sent as it is written the
+// bytes of its whole message.
 #include "base/Check.h"
 #include "hostlink/comm/Buffers.h"
 #include "hostlink/comm/RenderParams.h"
@@ -56,7 +57,7 @@ template <class T> void ReadAndRewrite(comm::CMessageArchive& message)
     T back;
     again.ReadObject(back); // our own bytes: must not throw
     MRV_CHECK(Written(back) == once);
-    MRV_CHECK_EQ(again.Remaining(), 0);
+    MRV_CHECK_EQ(again.Remaining(), 0u);
 }
 
 /// A node copied to another client must have the bytes of the node read,
@@ -95,6 +96,25 @@ void CopiedAsReadAndTagged(comm::CMessageArchive& message)
         Bytes got(copied->Size());
         copied->ReadRaw(got.data(), got.size());
         MRV_CHECK(got == Written(set));
+    }
+}
+
+/// The Set Object a node copied while its message arrives gives, or the
+/// copy's refusal.
+Bytes CopiedWhileItComes(comm::CMessageArchive& message, std::string& refusal)
+{
+    try
+    {
+        std::unique_ptr<comm::CMessageArchive> copied =
+            comm::CopiedSetObject(message, "fz", false, {"Scene"}, true);
+        Bytes got(copied->Size());
+        copied->ReadRaw(got.data(), got.size());
+        return got;
+    }
+    catch (const comm::ESceneException& e)
+    {
+        refusal = e.what();
+        return {};
     }
 }
 
@@ -244,6 +264,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!message)
             return 0;
         read(*message);
+    }
+    // A node copied while its chunks come is copied as from the whole
+    // message, and the rest of the message read after it.
+    {
+        comm::CMemoryTransport whole(input), arriving(input);
+        std::unique_ptr<comm::CMessageArchive> message = comm::ReadMessage(whole, limits);
+        comm::CArrivingMessage incoming(arriving, limits);
+        MRV_CHECK(incoming.Start());
+        std::string asWhole, asItCame;
+        const Bytes once = CopiedWhileItComes(*message, asWhole);
+        MRV_CHECK(CopiedWhileItComes(incoming.Message(), asItCame) == once);
+        MRV_CHECK(asItCame == asWhole);
+        MRV_CHECK(incoming.Finish());
+        MRV_CHECK_EQ(arriving.BytesRead(), whole.BytesRead());
     }
     // The same bytes as the messages of each notification.
     Client client;

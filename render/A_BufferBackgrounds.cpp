@@ -511,14 +511,17 @@ void A_Buffer::invalidatePixel(long x, long y)
     Caches::Ring& r = c.drawRings[size_t(x)];
     MRV_CHECK_LE(r.count, N);
     ++r.puts;
-    for (long k = 0, i = r.head; k < r.count; ++k, i = i == 0 ? N - 1 : i - 1)
+    // A row waits once at most, in the ring's first count places (it fills
+    // from 0 and then stays full): where it is found does not depend on the
+    // order of the search, which looks at every place without stopping.
+    long at = -1;
+    for (long i = 0; i < r.count; ++i)
+        at = ring[i] == y ? i : at;
+    if (at >= 0)
     {
-        if (ring[i] == y)
-        {
-            std::swap(ring[i], ring[r.head]);
-            ++r.hits;
-            return;
-        }
+        std::swap(ring[at], ring[r.head]);
+        ++r.hits;
+        return;
     }
     r.head = r.head + 1 == N ? 0 : r.head + 1;
     if (r.count == N)

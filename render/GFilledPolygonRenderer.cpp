@@ -5,6 +5,7 @@
 #include "render/SurfaceParameters.h"
 #include "render/Z_Buffer.h"
 
+#include "base/Processor.h"
 #include "math/GBox.h"
 #include "math/GeometryExceptions.h"
 #include "math/Math.h"
@@ -32,14 +33,6 @@ namespace
 {
 constexpr double Huge = 3.4028235e38;
 
-#if defined(__x86_64__)
-/// Whether this processor runs the four-at-once paths (AVX), asked once.
-bool HasAvx()
-{
-    static const bool four = __builtin_cpu_supports("avx");
-    return four;
-}
-#endif
 /// The depth-report mode an A-buffer output uses while the rasteriser asks
 /// it for the stored depth of a pixel.
 constexpr GRendererInputOutput::DepthMode kTellNearestDepth = A_Buffer::DepthOpaque;
@@ -629,7 +622,7 @@ __attribute__((target("avx"))) void NormalizeFourAtOnce(double* __restrict x, do
                                     double* __restrict z, size_t count)
 {
 #if defined(__x86_64__)
-    if (HasAvx())
+    if (ProcessorHasAvx())
     {
         NormalizeFourAtOnce(x, y, z, count);
         return;
@@ -1660,7 +1653,7 @@ __attribute__((target("avx"))) uint64_t RunCentresFour(RunDepths& d, size_t coun
 uint64_t RunCentres(RunDepths& d, size_t count, const RunDepthForm& f, bool hiding)
 {
 #if defined(__x86_64__)
-    if (HasAvx())
+    if (ProcessorHasAvx())
         return RunCentresFour(d, count, f, hiding);
 #endif
     uint64_t hidden = 0;
@@ -2062,19 +2055,27 @@ void GFilledPolygonRenderer::fetchRowAhead(const CoverageRow& row, long rowLast)
     // pixels but on long flat edges), fetched while their coverage is
     // worked out (the next rows share their lines).
     const long zy = y + m_zShiftY;
-    const auto fetch = [&](long from, long to)
+    const auto fetch = [&](long from, long to, long at)
     {
         for (long x = from; x <= to; ++x)
         {
             const long zx = x + m_zShiftX;
             if (zx >= 0 && zx < ahead->getRows())
-                __builtin_prefetch((*ahead)[zx] + zy, 1);
+                __builtin_prefetch((*ahead)[zx] + at, 1);
         }
     };
     if (!m_depthsFetched && zy >= 0 && zy < ahead->getCols())
     {
-        fetch(colFirst, std::min(colFirst + 11, colLast));
-        fetch(std::max(colFirst + 12, colLast - 11), colLast);
+        fetch(colFirst, std::min(colFirst + 11, colLast), zy);
+        fetch(std::max(colFirst + 12, colLast - 11), colLast, zy);
+        // And the next row's beyond each end, where its edges may move out
+        // to (more columns than these measured no faster).
+        constexpr long kBeyond = 8;
+        if (y < rowLast && zy + 1 < ahead->getCols())
+        {
+            fetch(colFirst - kBeyond, colFirst - 1, zy + 1);
+            fetch(colLast + 1, colLast + kBeyond, zy + 1);
+        }
     }
     // The colours of the next row, a line of their own, about as wide as
     // this one (a small polygon's are fetched already).
@@ -2389,7 +2390,7 @@ void InterpolateRun(const RunVector& v, const float* f1, const float* f2, size_t
                     double* y, double* z, bool unit)
 {
 #if defined(__x86_64__)
-    if (HasAvx())
+    if (ProcessorHasAvx())
     {
         InterpolateFour(v, f1, f2, count, x, y, z, unit);
         return;

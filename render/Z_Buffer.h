@@ -110,37 +110,57 @@ public:
         const float nearest = m_minAllowedDepth;
         Z_BufferDrawSurface* const surface = m_drawSurface;
         bool written = false;
-        for (long i = 0; i < count; ++i)
+        // The pixels in the row's columns are [inFirst, inEnd); the others
+        // are asked for too, in order, and dropped.
+        const long inFirst = rowIn ? std::clamp(-x0, 0L, std::max(count, 0L)) : std::max(count, 0L);
+        const long inEnd =
+            rowIn ? std::clamp(width - x0, inFirst, std::max(count, inFirst)) : inFirst;
+        const auto ask = [&](long from, long to) __attribute__((always_inline))
         {
-            float depth;
-            RGB_Color c;
-            if (!pixel(i, depth, c))
-                continue;
-            const long x = x0 + i;
-            if (!rowIn || x < 0 || x >= width)
-                continue;
-            float& stored = reinterpret_cast<float*>(table[x])[y];
-            if (!(depth >= nearest && depth <= stored))
-                continue;
-            stored = depth;
-            if (three)
+            for (long i = from; i < to; ++i)
             {
+                float depth;
+                RGB_Color c;
+                pixel(i, depth, c);
+            }
+        };
+        // The pixels in the columns, the colour put by `store(x, c)`.
+        const auto put = [&](auto&& store) __attribute__((always_inline))
+        {
+            for (long i = inFirst; i < inEnd; ++i)
+            {
+                float depth;
+                RGB_Color c;
+                if (!pixel(i, depth, c))
+                    continue;
+                const long x = x0 + i;
+                float& stored = reinterpret_cast<float*>(table[x])[y];
+                if (!(depth >= nearest && depth <= stored))
+                    continue;
+                stored = depth;
+                if (store(x, c))
+                    written = true;
+                if (surface)
+                    surface->put_pixel(x, y, c);
+            }
+        };
+        ask(0, inFirst);
+        if (three)
+            put([&](long x, const RGB_Color& c) __attribute__((always_inline)) {
                 // Byte by byte: the colour stays in registers.
                 row[x].blue = c.blue;
                 row[x].green = c.green;
                 row[x].red = c.red;
-                written = true;
-            }
-            else if (four)
-            {
+                return true;
+            });
+        else if (four)
+            put([&](long x, const RGB_Color& c) __attribute__((always_inline)) {
                 row4[x] = RGBA_Color(c);
-                written = true;
-            }
-            else if (putColor(layout, x, y, c))
-                written = true;
-            if (surface)
-                surface->put_pixel(x, y, c);
-        }
+                return true;
+            });
+        else
+            put([&](long x, const RGB_Color& c) { return putColor(layout, x, y, c); });
+        ask(inEnd, count);
         if (written)
             image_modified();
     }

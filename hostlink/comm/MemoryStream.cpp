@@ -255,10 +255,13 @@ std::size_t CMemoryStream::ReadAcross(std::uint8_t* bytes, std::size_t n)
         const std::size_t there = std::size_t(c.m_write - c.m_read);
         if (there == 0)
         {
-            if (m_readIndex + 1 >= m_chunks.size())
+            if (m_readIndex + 1 < m_chunks.size())
+            {
+                m_readChunk = m_chunks[++m_readIndex].get();
+                m_readChunk->m_read = m_readChunk->m_base;
+            }
+            else if (!PullNext())
                 break;
-            m_readChunk = m_chunks[++m_readIndex].get();
-            m_readChunk->m_read = m_readChunk->m_base;
             continue;
         }
         const std::size_t step = std::min(there, n - delivered);
@@ -268,6 +271,24 @@ std::size_t CMemoryStream::ReadAcross(std::uint8_t* bytes, std::size_t n)
     }
     m_bytesRead += delivered;
     return delivered;
+}
+
+bool CMemoryStream::PullNext()
+{
+    if (!m_pull)
+        return false;
+    switch (m_pull())
+    {
+    case Pulled::kChunk:
+        return true;
+    case Pulled::kFailed:
+        m_cut = true;
+        break;
+    case Pulled::kEnd:
+        break;
+    }
+    m_pull = nullptr;
+    return false;
 }
 
 void ThrowBeyondLargest(std::size_t held, std::size_t more)

@@ -167,7 +167,7 @@ public:
     const std::uint8_t* ReadableSpan(std::size_t* there)
     {
         CMemoryChunk* c = m_readChunk;
-        if (c->m_write == c->m_read && m_readIndex + 1 < m_chunks.size())
+        if (c->m_write == c->m_read && (m_readIndex + 1 < m_chunks.size() || PullNext()))
         {
             c = m_readChunk = m_chunks[++m_readIndex].get();
             c->m_read = c->m_base;
@@ -206,6 +206,37 @@ public:
     /// since only a sender's word stands behind it).
     void AppendReceived(CChunkBytes bytes, std::int32_t capacity);
 
+    /// What brings the next chunk of a message still arriving.
+    enum class Pulled
+    {
+        kChunk,  // a chunk was appended
+        kEnd,    // every chunk has come
+        kFailed, // the connection ended or a chunk was refused
+    };
+    using Pull = std::function<Pulled()>;
+    /// From now on a reader that reaches the end of the chunks that came
+    /// waits for the next one through `pull` (none: the stream is whole).
+    void PullChunks(Pull pull) { m_pull = std::move(pull); }
+    /// Whether `n` more bytes are there to read, waiting for chunks still
+    /// to come as far as it takes.
+    bool Holds(std::size_t n)
+    {
+        while (Remaining() < n && PullNext())
+        {
+        }
+        return Remaining() >= n;
+    }
+    /// Waits for every chunk still to come; false when one did not come.
+    bool PullAll()
+    {
+        while (PullNext())
+        {
+        }
+        return !m_cut;
+    }
+    /// Whether a chunk still to come did not come.
+    bool Cut() const { return m_cut; }
+
 private:
     void Advance(std::size_t n)
     {
@@ -218,6 +249,8 @@ private:
     std::size_t WriteAcross(const std::uint8_t* bytes, std::size_t n);
     CMemoryChunk* NextWriteChunk();
     std::size_t ReadAcross(std::uint8_t* bytes, std::size_t n);
+    /// Waits for the next chunk; false when none is to come.
+    bool PullNext();
 
     std::int32_t m_chunkSize = kDefaultChunkSize;
     std::size_t m_bytesRead = 0;
@@ -229,6 +262,8 @@ private:
     CMemoryChunk* m_writeChunk = nullptr;
     CMemoryChunk* m_readChunk = nullptr;
     bool m_awaitingChunks = false;
+    bool m_cut = false;
     Spill m_spill;
+    Pull m_pull;
 };
 } // namespace comm

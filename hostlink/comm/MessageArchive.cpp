@@ -90,6 +90,7 @@ void CMessageArchive::CheckProduct(std::initializer_list<std::int64_t> counts,
     for (std::int64_t count : counts)
         if (count == 0)
             return; // no items, whatever the other counts say
+    m_stream->PullAll();
     const std::int64_t most = std::int64_t(Remaining()) / (bytesEach < 1 ? 1 : bytesEach);
     std::int64_t product = 1;
     for (std::int64_t count : counts)
@@ -114,6 +115,7 @@ void CMessageArchive::ThrowShort()
 std::unique_ptr<std::uint8_t[]> CMessageArchive::TakeBlock()
 {
     m_closed = true;
+    m_stream->PullAll();
     const std::size_t left = m_stream->Remaining();
     std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[left + 4]);
     if (!block)

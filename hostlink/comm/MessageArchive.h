@@ -198,7 +198,7 @@ public:
     template <class Decode>
     CMessageArchive& ReadRecords(std::size_t count, std::size_t bytesEach, Decode decode)
     {
-        if (count > Remaining() / bytesEach)
+        if (count > kLargestMessage / bytesEach || !m_stream->Holds(count * bytesEach))
             ThrowShort();
         for (std::size_t i = 0; i < count;)
         {
@@ -322,7 +322,7 @@ public:
             m_stream->CommitRead(n);
             return *this;
         }
-        if (n > Remaining())
+        if (!m_stream->Holds(n))
             ThrowShort();
         std::vector<std::uint8_t> across(n);
         Take(across.data(), n);
@@ -334,7 +334,9 @@ public:
     /// negative or more than the bytes left can hold.
     void CheckCount(std::int64_t count, std::int64_t bytesEach) const
     {
-        if (count < 0 || count > std::int64_t(Remaining()) / (bytesEach < 1 ? 1 : bytesEach))
+        const std::int64_t each = bytesEach < 1 ? 1 : bytesEach;
+        if (count < 0 || count > std::int64_t(kLargestMessage) / each ||
+            !m_stream->Holds(std::size_t(count * each)))
             ThrowCount(count);
     }
     /// The same for a number of items given as the product of counts (a
@@ -350,8 +352,13 @@ public:
     {
         m_stream->SpillFullChunks(std::move(spill));
     }
-    /// The bytes still to be read.
+    /// The bytes still to be read (of the chunks that came, while the
+    /// message arrives).
     std::size_t Remaining() const { return m_stream->Remaining(); }
+    /// Waits for the chunks of a message still arriving (PullChunks); false
+    /// when one did not come.
+    bool Whole() { return m_stream->PullAll(); }
+    void PullChunks(CMemoryStream::Pull pull) { m_stream->PullChunks(std::move(pull)); }
     std::size_t Size() const { return m_stream->Size(); }
 
     /// Closes the archive and gives the whole message as one block (its

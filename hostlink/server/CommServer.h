@@ -82,7 +82,8 @@
 // (`ClientCount`) is the one the last request left and never waits for a request under way.
 //
 // The server passes the Get Object answer's node on with only its names retagged
-// (`CopiedSetObject`), each description that lies in one chunk as its bytes lie, the others item by
+// (`CopiedSetObject`, while the answer's chunks come, in the source's turn and within its
+// deadline), each description that lies in one chunk as its bytes lie, the others item by
 // item, where its items are as reading and writing them again would leave them; any
 // other node is read and written again, so the Set Object bytes are the same either way.
 #pragma once
@@ -264,6 +265,15 @@ private:
     /// target is closed).
     std::int32_t Relay(const PairPtr& target, std::int32_t code, COutgoing notification,
                        comm::CReceivedMessages* answer, std::uint32_t deadline);
+    /// The same for an answer of one message, which `whileItComes` reads
+    /// while it arrives, in the target's turn; its exception comes out
+    /// after the answer has been read.
+    std::int32_t Relay(const PairPtr& target, std::int32_t code, COutgoing notification,
+                       const std::function<void(comm::CMessageArchive&)>& whileItComes,
+                       std::uint32_t deadline);
+    std::int32_t RelayReading(const PairPtr& target, std::int32_t code, COutgoing notification,
+                              std::uint32_t deadline,
+                              const std::function<bool(CSocketTransport&, std::int32_t&)>& read);
     std::int32_t Orchestrate(int requester, std::int32_t code, const comm::CMessageArchive& request,
                              SharedMessage& buffer);
     /// The UID of a client, empty when it is none. Takes the server lock.

@@ -5,6 +5,8 @@
 #include "hostlink/comm/protocol/RenderRequest.h"
 #include "hostlink/server/CommServer.h"
 
+#include <exception>
+#include <functional>
 #include <map>
 
 namespace hostlink
@@ -47,6 +49,36 @@ void ReadAnswerRecord(comm::CReceivedMessages& answer, comm::CStreamable& record
 std::int32_t CCommServer::Relay(const PairPtr& target, std::int32_t code, COutgoing notification,
                                 comm::CReceivedMessages* answer, std::uint32_t deadline)
 {
+    comm::CReceivedMessages received;
+    const std::int32_t result =
+        RelayReading(target, code, std::move(notification), deadline,
+                     [&](CSocketTransport& answers, std::int32_t& result)
+                     { return comm::ReadAnswer(answers, code, result, received, m_limits); });
+    if (answer)
+        *answer = std::move(received);
+    return result;
+}
+
+std::int32_t CCommServer::Relay(const PairPtr& target, std::int32_t code, COutgoing notification,
+                                const std::function<void(comm::CMessageArchive&)>& whileItComes,
+                                std::uint32_t deadline)
+{
+    std::exception_ptr thrown;
+    const std::int32_t result = RelayReading(
+        target, code, std::move(notification), deadline,
+        [&](CSocketTransport& answers, std::int32_t& result) {
+            return comm::ReadAnswerAsItComes(answers, code, result, whileItComes, thrown, m_limits);
+        });
+    if (thrown && result == comm::kOk)
+        std::rethrow_exception(thrown);
+    return result;
+}
+
+std::int32_t
+CCommServer::RelayReading(const PairPtr& target, std::int32_t code, COutgoing notification,
+                          std::uint32_t deadline,
+                          const std::function<bool(CSocketTransport&, std::int32_t&)>& readAnswer)
+{
     const comm::LinkCodeRow* row = comm::FindLinkCode(code);
     // One request at a time on the target's connection, in the order they
     // came; the rest of the server goes on meanwhile.
@@ -57,10 +89,9 @@ std::int32_t CCommServer::Relay(const PairPtr& target, std::int32_t code, COutgo
         return comm::kOk;
     // The deadline holds for the whole answer, however it trickles.
     std::int32_t result = comm::kWeirdError;
-    comm::CReceivedMessages received;
     CSocketTransport& answers = target->Answers();
     answers.BoundTransfer(deadline, m_settings.rateFloor);
-    const bool exchanged = comm::ReadAnswer(answers, code, result, received, m_limits);
+    const bool exchanged = readAnswer(answers, result);
     answers.EndBound();
     if (!exchanged)
     {
@@ -70,8 +101,6 @@ std::int32_t CCommServer::Relay(const PairPtr& target, std::int32_t code, COutgo
         ShutDown(target);
         return comm::kWeirdError;
     }
-    if (answer)
-        *answer = std::move(received);
     return result;
 }
 
@@ -127,19 +156,24 @@ bool CCommServer::OnCopyObject(int entry, comm::CReceivedCommand& command)
     const PairPtr target = TargetOf(entry, command.operands[1]);
     if (!source || !target)
         return reply(comm::kWeirdError);
-    comm::CReceivedMessages answer;
-    std::int32_t result =
-        Relay(source, comm::kGetObject, FramedNotification(comm::kGetObject, {request.source}),
-              &answer, m_settings.requestDeadline);
+    const bool back = request.direction != comm::kTagWithSource;
+    std::string uid;
+    SharedMessage set;
+    // The answer's node goes on as it came, only its names retagged, while
+    // its chunks arrive.
+    std::int32_t result = Relay(
+        source, comm::kGetObject, FramedNotification(comm::kGetObject, {request.source}),
+        [&](comm::CMessageArchive& answer)
+        {
+            uid = UIDOf(back ? target->Cookie() : source->Cookie());
+            if (!uid.empty())
+                set = comm::CopiedSetObject(answer, uid, back, request.target, request.create);
+        },
+        m_settings.requestDeadline);
     if (result != comm::kOk)
         return reply(result);
-    const bool back = request.direction != comm::kTagWithSource;
-    const std::string uid = UIDOf(back ? target->Cookie() : source->Cookie());
     if (uid.empty())
         return reply(comm::kCookieNotFound);
-    // The answer's node goes on as it came, only its names retagged.
-    SharedMessage set =
-        comm::CopiedSetObject(AnswerMessage(answer), uid, back, request.target, request.create);
     return reply(Relay(target, comm::kSetObject,
                        FramedNotification(comm::kSetObject, {}, {std::move(set)}), nullptr,
                        m_settings.requestDeadline));

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -154,7 +155,7 @@ TEST(ZBuffer, DepthTestedPixels)
 
 // A row written at once equals its pixels put one by one, in three and
 // four bytes a pixel: skipped pixels, failed depth tests and the buffer's
-// ends included.
+// ends included, every pixel asked for in order.
 TEST(ZBuffer, RowsWrittenAtOnceEqualTheirPixels)
 {
     constexpr long kW = 9, kH = 3;
@@ -173,7 +174,17 @@ TEST(ZBuffer, RowsWrittenAtOnceEqualTheirPixels)
                 c = RGB_Color((unsigned char)(20 * i), (unsigned char)(200 - i), 9);
                 return i != 2;
             };
-            rows.PutRowPlain(y, -2, kW + 4, pixel);
+            // Every pixel is asked for, in order, those outside the buffer
+            // too (a writer may keep what it is not given to write).
+            std::vector<long> asked, every(size_t(kW + 4));
+            std::iota(every.begin(), every.end(), 0L);
+            rows.PutRowPlain(y, -2, kW + 4,
+                             [&](long i, float& depth, RGB_Color& c)
+                             {
+                                 asked.push_back(i);
+                                 return pixel(i, depth, c);
+                             });
+            EXPECT_EQ(asked, every) << format << " row " << y;
             for (long i = 0; i < kW + 4; ++i)
             {
                 float depth;

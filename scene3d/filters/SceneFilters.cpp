@@ -1,6 +1,7 @@
 #include "scene3d/filters/SceneFilters.h"
 
 #include "base/GSUSInfo.h"
+#include "base/Processor.h"
 #include "base/pstream.h"
 #include "gui/application/GWinApp.h"
 #include "image/GTools.h"
@@ -18,6 +19,10 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 G_IMPLEMENT_META(FogRFilter, GRenderingFilter, &g_h3DModule)
 G_IMPLEMENT_META(TwoColorFogRFilter, GRenderingFilter, &g_h3DModule)
@@ -48,6 +53,147 @@ void FogPlainRow(const FogHolder& fog, double farthest, char* const* depths, lon
             row[x] = Pixel(RGB_Color(c));
     }
 }
+
+#if defined(__x86_64__)
+/// A colour byte as the colour conversion makes it a float.
+struct ByteFloats
+{
+    float of[256];
+    ByteFloats()
+    {
+        for (int i = 0; i < 256; ++i)
+            of[i] = GFColor(RGB_Color((unsigned char)i, 0, 0)).red;
+    }
+};
+
+/// What the fog holds, for the four-pixel pass.
+struct FogTerms
+{
+    double distance, farthest;
+    GFColor color;
+};
+
+/// One channel of four pixels: the colour mixed with the fog's channel
+/// (c * (1 - s) + f * s in floats, or f where the fog is whole), then made
+/// a byte as FloatToUChar makes it.
+__attribute__((target("avx"))) __m128i FogChannelFour(__m128 c, float f, __m128 a, __m128 b,
+                                                      __m128 whole)
+{
+    const __m128 fog = _mm_set1_ps(f);
+    const __m128 v = _mm_blendv_ps(_mm_add_ps(_mm_mul_ps(c, a), _mm_mul_ps(fog, b)), fog, whole);
+    const __m128i bytes =
+        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128 above = _mm_cmp_ps(v, _mm_setzero_ps(), _CMP_GT_OQ);
+    const __m128 full = _mm_cmp_ps(v, _mm_set1_ps(1.0f), _CMP_GE_OQ);
+    const __m128i kept = _mm_and_si128(bytes, _mm_castps_si128(above));
+    return _mm_castps_si128(
+        _mm_blendv_ps(_mm_castsi128_ps(kept), _mm_castsi128_ps(_mm_set1_epi32(255)), full));
+}
+
+/// Four pixels' channels as floats, as the colour conversion makes them.
+__attribute__((target("avx"))) void ChannelsFour(const RGB_Color* p, __m128& red, __m128& green,
+                                                 __m128& blue)
+{
+    static const ByteFloats floats;
+    red = _mm_setr_ps(floats.of[p[0].red], floats.of[p[1].red], floats.of[p[2].red],
+                      floats.of[p[3].red]);
+    green = _mm_setr_ps(floats.of[p[0].green], floats.of[p[1].green], floats.of[p[2].green],
+                        floats.of[p[3].green]);
+    blue = _mm_setr_ps(floats.of[p[0].blue], floats.of[p[1].blue], floats.of[p[2].blue],
+                       floats.of[p[3].blue]);
+}
+
+/// The same of four bytes a pixel (blue, green, red, alpha), the product
+/// of each byte and 1/255 in floats.
+__attribute__((target("avx"))) void ChannelsFour(const RGBA_Color* p, __m128& red, __m128& green,
+                                                 __m128& blue)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i low = _mm_set1_epi32(0xff);
+    const __m128 scale = _mm_set1_ps(0.003921569f);
+    blue = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(v, low)), scale);
+    green = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, 8), low)), scale);
+    red = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, 16), low)), scale);
+}
+
+/// The fogged pixels of four (bit i: pixel i) set to the bytes made, as
+/// Pixel(RGB_Color(...)) sets them (a four-byte pixel's alpha to 0).
+__attribute__((target("avx"))) void PutFour(RGB_Color* p, __m128i red, __m128i green, __m128i blue,
+                                            int fogged, __m128i)
+{
+    alignas(16) int r[4], g[4], b[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(r), red);
+    _mm_store_si128(reinterpret_cast<__m128i*>(g), green);
+    _mm_store_si128(reinterpret_cast<__m128i*>(b), blue);
+    for (int i = 0; i < 4; ++i)
+        if ((fogged >> i) & 1)
+            p[i] = RGB_Color((unsigned char)r[i], (unsigned char)g[i], (unsigned char)b[i]);
+}
+
+__attribute__((target("avx"))) void PutFour(RGBA_Color* p, __m128i red, __m128i green, __m128i blue,
+                                            int, __m128i lanes)
+{
+    __m128i* const at = reinterpret_cast<__m128i*>(p);
+    const __m128i made =
+        _mm_or_si128(_mm_or_si128(blue, _mm_slli_epi32(green, 8)), _mm_slli_epi32(red, 16));
+    _mm_storeu_si128(at, _mm_blendv_epi8(_mm_loadu_si128(at), made, lanes));
+}
+
+/// Four doubles' masks as four 32-bit lanes.
+__attribute__((target("avx"))) __m128 Lanes(__m256d m)
+{
+    return _mm_shuffle_ps(_mm_castpd_ps(_mm256_castpd256_pd128(m)),
+                          _mm_castpd_ps(_mm256_extractf128_pd(m, 1)), _MM_SHUFFLE(2, 0, 2, 0));
+}
+
+/// FogPlainRow four pixels a step: the same operations in the same order
+/// as modify_color and the colour conversions (the depths' quotient and
+/// smoothstep in doubles, the mix in floats, no fused products), so the
+/// same bytes; the row's last pixels as FogPlainRow does them.
+template <class Pixel>
+__attribute__((target("avx"))) void FogPlainRowFour(const FogHolder& holder, const FogTerms& fog,
+                                                    char* const* depths, long y, long width,
+                                                    Pixel* row)
+{
+    const __m256d distance = _mm256_set1_pd(fog.distance);
+    const __m256d farthest = _mm256_set1_pd(fog.farthest);
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const __m256d two = _mm256_set1_pd(2.0), three = _mm256_set1_pd(3.0);
+    const auto depth = [&](long x) { return reinterpret_cast<const float*>(depths[x])[y]; };
+    long x = 0;
+    for (; x + 4 <= width; x += 4)
+    {
+        const __m256d d =
+            _mm256_cvtps_pd(_mm_setr_ps(depth(x), depth(x + 1), depth(x + 2), depth(x + 3)));
+        const __m256d k = _mm256_div_pd(d, distance);
+        // Fogged: not beyond the farthest distance and k above 0 (NaN not).
+        const __m256d foggedD = _mm256_andnot_pd(_mm256_cmp_pd(d, farthest, _CMP_GT_OQ),
+                                                 _mm256_cmp_pd(k, zero, _CMP_GT_OQ));
+        const int fogged = _mm256_movemask_pd(foggedD);
+        if (fogged == 0)
+            continue;
+        const __m256d s =
+            _mm256_mul_pd(_mm256_mul_pd(k, k), _mm256_sub_pd(three, _mm256_mul_pd(two, k)));
+        const __m128 a = _mm256_cvtpd_ps(_mm256_sub_pd(one, s)), b = _mm256_cvtpd_ps(s);
+        const __m128 whole = Lanes(_mm256_cmp_pd(k, one, _CMP_GT_OQ));
+        __m128 red, green, blue;
+        ChannelsFour(row + x, red, green, blue);
+        PutFour(row + x, FogChannelFour(red, fog.color.red, a, b, whole),
+                FogChannelFour(green, fog.color.green, a, b, whole),
+                FogChannelFour(blue, fog.color.blue, a, b, whole), fogged,
+                _mm_castps_si128(Lanes(foggedD)));
+    }
+    for (; x < width; ++x)
+    {
+        const float depth = reinterpret_cast<const float*>(depths[x])[y];
+        if (depth > fog.farthest)
+            continue;
+        GFColor c{RGB_Color(row[x])};
+        if (holder.modify_color(depth, c))
+            row[x] = Pixel(RGB_Color(c));
+    }
+}
+#endif
 } // namespace
 
 // ---- the uniform fog -----------------------------------------------------------------------
@@ -146,7 +292,18 @@ void FogRFilter::postprocess(Z_Buffer& z, const RFilterInfo& info)
                     progress.info(double(end - 1 - y) / double(end - first));
                 if (plain)
                 {
-                    // What the calls below do, in place.
+                // What the calls below do, in place.
+#if defined(__x86_64__)
+                    if (ProcessorHasAvx())
+                    {
+                        const FogTerms terms{distance, maxdistance, color};
+                        if (layout == AbstractImage::RGB)
+                            FogPlainRowFour(*this, terms, depths, y, width, z.rgb_ptr(0, int(y)));
+                        else
+                            FogPlainRowFour(*this, terms, depths, y, width, z.rgba_ptr(0, int(y)));
+                        continue;
+                    }
+#endif
                     if (layout == AbstractImage::RGB)
                         FogPlainRow(*this, maxdistance, depths, y, width, z.rgb_ptr(0, int(y)));
                     else

@@ -22,6 +22,10 @@
 #include <limits>
 #include <set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 G_IMPLEMENT_META(ShadowMaskCommon, GStreamable, &g_h3DModule)
 G_IMPLEMENT_META(OmniShadowMap, ShadowMaskCommon, &g_h3DModule)
 
@@ -105,6 +109,31 @@ inline float Weight(double d, double r)
     return float(1.0 - u * u * (3.0 - 2.0 * u));
 }
 
+/// Weight(sqrt(d2[k]), r) into w[k] for k < n, two at a time where the
+/// processor can: each square root, division, clamp and product is rounded
+/// as Weight rounds it.
+void Weights(const double* d2, int n, double r, float* w)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128d R = _mm_set1_pd(r), zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+    const __m128d two = _mm_set1_pd(2.0), three = _mm_set1_pd(3.0);
+    for (; k + 2 <= n; k += 2)
+    {
+        __m128d u = _mm_div_pd(_mm_sqrt_pd(_mm_loadu_pd(d2 + k)), R);
+        // Not above 0 (or not a number) gives 0, above 1 gives 1.
+        u = _mm_min_pd(_mm_max_pd(u, zero), one);
+        const __m128d t = _mm_sub_pd(three, _mm_mul_pd(two, u));
+        const __m128d q = _mm_sub_pd(one, _mm_mul_pd(_mm_mul_pd(u, u), t));
+        const __m128 f = _mm_cvtpd_ps(q);
+        w[k] = _mm_cvtss_f32(f);
+        w[k + 1] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
+    }
+#endif
+    for (; k < n; ++k)
+        w[k] = Weight(std::sqrt(d2[k]), r);
+}
+
 /// The square radius from which the tap under the point (at most 0.5 pixels
 /// squared from it, and never clipped) lies within half the radius.
 constexpr double kMiddleInHalf = 2.4;
@@ -124,6 +153,44 @@ struct DepthTaps
     /// Calls visit(lit, square distance) for each tap in order, column by
     /// column; a false answer ends the walk.
     template <class Visit> void each(Visit visit) const
+    {
+        // A row's offset squared and its depth step are the same in every
+        // column: made once, then added as each tap would add them.
+        constexpr int kRows = 33;
+        double dy2[kRows], dyg[kRows];
+        const int rows = j1 - j0 + 1;
+        if (rows > kRows)
+        {
+            each_apart(visit);
+            return;
+        }
+        for (int k = 0; k < rows; ++k)
+        {
+            const double dy = (iy + j0 + k) - fy;
+            dy2[k] = dy * dy;
+            dyg[k] = dy * gy;
+        }
+        for (int i = i0; i <= i1; ++i)
+        {
+            const int px = ix + i;
+            const double dx = px - fx, dx2 = dx * dx;
+            if (dx2 >= r2)
+                continue;
+            const float* row = depths[px] + (iy + j0);
+            const double base = z + dx * gx;
+            for (int k = 0; k < rows; ++k)
+            {
+                const double d2 = dx2 + dy2[k];
+                if (d2 >= r2)
+                    continue;
+                if (!visit(row[k] > base + dyg[k], d2))
+                    return;
+            }
+        }
+    }
+
+    /// each, every tap's offsets made at the tap.
+    template <class Visit> void each_apart(Visit visit) const
     {
         for (int i = i0; i <= i1; ++i)
         {
@@ -145,6 +212,40 @@ struct DepthTaps
         }
     }
 };
+
+/// A batch of taps weighed at once.
+constexpr int kBatch = 16;
+
+/// The lit taps' weights into S and every tap's into T, added in the taps'
+/// order, weighed in batches (Weights).
+void SumWeights(const DepthTaps& taps, double r, float& S, float& T)
+{
+    double d2s[kBatch];
+    bool lits[kBatch];
+    float wts[kBatch];
+    int n = 0;
+    const auto sum = [&]
+    {
+        Weights(d2s, n, r, wts);
+        for (int k = 0; k < n; ++k)
+        {
+            if (lits[k])
+                S += wts[k];
+            T += wts[k];
+        }
+        n = 0;
+    };
+    taps.each(
+        [&](bool lit, double d2)
+        {
+            d2s[n] = d2;
+            lits[n] = lit;
+            if (++n == kBatch)
+                sum();
+            return true;
+        });
+    sum();
+}
 
 /// 1 when every tap within the radius is lit, -1 when none is, 0 when they
 /// differ or the radius is below kMiddleInHalf. Then the lit taps' weighted
@@ -523,15 +624,18 @@ double ShadowMaskCommon::shadow_intensity(const ShadowDepthMap& map, const Vecto
             return whole > 0 ? 1.0 : 0.0;
         if (const int whole = WholeTaps(taps))
             return whole > 0 ? 1.0 : 0.0;
-        taps.each(
-            [&](bool lit, double d2)
-            {
-                const float wt = Weight(std::sqrt(d2), r);
-                if (lit)
-                    S += wt;
-                T += wt;
-                return true;
-            });
+        if ((i1 - i0 + 1) * (j1 - j0 + 1) > kBatch)
+            SumWeights(taps, r, S, T);
+        else // a few taps, one by one
+            taps.each_apart(
+                [&](bool lit, double d2)
+                {
+                    const float wt = Weight(std::sqrt(d2), r);
+                    if (lit)
+                        S += wt;
+                    T += wt;
+                    return true;
+                });
     }
     else
         for (int i = i0; i <= i1; ++i)

@@ -53,9 +53,18 @@ RGB_Color DeviationColor(const OrderedColorCollection& gradient, const RGB_Color
         t = 0.0;
     else if (t > 1.0)
         t = 1.0;
-    long i = 0;
-    gradient.search(&t, i);
+    // The first stop not below t, by the halvings of the collection's own
+    // search, its comparison of positions made in place.
     const long count = gradient.getCount();
+    long i = 0;
+    for (long hi = count; i < hi;)
+    {
+        const long mid = i + (hi - i) / 2;
+        if (!(gradient.at(mid)->position >= t))
+            i = mid + 1;
+        else
+            hi = mid;
+    }
     if (i >= count)
         i = count - 1;
     const OrderedColor* c1 = gradient.at(i);

@@ -7,7 +7,9 @@
 #include "scene3d/shaders/ShadingLight.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 G_IMPLEMENT_META(PhongPhotometricShader, Shader, &g_h3DModule)
 G_IMPLEMENT_META(ConstantColorShader, Shader, &g_h3DModule)
@@ -47,56 +49,74 @@ void PhongPhotometricShader::use_user_name()
 
 namespace
 {
-/// One sample's Phong terms; `walk(f)` hands f each light's direction and
+/// A light's direction made unit; false when it has no length.
+bool UnitDirection(const Vector3D& direction, Vector3D& l)
+{
+    const double len = std::sqrt(direction.sqlength());
+    if (len == 0.0)
+        return false;
+    l = direction / len;
+    return true;
+}
+
+/// Whether two vectors hold the same bits (so that what is made of them is
+/// the same).
+bool SameBits(const Vector3D& a, const Vector3D& b)
+{
+    return std::bit_cast<uint64_t>(a.x) == std::bit_cast<uint64_t>(b.x) &&
+           std::bit_cast<uint64_t>(a.y) == std::bit_cast<uint64_t>(b.y) &&
+           std::bit_cast<uint64_t>(a.z) == std::bit_cast<uint64_t>(b.z);
+}
+
+/// One sample's Phong terms at its unit normal n and unit eye direction v
+/// (world coordinates); `walk(f)` hands f each light's unit direction and
 /// colour, from the last light to the first.
 template <class Walk>
-void ShadePhong(SurfaceLocalParameters& s, const GTransformation& world, const GFColor& ambient,
-                float kd, float ks, float exponent, bool old, Walk&& walk)
+__attribute__((always_inline)) inline void
+ShadePhong(SurfaceLocalParameters& s, const Vector3D& n, const Vector3D& v, const GFColor& ambient,
+           float kd, float ks, float exponent, bool old, Walk&& walk)
 {
     GFColor D = ambient;
     GFColor S;
-    const Vector3D n = world.normalToTransformedCS(s.normal).normalized();
-    const Vector3D v = world.dirToTransformedCS(s.eye_direction).normalized();
     const double k = 2.0 * (n & v);
     const bool front = s.output.surface_id >= 0;
-    walk(
-        [&](const Vector3D& direction, const GFColor& lc)
+    walk([&](const Vector3D& l, const GFColor& lc) __attribute__((always_inline)) {
+        const double c = l & n;
+        if ((c >= 0) != front)
         {
-            const double len = std::sqrt(direction.sqlength());
-            if (len == 0.0)
-                return;
-            const Vector3D l = direction / len;
-            const double c = l & n;
-            if ((c >= 0) != front)
-            {
-                const double f = (1.0 - s.output.opacity) * kd * std::fabs(c);
-                D.red += float(lc.red * f);
-                D.green += float(lc.green * f);
-                D.blue += float(lc.blue * f);
-                return;
-            }
-            double h = 0.0;
-            const double r = c * k - (l & v);
-            if (r > 0)
-            {
-                const double g = std::clamp(std::fabs(c) * 6.666666666666667, 0.0, 1.0);
-                h = ks * Shader::Power(r, exponent) * g * g * (3 - 2 * g);
-            }
-            const double d = kd * std::fabs(c) + (old ? h : 0.0);
-            D.red += float(lc.red * d);
-            D.green += float(lc.green * d);
-            D.blue += float(lc.blue * d);
-            if (!old)
-            {
-                S.red += float(lc.red * h);
-                S.green += float(lc.green * h);
-                S.blue += float(lc.blue * h);
-            }
-        });
+            const double f = (1.0 - s.output.opacity) * kd * std::fabs(c);
+            D.red += float(lc.red * f);
+            D.green += float(lc.green * f);
+            D.blue += float(lc.blue * f);
+            return;
+        }
+        double h = 0.0;
+        const double r = c * k - (l & v);
+        if (r > 0)
+        {
+            const double g = std::clamp(std::fabs(c) * 6.666666666666667, 0.0, 1.0);
+            h = ks * Shader::Power(r, exponent) * g * g * (3 - 2 * g);
+        }
+        const double d = kd * std::fabs(c) + (old ? h : 0.0);
+        D.red += float(lc.red * d);
+        D.green += float(lc.green * d);
+        D.blue += float(lc.blue * d);
+        if (!old)
+        {
+            S.red += float(lc.red * h);
+            S.green += float(lc.green * h);
+            S.blue += float(lc.blue * h);
+        }
+    });
     s.output.color.red = s.output.color.red * D.red + S.red;
     s.output.color.green = s.output.color.green * D.green + S.green;
     s.output.color.blue = s.output.color.blue * D.blue + S.blue;
 }
+
+/// The lights of a row whose unit directions are kept while a light's
+/// direction stays the same from one sample to the next (a distant
+/// light's, the parallel eye's).
+constexpr int kKeptLights = 4;
 } // namespace
 
 bool PhongPhotometricShader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
@@ -104,12 +124,17 @@ bool PhongPhotometricShader::doit(SurfaceLocalParameters& s, GRenderer& renderer
     if (!gEnabled)
         return false;
     const GFColor& a = ShadingLight::Ambient();
-    ShadePhong(s, renderer.fromLocalToWorld(), GFColor(a.red * m_ka, a.green * m_ka, a.blue * m_ka),
-               m_kd, m_ks, m_n, Shader::getOldSpecular(),
+    const GTransformation& world = renderer.fromLocalToWorld();
+    ShadePhong(s, world.normalToTransformedCS(s.normal).normalized(),
+               world.dirToTransformedCS(s.eye_direction).normalized(),
+               GFColor(a.red * m_ka, a.green * m_ka, a.blue * m_ka), m_kd, m_ks, m_n,
+               Shader::getOldSpecular(),
                [&](auto&& f)
                {
+                   Vector3D l;
                    for (Illuminance light(s, renderer, nullptr); light; ++light)
-                       f(light.direction, light.color);
+                       if (UnitDirection(light.direction, l))
+                           f(l, light.color);
                });
     return true;
 }
@@ -130,13 +155,47 @@ void PhongPhotometricShader::doit_row(SurfaceLocalParameters* const* samples, lo
     const bool old = Shader::getOldSpecular();
     const IlluminanceRow lights(samples, count, renderer);
     const int shining = lights.lights();
+    // What the sample before made of the same bits is taken again: the eye
+    // direction made unit, each light's direction made unit.
+    Vector3D eye = samples[0]->eye_direction, v = world.dirToTransformedCS(eye).normalized();
+    Vector3D toLight[kKeptLights], unit[kKeptLights];
+    bool lit[kKeptLights];
+    for (int j = 0; j < std::min(shining, kKeptLights); ++j)
+    {
+        toLight[j] = lights.direction(j, 0);
+        lit[j] = UnitDirection(toLight[j], unit[j]);
+    }
     for (long i = 0; i < count; ++i)
-        ShadePhong(*samples[i], world, ambient, m_kd, m_ks, m_n, old,
-                   [&](auto&& f)
-                   {
-                       for (int j = 0; j < shining; ++j)
-                           f(lights.direction(j, i), lights.color(j, i));
-                   });
+    {
+        SurfaceLocalParameters& s = *samples[i];
+        if (!SameBits(s.eye_direction, eye))
+        {
+            eye = s.eye_direction;
+            v = world.dirToTransformedCS(eye).normalized();
+        }
+        ShadePhong(
+            s, world.normalToTransformedCS(s.normal).normalized(), v, ambient, m_kd, m_ks, m_n,
+            old, [&](auto&& f) __attribute__((always_inline)) {
+                for (int j = 0; j < shining; ++j)
+                {
+                    const Vector3D& d = lights.direction(j, i);
+                    if (j >= kKeptLights)
+                    {
+                        Vector3D l;
+                        if (UnitDirection(d, l))
+                            f(l, lights.color(j, i));
+                        continue;
+                    }
+                    if (!SameBits(d, toLight[j]))
+                    {
+                        toLight[j] = d;
+                        lit[j] = UnitDirection(d, unit[j]);
+                    }
+                    if (lit[j])
+                        f(unit[j], lights.color(j, i));
+                }
+            });
+    }
 }
 
 void PhongPhotometricShader::write(opstream& os)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,17 @@ bool CCommClientItf::Dispatch(CByteTransport& requestConnection, CByteTransport&
         return false;
     std::vector<std::unique_ptr<CMessageArchive>> owned;
     std::vector<CMessageArchive*> messages;
+    std::optional<CArrivingMessage> arriving;
     for (int i = 0; i < row->notification.messages; ++i)
     {
+        if (row->notification.readAsItComes && i + 1 == row->notification.messages)
+        {
+            arriving.emplace(requestConnection, m_limits);
+            if (!arriving->Start())
+                return false;
+            messages.push_back(&arriving->Message());
+            break;
+        }
         owned.push_back(ReadMessage(requestConnection, m_limits));
         if (!owned.back())
             return false;
@@ -39,12 +49,16 @@ bool CCommClientItf::Dispatch(CByteTransport& requestConnection, CByteTransport&
     }
     catch (const std::exception& e)
     {
-        WriteLog(std::string(row->name) + " failed: " + e.what());
+        if (!arriving || !arriving->Failed())
+            WriteLog(std::string(row->name) + " failed: " + e.what());
     }
     catch (...)
     {
         WriteLog(std::string(row->name) + " failed by an unknown exception");
     }
+    // A message that did not come whole is refused, as if read first.
+    if (arriving && !arriving->Finish())
+        return false;
     const bool deferred = m_deferring && row->notification.deferrable;
     m_deferring = false;
     if (!row->notification.answered)

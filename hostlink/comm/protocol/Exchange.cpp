@@ -125,4 +125,29 @@ bool ReadAnswer(CByteTransport& replyConnection, std::int32_t code, std::int32_t
         return false;
     return ReadCodeAndMessages(replyConnection, row->notification, result, answer, limits);
 }
+
+bool ReadAnswerAsItComes(CByteTransport& replyConnection, std::int32_t code, std::int32_t& result,
+                         const std::function<void(CMessageArchive&)>& whileItComes,
+                         std::exception_ptr& thrown, const CReceiveLimits& limits)
+{
+    const LinkCodeRow* row = FindLinkCode(code);
+    if (!row || !row->notification.answered || row->notification.answerMessages != 1)
+        return false;
+    if (!ReadCodeWord(replyConnection, result))
+        return false;
+    if (result != kOk)
+        return true;
+    CArrivingMessage answer(replyConnection, limits);
+    if (!answer.Start())
+        return false;
+    try
+    {
+        whileItComes(answer.Message());
+    }
+    catch (...)
+    {
+        thrown = std::current_exception();
+    }
+    return answer.Finish();
+}
 } // namespace comm

@@ -16,6 +16,8 @@
 #include "hostlink/comm/protocol/LinkCodes.h"
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -78,4 +80,12 @@ bool SendNotification(CByteTransport& requestConnection, std::int32_t code,
 /// Reads a client's result code and, when it is 0, its answer messages.
 bool ReadAnswer(CByteTransport& replyConnection, std::int32_t code, std::int32_t& result,
                 CReceivedMessages& answer, const CReceiveLimits& limits = CReceiveLimits());
+/// The same for an answer of one message, which `whileItComes` reads while
+/// its chunks arrive; the rest of it is read after. An exception of
+/// `whileItComes` goes to `thrown` once the answer has been read, unless
+/// it did not come whole (false).
+bool ReadAnswerAsItComes(CByteTransport& replyConnection, std::int32_t code, std::int32_t& result,
+                         const std::function<void(CMessageArchive&)>& whileItComes,
+                         std::exception_ptr& thrown,
+                         const CReceiveLimits& limits = CReceiveLimits());
 } // namespace comm

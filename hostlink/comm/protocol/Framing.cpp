@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace comm
 {
@@ -21,35 +22,47 @@ bool Refuse(std::string* error, const char* why)
         *error = why;
     return false;
 }
-
-std::unique_ptr<CMessageArchive> Refused(std::string* error, const char* why)
-{
-    Refuse(error, why);
-    return nullptr;
-}
 } // namespace
 
 bool CGatheringTransport::WriteAll(const void* bytes, std::size_t n)
 {
-    if (n <= kGathered - m_used)
+    if (n <= m_room - m_used)
     {
         if (n)
-            std::memcpy(m_gathered + m_used, bytes, n);
+            std::memcpy(m_buffer + m_used, bytes, n);
         m_used += n;
         return true;
     }
+    if (n <= kWidePiece && m_buffer == m_gathered && Widen())
+        return WriteAll(bytes, n);
     if (!Flush())
         return false;
-    if (n < kGathered)
+    if (n < m_room)
         return WriteAll(bytes, n);
     return m_to.WriteAll(bytes, n);
+}
+
+bool CGatheringTransport::Widen()
+{
+    try
+    {
+        m_wide = CChunkBytes(std::size_t(kDefaultChunkSize));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false; // the pieces go out as they come
+    }
+    std::memcpy(m_wide.data(), m_gathered, m_used);
+    m_buffer = m_wide.data();
+    m_room = kWide;
+    return true;
 }
 
 bool CGatheringTransport::Flush()
 {
     const std::size_t n = m_used;
     m_used = 0;
-    return n == 0 || m_to.WriteAll(m_gathered, n);
+    return n == 0 || m_to.WriteAll(m_buffer, n);
 }
 
 bool WriteCodeWord(CByteTransport& transport, std::int32_t code)
@@ -124,30 +137,61 @@ bool WriteMessage(CByteTransport& transport, const CStreamable& record, std::int
     return sent && spilled + 1 == chunks && std::int64_t(message.Size()) == size;
 }
 
-std::unique_ptr<CMessageArchive> ReadMessage(CByteTransport& transport,
-                                             const CReceiveLimits& limits, std::string* error)
+CArrivingMessage::CArrivingMessage(CByteTransport& transport, const CReceiveLimits& limits)
+    : m_transport(transport), m_largest(std::min(limits.largestMessage, kLargestMessage))
 {
-    std::int32_t count = 0;
-    if (!ReadCodeWord(transport, count))
-        return Refused(error, "the connection ended");
-    if (count < 1)
-        return Refused(error, "a message without chunks");
-    const std::size_t largest = std::min(limits.largestMessage, kLargestMessage);
+}
+
+CArrivingMessage::~CArrivingMessage()
+{
+    if (m_message)
+        m_message->PullChunks(nullptr);
+}
+
+bool CArrivingMessage::Fail(std::string* error, const char* why)
+{
+    m_why = why;
+    m_next = m_count;
+    return Refuse(error, why);
+}
+
+bool CArrivingMessage::Start(std::string* error)
+{
+    if (!ReadCodeWord(m_transport, m_count))
+        return Fail(error, "the connection ended");
+    if (m_count < 1)
+        return Fail(error, "a message without chunks");
     auto stream = CMemoryStream::Received();
-    std::size_t total = 0;
-    for (std::int32_t i = 0; i < count; ++i)
+    m_stream = stream.get();
+    m_message = std::make_unique<CMessageArchive>(std::move(stream));
+    if (NextChunk() != CMemoryStream::Pulled::kChunk)
+        return Refuse(error, m_why.c_str());
+    m_message->PullChunks([this] { return NextChunk(); });
+    return true;
+}
+
+CMemoryStream::Pulled CArrivingMessage::Cut(const char* why)
+{
+    Fail(nullptr, why);
+    return CMemoryStream::Pulled::kFailed;
+}
+
+CMemoryStream::Pulled CArrivingMessage::NextChunk()
+{
+    using Pulled = CMemoryStream::Pulled;
+    for (; m_next < m_count; ++m_next)
     {
         std::uint8_t head[8];
-        if (!transport.ReadExactly(head, 8))
-            return Refused(error, "the connection ended");
+        if (!m_transport.ReadExactly(head, 8))
+            return Cut("the connection ended");
         const std::int32_t capacity = LoadInt32(head);
         const std::int32_t used = LoadInt32(head + 4);
         if (capacity < 0 || used < 0 || used > capacity)
-            return Refused(error, "a chunk uses more bytes than it holds");
-        if (std::size_t(used) > largest - total)
-            return Refused(error, "a message larger than the receiver takes");
+            return Cut("a chunk uses more bytes than it holds");
+        if (std::size_t(used) > m_largest - m_total)
+            return Cut("a message larger than the receiver takes");
         // Empty chunks after the first carry nothing to keep.
-        if (used == 0 && i > 0)
+        if (used == 0 && m_next > 0)
             continue;
         // Storage the store kept takes a chunk of up to its size at once.
         CChunkBytes bytes;
@@ -156,8 +200,8 @@ std::unique_ptr<CMessageArchive> ReadMessage(CByteTransport& transport,
         if (bytes.capacity() >= std::size_t(used))
         {
             bytes.resize(std::size_t(used));
-            if (!transport.ReadExactly(bytes.data(), bytes.size()))
-                return Refused(error, "the connection ended");
+            if (!m_transport.ReadExactly(bytes.data(), bytes.size()))
+                return Cut("the connection ended");
         }
         else
             while (bytes.size() < std::size_t(used))
@@ -166,13 +210,39 @@ std::unique_ptr<CMessageArchive> ReadMessage(CByteTransport& transport,
                 const std::size_t step = std::max(kFirstPiece, had);
                 const std::size_t piece = std::min(std::size_t(used) - had, step);
                 bytes.resize(had + piece, had + step);
-                if (!transport.ReadExactly(bytes.data() + had, piece))
-                    return Refused(error, "the connection ended");
+                if (!m_transport.ReadExactly(bytes.data() + had, piece))
+                    return Cut("the connection ended");
             }
-        total += bytes.size();
-        stream->AppendReceived(std::move(bytes), capacity);
+        m_total += bytes.size();
+        m_stream->AppendReceived(std::move(bytes), capacity);
+        ++m_next;
+        return Pulled::kChunk;
     }
-    return std::make_unique<CMessageArchive>(std::move(stream));
+    return Pulled::kEnd;
+}
+
+bool CArrivingMessage::Finish(std::string* error)
+{
+    if (m_message && !m_message->Whole())
+        return Refuse(error, m_why.c_str());
+    return m_message != nullptr && !Failed();
+}
+
+std::unique_ptr<CMessageArchive> CArrivingMessage::Take()
+{
+    if (m_message)
+        m_message->PullChunks(nullptr);
+    m_stream = nullptr;
+    return std::move(m_message);
+}
+
+std::unique_ptr<CMessageArchive> ReadMessage(CByteTransport& transport,
+                                             const CReceiveLimits& limits, std::string* error)
+{
+    CArrivingMessage message(transport, limits);
+    if (!message.Start(error) || !message.Finish(error))
+        return nullptr;
+    return message.Take();
 }
 
 bool ReadMessage(CByteTransport& transport, CStreamable& record, const CReceiveLimits& limits,

@@ -70,7 +70,11 @@ struct CReceiveLimits
 
 /// Writes through to a transport, putting small writes together: they go
 /// out in one piece before the next large one or when flushed, so that an
-/// exchange of a few small items crosses the connection in one write.
+/// exchange of a few small items crosses the connection in one write. Once
+/// a write of a chunk's size (up to 64 KiB) comes, the pieces are put
+/// together up to 128 KiB (in storage of the chunks' store), so that the
+/// chunks of a message of small chunks cross several in one write and wake
+/// their reader once for them.
 class CGatheringTransport : public CByteTransport
 {
 public:
@@ -83,9 +87,17 @@ public:
     bool Flush();
 
 private:
+    /// Puts the pieces together in the wide storage from now on; false
+    /// when it cannot be had.
+    bool Widen();
     static constexpr std::size_t kGathered = 8192;
+    static constexpr std::size_t kWidePiece = 65536;
+    static constexpr std::size_t kWide = 131072;
     CByteTransport& m_to;
     std::uint8_t m_gathered[kGathered];
+    CChunkBytes m_wide;
+    std::uint8_t* m_buffer = m_gathered;
+    std::size_t m_room = kGathered;
     std::size_t m_used = 0;
 };
 
@@ -98,6 +110,47 @@ bool WriteMessage(CByteTransport& transport, const CMessageArchive& message);
 /// Sends a record as one message of chunks of `chunkSize` bytes.
 bool WriteMessage(CByteTransport& transport, const CStreamable& record,
                   std::int32_t chunkSize = kDefaultChunkSize);
+/// A message read while its chunks come: its chunk count and first chunk
+/// at once (Start), each further chunk when reading the message reaches it
+/// (CMessageArchive::PullChunks), and what is left by Finish, each chunk
+/// checked as ReadMessage checks it. A chunk that does not come ends the
+/// message where it is (`Failed`); reading it then finds its end there.
+/// The transport is read until Finish or the end of this object, which
+/// leaves the message as far as it came.
+class CArrivingMessage
+{
+public:
+    explicit CArrivingMessage(CByteTransport& transport,
+                              const CReceiveLimits& limits = CReceiveLimits());
+    ~CArrivingMessage();
+    CArrivingMessage(const CArrivingMessage&) = delete;
+    CArrivingMessage& operator=(const CArrivingMessage&) = delete;
+
+    /// Reads the chunk count and the first chunk; false as ReadMessage.
+    bool Start(std::string* error = nullptr);
+    /// The message, to be read while it comes (after Start).
+    CMessageArchive& Message() { return *m_message; }
+    /// Reads every chunk still to come; false when one did not come.
+    bool Finish(std::string* error = nullptr);
+    bool Failed() const { return !m_why.empty(); }
+    /// The message, whole after Finish.
+    std::unique_ptr<CMessageArchive> Take();
+
+private:
+    CMemoryStream::Pulled NextChunk();
+    bool Fail(std::string* error, const char* why);
+    CMemoryStream::Pulled Cut(const char* why);
+
+    CByteTransport& m_transport;
+    std::size_t m_largest;
+    std::int32_t m_count = 0;
+    std::int32_t m_next = 0;
+    std::size_t m_total = 0;
+    CMemoryStream* m_stream = nullptr;
+    std::unique_ptr<CMessageArchive> m_message;
+    std::string m_why;
+};
+
 /// A received message, ready to be read; null when the connection ended
 /// or the message was refused (`error`, when given, says which).
 std::unique_ptr<CMessageArchive> ReadMessage(CByteTransport& transport,

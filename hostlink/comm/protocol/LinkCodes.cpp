@@ -32,6 +32,13 @@ constexpr LinkCodeSide Notification(int messages, bool answered, int answerMessa
     return {true, 0, messages, answered, answerMessages, answerChunkSize, deferrable};
 }
 
+/// The same, its last message read while it comes.
+constexpr LinkCodeSide AsItComes(LinkCodeSide side)
+{
+    side.readAsItComes = true;
+    return side;
+}
+
 constexpr LinkCodeSide kNone{};
 
 template <class T> T ReadRecord(CMessageArchive* message)
@@ -65,6 +72,8 @@ bool RouteSetObject(CCommClientItf& c, ReceivedMessages m, std::unique_ptr<CStre
     // group is no part of the answer's way back.
     auto set = std::make_unique<CSetObjectNotification>();
     m[0]->ReadObject(*set);
+    if (!m[0]->Whole())
+        return false;
     const bool ok = c.OnSetObject(set->node, set->names, set->create);
     kept = std::move(set);
     return ok;
@@ -142,7 +151,7 @@ const LinkCodeRow kCodes[] = {
      Notification(0, true, 1, kObjectListChunkSize), RouteGetObjectList},
     {kGetObject, "Get Object", Command(1, 1, true, 1), Notification(1, true, 1, kObjectChunkSize),
      RouteGetObject},
-    {kSetObject, "Set Object", kNone, Notification(1, true, 0), RouteSetObject},
+    {kSetObject, "Set Object", kNone, AsItComes(Notification(1, true, 0)), RouteSetObject},
     {kRemoveObject, "Remove Object", Command(1, 1, true, 0), Notification(1, true, 0),
      RouteRemoveObject},
     {kCopyObject, "Copy Object", Command(2, 1, true, 0), kNone, nullptr},

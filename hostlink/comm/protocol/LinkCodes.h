@@ -94,6 +94,9 @@ struct LinkCodeSide
     int answerMessages = 0; // messages after a code of 0
     std::int32_t answerChunkSize = 524288;
     bool deferrable = false; // a client may give its answer later
+    // The last message is read while its chunks come; the route takes it
+    // whole (CMessageArchive::Whole) before its handler sees it.
+    bool readAsItComes = false;
 };
 
 /// The messages of a notification, read off the connection in order.

@@ -334,6 +334,88 @@ TEST(LinkProtocol, MessagesTravelAsTheirChunksAndArriveWhole)
     }
 }
 
+// A message read as it comes takes each chunk when its reader reaches it;
+// one cut short or refused on the way ends where it is.
+TEST(LinkProtocol, AMessageReadAsItComesTakesEachChunkWhenItsReaderReachesIt)
+{
+    constexpr std::size_t kChunk = 16384;
+    const std::size_t size = 3 * kChunk + 100;
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = std::uint8_t(i * 7 + (i >> 8));
+    CMessageArchive message{std::int32_t(kChunk)};
+    message.WriteRaw(bytes.data(), size);
+    CMemoryTransport wire;
+    ASSERT_TRUE(WriteMessage(wire, message));
+    const std::vector<std::uint8_t> sent = wire.Written();
+    wire.TurnAround();
+    {
+        CArrivingMessage incoming(wire);
+        ASSERT_TRUE(incoming.Start());
+        EXPECT_EQ(wire.BytesRead(), 4 + 8 + kChunk);
+        std::vector<std::uint8_t> back(size);
+        incoming.Message().ReadRaw(back.data(), kChunk + 1);
+        EXPECT_EQ(wire.BytesRead(), 4 + 2 * (8 + kChunk));
+        incoming.Message().ReadRaw(back.data() + kChunk + 1, size - kChunk - 1);
+        EXPECT_TRUE(incoming.Finish());
+        EXPECT_EQ(back, bytes);
+        EXPECT_EQ(wire.BytesRead(), sent.size());
+    }
+
+    // Cut inside the third chunk, or its second refused by the limit.
+    struct Case
+    {
+        const char* what;
+        std::size_t kept;
+        std::size_t largest;
+    } cases[] = {{"cut", 4 + 2 * (8 + kChunk) + 8 + 10, kLargestMessage},
+                 {"refused", sent.size(), kChunk + 10}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CMemoryTransport cut(std::vector<std::uint8_t>(sent.begin(), sent.begin() + c.kept));
+        CReceiveLimits limits;
+        limits.largestMessage = c.largest;
+        CArrivingMessage incoming(cut, limits);
+        ASSERT_TRUE(incoming.Start());
+        std::vector<std::uint8_t> back(size);
+        EXPECT_THROW(incoming.Message().ReadRaw(back.data(), size), ESceneException);
+        EXPECT_TRUE(incoming.Failed());
+        EXPECT_FALSE(incoming.Finish());
+        EXPECT_EQ(ReadMessage(*std::make_unique<CMemoryTransport>(
+                                  std::vector<std::uint8_t>(sent.begin(), sent.begin() + c.kept)),
+                              limits),
+                  nullptr);
+    }
+}
+
+// The chunks of a message of small chunks cross several to a write, their
+// bytes those the chunks give one by one.
+TEST(LinkProtocol, TheChunksOfAMessageOfSmallChunksCrossSeveralToAWrite)
+{
+    CSceneObjectNode group;
+    group.desc = SceneObjectDesc(kNullObject, "Group");
+    for (int i = 0; i < 600; ++i)
+    {
+        CSceneObjectNode child;
+        child.desc = SceneObjectDesc(kCamera, "Camera" + std::to_string(i));
+        child.desc.DefineObject();
+        group.children.push_back(std::move(child));
+    }
+    constexpr std::int32_t kChunk = 16384;
+    CountedWrites gathered;
+    {
+        CGatheringTransport out(gathered);
+        ASSERT_TRUE(WriteCodeWord(out, kOk) && WriteMessage(out, group, kChunk) && out.Flush());
+    }
+    CMemoryTransport plain;
+    ASSERT_TRUE(WriteCodeWord(plain, kOk) && WriteMessage(plain, group, kChunk));
+    EXPECT_EQ(gathered.Written(), plain.Written());
+    const std::int32_t chunks = LoadInt32(plain.Written().data() + 4);
+    EXPECT_GT(chunks, 8);
+    EXPECT_LE(gathered.writes, int(plain.Written().size() / 65536) + 1);
+}
+
 TEST(LinkProtocol, CommandsRepliesAndNotificationsKeepToTheirRows)
 {
     CMemoryTransport t;
@@ -480,6 +562,28 @@ TEST(LinkProtocol, AnUnknownCodeEndsTheReadingAndAWholeMessageThatDoesNotReadFai
     EXPECT_TRUE(client.Dispatch(request, reply, kGetObject));
     EXPECT_EQ(reply.Written(), (std::vector<std::uint8_t>{1, 0, 0, 0}));
     EXPECT_TRUE(client.calls.empty());
+
+    // A Set Object cut off inside its chunks, after its node or inside it,
+    // is read while it comes: it reaches no handler, is not answered, and
+    // ends the reading, as a message refused before it was read.
+    CSetObjectNotification set;
+    set.node.desc = SceneObjectDesc(kCamera, "Camera01");
+    set.node.desc.DefineObject();
+    set.names = {"Scene"};
+    CMessageArchive whole(64);
+    whole.WriteObject(set);
+    CMemoryTransport wire;
+    ASSERT_TRUE(WriteMessage(wire, whole));
+    for (const std::size_t cut : {wire.Written().size() - 1, wire.Written().size() / 2})
+    {
+        SCOPED_TRACE(cut);
+        CMemoryTransport part(
+            std::vector<std::uint8_t>(wire.Written().begin(), wire.Written().begin() + cut));
+        CMemoryTransport answers;
+        EXPECT_FALSE(client.Dispatch(part, answers, kSetObject));
+        EXPECT_TRUE(answers.Written().empty());
+        EXPECT_TRUE(client.calls.empty());
+    }
 }
 
 TEST(LinkProtocol, ADeferredRenderingIsAnsweredLater)
@@ -694,26 +798,43 @@ TEST(LinkProtocol, ACopiedNodeHasTheBytesOfTheNodeReadTaggedAndWritten)
             node.items.ReadRaw(bytes.data(), bytes.size());
             // In one chunk the descriptions are copied in place, in small
             // ones item by item.
+            // ones item by item; read whole, or while its chunks come.
             for (const std::size_t piece : {bytes.size() + 1, std::size_t(5)})
-            {
-                SCOPED_TRACE(testing::Message() << "chunks of " << piece);
-                const std::unique_ptr<CMessageArchive> answer = commtest::InPieces(bytes, piece);
-                std::vector<std::uint8_t> got;
-                try
+                for (const bool arriving : {false, true})
                 {
-                    const std::unique_ptr<CMessageArchive> copied =
-                        CopiedSetObject(*answer, "mv4", remove, {"Scene", "Here"}, true);
-                    got.resize(copied->Size());
-                    copied->ReadRaw(got.data(), got.size());
+                    SCOPED_TRACE(testing::Message()
+                                 << "chunks of " << piece << (arriving ? ", arriving" : ""));
+                    CMessageArchive sent{std::int32_t(piece)};
+                    sent.WriteRaw(bytes.data(), bytes.size());
+                    CMemoryTransport wire;
+                    ASSERT_TRUE(WriteMessage(wire, sent));
+                    const std::size_t wireBytes = wire.Written().size();
+                    wire.TurnAround();
+                    CArrivingMessage incoming(wire);
+                    ASSERT_TRUE(incoming.Start());
+                    const std::unique_ptr<CMessageArchive> whole =
+                        arriving ? nullptr : commtest::InPieces(bytes, piece);
+                    CMessageArchive& answer = arriving ? incoming.Message() : *whole;
+                    std::vector<std::uint8_t> got;
+                    try
+                    {
+                        const std::unique_ptr<CMessageArchive> copied =
+                            CopiedSetObject(answer, "mv4", remove, {"Scene", "Here"}, true);
+                        got.resize(copied->Size());
+                        copied->ReadRaw(got.data(), got.size());
+                    }
+                    catch (const ESceneException& e)
+                    {
+                        EXPECT_EQ(e.what(), refusal);
+                        EXPECT_TRUE(incoming.Finish());
+                        EXPECT_EQ(wire.BytesRead(), wireBytes);
+                        continue;
+                    }
+                    EXPECT_TRUE(incoming.Finish());
+                    EXPECT_EQ(wire.BytesRead(), wireBytes);
+                    EXPECT_EQ(refusal, "");
+                    EXPECT_EQ(got, expected);
                 }
-                catch (const ESceneException& e)
-                {
-                    EXPECT_EQ(e.what(), refusal);
-                    continue;
-                }
-                EXPECT_EQ(refusal, "");
-                EXPECT_EQ(got, expected);
-            }
         }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -103,42 +104,67 @@ TEST(SceneThreads, UniformFogInBandsEqualsOnePass)
 }
 
 // A plain depth buffer is fogged in place, any other through its calls:
-// both give the same bytes, in three and four bytes a pixel.
+// both give the same bytes, in three and four bytes a pixel, for rows of
+// any width (the in-place pass takes four pixels a step), depths at the
+// fog's ends (0, its distance, its maximum, none, NaN) and fog colours
+// that make bytes of 0 and 255.
 TEST(SceneFogFilters, UniformFogInPlaceEqualsItsCalls)
 {
-    constexpr int kW = 37, kH = 23;
-    FogRFilter fog(60.0, GFColor(0.7f, 0.8f, 0.9f), 90.0);
-    for (const AbstractImage::MapFormat format : {AbstractImage::RGB, AbstractImage::RGBAlpha})
+    constexpr int kH = 23;
+    struct Case
     {
-        Z_Buffer plain(kW, kH, format);
-        Pyramidal_Z_Buffer derived(kW, kH, format);
-        for (Z_Buffer* z : {static_cast<Z_Buffer*>(&plain), static_cast<Z_Buffer*>(&derived)})
+        int width;
+        double distance, maximum;
+        GFColor colour;
+    };
+    const Case cases[] = {{37, 60.0, 90.0, GFColor(0.7f, 0.8f, 0.9f)},
+                          {4, 60.0, 90.0, GFColor(0.7f, 0.8f, 0.9f)},
+                          {3, 25.0, 1e6, GFColor(1.0f, 0.0f, 1.5f)},
+                          {41, 25.0, 1e6, GFColor(1.0f, -0.25f, 0.999f)}};
+    for (const Case& c : cases)
+        for (const AbstractImage::MapFormat format : {AbstractImage::RGB, AbstractImage::RGBAlpha})
+        {
+            const int kW = c.width;
+            FogRFilter fog(c.distance, c.colour, c.maximum);
+            Z_Buffer plain(kW, kH, format);
+            Pyramidal_Z_Buffer derived(kW, kH, format);
+            const float ends[] = {0.0f, float(c.distance), float(c.maximum), -1.0f,
+                                  std::numeric_limits<float>::quiet_NaN()};
+            for (Z_Buffer* z : {static_cast<Z_Buffer*>(&plain), static_cast<Z_Buffer*>(&derived)})
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 0; x < kW; ++x)
+                    {
+                        z->SetPixel(x, y,
+                                    RGB_Color((unsigned char)(x * 7), (unsigned char)(y * 11),
+                                              (unsigned char)(x * y)));
+                        if (format == AbstractImage::RGBAlpha)
+                            z->set_rgba_direct(
+                                x, y,
+                                RGBA_Color((unsigned char)(x * 7), (unsigned char)(y * 11),
+                                           (unsigned char)(x * y), (unsigned char)(200 - x)));
+                        // Near, in the fog, beyond it, at the background
+                        // and at the fog's ends.
+                        const int kind = (x + y) % 7;
+                        const float depth = kind == 6   ? Z_Buffer::EmptyDepth
+                                            : kind == 5 ? ends[(x * 3 + y) % 5]
+                                                        : float((x * 13 + y * 7) % 120) - 10.0f;
+                        z->SetDepth(x, y, depth);
+                    }
+            fog.postprocess(plain, WholePicture(kW, kH));
+            fog.postprocess(derived, WholePicture(kW, kH));
+            long changed = 0;
             for (int y = 0; y < kH; ++y)
                 for (int x = 0; x < kW; ++x)
                 {
-                    z->SetPixel(x, y,
-                                RGB_Color((unsigned char)(x * 7), (unsigned char)(y * 11),
-                                          (unsigned char)(x * y)));
-                    // Near, in the fog, beyond it and at the background.
-                    const float depth = (x + y) % 5 == 4 ? Z_Buffer::EmptyDepth
-                                                         : float((x * 13 + y * 7) % 120) - 10.0f;
-                    z->SetDepth(x, y, depth);
+                    ASSERT_EQ(plain.GetPixel(x, y), derived.GetPixel(x, y))
+                        << format << " " << kW << " at " << x << ", " << y;
+                    ASSERT_EQ(plain.get_rgba(x, y), derived.get_rgba(x, y)) << x << ", " << y;
+                    changed += !(plain.GetPixel(x, y) == RGB_Color((unsigned char)(x * 7),
+                                                                   (unsigned char)(y * 11),
+                                                                   (unsigned char)(x * y)));
                 }
-        fog.postprocess(plain, WholePicture(kW, kH));
-        fog.postprocess(derived, WholePicture(kW, kH));
-        long changed = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-            {
-                ASSERT_EQ(plain.GetPixel(x, y), derived.GetPixel(x, y))
-                    << format << " at " << x << ", " << y;
-                ASSERT_EQ(plain.get_rgba(x, y), derived.get_rgba(x, y)) << x << ", " << y;
-                changed += !(plain.GetPixel(x, y) == RGB_Color((unsigned char)(x * 7),
-                                                               (unsigned char)(y * 11),
-                                                               (unsigned char)(x * y)));
-            }
-        EXPECT_GT(changed, kW * kH / 3) << format;
-    }
+            EXPECT_GT(changed, kW * kH / 3) << format << " " << kW;
+        }
 }
 
 TEST(SceneFogFilters, PostPassesKeepToTheRenderedField)

@@ -203,7 +203,8 @@ TEST(ShadowMask, FilteredLookupEqualsItsFormulaOnTheDumpedMap)
         ASSERT_NE(mask->getDepthBuffer(), nullptr);
         EXPECT_EQ(mask->getProjector().isPerspective(), light == &spot);
         long partial = 0;
-        for (double range : {0.5, 1.0, 3.0})
+        // The widest range walks more rows than a lookup keeps at once.
+        for (double range : {0.5, 1.0, 3.0, 17.0})
         {
             light->shadowMap(0)->set_range(range);
             for (int k = 0; k < 3000; ++k)

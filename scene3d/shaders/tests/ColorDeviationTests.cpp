@@ -59,6 +59,7 @@ TEST(ColorDeviation, GradientLookupTable)
         {{{kRed, 0.5}}, 0.9f, kRed},                    // a single stop
         {{{kBlack, 0.5}}, 0.2f, kBase},
         {{{kRed, 0.0}, {kBlue, 1.0}}, 0.25f, RGB_Color(191, 0, 64)},
+        {{{kRed, 0.0}, {kWhite, 0.5}, {kBlue, 1.0}}, 0.5f, kWhite}, // on a stop
         // A black stop in the middle blends towards the base colour.
         {{{kRed, 0.0}, {kBlack, 0.5}, {kBlue, 1.0}},
          0.25f,
@@ -75,6 +76,20 @@ TEST(ColorDeviation, GradientLookupTable)
         EXPECT_EQ(got, c.expected) << "t " << c.t << " got " << int(got.red) << ","
                                    << int(got.green) << "," << int(got.blue);
     }
+}
+
+// The gradient a drawing prepares for its rows gives each sample's colour.
+TEST(ColorDeviation, APreparedGradientGivesTheSamplesColours)
+{
+    OrderedColorCollection g;
+    SetStops(
+        g, {{kRed, 0.1}, {kBlack, 0.3}, {kWhite, 0.35}, {kBlue, 0.75}, {RGB_Color(5, 6, 7), 0.9}});
+    const DeviationGradient prepared(g);
+    std::vector<double> ts = {-1.0, 0.1, 0.3, 0.75, 0.9, 2.0, std::nan("")};
+    for (int k = 0; k <= 1000; ++k)
+        ts.push_back(k / 1000.0);
+    for (double t : ts)
+        ASSERT_EQ(DeviationColor(g, kBase, t), prepared.color(kBase, t)) << t;
 }
 
 TEST(ColorDeviation, DeviationIsTheNoiseFunctionsValue)
