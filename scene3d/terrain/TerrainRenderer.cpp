@@ -14,6 +14,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 namespace
@@ -68,24 +71,29 @@ double HeightError(const ZMatrix& z, int i, int j, int d)
     return e;
 }
 
-/// Each byte's bits spread to the even places.
-constexpr std::array<uint16_t, 256> kSpreadByte = []
+/// The bits of a number below 2^kSpreadBits spread to the even places.
+constexpr int kSpreadBits = 12;
+constexpr std::array<uint32_t, 1u << kSpreadBits> kSpread = []
 {
-    std::array<uint16_t, 256> table{};
-    for (uint32_t x = 0; x < 256; ++x)
+    std::array<uint32_t, 1u << kSpreadBits> table{};
+    for (uint32_t x = 0; x < table.size(); ++x)
     {
         uint32_t y = 0;
-        for (int b = 0; b < 8; ++b)
+        for (int b = 0; b < kSpreadBits; ++b)
             y |= ((x >> b) & 1u) << (2 * b);
-        table[x] = uint16_t(y);
+        table[x] = y;
     }
     return table;
 }();
 
-/// The low 16 bits of x spread to the even places.
+/// The low 16 bits of x spread to the even places: one look-up for the
+/// levels' places of every terrain up to 2^kSpreadBits nodes a side.
 inline uint32_t SpreadBits(uint32_t x)
 {
-    return kSpreadByte[x & 0xffu] | (uint32_t(kSpreadByte[(x >> 8) & 0xffu]) << 16);
+    constexpr uint32_t low = (1u << kSpreadBits) - 1;
+    if ((x & 0xffffu) <= low)
+        return kSpread[x & low];
+    return kSpread[x & low] | (kSpread[(x >> kSpreadBits) & 0xfu] << (2 * kSpreadBits));
 }
 
 /// Node (a, b) of a level in Z order: the four children of a node lie side
@@ -115,6 +123,15 @@ uint16_t HalfOutwards(float v, bool up)
     return half;
 }
 
+/// One axis' squared distance term of SquaredDistanceToBox with a diagonal
+/// map: its scale `a`, shift `t` and magnitude `abs_a`, the box [lo, hi].
+inline double DiagonalTerm(double a, double t, double abs_a, double lo, double hi, double at)
+{
+    const double c = (lo + hi) * 0.5, h = (hi - lo) * 0.5;
+    const double d = std::max(std::fabs(at - (a * c + t)) - abs_a * h, 0.0);
+    return d * d;
+}
+
 /// The squared distance from p to the world box of the local box [lo, hi]
 /// under the affine map whose rows are `linear` (3 x 4) and whose linear
 /// part's magnitudes are `abs` (0 inside).
@@ -128,14 +145,10 @@ double SquaredDistanceToBox(const double (&linear)[12], const double (&abs)[9], 
     {
         // The terms of the zeros off the diagonal: zeros, which change at
         // most the sign of a zero, and no distance.
-        const double cs[3] = {c.x, c.y, c.z}, hs[3] = {h.x, h.y, h.z};
+        const double los[3] = {lo.x, lo.y, lo.z}, his[3] = {hi.x, hi.y, hi.z};
         for (int r = 0; r < 3; ++r)
-        {
-            const double centre = linear[5 * r] * cs[r] + linear[4 * r + 3];
-            const double e = abs[4 * r] * hs[r];
-            const double d = std::max(std::fabs(at[r] - centre) - e, 0.0);
-            sum += d * d;
-        }
+            sum +=
+                DiagonalTerm(linear[5 * r], linear[4 * r + 3], abs[4 * r], los[r], his[r], at[r]);
         return sum;
     }
     for (int r = 0; r < 3; ++r)
@@ -157,10 +170,20 @@ std::unique_ptr<TerrainByteMatrix>& SpareScratch(int k)
     return spare[k];
 }
 
-/// The node words this thread used last, all 0.
-std::vector<std::vector<uint32_t>>& SpareWords()
+/// What this thread's last preparation let go, kept with its memory: the
+/// node words, all 0, the list of those it touched, the grid's coordinates
+/// and the blocks' distance terms.
+struct SpareLists
 {
-    thread_local std::vector<std::vector<uint32_t>> spare;
+    std::vector<std::vector<uint32_t>> words;
+    std::vector<uint32_t*> touched;
+    std::vector<double> grid_x, grid_y;
+    std::vector<std::vector<double>> terms_x, terms_y;
+};
+
+SpareLists& Spares()
+{
+    thread_local SpareLists spare;
     return spare;
 }
 
@@ -454,7 +477,13 @@ size_t TerrainRenderer::prepare_levels()
 {
     // One word a node of each level of the bounds, as they lie, all 0
     // between preparations.
-    m_words.swap(SpareWords());
+    SpareLists& spare = Spares();
+    m_words.swap(spare.words);
+    m_touched.swap(spare.touched);
+    m_grid_x.swap(spare.grid_x);
+    m_grid_y.swap(spare.grid_y);
+    m_block_terms_x.swap(spare.terms_x);
+    m_block_terms_y.swap(spare.terms_y);
     size_t levels = 0;
     for (int d = TerrainLODBounds::kFirstSide; 2 * d <= m_size; d *= 2)
         ++levels;
@@ -571,7 +600,11 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     // The largest half of the blocks' errors whose need is within half the
     // tolerance: the needs grow with the halves (each step rounds upwards
     // or to nearest, never down past a smaller one's).
-    m_error_needs.assign(kErrorNeeds, ErrorNeed{0xFFFFu, 0.0});
+    m_error_needs.assign(kErrorNeeds, ErrorNeed{0xFFFFu, 0.0, 0.0});
+    m_heights_count = m_height_res > 0 && m_cell_scale.z > 0;
+    m_heights_refine = !(m_height_res > 0) && m_cell_scale.z > 0;
+    m_calm_by_distance = m_focus_distance != 0 && m_affine;
+    block_terms(levels);
     m_quick_half = -1;
     if (m_height_res > 0 && m_cell_scale.z > 0)
     {
@@ -606,7 +639,13 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     for (uint32_t* w : m_touched)
         *w = 0;
     m_touched.clear();
-    SpareWords().swap(m_words);
+    SpareLists& lists = Spares();
+    lists.words.swap(m_words);
+    lists.touched.swap(m_touched);
+    lists.grid_x.swap(m_grid_x);
+    lists.grid_y.swap(m_grid_y);
+    lists.terms_x.swap(m_block_terms_x);
+    lists.terms_y.swap(m_block_terms_y);
     m_block_levels.clear();
     m_own_levels.clear();
     m_node_levels.clear();
@@ -756,6 +795,81 @@ int TerrainRenderer::box_visibility(int i, int j, int d, uint32_t& planes) const
     return outside && !unsure ? 0 : 1;
 }
 
+#if defined(__SSE2__)
+void TerrainRenderer::boxes_visibility(const int (&ci)[4], const int (&cj)[4], int d,
+                                       uint32_t planes, int (&box)[4], uint32_t (&left)[4]) const
+{
+    // box_visibility's sums and tests for four boxes, two a register: the
+    // same operations in the same order on each.
+    alignas(16) double lo[3][4], hi[3][4], radius[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const TerrainLODBounds::Node& b = bounds_node(ci[k], cj[k], d);
+        Vector3D l, u;
+        square_box(ci[k] - d, ci[k] + d, cj[k] - d, cj[k] + d, b.low, b.high, l, u);
+        lo[0][k] = l.x, lo[1][k] = l.y, lo[2][k] = l.z;
+        hi[0][k] = u.x, hi[1][k] = u.y, hi[2][k] = u.z;
+        radius[k] = (m_cell_steps + b.relief) * 1.0001 + 1e-6;
+        left[k] = planes;
+    }
+    const __m128d one = _mm_set1_pd(1.0), tiny = _mm_set1_pd(1e-9), two = _mm_set1_pd(2.0);
+    const __m128d sign = _mm_set1_pd(-0.0), all = _mm_cmpeq_pd(one, one);
+    __m128d inside[2], outside[2], unsure[2];
+    for (int p = 0; p < 2; ++p)
+    {
+        inside[p] = all;
+        outside[p] = unsure[p] = _mm_setzero_pd();
+    }
+    for (size_t k = 0; k < m_planes.size(); ++k)
+    {
+        if (k < 32 && !(planes & (1u << k)))
+            continue; // the boxes are well inside it, as their parent was
+        const Plane& h = m_planes[k];
+        const __m128d nx = _mm_set1_pd(h.nx), ny = _mm_set1_pd(h.ny), nz = _mm_set1_pd(h.nz);
+        const __m128d md = _mm_set1_pd(h.minus_d);
+        // The boxes' corners nearest to and farthest into the half-space.
+        const double(&nearx)[4] = h.nx >= 0 ? lo[0] : hi[0], (&farx)[4] = h.nx >= 0 ? hi[0] : lo[0];
+        const double(&neary)[4] = h.ny >= 0 ? lo[1] : hi[1], (&fary)[4] = h.ny >= 0 ? hi[1] : lo[1];
+        const double(&nearz)[4] = h.nz >= 0 ? lo[2] : hi[2], (&farz)[4] = h.nz >= 0 ? hi[2] : lo[2];
+        for (int p = 0; p < 2; ++p)
+        {
+            const auto dot = [&](const double(&x)[4], const double(&y)[4], const double(&z)[4])
+            {
+                const __m128d s = _mm_add_pd(_mm_add_pd(_mm_mul_pd(nx, _mm_load_pd(x + 2 * p)),
+                                                        _mm_mul_pd(ny, _mm_load_pd(y + 2 * p))),
+                                             _mm_mul_pd(nz, _mm_load_pd(z + 2 * p)));
+                return _mm_sub_pd(s, md);
+            };
+            const __m128d smin = dot(nearx, neary, nearz), smax = dot(farx, fary, farz);
+            const __m128d eps =
+                _mm_mul_pd(tiny, _mm_add_pd(_mm_add_pd(one, _mm_andnot_pd(sign, smin)),
+                                            _mm_andnot_pd(sign, smax)));
+            inside[p] = _mm_andnot_pd(_mm_cmplt_pd(smin, eps), inside[p]);
+            outside[p] = _mm_or_pd(outside[p], _mm_cmplt_pd(smax, _mm_xor_pd(eps, sign)));
+            const __m128d r = _mm_load_pd(radius + 2 * p);
+            const __m128d sure = _mm_or_pd(
+                _mm_cmpge_pd(smin, eps), _mm_cmplt_pd(smax, _mm_xor_pd(_mm_add_pd(r, eps), sign)));
+            unsure[p] = _mm_or_pd(unsure[p], _mm_andnot_pd(sure, all));
+            // Well inside, by a margin no rounding below can undo.
+            if (k < 32)
+            {
+                const int well = _mm_movemask_pd(_mm_cmpge_pd(smin, _mm_mul_pd(two, eps)));
+                for (int l = 0; l < 2; ++l)
+                    if (well & (1 << l))
+                        left[2 * p + l] &= ~(1u << k);
+            }
+        }
+    }
+    for (int p = 0; p < 2; ++p)
+    {
+        const int in = _mm_movemask_pd(inside[p]), out = _mm_movemask_pd(outside[p]);
+        const int doubt = _mm_movemask_pd(unsure[p]);
+        for (int l = 0; l < 2; ++l)
+            box[2 * p + l] = (in >> l) & 1 ? 2 : ((out >> l) & 1) && !((doubt >> l) & 1) ? 0 : 1;
+    }
+}
+#endif
+
 bool TerrainRenderer::get_quad_visibility(int i, int j, int d) const
 {
     if (d == 1)
@@ -787,9 +901,19 @@ bool TerrainRenderer::cells_visible(int i, int j, int d, uint32_t planes) const
     // A child wholly in the view answers before any search below.
     int box[4];
     uint32_t left[4];
-    for (int k = 0; k < 4; ++k)
-        if ((box[k] = box_visibility(ci[k], cj[k], h, left[k] = planes)) == 2)
-            return true;
+#if defined(__SSE2__)
+    if (h >= TerrainLODBounds::kFirstSide && m_calm_possible && !m_planes.empty())
+    {
+        boxes_visibility(ci, cj, h, planes, box, left);
+        for (int k = 0; k < 4; ++k)
+            if (box[k] == 2)
+                return true;
+    }
+    else
+#endif
+        for (int k = 0; k < 4; ++k)
+            if ((box[k] = box_visibility(ci[k], cj[k], h, left[k] = planes)) == 2)
+                return true;
     for (int k = 0; k < 4; ++k)
         if (box[k] == 1 && cells_visible(ci[k], cj[k], h, left[k]))
             return true;
@@ -850,75 +974,120 @@ inline void TerrainRenderer::square_box(int i0, int i1, int j0, int j1, double l
     hi = Vector3D(std::max(x0, x1) + slack, std::max(y0, y1) + slack, high);
 }
 
-inline bool TerrainRenderer::calm_block(int i, int j, int d, size_t level,
-                                        const TerrainLODBounds::Block& b, bool below,
-                                        double& nearest2) const
+[[gnu::always_inline]] inline bool TerrainRenderer::calm_block(int i, int j, int d, size_t level,
+                                                               const TerrainLODBounds::Block& b,
+                                                               bool below, double& nearest2) const
 {
-    const double error = TerrainLODBounds::Block::Float(below ? b.below : b.error);
     // Decision value 2 needs a projected height error of at most half the
     // tolerance at every node and, where normals count, nodes of at most
     // half a pixel: in pixels at the focus distance `need`, at most `limit`
     // once scaled by the nodes' focus factor p.
-    const double r = m_height_res, cz = m_cell_scale.z;
-    const double limit[2] = {r / 2, 0.5};
-    double need[2] = {0, m_width_need[level]};
     const uint16_t half = below ? b.below : b.error;
-    if (r > 0 && cz > 0)
+    const double r = m_height_res;
+    const double limit[2] = {r / 2, 0.5};
+    const double need1 = m_width_need[level];
+    // The focus distance times each need, squared: kept with the half.
+    double need0 = 0, far0sq = 0;
+    if (m_heights_count)
     {
         // need[0] grows with the half: at most the frame's quickest one it
         // is within the limit, as computing it would show.
-        if (half <= m_quick_half && need[1] <= limit[1])
+        if (half <= m_quick_half && need1 <= limit[1])
             return true; // p is at most 1
-        need[0] = error_need(half, error);
+        const ErrorNeed& height = error_need(half);
+        need0 = height.need;
+        far0sq = height.far2;
     }
-    else if (!(r > 0) && cz > 0 && error > 0)
+    else if (m_heights_refine && TerrainLODBounds::Block::Float(half) > 0)
         return false;
-    if (need[0] <= limit[0] && need[1] <= limit[1])
+    else
+        far0sq = (m_focus_distance * 0.0) * (m_focus_distance * 0.0);
+    if (need0 <= limit[0] && need1 <= limit[1])
         return true; // p is at most 1
-    if (m_focus_distance == 0 || !m_affine)
+    if (!m_calm_by_distance)
         return false;
     // p is at most focus / nearest, the nearest point of the block's box;
     // the whole grid along an axis where the block wraps. The block's two
     // questions share the box.
     if (nearest2 < 0)
     {
-        int i0 = i - 3 * d, i1 = i + 3 * d, j0 = j - 3 * d, j1 = j + 3 * d;
-        if (i0 < 0 || i1 > m_size)
-            i0 = 0, i1 = m_size;
-        if (j0 < 0 || j1 > m_size)
-            j0 = 0, j1 = m_size;
-        Vector3D lo, hi;
-        square_box(i0, i1, j0, j1, TerrainLODBounds::Block::Float(b.low),
-                   TerrainLODBounds::Block::Float(b.high), lo, hi);
-        nearest2 =
-            SquaredDistanceToBox(m_affineRows, m_absLinear, lo, hi, m_eye, m_diagonal) * (1 - 2e-9);
+        const double low = TerrainLODBounds::Block::Float(b.low);
+        const double high = TerrainLODBounds::Block::Float(b.high);
+        // The box's terms along the grid, kept for the frame per level and
+        // column or row, each with the slack of a block that does not wrap
+        // (the slack covers the grid's rounding along its own axis).
+        if (!m_block_terms_x.empty() && std::isfinite(low + high))
+        {
+            const int shift = std::countr_zero(unsigned(d)) + 1;
+            const double tz = DiagonalTerm(m_affineRows[10], m_affineRows[11], m_absLinear[8], low,
+                                           high, m_eye.z);
+            nearest2 = (m_block_terms_x[level][size_t(unsigned(i) >> shift)] +
+                        m_block_terms_y[level][size_t(unsigned(j) >> shift)] + tz) *
+                       (1 - 2e-9);
+        }
+        else
+        {
+            int i0 = i - 3 * d, i1 = i + 3 * d, j0 = j - 3 * d, j1 = j + 3 * d;
+            if (i0 < 0 || i1 > m_size)
+                i0 = 0, i1 = m_size;
+            if (j0 < 0 || j1 > m_size)
+                j0 = 0, j1 = m_size;
+            Vector3D lo, hi;
+            square_box(i0, i1, j0, j1, low, high, lo, hi);
+            nearest2 = SquaredDistanceToBox(m_affineRows, m_absLinear, lo, hi, m_eye, m_diagonal) *
+                       (1 - 2e-9);
+        }
     }
-    for (int k = 0; k < 2; ++k)
-    {
-        const double far = m_focus_distance * need[k];
-        if (!(need[k] <= limit[k]) && !(nearest2 * limit[k] * limit[k] >= far * far))
-            return false;
-    }
-    return true;
+    if (!(need0 <= limit[0]) && !(nearest2 * limit[0] * limit[0] >= far0sq))
+        return false;
+    const double far1 = m_focus_distance * need1;
+    return need1 <= limit[1] || nearest2 * limit[1] * limit[1] >= far1 * far1;
 }
 
-inline double TerrainRenderer::error_need(uint16_t half, double error) const
+void TerrainRenderer::block_terms(size_t levels)
+{
+    m_block_terms_x.resize(levels);
+    m_block_terms_y.resize(levels);
+    bool finite = m_diagonal && m_calm_by_distance;
+    for (size_t k = 0; k < levels && finite; ++k)
+    {
+        // A block's box along each axis as calm_block makes it: the whole
+        // grid where the block wraps.
+        const int d = TerrainLODBounds::kFirstSide << k, side = m_size / (2 * d);
+        std::vector<double>* terms[2] = {&m_block_terms_x[k], &m_block_terms_y[k]};
+        for (int r = 0; r < 2; ++r)
+        {
+            terms[r]->resize(size_t(side));
+            for (int a = 0; a < side; ++a)
+            {
+                int i0 = 2 * d * a + d - 3 * d, i1 = 2 * d * a + d + 3 * d;
+                if (i0 < 0 || i1 > m_size)
+                    i0 = 0, i1 = m_size;
+                Vector3D lo, hi;
+                square_box(i0, i1, i0, i1, 0, 0, lo, hi);
+                const double l = r == 0 ? lo.x : lo.y, h = r == 0 ? hi.x : hi.y;
+                finite = finite && std::isfinite(l + h);
+                (*terms[r])[size_t(a)] =
+                    DiagonalTerm(m_affineRows[5 * r], m_affineRows[4 * r + 3], m_absLinear[4 * r],
+                                 l, h, r == 0 ? m_eye.x : m_eye.y);
+            }
+        }
+    }
+    if (!finite)
+        m_block_terms_x.clear(), m_block_terms_y.clear();
+}
+
+inline const TerrainRenderer::ErrorNeed& TerrainRenderer::error_need(uint16_t half) const
 {
     // A few halves recur over the frame: their needs are kept.
     ErrorNeed& kept = m_error_needs[half & (kErrorNeeds - 1)];
     if (kept.half == half)
-        return kept.need;
+        return kept;
+    const double error = TerrainLODBounds::Block::Float(half);
     const double need = meter2pixel(error * m_cell_scale.z) * (1 + 1e-9);
-    kept = ErrorNeed{half, need};
-    return need;
-}
-
-inline uint32_t& TerrainRenderer::node_word(int i, int j, int d)
-{
-    uint32_t& w = m_word_levels[BoundsLevel(d)][NodeOrder(i & m_mask, j & m_mask, d)];
-    if (w == 0)
-        m_touched.push_back(&w);
-    return w;
+    const double far = m_focus_distance * need;
+    kept = ErrorNeed{half, need, far * far};
+    return kept;
 }
 
 uint8_t TerrainRenderer::decision(int i, int j, int d)
@@ -987,10 +1156,15 @@ uint8_t TerrainRenderer::corner_low(int x, int y, int d)
     uint32_t* word = nullptr;
     uint32_t known = 0;
     int shift = 0;
+    bool bottom = false;
+    size_t order = 0;
     if (d >= TerrainLODBounds::kFirstSide && m_calm_possible)
     {
-        const bool bottom = (x & (2 * d - 1)) == d;
-        word = bottom ? &node_word(x, y + d, d) : &node_word(x + d, y, d);
+        bottom = (x & (2 * d - 1)) == d;
+        order = bottom ? NodeOrder(x, (y + d) & m_mask, d) : NodeOrder((x + d) & m_mask, y, d);
+        word = &m_word_levels[BoundsLevel(d)][order];
+        if (*word == 0)
+            m_touched.push_back(word);
         known = bottom ? kBottomKnown : kLeftKnown;
         shift = bottom ? kBottomShift : kLeftShift;
         if (*word & known)
@@ -1010,20 +1184,33 @@ uint8_t TerrainRenderer::corner_low(int x, int y, int d)
     {
         // Their blocks' bounds and words on their way together.
         const size_t level = BoundsLevel(h);
-        size_t order[4];
+        // They are children of the node whose word holds the point and of
+        // its neighbour below or to the left, whose place in Z order is one
+        // step back along that axis (wrapping as the level's side does).
+        const uint32_t xs = SpreadBits(uint32_t(m_size / (2 * d) - 1)), ys = xs << 1;
+        const size_t z = order;
+        const size_t back =
+            bottom ? (((z & ys) - 2) & ys) | (z & xs) : (((z & xs) - 1) & xs) | (z & ys);
+        const size_t place[4] = {bottom ? 4 * back + 2 : 4 * back + 1,
+                                 bottom ? 4 * back + 3 : 4 * z, bottom ? 4 * z : 4 * back + 3,
+                                 bottom ? 4 * z + 1 : 4 * z + 2};
         for (int k = 0; k < 4; ++k)
         {
-            const int ci = (x + around[k].first * h) & m_mask;
-            const int cj = (y + around[k].second * h) & m_mask;
-            order[k] = NodeOrder(ci, cj, h);
-            __builtin_prefetch(&m_block_levels[level][order[k]]);
-            __builtin_prefetch(&m_word_levels[level][order[k]]);
+            __builtin_prefetch(&m_block_levels[level][place[k]]);
+            __builtin_prefetch(&m_word_levels[level][place[k]]);
         }
         for (int k = 0; k < 4; ++k)
-            if ((low = std::min(low, bounded_decision((x + around[k].first * h) & m_mask,
-                                                      (y + around[k].second * h) & m_mask, h, level,
-                                                      order[k]))) <= kLargestRefined)
+        {
+            // A node decided before answers without the call.
+            const uint32_t w = m_word_levels[level][place[k]];
+            const uint8_t entry =
+                w & kNodeKnown
+                    ? uint8_t(w)
+                    : bounded_decision((x + around[k].first * h) & m_mask,
+                                       (y + around[k].second * h) & m_mask, h, level, place[k]);
+            if ((low = std::min(low, entry)) <= kLargestRefined)
                 break;
+        }
     }
     else
         for (const auto& [a, b] : around)
@@ -1216,41 +1403,51 @@ void TerrainRenderer::make_fans(int i, int j, int d, int diagonal)
     }
     ++m_node_done;
     const int h = d / 2;
+    // Whether each child is refined: bottom left, bottom right, top left,
+    // top right.
+    bool child[4] = {false, false, false, false};
     if (d >= 2)
     {
         make_fans(i - h, j - h, h, 1);
         make_fans(i + h, j - h, h, 0);
         make_fans(i - h, j + h, h, 0);
         make_fans(i + h, j + h, h, 1);
+        child[0] = refined(i - h, j - h);
+        child[1] = refined(i + h, j - h);
+        child[2] = refined(i - h, j + h);
+        child[3] = refined(i + h, j + h);
     }
     fan_centre(i, j, d, diagonal, q);
     struct Edge
     {
-        int ci, cj, mi, mj, c2i, c2j, ai, aj, bi, bj, ni, nj, n1i, n1j, n2i, n2j;
+        int ci, cj, mi, mj, c2i, c2j, a, b, ni, nj, n1i, n1j, n2i, n2j;
         bool border;
     };
+    // On the grid's border where a multiple of its size (a power of 2).
     const int h3 = 3 * d / 2;
     const Edge edges[4] = {
         // bottom
-        {i - d, j - d, i, j - d, i + d, j - d, i - h, j - h, i + h, j - h, i, j - 2 * d, i - h,
-         j - h3, i + h, j - h3, ((j - d) % m_size) == 0},
+        {i - d, j - d, i, j - d, i + d, j - d, 0, 1, i, j - 2 * d, i - h, j - h3, i + h, j - h3,
+         ((j - d) & m_mask) == 0},
         // right
-        {i + d, j - d, i + d, j, i + d, j + d, i + h, j - h, i + h, j + h, i + 2 * d, j, i + h3,
-         j - h, i + h3, j + h, ((i + d) % m_size) == 0},
+        {i + d, j - d, i + d, j, i + d, j + d, 1, 3, i + 2 * d, j, i + h3, j - h, i + h3, j + h,
+         ((i + d) & m_mask) == 0},
         // top
-        {i + d, j + d, i, j + d, i - d, j + d, i + h, j + h, i - h, j + h, i, j + 2 * d, i - h,
-         j + h3, i + h, j + h3, ((j + d) % m_size) == 0},
+        {i + d, j + d, i, j + d, i - d, j + d, 3, 2, i, j + 2 * d, i - h, j + h3, i + h, j + h3,
+         ((j + d) & m_mask) == 0},
         // left
-        {i - d, j + d, i - d, j, i - d, j - d, i - h, j + h, i - h, j - h, i - 2 * d, j, i - h3,
-         j - h, i - h3, j + h, ((i - d) % m_size) == 0},
+        {i - d, j + d, i - d, j, i - d, j - d, 2, 0, i - 2 * d, j, i - h3, j - h, i - h3, j + h,
+         ((i - d) & m_mask) == 0},
     };
     for (int e = 0; e < 4; ++e)
     {
         const Edge& E = edges[e];
-        const bool aRefined = d >= 2 && refined(E.ai, E.aj);
-        const bool bRefined = d >= 2 && refined(E.bi, E.bj);
-        const int nq = QT(E.ni, E.nj);
-        const bool nChildren = d >= 2 && (refined(E.n1i, E.n1j) || refined(E.n2i, E.n2j));
+        const bool aRefined = child[E.a];
+        const bool bRefined = child[E.b];
+        // The neighbour across the edge and its children there, read only
+        // where neither child on this side is refined.
+        const auto neighbourSplit = [&]
+        { return d >= 2 && (refined(E.n1i, E.n1j) || refined(E.n2i, E.n2j)); };
         if (e < 3)
         {
             if (aRefined)
@@ -1268,9 +1465,10 @@ void TerrainRenderer::make_fans(int i, int j, int d, int diagonal)
             else
             {
                 emit(E.ci, E.cj, d);
+                const int nq = QT(E.ni, E.nj);
                 if (nq == 0 && !E.border)
                     continue;
-                if (nChildren)
+                if (neighbourSplit())
                     emit(E.mi, E.mj, d);
                 else
                     morph_emit(E.mi, E.mj, d, E.ci, E.cj, E.c2i, E.c2j, q, nq);
@@ -1297,9 +1495,10 @@ void TerrainRenderer::make_fans(int i, int j, int d, int diagonal)
         else
         {
             emit(E.ci, E.cj, d);
+            const int nq = QT(E.ni, E.nj);
             if (nq != 0 || E.border)
             {
-                if (!nChildren)
+                if (!neighbourSplit())
                     morph_emit(E.mi, E.mj, d, E.ci, E.cj, E.c2i, E.c2j, q, nq);
                 else
                     emit(E.mi, E.mj, d);

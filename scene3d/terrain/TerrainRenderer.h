@@ -254,12 +254,11 @@ private:
     /// `level` is the bounds' level of d and `b` the node's block.
     bool calm_block(int i, int j, int d, size_t level, const TerrainLODBounds::Block& b, bool below,
                     double& nearest2) const;
-    /// The need of a block's error (its half and float) in pixels at the
-    /// focus distance, as the calm test makes it.
-    double error_need(uint16_t half, double error) const;
-    /// The word of node (i, j) of half size d >= kFirstSide, listed to be
-    /// cleared once it is used.
-    uint32_t& node_word(int i, int j, int d);
+    struct ErrorNeed;
+    /// The need of a block's error (its half) in pixels at the focus
+    /// distance, as the calm test makes it, and the focus distance times it
+    /// squared.
+    const ErrorNeed& error_need(uint16_t half) const;
     /// The local box of the grid's squares [i0, i1] x [j0, j1] and heights.
     void square_box(int i0, int i1, int j0, int j1, double low, double high, Vector3D& lo,
                     Vector3D& hi) const;
@@ -291,6 +290,10 @@ private:
     /// it, and no square or cell below need ask them (they would find it
     /// inside the same way).
     int box_visibility(int i, int j, int d, uint32_t& planes) const;
+    /// box_visibility of the four squares (ci[k], cj[k]) of half size
+    /// d >= kFirstSide at once, each starting from `planes`.
+    void boxes_visibility(const int (&ci)[4], const int (&cj)[4], int d, uint32_t planes,
+                          int (&box)[4], uint32_t (&left)[4]) const;
     bool leaf_visible(int i, int j, uint32_t planes) const;
     /// GClippingVolume::distance of the view's volume, from its planes kept,
     /// asking only `planes`: the same sign, and outside the same value.
@@ -383,8 +386,17 @@ private:
     struct ErrorNeed
     {
         uint16_t half;
-        double need;
+        double need, far2;
     };
+    /// This frame's calm test: whether height errors count (a positive
+    /// tolerance and heights), or refine wherever there is one (no
+    /// tolerance); whether a block's distance from the eye can prove it.
+    bool m_heights_count = false, m_heights_refine = false, m_calm_by_distance = false;
+    /// Per level of the bounds and column (row) of its nodes, the terms
+    /// along x (y) of the squared distance of the node's block from the
+    /// eye; empty where the map has terms off its diagonal.
+    std::vector<std::vector<double>> m_block_terms_x, m_block_terms_y;
+    void block_terms(size_t levels);
     static constexpr size_t kErrorNeeds = 1024;
     mutable std::vector<ErrorNeed> m_error_needs;
 };

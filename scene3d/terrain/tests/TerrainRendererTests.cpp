@@ -672,3 +672,42 @@ TEST(TerrainRenderer, TheFansOfAFlightKeepTheirFingerprint)
     EXPECT_EQ(triangles, 4076447);
     EXPECT_EQ(print, 15635107165663860500u);
 }
+
+// The same from high above a larger terrain, so that the view's edge meets
+// large squares far off whose cells the bounds alone cannot place in or out
+// of the view: the fans there are those the renderer has always given.
+TEST(TerrainRenderer, TheFansOfAHighFlightKeepTheirFingerprint)
+{
+    const int power = 10, size = 1 << power;
+    Terrain t(power);
+    RoughFractal(*t.z, 1);
+    const Matrix3D places[] = {
+        Matrix3D(),
+        Matrix3D::shift(Vector3D(-30, 10, 2)) * Matrix3D::scale(Vector3D(1.5, 0.8, 2.0)),
+        Matrix3D::rot(Vector3D(0.2, 0.1, 1).normalized(), 0.3),
+    };
+    std::uint64_t print = 0;
+    long long triangles = 0;
+    for (const Matrix3D& place : places)
+    {
+        t.z->set_loc_matr(place);
+        for (const double normals : {0.0, 0.12})
+            for (int frame = 0; frame < 100; frame += 45)
+            {
+                const double k = frame / 100.0;
+                const Vector3D eye(size * (0.1 + 0.8 * k), size * (0.3 + 0.2 * std::sin(k * 3)),
+                                   300);
+                Recorder r(eye, Vector3D(0.7, 0.5, -0.35), true, GPoint(320, 180), 1.0f, 1.0f);
+                TerrainRenderer prepared;
+                prepared.set_normal_res(normals);
+                prepared.init(t.z, &r, &r);
+                FanPrint fans;
+                fans.init(prepared);
+                fans.render(&r, false);
+                print = (print ^ fans.print) * 1099511628211u;
+                triangles += fans.triangles;
+            }
+    }
+    EXPECT_EQ(triangles, 1319588);
+    EXPECT_EQ(print, 2614194948513327728u);
+}
