@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -628,18 +629,26 @@ protected:
         ++triangles;
     }
 };
-} // namespace
 
-// The triangles of a fractal terrain over a low flight of the benchmark's
-// lens and the tests' one, with normals and without, plain, moved and
-// scaled, and turned, are those the level-of-detail renderer has always
-// given: one fingerprint of every fan's vertices and morphs. A change of
-// speed keeps it; a change of the triangulation is no change of speed.
-TEST(TerrainRenderer, TheFansOfAFlightKeepTheirFingerprint)
+/// A flight over a fractal terrain at three placings (plain, moved and
+/// scaled, turned), each lens, with normals and without.
+struct Flight
 {
-    const int power = 9, size = 1 << power;
-    Terrain t(power);
-    RoughFractal(*t.z, 8);
+    int power;
+    float roughness;                             // the fractal's divisor
+    std::vector<std::pair<float, float>> lenses; // height and angle
+    int frameStep;                               // of 100
+    double eyeHeight;
+    GPoint resolution;
+};
+
+/// One fingerprint of every fan's vertices and morphs over a flight, and
+/// its triangles.
+std::pair<std::uint64_t, long long> FlyOver(const Flight& flight)
+{
+    const int size = 1 << flight.power;
+    Terrain t(flight.power);
+    RoughFractal(*t.z, flight.roughness);
     const Matrix3D places[] = {
         Matrix3D(),
         Matrix3D::shift(Vector3D(-30, 10, 2)) * Matrix3D::scale(Vector3D(1.5, 0.8, 2.0)),
@@ -650,14 +659,14 @@ TEST(TerrainRenderer, TheFansOfAFlightKeepTheirFingerprint)
     for (const Matrix3D& place : places)
     {
         t.z->set_loc_matr(place);
-        for (const auto& [height, angle] : {std::pair{1.0f, 1.0f}, {30.0f, 0.9f}})
+        for (const auto& [height, angle] : flight.lenses)
             for (const double normals : {0.0, 0.12})
-                for (int frame = 0; frame < 100; frame += 40)
+                for (int frame = 0; frame < 100; frame += flight.frameStep)
                 {
                     const double k = frame / 100.0;
                     const Vector3D eye(size * (0.1 + 0.8 * k), size * (0.3 + 0.2 * std::sin(k * 3)),
-                                       75);
-                    Recorder r(eye, Vector3D(0.7, 0.5, -0.35), true, GPoint(1920, 1080), height,
+                                       flight.eyeHeight);
+                    Recorder r(eye, Vector3D(0.7, 0.5, -0.35), true, flight.resolution, height,
                                angle);
                     TerrainRenderer prepared;
                     prepared.set_normal_res(normals);
@@ -669,6 +678,19 @@ TEST(TerrainRenderer, TheFansOfAFlightKeepTheirFingerprint)
                     triangles += fans.triangles;
                 }
     }
+    return {print, triangles};
+}
+} // namespace
+
+// The triangles of a fractal terrain over a low flight of the benchmark's
+// lens and the tests' one, with normals and without, plain, moved and
+// scaled, and turned, are those the level-of-detail renderer has always
+// given: one fingerprint of every fan's vertices and morphs. A change of
+// speed keeps it; a change of the triangulation is no change of speed.
+TEST(TerrainRenderer, TheFansOfAFlightKeepTheirFingerprint)
+{
+    const auto [print, triangles] =
+        FlyOver({9, 8, {{1.0f, 1.0f}, {30.0f, 0.9f}}, 40, 75, GPoint(1920, 1080)});
     EXPECT_EQ(triangles, 4076447);
     EXPECT_EQ(print, 15635107165663860500u);
 }
@@ -678,36 +700,7 @@ TEST(TerrainRenderer, TheFansOfAFlightKeepTheirFingerprint)
 // of the view: the fans there are those the renderer has always given.
 TEST(TerrainRenderer, TheFansOfAHighFlightKeepTheirFingerprint)
 {
-    const int power = 10, size = 1 << power;
-    Terrain t(power);
-    RoughFractal(*t.z, 1);
-    const Matrix3D places[] = {
-        Matrix3D(),
-        Matrix3D::shift(Vector3D(-30, 10, 2)) * Matrix3D::scale(Vector3D(1.5, 0.8, 2.0)),
-        Matrix3D::rot(Vector3D(0.2, 0.1, 1).normalized(), 0.3),
-    };
-    std::uint64_t print = 0;
-    long long triangles = 0;
-    for (const Matrix3D& place : places)
-    {
-        t.z->set_loc_matr(place);
-        for (const double normals : {0.0, 0.12})
-            for (int frame = 0; frame < 100; frame += 45)
-            {
-                const double k = frame / 100.0;
-                const Vector3D eye(size * (0.1 + 0.8 * k), size * (0.3 + 0.2 * std::sin(k * 3)),
-                                   300);
-                Recorder r(eye, Vector3D(0.7, 0.5, -0.35), true, GPoint(320, 180), 1.0f, 1.0f);
-                TerrainRenderer prepared;
-                prepared.set_normal_res(normals);
-                prepared.init(t.z, &r, &r);
-                FanPrint fans;
-                fans.init(prepared);
-                fans.render(&r, false);
-                print = (print ^ fans.print) * 1099511628211u;
-                triangles += fans.triangles;
-            }
-    }
+    const auto [print, triangles] = FlyOver({10, 1, {{1.0f, 1.0f}}, 45, 300, GPoint(320, 180)});
     EXPECT_EQ(triangles, 1319588);
     EXPECT_EQ(print, 2614194948513327728u);
 }
