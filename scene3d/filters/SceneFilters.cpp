@@ -37,13 +37,13 @@ bool RowInField(const RFilterInfo& info, long row)
 }
 
 /// The fog of row y of a plain depth buffer whose colours of that row
-/// start at `row`: as GetDepth, GetGFColor, modify_color and SetGFColor do
-/// it pixel by pixel.
+/// start at `row`, from column `first` on: as GetDepth, GetGFColor,
+/// modify_color and SetGFColor do it pixel by pixel.
 template <class Pixel>
 void FogPlainRow(const FogHolder& fog, double farthest, char* const* depths, long y, long width,
-                 Pixel* row)
+                 Pixel* row, long first = 0)
 {
-    for (long x = width - 1; x >= 0; --x)
+    for (long x = width - 1; x >= first; --x)
     {
         const float depth = reinterpret_cast<const float*>(depths[x])[y];
         if (depth > farthest)
@@ -183,15 +183,7 @@ __attribute__((target("avx"))) void FogPlainRowFour(const FogHolder& holder, con
                 FogChannelFour(blue, fog.color.blue, a, b, whole), fogged,
                 _mm_castps_si128(Lanes(foggedD)));
     }
-    for (; x < width; ++x)
-    {
-        const float depth = reinterpret_cast<const float*>(depths[x])[y];
-        if (depth > fog.farthest)
-            continue;
-        GFColor c{RGB_Color(row[x])};
-        if (holder.modify_color(depth, c))
-            row[x] = Pixel(RGB_Color(c));
-    }
+    FogPlainRow(holder, fog.farthest, depths, y, width, row, x);
 }
 #endif
 } // namespace
