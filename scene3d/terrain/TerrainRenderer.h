@@ -295,6 +295,12 @@ private:
     void boxes_visibility(const int (&ci)[4], const int (&cj)[4], int d, uint32_t planes,
                           int (&box)[4], uint32_t (&left)[4]) const;
     bool leaf_visible(int i, int j, uint32_t planes) const;
+    /// leaf_visible of any of four cells.
+    bool leaves_visible(const int (&ci)[4], const int (&cj)[4], uint32_t planes) const;
+    /// leaf_visible of a cell whose centre lies `dist` outside the view.
+    bool leaf_reaches(int i, int j, const Vector3D& centre, double dist) const;
+    /// leaf_reaches by the cell's nine points alone.
+    bool samples_reach(int i, int j, const Vector3D& centre, double dist) const;
     /// GClippingVolume::distance of the view's volume, from its planes kept,
     /// asking only `planes`: the same sign, and outside the same value.
     double volume_distance(const Vector3D& p, uint32_t planes) const;
