@@ -1348,10 +1348,12 @@ double TerrainRenderer::get_decision_variable(int i, int j, int d)
 
 void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth)
 {
-    setup_quadtree(i, j, d, depth, !m_cull, m_all_planes);
+    const bool bounded = d >= TerrainLODBounds::kFirstSide && m_calm_possible;
+    setup_quadtree(i, j, d, depth, !m_cull, m_all_planes, bounded ? NodeOrder(i, j, d) : 0);
 }
 
-void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes)
+void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes,
+                                     size_t order)
 {
     // Larger squares report the progress; once interrupted, nothing more
     // is split.
@@ -1372,7 +1374,11 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
         inView = box == 2;
         unsure = box == 1;
     }
-    const double v = get_decision_variable(i, j, d);
+    // Of the bounds' levels, the node's place is known.
+    const bool bounded = d >= TerrainLODBounds::kFirstSide && m_calm_possible;
+    const double v =
+        bounded ? Decode(bounded_decision(i & m_mask, j & m_mask, d, BoundsLevel(d), order))
+                : get_decision_variable(i, j, d);
     const bool split = v < 1 && d > 1 && depth < m_maximum_lod && !m_stopped;
     // A node split below learns it from its children.
     if (unsure && !split && !(d == 1 ? leaf_visible(i, j, planes) : cells_visible(i, j, d, planes)))
@@ -1396,17 +1402,20 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
         const std::pair<int, int> children[4] = {
             {i - h, j - h}, {i + h, j - h}, {i - h, j + h}, {i + h, j + h}};
         // The children's bounds and words on their way together.
-        if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
-            for (const auto& [ci, cj] : children)
+        // Their places in Z order follow from the node's.
+        const bool below = h >= TerrainLODBounds::kFirstSide && m_calm_possible;
+        if (below)
+            for (size_t k = 0; k < 4; ++k)
             {
-                const size_t level = BoundsLevel(h), order = NodeOrder(ci, cj, h);
-                __builtin_prefetch(&m_node_levels[level][order]);
-                __builtin_prefetch(&m_word_levels[level][order]);
+                const size_t level = BoundsLevel(h);
+                __builtin_prefetch(&m_node_levels[level][4 * order + k]);
+                __builtin_prefetch(&m_word_levels[level][4 * order + k]);
             }
         bool seen = false;
-        for (const auto& [ci, cj] : children)
+        for (size_t k = 0; k < 4; ++k)
         {
-            setup_quadtree(ci, cj, h, depth + 1, inView, planes);
+            const auto& [ci, cj] = children[k];
+            setup_quadtree(ci, cj, h, depth + 1, inView, planes, below ? 4 * order + k : 0);
             seen = seen || QT(ci, cj) != 255;
         }
         if (unsure && !seen)

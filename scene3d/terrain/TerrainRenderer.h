@@ -283,7 +283,8 @@ private:
     /// setup_quadtree, knowing whether the whole square is in the view and,
     /// when not, the planes of the view to ask (`planes`, see
     /// box_visibility).
-    void setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes);
+    /// `order` is the node's place in its level of the bounds, if it has one.
+    void setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes, size_t order);
     /// What the bounds tell of the cells of the node's square: 0 none is in
     /// the view, 2 every one is, 1 not known. `planes` holds the planes of
     /// the view still to be asked; those the square lies well inside leave
