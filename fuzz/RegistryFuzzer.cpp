@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,7 +60,9 @@ bool SetFirstValueAgain(HKEY key, int depth)
     char name[512];
     BYTE data[1024];
     DWORD nameSize = sizeof name, dataSize = sizeof data, type = 0;
-    if (RegEnumValueA(key, 0, name, &nameSize, nullptr, &type, data, &dataSize) == ERROR_SUCCESS)
+    // A name with a zero byte in it cannot be named through the calls.
+    if (RegEnumValueA(key, 0, name, &nameSize, nullptr, &type, data, &dataSize) == ERROR_SUCCESS &&
+        std::memchr(name, 0, nameSize) == nullptr)
     {
         HKEY writable = nullptr;
         if (RegOpenKeyExA(key, nullptr, 0, KEY_ALL_ACCESS, &writable) != ERROR_SUCCESS)
