@@ -809,9 +809,9 @@ TEST(LinkProtocol, ACopiedNodeHasTheBytesOfTheNodeReadTaggedAndWritten)
             node.items.Rewind();
             std::vector<std::uint8_t> bytes(node.items.Size());
             node.items.ReadRaw(bytes.data(), bytes.size());
-            // In one chunk the descriptions are copied in place, in small
-            // ones item by item.
-            // ones item by item; read whole, or while its chunks come.
+            // In one chunk the descriptions are copied in place, over the
+            // ends of chunks gathered, and past what is gathered item by
+            // item; read whole, or while its chunks come.
             for (const std::size_t piece :
                  {bytes.size() + 1, std::size_t(5), std::size_t(333), std::size_t(16384)})
                 for (const bool arriving : {false, true})
