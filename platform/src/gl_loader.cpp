@@ -19,7 +19,8 @@
 //
 // Without the library an entry point answers zero, the failure is written
 // once to standard error, and wglCreateContext and the memory contexts fail
-// as they do when Mesa makes no context.
+// as they do when Mesa makes no context. A library that calls an entry point
+// not listed below does not link (only programs link Mesa itself): list it.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <GL/osmesa.h>
