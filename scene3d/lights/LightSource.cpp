@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 
 namespace
@@ -154,8 +156,13 @@ void LightSource::mix_shadows(GRenderer& renderer, const Vector3D* points, const
     {
         const long n = std::min(kChunk, count - start);
         get_shadows_intensities(renderer, points + start, normals + start, n, shadows);
-        for (long i = 0; i < n; ++i)
-            out[start + i] = mix.at(float(shadows[i]));
+        // A factor of the same bits as the one before mixes the same colour.
+        GFColor* const row = out + start;
+        row[0] = mix.at(float(shadows[0]));
+        for (long i = 1; i < n; ++i)
+            row[i] = std::bit_cast<uint64_t>(shadows[i]) == std::bit_cast<uint64_t>(shadows[i - 1])
+                         ? row[i - 1]
+                         : mix.at(float(shadows[i]));
     }
 }
 
@@ -331,6 +338,18 @@ Vector3D PositionalLight::direction_to_light(const Vector3D& point) const
     if (m_parallel)
         return position.sqlength() > 0.0 ? position : Vector3D(0, 0, 1);
     return position - point;
+}
+
+void PositionalLight::directions_to_light(const Vector3D* points, long count, Vector3D* out) const
+{
+    // A subclass may answer direction_to_light otherwise.
+    if (typeid(*this) != typeid(PositionalLight))
+        ShadingLight::directions_to_light(points, count, out);
+    else if (m_parallel)
+        std::fill(out, out + count, PositionalLight::direction_to_light(Vector3D()));
+    else
+        for (long i = 0; i < count; ++i)
+            out[i] = position - points[i];
 }
 
 LightSource::ShadowMix PositionalLight::mix() const

@@ -230,6 +230,7 @@ public:
 
     Kind kind() const override { return m_parallel ? Kind::Parallel : Kind::Point; }
     Vector3D direction_to_light(const Vector3D& point) const override;
+    void directions_to_light(const Vector3D* points, long count, Vector3D* out) const override;
     /// (1 − t) × lit colour + t × shadow colour, t = (1 − shadow factor) ×
     /// shadow opacity.
     GFColor get_intensity(GRenderer& renderer, const Vector3D& point,

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -105,6 +107,17 @@ TEST(LightSource, LightModelAgainstItsFormulas)
         const Vector3D mirror = 2 * (c.n & (L / len)) * c.n - L / len;
         EXPECT_NEAR(light.cos_light(c.point, c.n), cl, 1e-12);
         EXPECT_NEAR(light.cos_specular(c.point, c.n, c.v), mirror & c.v, 1e-12);
+        // A row's directions are each point's.
+        PositionalLight plain(c.light, GFColor(1, 1, 1), 1.0, c.parallel);
+        plain.powerOn(false);
+        const Vector3D row[] = {c.point, c.point + Vector3D(0.1, -3, 7), c.light, c.point * -2.5};
+        Vector3D towards[std::size(row)];
+        plain.directions_to_light(row, long(std::size(row)), towards);
+        for (size_t i = 0; i < std::size(row); ++i)
+        {
+            const Vector3D one = plain.direction_to_light(row[i]);
+            EXPECT_EQ(std::memcmp(&one, &towards[i], sizeof one), 0) << i;
+        }
 
         // Shadow factor s, opacity o: (1 - t) lit + t shadow, t = (1 - s) o.
         light.shadow_color = GFColor(0.0f, 0.2f, 0.4f);
