@@ -150,8 +150,11 @@ public:
         }
     };
     /// The mix at each point and normal, the shadows asked for all at once.
+    /// `factors_from_maps`: this light's shadow factors are its maps' (its
+    /// class keeps LightSource's shadow_factors), so with no map in use it
+    /// is lit everywhere without asking.
     void mix_shadows(GRenderer& renderer, const Vector3D* points, const Vector3D* normals,
-                     long count, const ShadowMix& mix, GFColor* out) const;
+                     long count, const ShadowMix& mix, GFColor* out, bool factors_from_maps) const;
 
     /// Cosine between the direction to the light and n (0 at the light).
     double cos_light(const Vector3D& point, const Vector3D& n) const;

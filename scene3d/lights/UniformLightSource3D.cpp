@@ -636,7 +636,9 @@ GFColor UniformLightSource3D::shadow_mix(GRenderer& renderer, const Vector3D& po
 void UniformLightSource3D::shadow_mixes(GRenderer& renderer, const Vector3D* points,
                                         const Vector3D* normals, long count, GFColor* out)
 {
-    mix_shadows(renderer, points, normals, count, shadow_colors(), out);
+    // A subclass may give its own shadow factors.
+    mix_shadows(renderer, points, normals, count, shadow_colors(), out,
+                typeid(*this) == typeid(UniformLightSource3D));
 }
 
 void UniformLightSource3D::get_intensities(GRenderer& renderer, const Vector3D* points,

@@ -133,6 +133,30 @@ TEST(LightSource, LightModelAgainstItsFormulas)
                 EXPECT_NEAR(got.green, (1 - t) * 0.8 * 0.5 + t * 0.5 * 0.2, 1e-6);
                 EXPECT_NEAR(got.blue, (1 - t) * 0.8 * 0.25 + t * 0.5 * 0.4, 1e-6);
             }
+        // A row mixes as each point alone, its renderer's shadows on or off,
+        // no map in use: a light's own factors still shadow it.
+        const Vector3D normals[] = {c.n, c.v, -c.n, c.n};
+        plain.shadow_color = light.shadow_color;
+        plain.shadow_intensity = 0.5;
+        plain.shadow_opacity = 0.5;
+        light.factor = 0.25;
+        const LightSource::ShadowMix own{light.color, light.shadow_color, 0.8f, 0.5f, 0.5f};
+        for (bool on : {true, false})
+        {
+            light.shadowOn(r, on);
+            plain.shadowOn(r, on);
+            GFColor lit[std::size(row)], mixed[std::size(row)];
+            plain.get_intensities(r, row, normals, long(std::size(row)), lit);
+            light.mix_shadows(r, row, normals, long(std::size(row)), own, mixed, false);
+            for (size_t i = 0; i < std::size(row); ++i)
+            {
+                const GFColor one = plain.get_intensity(r, row[i], normals[i]);
+                EXPECT_EQ(std::memcmp(&one, &lit[i], sizeof one), 0) << i << on;
+                const GFColor shadowed = light.get_intensity(r, row[i], normals[i]);
+                EXPECT_EQ(std::memcmp(&shadowed, &mixed[i], sizeof one), 0) << i << on;
+            }
+        }
+        light.shadowOn(r, true);
         // With the renderer's shadows off the maps are not asked.
         light.factor = 0.0;
         light.shadowOn(r, false);
