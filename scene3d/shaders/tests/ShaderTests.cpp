@@ -214,6 +214,10 @@ TEST(Shader, ARowRunsEachSampleThroughTheListsInTurn)
     Shader::InsertGlobalShader(new LoggingShader(0x1000, log));
     Shader material;
     material.insert(new LoggingShader(0x4000, log));
+    // Two shaders that do not shade samples apart: each sample through both.
+    Shader pair;
+    pair.insert(new LoggingShader(0x4000, log));
+    pair.insert(new LoggingShader(0x5000, log));
     ShaderPlainRenderer r;
     SurfaceLocalParameters a, b, c;
     SurfaceLocalParameters* row[] = {&a, &b, &c};
@@ -226,6 +230,7 @@ TEST(Shader, ARowRunsEachSampleThroughTheListsInTurn)
     } cases[] = {
         {&material, true, each},
         {&material, false, {0x4000}},
+        {&pair, false, {0x4000, 0x5000}},
         {nullptr, true, {0x1000, 0xA000}},
         {nullptr, false, {}},
         {Shader::GetPostprocessShaders(), true, {0x1000, 0xA000}},
