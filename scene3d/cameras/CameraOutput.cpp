@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -47,6 +48,11 @@ std::unique_ptr<PixelMap> OpaqueCopy(const PixelMap& picture)
     return copy;
 }
 
+// The last copy's pixels, kept for the next frame's copy of the same size:
+// a fresh one costs the page faults of all its pixels each frame.
+std::mutex gSpareLock;
+std::unique_ptr<PixelMap> gSpare;
+
 /// The picture as drawn, a row at a time (a picture with a palette through
 /// its own copy).
 std::shared_ptr<const PixelMap> DrawnCopy(const PixelMap& picture)
@@ -55,10 +61,23 @@ std::shared_ptr<const PixelMap> DrawnCopy(const PixelMap& picture)
     if (bpp <= 0 || picture.get_palette())
         return std::make_shared<const PixelMap>(picture);
     const int w = picture.get_width(), h = picture.get_height();
-    auto copy = std::make_shared<PixelMap>(w, h, picture.get_format());
+    std::unique_ptr<PixelMap> copy;
+    {
+        std::lock_guard<std::mutex> hold(gSpareLock);
+        if (gSpare && gSpare->get_width() == w && gSpare->get_height() == h &&
+            gSpare->get_format() == picture.get_format())
+            copy = std::move(gSpare);
+    }
+    if (!copy)
+        copy = std::make_unique<PixelMap>(w, h, picture.get_format());
     for (int y = 0; y < h; ++y)
         std::memcpy(copy->get_pixels_address(y), picture.row_address(y), size_t(w) * bpp);
-    return copy;
+    return std::shared_ptr<const PixelMap>(copy.release(),
+                                           [](const PixelMap* done)
+                                           {
+                                               std::lock_guard<std::mutex> hold(gSpareLock);
+                                               gSpare.reset(const_cast<PixelMap*>(done));
+                                           });
 }
 
 bool IsDigit(char c)
