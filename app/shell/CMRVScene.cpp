@@ -22,6 +22,7 @@
 #include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "platform/mfc/afxcmd.h"
+#include "platform/sysinfo.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
@@ -623,7 +624,12 @@ bool CMRVScene::executeJobFile(const char* name, bool closeAtEnd)
     m_job = std::move(job);
     gGateJob = path;
     PictureGate::Set(&JobPictureGate);
-    PictureGate::SetDeferral(&TakeWriting);
+    // The files go beside the next frame where a processor is left for
+    // them; on one they would only share its time with the rendering.
+    SYSTEM_INFO processors;
+    GetSystemInfo(&processors);
+    if (processors.dwNumberOfProcessors > 1)
+        PictureGate::SetDeferral(&TakeWriting);
     PostToMainWindow(WM_COMMAND, ID_JOB_NEXT_FRAME, 0);
     return true;
 }
