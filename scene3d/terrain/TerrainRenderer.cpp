@@ -204,6 +204,29 @@ std::unique_ptr<TerrainByteMatrix> TakeScratch(int k, int size, uint8_t fill)
     return std::move(spare);
 }
 
+/// Calls f(k) for each plane k of `count` asked by the mask, in order:
+/// the mask's bits, then every plane past them.
+template <class F>
+[[gnu::always_inline]] inline void ForPlanes(uint32_t planes, size_t count, F&& f)
+{
+    if (count < 32)
+        planes &= (1u << count) - 1;
+    for (; planes != 0; planes &= planes - 1)
+        f(size_t(std::countr_zero(planes)));
+    for (size_t k = 32; k < count; ++k)
+        f(k);
+}
+
+/// The larger step along one axis from a cell's centre `at` to its two
+/// neighbours, at k - 1 and k + 1 of the grid whose points are x0 + k dx.
+inline double CellStep(float x0, float dx, int k, double at)
+{
+    double step = 0;
+    for (int n = -1; n <= 1; n += 2)
+        step = std::max(step, std::fabs(double(x0 + float(k + n) * dx) - at));
+    return step;
+}
+
 // A point's mark: its decision (or, at an edge midpoint, the lowest
 // decision of the nodes with a corner there) is made.
 constexpr uint8_t kDecided = 1;
@@ -702,22 +725,105 @@ bool TerrainRenderer::leaf_visible(int i, int j, uint32_t planes) const
 {
     const Vector3D centre = point(i, j);
     const double dist = volume_distance(centre, planes);
-    if (dist >= 0)
-        return true;
+    return dist >= 0 || leaf_reaches(i, j, centre, dist);
+}
+
+#if defined(__SSE2__)
+bool TerrainRenderer::leaves_visible(const int (&ci)[4], const int (&cj)[4], uint32_t planes) const
+{
+    // leaf_visible of four cells: their distances from the planes asked
+    // two a register, each the same sums in the same order, and outside
+    // the largest of the negative ones as volume_distance keeps it.
+    Vector3D centre[4];
+    alignas(16) double x[4], y[4], z[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        centre[k] = point(ci[k], cj[k]);
+        x[k] = centre[k].x, y[k] = centre[k].y, z[k] = centre[k].z;
+    }
+    const __m128d zero = _mm_setzero_pd();
+    __m128d best[2], outside[2], unordered[2];
+    for (int p = 0; p < 2; ++p)
+    {
+        best[p] = _mm_set1_pd(-std::numeric_limits<double>::infinity());
+        outside[p] = unordered[p] = zero;
+    }
+    ForPlanes(
+        planes, m_planes.size(), [&](size_t k) __attribute__((always_inline)) {
+            const Plane& h = m_planes[k];
+            const __m128d nx = _mm_set1_pd(h.nx), ny = _mm_set1_pd(h.ny), nz = _mm_set1_pd(h.nz);
+            const __m128d md = _mm_set1_pd(h.minus_d);
+            for (int p = 0; p < 2; ++p)
+            {
+                const __m128d s =
+                    _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(nx, _mm_load_pd(x + 2 * p)),
+                                                     _mm_mul_pd(ny, _mm_load_pd(y + 2 * p))),
+                                          _mm_mul_pd(nz, _mm_load_pd(z + 2 * p))),
+                               md);
+                const __m128d below = _mm_cmplt_pd(s, zero);
+                best[p] = _mm_or_pd(_mm_and_pd(below, _mm_max_pd(best[p], s)),
+                                    _mm_andnot_pd(below, best[p]));
+                outside[p] = _mm_or_pd(outside[p], below);
+                unordered[p] = _mm_or_pd(unordered[p], _mm_cmpunord_pd(s, s));
+            }
+        });
+    alignas(16) double dist[4];
+    _mm_store_pd(dist, best[0]);
+    _mm_store_pd(dist + 2, best[1]);
+    const int out = _mm_movemask_pd(outside[0]) | (_mm_movemask_pd(outside[1]) << 2);
+    const int odd = _mm_movemask_pd(unordered[0]) | (_mm_movemask_pd(unordered[1]) << 2);
+    if ((out | odd) != 15)
+        return true; // one centre is in the view
+    // The cells lie two columns and two rows of one smallest node of the
+    // bounds: their steps to their neighbours are two along each axis, and
+    // their relief is that node's.
+    const bool steps = m_finite_steps && m_calm_possible;
+    double sx[2] = {}, sy[2] = {}, sz = 0;
+    if (steps)
+    {
+        for (int a = 0; a < 2; ++a)
+        {
+            sx[a] = CellStep(m_x0, m_dx, ci[a], centre[a].x);
+            sy[a] = CellStep(m_y0, m_dy, cj[2 * a], centre[2 * a].y);
+        }
+        sz = bounds_node(ci[0], cj[0], TerrainLODBounds::kFirstSide).relief;
+    }
+    for (int k = 0; k < 4; ++k)
+    {
+        // A distance that is no number goes the plain way.
+        if ((odd >> k) & 1)
+        {
+            if (leaf_visible(ci[k], cj[k], planes))
+                return true;
+            continue;
+        }
+        const double x = sx[k & 1], y = sy[k >> 1];
+        if (steps && x * x + y * y + sz * sz < dist[k] * dist[k])
+            continue;
+        if (samples_reach(ci[k], cj[k], centre[k], dist[k]))
+            return true;
+    }
+    return false;
+}
+#endif
+
+bool TerrainRenderer::leaf_reaches(int i, int j, const Vector3D& centre, double dist) const
+{
     if (m_finite_steps && m_calm_possible)
     {
         // The steps to the neighbours at most: the grid's, and the relief
         // of the cells around.
-        double sx = 0, sy = 0;
-        for (int k = -1; k <= 1; k += 2)
-        {
-            sx = std::max(sx, std::fabs(double(m_x0 + float(i + k) * m_dx) - centre.x));
-            sy = std::max(sy, std::fabs(double(m_y0 + float(j + k) * m_dy) - centre.y));
-        }
+        const double sx = CellStep(m_x0, m_dx, i, centre.x);
+        const double sy = CellStep(m_y0, m_dy, j, centre.y);
         const double sz = bounds_node(i, j, TerrainLODBounds::kFirstSide).relief;
         if (sx * sx + sy * sy + sz * sz < dist * dist)
             return false;
     }
+    return samples_reach(i, j, centre, dist);
+}
+
+bool TerrainRenderer::samples_reach(int i, int j, const Vector3D& centre, double dist) const
+{
     int si[9], sj[9];
     Samples(i, j, 1, si, sj);
     double r2 = 0;
@@ -735,21 +841,19 @@ double TerrainRenderer::volume_distance(const Vector3D& p, uint32_t planes) cons
         return double(std::numeric_limits<float>::max());
     bool outside = false, first = true;
     double best = 0.0;
-    for (size_t k = 0; k < m_planes.size(); ++k)
-    {
-        if (k < 32 && !(planes & (1u << k)))
-            continue;
-        const double s = m_planes[k].distance(p);
-        if (s < 0.0)
-        {
-            if (!outside || s > best)
+    ForPlanes(
+        planes, m_planes.size(), [&](size_t k) __attribute__((always_inline)) {
+            const double s = m_planes[k].distance(p);
+            if (s < 0.0)
+            {
+                if (!outside || s > best)
+                    best = s;
+                outside = true;
+            }
+            else if (!outside && (first || s < best))
                 best = s;
-            outside = true;
-        }
-        else if (!outside && (first || s < best))
-            best = s;
-        first = false;
-    }
+            first = false;
+        });
     return best;
 }
 
@@ -765,31 +869,29 @@ int TerrainRenderer::box_visibility(int i, int j, int d, uint32_t& planes) const
     // The sphere of a cell's centre through its neighbours, at most.
     const double radius = (m_cell_steps + b.relief) * 1.0001 + 1e-6;
     bool inside = true, outside = false, unsure = false;
-    uint32_t asked = planes;
-    for (size_t k = 0; k < m_planes.size(); ++k)
-    {
-        if (k < 32 && !(asked & (1u << k)))
-            continue; // the box is well inside it, as its parent was
-        const Plane& h = m_planes[k];
-        // The box's corners nearest to and farthest into the half-space.
-        const Vector3D near(h.nx >= 0 ? lo.x : hi.x, h.ny >= 0 ? lo.y : hi.y,
-                            h.nz >= 0 ? lo.z : hi.z);
-        const Vector3D far(h.nx >= 0 ? hi.x : lo.x, h.ny >= 0 ? hi.y : lo.y,
-                           h.nz >= 0 ? hi.z : lo.z);
-        const double smin = h.distance(near), smax = h.distance(far);
-        const double eps = 1e-9 * (1 + std::fabs(smin) + std::fabs(smax));
-        if (smin < eps)
-            inside = false;
-        if (smax < -eps)
-            outside = true;
-        // Cells beyond this plane: near it they may be seen.
-        if (!(smin >= eps || smax < -(radius + eps)))
-            unsure = true;
-        // Well inside, by a margin no rounding below can undo, every box
-        // and point below is inside too.
-        if (k < 32 && smin >= 2 * eps)
-            planes &= ~(1u << k);
-    }
+    // The planes the box is well inside are not asked, as its parent was.
+    ForPlanes(
+        planes, m_planes.size(), [&](size_t k) __attribute__((always_inline)) {
+            const Plane& h = m_planes[k];
+            // The box's corners nearest to and farthest into the half-space.
+            const Vector3D near(h.nx >= 0 ? lo.x : hi.x, h.ny >= 0 ? lo.y : hi.y,
+                                h.nz >= 0 ? lo.z : hi.z);
+            const Vector3D far(h.nx >= 0 ? hi.x : lo.x, h.ny >= 0 ? hi.y : lo.y,
+                               h.nz >= 0 ? hi.z : lo.z);
+            const double smin = h.distance(near), smax = h.distance(far);
+            const double eps = 1e-9 * (1 + std::fabs(smin) + std::fabs(smax));
+            if (smin < eps)
+                inside = false;
+            if (smax < -eps)
+                outside = true;
+            // Cells beyond this plane: near it they may be seen.
+            if (!(smin >= eps || smax < -(radius + eps)))
+                unsure = true;
+            // Well inside, by a margin no rounding below can undo, every box
+            // and point below is inside too.
+            if (k < 32 && smin >= 2 * eps)
+                planes &= ~(1u << k);
+        });
     if (inside)
         return 2;
     return outside && !unsure ? 0 : 1;
@@ -820,46 +922,49 @@ void TerrainRenderer::boxes_visibility(const int (&ci)[4], const int (&cj)[4], i
         inside[p] = all;
         outside[p] = unsure[p] = _mm_setzero_pd();
     }
-    for (size_t k = 0; k < m_planes.size(); ++k)
-    {
-        if (k < 32 && !(planes & (1u << k)))
-            continue; // the boxes are well inside it, as their parent was
-        const Plane& h = m_planes[k];
-        const __m128d nx = _mm_set1_pd(h.nx), ny = _mm_set1_pd(h.ny), nz = _mm_set1_pd(h.nz);
-        const __m128d md = _mm_set1_pd(h.minus_d);
-        // The boxes' corners nearest to and farthest into the half-space.
-        const double(&nearx)[4] = h.nx >= 0 ? lo[0] : hi[0], (&farx)[4] = h.nx >= 0 ? hi[0] : lo[0];
-        const double(&neary)[4] = h.ny >= 0 ? lo[1] : hi[1], (&fary)[4] = h.ny >= 0 ? hi[1] : lo[1];
-        const double(&nearz)[4] = h.nz >= 0 ? lo[2] : hi[2], (&farz)[4] = h.nz >= 0 ? hi[2] : lo[2];
-        for (int p = 0; p < 2; ++p)
-        {
-            const auto dot = [&](const double(&x)[4], const double(&y)[4], const double(&z)[4])
+    // The planes the boxes are well inside are not asked, as their parent was.
+    ForPlanes(
+        planes, m_planes.size(), [&](size_t k) __attribute__((always_inline)) {
+            const Plane& h = m_planes[k];
+            const __m128d nx = _mm_set1_pd(h.nx), ny = _mm_set1_pd(h.ny), nz = _mm_set1_pd(h.nz);
+            const __m128d md = _mm_set1_pd(h.minus_d);
+            // The boxes' corners nearest to and farthest into the half-space.
+            const double(&nearx)[4] = h.nx >= 0 ? lo[0] : hi[0],
+                  (&farx)[4] = h.nx >= 0 ? hi[0] : lo[0];
+            const double(&neary)[4] = h.ny >= 0 ? lo[1] : hi[1],
+                  (&fary)[4] = h.ny >= 0 ? hi[1] : lo[1];
+            const double(&nearz)[4] = h.nz >= 0 ? lo[2] : hi[2],
+                  (&farz)[4] = h.nz >= 0 ? hi[2] : lo[2];
+            for (int p = 0; p < 2; ++p)
             {
-                const __m128d s = _mm_add_pd(_mm_add_pd(_mm_mul_pd(nx, _mm_load_pd(x + 2 * p)),
-                                                        _mm_mul_pd(ny, _mm_load_pd(y + 2 * p))),
-                                             _mm_mul_pd(nz, _mm_load_pd(z + 2 * p)));
-                return _mm_sub_pd(s, md);
-            };
-            const __m128d smin = dot(nearx, neary, nearz), smax = dot(farx, fary, farz);
-            const __m128d eps =
-                _mm_mul_pd(tiny, _mm_add_pd(_mm_add_pd(one, _mm_andnot_pd(sign, smin)),
-                                            _mm_andnot_pd(sign, smax)));
-            inside[p] = _mm_andnot_pd(_mm_cmplt_pd(smin, eps), inside[p]);
-            outside[p] = _mm_or_pd(outside[p], _mm_cmplt_pd(smax, _mm_xor_pd(eps, sign)));
-            const __m128d r = _mm_load_pd(radius + 2 * p);
-            const __m128d sure = _mm_or_pd(
-                _mm_cmpge_pd(smin, eps), _mm_cmplt_pd(smax, _mm_xor_pd(_mm_add_pd(r, eps), sign)));
-            unsure[p] = _mm_or_pd(unsure[p], _mm_andnot_pd(sure, all));
-            // Well inside, by a margin no rounding below can undo.
-            if (k < 32)
-            {
-                const int well = _mm_movemask_pd(_mm_cmpge_pd(smin, _mm_mul_pd(two, eps)));
-                for (int l = 0; l < 2; ++l)
-                    if (well & (1 << l))
-                        left[2 * p + l] &= ~(1u << k);
+                const auto dot = [&](const double(&x)[4], const double(&y)[4], const double(&z)[4])
+                {
+                    const __m128d s = _mm_add_pd(_mm_add_pd(_mm_mul_pd(nx, _mm_load_pd(x + 2 * p)),
+                                                            _mm_mul_pd(ny, _mm_load_pd(y + 2 * p))),
+                                                 _mm_mul_pd(nz, _mm_load_pd(z + 2 * p)));
+                    return _mm_sub_pd(s, md);
+                };
+                const __m128d smin = dot(nearx, neary, nearz), smax = dot(farx, fary, farz);
+                const __m128d eps =
+                    _mm_mul_pd(tiny, _mm_add_pd(_mm_add_pd(one, _mm_andnot_pd(sign, smin)),
+                                                _mm_andnot_pd(sign, smax)));
+                inside[p] = _mm_andnot_pd(_mm_cmplt_pd(smin, eps), inside[p]);
+                outside[p] = _mm_or_pd(outside[p], _mm_cmplt_pd(smax, _mm_xor_pd(eps, sign)));
+                const __m128d r = _mm_load_pd(radius + 2 * p);
+                const __m128d sure =
+                    _mm_or_pd(_mm_cmpge_pd(smin, eps),
+                              _mm_cmplt_pd(smax, _mm_xor_pd(_mm_add_pd(r, eps), sign)));
+                unsure[p] = _mm_or_pd(unsure[p], _mm_andnot_pd(sure, all));
+                // Well inside, by a margin no rounding below can undo.
+                if (k < 32)
+                {
+                    const int well = _mm_movemask_pd(_mm_cmpge_pd(smin, _mm_mul_pd(two, eps)));
+                    for (int l = 0; l < 2; ++l)
+                        if (well & (1 << l))
+                            left[2 * p + l] &= ~(1u << k);
+                }
             }
-        }
-    }
+        });
     for (int p = 0; p < 2; ++p)
     {
         const int in = _mm_movemask_pd(inside[p]), out = _mm_movemask_pd(outside[p]);
@@ -892,8 +997,12 @@ bool TerrainRenderer::cells_visible(int i, int j, int d, uint32_t planes) const
             __builtin_prefetch((*m_terrain)[r] + j - d),
                 __builtin_prefetch((*m_terrain)[r] + j + d);
     if (h == 1)
+#if defined(__SSE2__)
+        return leaves_visible(ci, cj, planes);
+#else
         return leaf_visible(ci[0], cj[0], planes) || leaf_visible(ci[1], cj[1], planes) ||
                leaf_visible(ci[2], cj[2], planes) || leaf_visible(ci[3], cj[3], planes);
+#endif
     // Their bounds on their way together.
     if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
         for (int k = 0; k < 4; ++k)
@@ -1239,10 +1348,12 @@ double TerrainRenderer::get_decision_variable(int i, int j, int d)
 
 void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth)
 {
-    setup_quadtree(i, j, d, depth, !m_cull, m_all_planes);
+    const bool bounded = d >= TerrainLODBounds::kFirstSide && m_calm_possible;
+    setup_quadtree(i, j, d, depth, !m_cull, m_all_planes, bounded ? NodeOrder(i, j, d) : 0);
 }
 
-void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes)
+void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes,
+                                     size_t order)
 {
     // Larger squares report the progress; once interrupted, nothing more
     // is split.
@@ -1263,7 +1374,11 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
         inView = box == 2;
         unsure = box == 1;
     }
-    const double v = get_decision_variable(i, j, d);
+    // Of the bounds' levels, the node's place is known.
+    const bool bounded = d >= TerrainLODBounds::kFirstSide && m_calm_possible;
+    const double v =
+        bounded ? Decode(bounded_decision(i & m_mask, j & m_mask, d, BoundsLevel(d), order))
+                : get_decision_variable(i, j, d);
     const bool split = v < 1 && d > 1 && depth < m_maximum_lod && !m_stopped;
     // A node split below learns it from its children.
     if (unsure && !split && !(d == 1 ? leaf_visible(i, j, planes) : cells_visible(i, j, d, planes)))
@@ -1287,17 +1402,20 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
         const std::pair<int, int> children[4] = {
             {i - h, j - h}, {i + h, j - h}, {i - h, j + h}, {i + h, j + h}};
         // The children's bounds and words on their way together.
-        if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
-            for (const auto& [ci, cj] : children)
+        // Their places in Z order follow from the node's.
+        const bool below = h >= TerrainLODBounds::kFirstSide && m_calm_possible;
+        if (below)
+            for (size_t k = 0; k < 4; ++k)
             {
-                const size_t level = BoundsLevel(h), order = NodeOrder(ci, cj, h);
-                __builtin_prefetch(&m_node_levels[level][order]);
-                __builtin_prefetch(&m_word_levels[level][order]);
+                const size_t level = BoundsLevel(h);
+                __builtin_prefetch(&m_node_levels[level][4 * order + k]);
+                __builtin_prefetch(&m_word_levels[level][4 * order + k]);
             }
         bool seen = false;
-        for (const auto& [ci, cj] : children)
+        for (size_t k = 0; k < 4; ++k)
         {
-            setup_quadtree(ci, cj, h, depth + 1, inView, planes);
+            const auto& [ci, cj] = children[k];
+            setup_quadtree(ci, cj, h, depth + 1, inView, planes, below ? 4 * order + k : 0);
             seen = seen || QT(ci, cj) != 255;
         }
         if (unsure && !seen)

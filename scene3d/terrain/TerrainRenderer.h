@@ -283,7 +283,8 @@ private:
     /// setup_quadtree, knowing whether the whole square is in the view and,
     /// when not, the planes of the view to ask (`planes`, see
     /// box_visibility).
-    void setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes);
+    /// `order` is the node's place in its level of the bounds, if it has one.
+    void setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes, size_t order);
     /// What the bounds tell of the cells of the node's square: 0 none is in
     /// the view, 2 every one is, 1 not known. `planes` holds the planes of
     /// the view still to be asked; those the square lies well inside leave
@@ -295,6 +296,12 @@ private:
     void boxes_visibility(const int (&ci)[4], const int (&cj)[4], int d, uint32_t planes,
                           int (&box)[4], uint32_t (&left)[4]) const;
     bool leaf_visible(int i, int j, uint32_t planes) const;
+    /// leaf_visible of any of four cells.
+    bool leaves_visible(const int (&ci)[4], const int (&cj)[4], uint32_t planes) const;
+    /// leaf_visible of a cell whose centre lies `dist` outside the view.
+    bool leaf_reaches(int i, int j, const Vector3D& centre, double dist) const;
+    /// leaf_reaches by the cell's nine points alone.
+    bool samples_reach(int i, int j, const Vector3D& centre, double dist) const;
     /// GClippingVolume::distance of the view's volume, from its planes kept,
     /// asking only `planes`: the same sign, and outside the same value.
     double volume_distance(const Vector3D& p, uint32_t planes) const;
