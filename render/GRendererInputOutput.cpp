@@ -8,6 +8,7 @@
 #include "image/PixelMap.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace
 {
@@ -50,6 +51,11 @@ RGB_Color GRendererInputOutput::get_color(int, int)
 RGBA_Color GRendererInputOutput::get_alpha_color(int, int)
 {
     return RGBA_Color(0, 0, 0, 0);
+}
+
+bool GRendererInputOutput::get_color_alone(int, int, float, const RGB_Color&, RGB_Color*)
+{
+    return false;
 }
 
 float GRendererInputOutput::get_depth(int, int)
@@ -373,6 +379,22 @@ RGB_Color GRendererZBufferInputOutput::get_color(int x, int y)
 RGBA_Color GRendererZBufferInputOutput::get_alpha_color(int x, int y)
 {
     return m_buffer->get_rgba(x + m_origin.x, y + m_origin.y);
+}
+
+bool GRendererZBufferInputOutput::get_color_alone(int x, int y, float depth, const RGB_Color& c,
+                                                  RGB_Color* out)
+{
+    const long X = long(x) + m_origin.x, Y = long(y) + m_origin.y;
+    const Z_Buffer& z = *m_buffer;
+    // A plain depth buffer keeps the colour as put; its kin may not.
+    const AbstractImage::MapFormat format = z.get_format();
+    if (typeid(z) != typeid(Z_Buffer) || !z.inside(X, Y) || !z.contains(int(X), int(Y)) ||
+        (format != AbstractImage::RGBAlpha && format != AbstractImage::RGB) ||
+        !(depth >= z.get_min_allowed_depth() && depth <= z.GetDepth(X, Y)))
+        return false;
+    if (out)
+        *out = c;
+    return true;
 }
 
 float GRendererZBufferInputOutput::get_depth(int x, int y)
