@@ -8,7 +8,6 @@
 #include "image/PixelMap.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 namespace
 {
@@ -379,22 +378,6 @@ RGB_Color GRendererZBufferInputOutput::get_color(int x, int y)
 RGBA_Color GRendererZBufferInputOutput::get_alpha_color(int x, int y)
 {
     return m_buffer->get_rgba(x + m_origin.x, y + m_origin.y);
-}
-
-bool GRendererZBufferInputOutput::get_color_alone(int x, int y, float depth, const RGB_Color& c,
-                                                  RGB_Color* out)
-{
-    const long X = long(x) + m_origin.x, Y = long(y) + m_origin.y;
-    const Z_Buffer& z = *m_buffer;
-    // A plain depth buffer keeps the colour as put; its kin may not.
-    const AbstractImage::MapFormat format = z.get_format();
-    if (typeid(z) != typeid(Z_Buffer) || !z.inside(X, Y) || !z.contains(int(X), int(Y)) ||
-        (format != AbstractImage::RGBAlpha && format != AbstractImage::RGB) ||
-        !(depth >= z.get_min_allowed_depth() && depth <= z.GetDepth(X, Y)))
-        return false;
-    if (out)
-        *out = c;
-    return true;
 }
 
 float GRendererZBufferInputOutput::get_depth(int x, int y)

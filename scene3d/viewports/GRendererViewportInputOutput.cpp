@@ -172,7 +172,9 @@ bool GRendererViewportInputOutput::get_color_alone(int x, int y, float depth, co
                                                    RGB_Color* out)
 {
     const int X = x + m_origin.x, Y = y + m_origin.y;
-    if (!m_abSink || m_picture != static_cast<PixelMap*>(m_abuffer) || !m_picture->contains(X, Y))
+    // The sky's samples go into the A-buffer that is the picture, as put.
+    if (!m_abSink || m_xor || m_picture != static_cast<PixelMap*>(m_abuffer) ||
+        m_depth != static_cast<Z_Buffer*>(m_abuffer) || !m_picture->contains(X, Y))
         return false;
     if (in_strip())
         return own_column(X) && m_abSink->get_color_alone(x, y, depth, c, out);
