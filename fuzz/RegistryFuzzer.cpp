@@ -8,7 +8,10 @@
 #include "platform/registry.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -50,6 +53,48 @@ void Dump(HKEY key, int depth, std::string& out)
     }
 }
 
+/// Sets the first value found under `key` to what it holds; false when
+/// there is none.
+bool SetFirstValueAgain(HKEY key, int depth)
+{
+    char name[512];
+    BYTE data[1024];
+    DWORD nameSize = sizeof name, dataSize = sizeof data, type = 0;
+    // A name with a zero byte in it cannot be named through the calls.
+    if (RegEnumValueA(key, 0, name, &nameSize, nullptr, &type, data, &dataSize) == ERROR_SUCCESS &&
+        std::memchr(name, 0, nameSize) == nullptr)
+    {
+        HKEY writable = nullptr;
+        if (RegOpenKeyExA(key, nullptr, 0, KEY_ALL_ACCESS, &writable) != ERROR_SUCCESS)
+            return false;
+        const std::string named(name, nameSize);
+        RegSetValueExA(writable, named.c_str(), 0, type, data, dataSize);
+        RegCloseKey(writable);
+        return true;
+    }
+    for (DWORD i = 0; depth < 8; ++i)
+    {
+        nameSize = sizeof name;
+        if (RegEnumKeyExA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        HKEY sub = nullptr;
+        if (RegOpenKeyExA(key, name, 0, KEY_READ, &sub) != ERROR_SUCCESS)
+            continue;
+        const bool set = SetFirstValueAgain(sub, depth + 1);
+        RegCloseKey(sub);
+        if (set)
+            return true;
+    }
+    return false;
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string DumpAll()
 {
     std::string out;
@@ -68,6 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::WriteWholeFile(base + ".txt", data, size);
     SetEnvironmentVariableA("MRV_REGISTRY_FILE", (base + ".txt").c_str());
     const std::string before = DumpAll();
+
+    // A value set to what it holds leaves the file as it was.
+    const std::string text = FileText(base + ".txt");
+    if (SetFirstValueAgain(HKEY_CURRENT_USER, 0))
+        MRV_CHECK_EQ(FileText(base + ".txt"), text);
 
     // A change makes the store write the whole file.
     HKEY key = nullptr;

@@ -89,6 +89,17 @@ inline const char* PixelAddress(Z_Buffer& z, int x, int y)
     return reinterpret_cast<const char*>(z.rgb_ptr(x, y));
 }
 
+/// The set bits of a pixel's subsample mask, in the word's own operations:
+/// std::popcount is a library call on processors the build does not assume
+/// have the instruction.
+inline int SetBits(uint64_t v)
+{
+    v -= (v >> 1) & 0x5555555555555555ull;
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    return int((v * 0x0101010101010101ull) >> 56);
+}
+
 /// Vertex i of a polygon, i known to be in range: no index check.
 inline SurfaceLocalParameters* Vertex(const GRenderablePolygon& poly, long i)
 {
@@ -2184,8 +2195,7 @@ bool GFilledPolygonRenderer::boundaryPixel(CoverageScan& scan, const CoverageRow
     coverPixel(x, y, area, cx, cy, zlo, zhi, !bare);
     if (m_scheme != 0 && !(area > 0.0))
         return true;
-    const double coverage =
-        m_scheme != 0 ? area : double(std::popcount(mask)) / double(m_xAA * m_yAA);
+    const double coverage = m_scheme != 0 ? area : double(SetBits(mask)) / double(m_xAA * m_yAA);
     double b1, b2;
     weights(double(x) + cx, double(y) + cy, b1, b2);
     if (scan.edgeRows)

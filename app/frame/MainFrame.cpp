@@ -550,7 +550,7 @@ private:
 };
 } // namespace
 
-BOOL CMainFrame::CreateToolBars()
+BOOL CMainFrame::CreateToolBars(bool managed)
 {
     m_topBar = std::make_unique<GMainToolBarTop>();
     m_bottomBar = std::make_unique<GMainToolBarBottom>();
@@ -566,7 +566,7 @@ BOOL CMainFrame::CreateToolBars()
     // "Object" bar takes its place.
     if (::PropertiesEditor* editor = ::PropertiesEditor::get_editor())
         editor->set_command_toolbar(m_topBar->getToolBar(2).getActionLoader());
-    if (GToolBarManager::Get().Create(this))
+    if (managed && GToolBarManager::Get().Create(this))
     {
         // The managed bars replace the frame's own top and left bars.
         m_topBar->ShowWindow(SW_HIDE);

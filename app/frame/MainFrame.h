@@ -90,10 +90,11 @@ public:
     void SaveWindowState();
     void LoadWindowState();
 
-    /// The frame's own top, bottom and left bars, then the tool-bar
-    /// manager's bars, which replace the top and left ones; FALSE when a
-    /// bar cannot be made.
-    BOOL CreateToolBars();
+    /// The frame's own top, bottom and left bars, then (when `managed`) the
+    /// tool-bar manager's bars, which replace the top and left ones; FALSE
+    /// when a bar cannot be made. A frame that is never shown (a job without
+    /// a display) keeps its own bars, as it does when the manager's fail.
+    BOOL CreateToolBars(bool managed = true);
     GMainToolBarTop* GetTopBar() const { return m_topBar.get(); }
     GMainToolBarBottom* GetBottomBar() const { return m_bottomBar.get(); }
     GMainToolBarLeft* GetLeftBar() const { return m_leftBar.get(); }

@@ -166,33 +166,38 @@ bool SaveGreyscaleCommand::execute_command()
 
 APP_ACTION_IMPLEMENT(BaseGreyscaleModifyCommand, GeneralPainterCommand)
 
+// The snapshot is made with the first layer it keeps: the program builds one
+// command of each kind at its start, which keeps none.
 BaseGreyscaleModifyCommand::BaseGreyscaleModifyCommand()
-    : m_snapshot(std::make_unique<LandscapePictureProfileNew>())
 {
     setUndoMask();
 }
 
 BaseGreyscaleModifyCommand::~BaseGreyscaleModifyCommand()
 {
-    m_snapshot->shut_down();
+    if (m_snapshot)
+        m_snapshot->shut_down();
 }
 
 void BaseGreyscaleModifyCommand::Set(LandscapePictureProfileNew* layer)
 {
     m_target = layer;
-    if (layer)
-        m_snapshot->copyLayerState(*layer);
+    if (!layer)
+        return;
+    if (!m_snapshot)
+        m_snapshot = std::make_unique<LandscapePictureProfileNew>();
+    m_snapshot->copyLayerState(*layer);
 }
 
 void BaseGreyscaleModifyCommand::swapProfiles()
 {
-    if (LandscapePictureProfileNew* target = m_target.get())
+    if (LandscapePictureProfileNew* target = m_target.get(); target && m_snapshot)
         target->swapLayerState(*m_snapshot);
 }
 
 void BaseGreyscaleModifyCommand::restoreLayerState()
 {
-    if (LandscapePictureProfileNew* target = m_target.get())
+    if (LandscapePictureProfileNew* target = m_target.get(); target && m_snapshot)
         target->copyLayerState(*m_snapshot);
 }
 

@@ -9,6 +9,7 @@
 #include "app/frame/MainFrame.h"
 #include "app/frame/SplitterFrame.h"
 #include "app/job/Console.h"
+#include "app/job/FrameFiles.h"
 #include "app/job/GenerateJobDialog.h"
 #include "app/shell/CMrv20App.h"
 #include "app/viewports/SplitterViewPort.h"
@@ -21,6 +22,7 @@
 #include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "platform/mfc/afxcmd.h"
+#include "platform/sysinfo.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
@@ -53,6 +55,31 @@ ON_UPDATE_COMMAND_UI(ID_GENERATE_JOB_FILE, OnUpdateJobFileCommands)
 ON_UPDATE_COMMAND_UI(ID_EXECUTE_JOB_FILE, OnUpdateJobFileCommands)
 END_MESSAGE_MAP()
 
+/// What became of a frame after its rendering and its files.
+struct CMRVScene::FrameEnd
+{
+    long frame = JobFile::NoFrame;
+    /// What became of the frame in the job file.
+    enum class Marked
+    {
+        Done,
+        Free,     // failed, free again
+        GivenUp,  // failed too often
+        Kept,     // the job could not be written: the claim stays
+        Elsewhere // the claim was another's by then: left as it stands
+    } marked = Marked::Done;
+    GString failure;  // why the frame was not recorded
+    GString jobError; // why the job could not be written
+    int failures = 0;
+    bool rendered = false; // its pictures were written
+    bool recorded = false; // and it is marked done
+    bool said = false;     // its failure was said
+    bool tell = false;     // a person is to be told why its file failed
+
+    /// The job cannot go on after it.
+    bool failed() const { return !recorded && marked != Marked::Elsewhere; }
+};
+
 /// The running job: its file, the recorder of its frames and the frame in
 /// work, recorded by a worker thread.
 struct CMRVScene::Job
@@ -66,23 +93,15 @@ struct CMRVScene::Job
     CWinThread* worker = nullptr;
     /// Renews the claim of the frame while it renders.
     std::unique_ptr<JobClaimKeeper> keeper;
-    bool recorded = false;
-    GString failure; // why the frame in work was not recorded
-    /// What became of the frame in the job file after its rendering.
-    enum class Marked
-    {
-        Done,
-        Free,     // failed, free again
-        GivenUp,  // failed too often
-        Kept,     // the job could not be written: the claim stays
-        Elsewhere // the claim was another's by then: left as it stands
-    } marked = Marked::Done;
-    GString jobError; // why the job could not be written
-    int failures = 0;
-    bool rendered = false; // its pictures were written
+    /// The last frame ended: by its worker, or by the files' thread once
+    /// its files are written (read after `files.finish()`).
+    FrameEnd last;
     /// The setting that keeps each picture as the last rendered one, as it
     /// was before a job that ends the program turned it off.
     bool keptLastPicture = false;
+    /// Writes each frame's files and marks it while the next one renders;
+    /// the first member to go.
+    FrameFiles files;
 };
 
 namespace
@@ -184,11 +203,40 @@ void ControllerChanged(GCallBackReason reason, void* info, void* data)
 GFile gGateJob;
 long gGateFrame = JobFile::NoFrame;
 
+// The frame whose files the files' thread writes now, in place of the
+// frame in work.
+thread_local long tGateFrame = JobFile::NoFrame;
+// The frame's writings its worker takes over while it renders.
+thread_local std::vector<PictureGate::Writing>* tWritings = nullptr;
+
 /// A picture of the job's frame takes its name only while the frame is
 /// still this run's.
 bool JobPictureGate(const char*, bool (*write)(void*), void* data, GString& why)
 {
-    return JobClaimKeeper::WhileHeld(gGateJob, gGateFrame, write, data, why);
+    const long frame = tGateFrame != JobFile::NoFrame ? tGateFrame : gGateFrame;
+    return JobClaimKeeper::WhileHeld(gGateJob, frame, write, data, why);
+}
+
+/// The worker of a frame keeps its whole pictures' writings for the files'
+/// thread.
+bool TakeWriting(PictureGate::Writing& writing)
+{
+    if (!tWritings)
+        return false;
+    tWritings->push_back(std::move(writing));
+    return true;
+}
+
+/// Returns a frame this run let go unwritten, without counting it failed;
+/// a claim that cannot be returned goes stale.
+void LetGo(const GFile& path, long frame)
+{
+    JobFile job;
+    if (job.open_quietly(path, JobFile::UnattendedWait()) && job.load() && job.holds(frame))
+    {
+        job.return_frame(frame);
+        job.save();
+    }
 }
 
 void PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam)
@@ -576,6 +624,12 @@ bool CMRVScene::executeJobFile(const char* name, bool closeAtEnd)
     m_job = std::move(job);
     gGateJob = path;
     PictureGate::Set(&JobPictureGate);
+    // The files go beside the next frame where a processor is left for
+    // them; on one they would only share its time with the rendering.
+    SYSTEM_INFO processors;
+    GetSystemInfo(&processors);
+    if (processors.dwNumberOfProcessors > 1)
+        PictureGate::SetDeferral(&TakeWriting);
     PostToMainWindow(WM_COMMAND, ID_JOB_NEXT_FRAME, 0);
     return true;
 }
@@ -602,26 +656,50 @@ void CMRVScene::nextFrame()
     JobFile job;
     if (!job.open(m_job->file, false))
     {
-        Console::Report("Job %s can't be opened any more: %s", m_job->file.c_str(),
-                        job.get_file_error().c_str());
+        const GString why = job.get_file_error();
+        if (!settleFiles())
+            Console::Report("Job %s can't be opened any more: %s", m_job->file.c_str(),
+                            why.c_str());
         finishJob(1);
         return;
     }
     if (!job.load() || job.get_error_line() > 0)
     {
-        if (job.get_error_line() > 0)
-            Console::Report("Job %s has a syntax error in line %d: %s", m_job->file.c_str(),
-                            job.get_error_line(), job.get_error_text().c_str());
+        const int line = job.get_error_line();
+        const GString text = job.get_error_text();
+        job.close();
+        if (settleFiles())
+            finishJob(1);
         else
-            Console::Report("Job %s can't be read any more", m_job->file.c_str());
-        finishJob(2);
+        {
+            if (line > 0)
+                Console::Report("Job %s has a syntax error in line %d: %s", m_job->file.c_str(),
+                                line, text.c_str());
+            else
+                Console::Report("Job %s can't be read any more", m_job->file.c_str());
+            finishJob(2);
+        }
         return;
     }
     const long frame = job.get_frame();
     if (frame == JobFile::NoFrame)
     {
-        const int status = FinishedStatus(job, m_job->file);
+        // What is left is known once the last frame's files are in.
         job.close();
+        if (settleFiles())
+        {
+            finishJob(1);
+            return;
+        }
+        JobFile settled;
+        if (!settled.open(m_job->file, false) || !settled.load())
+        {
+            Console::Report("Job %s can't be read any more", m_job->file.c_str());
+            finishJob(2);
+            return;
+        }
+        const int status = FinishedStatus(settled, m_job->file);
+        settled.close();
         finishJob(status);
         return;
     }
@@ -630,8 +708,9 @@ void CMRVScene::nextFrame()
     job.close();
     if (!saved)
     {
-        Console::Report("Job %s can't be written: %s", m_job->file.c_str(),
-                        job.get_file_error().c_str());
+        const GString why = job.get_file_error();
+        if (!settleFiles())
+            Console::Report("Job %s can't be written: %s", m_job->file.c_str(), why.c_str());
         finishJob(1);
         return;
     }
@@ -658,94 +737,196 @@ unsigned CMRVScene::RecordingFunction(void* document)
 
 void CMRVScene::recordFrame()
 {
-    const long frame = m_job->frame;
+    Job& job = *m_job;
+    FrameEnd end;
+    end.frame = job.frame;
     bool recorded = false;
-    m_job->failure.clear();
+    std::vector<PictureGate::Writing> writings;
+    tWritings = &writings;
     try
     {
-        recorded = m_job->recorder->record(frame, true);
+        recorded = job.recorder->record(end.frame, true);
         if (!recorded)
-            m_job->failure = m_job->recorder->get_failure();
+            end.failure = job.recorder->get_failure();
     }
     catch (const std::exception& e)
     {
-        m_job->failure = e.what();
+        end.failure = e.what();
     }
+    tWritings = nullptr;
     GTools::ResetInterrupt();
-    m_job->keeper.reset();
-    m_job->rendered = recorded;
-    markFrame(frame, recorded);
-    const bool elsewhere = m_job->marked == Job::Marked::Elsewhere;
-    m_job->recorded = recorded && m_job->marked == Job::Marked::Done;
-    if (m_job->recorded)
+    std::vector<GString> files;
+    if (recorded)
+        files = job.recorder->written_files();
+    // The frame before ends first: after a frame whose files failed, this
+    // one is let go unwritten and the job ends with that one.
+    job.files.finish();
+    std::shared_ptr<JobClaimKeeper> keeper(std::move(job.keeper));
+    if (job.last.failed() && job.last.frame != JobFile::NoFrame)
+    {
+        keeper.reset();
+        LetGo(job.file, end.frame);
+        PostToMainWindow(WM_COMMAND, ID_JOB_FINISH, 0);
+        return;
+    }
+    if (!recorded || writings.empty())
+    {
+        keeper.reset();
+        closeFrame(job, end, recorded, files);
+        job.last = end;
+        PostToMainWindow(WM_COMMAND, end.failed() ? ID_JOB_FINISH : ID_JOB_NEXT_FRAME, 0);
+        return;
+    }
+    // The files are written while the next frame renders; the claim is
+    // kept until the frame is marked.
+    job.files.add(
+        [&job, end, writings = std::move(writings), keeper, files]() mutable
+        {
+            bool written = true;
+            tGateFrame = end.frame;
+            for (PictureGate::Writing& writing : writings)
+            {
+                GString why;
+                bool done = false, tell = false;
+                try
+                {
+                    done = writing(why, tell);
+                }
+                catch (const std::exception& e)
+                {
+                    why = e.what();
+                }
+                if (!done)
+                {
+                    written = false;
+                    end.failure = why.isEmpty() ? GString("its picture can't be written") : why;
+                    end.tell = end.tell || tell;
+                }
+            }
+            writings.clear();
+            tGateFrame = JobFile::NoFrame;
+            keeper.reset();
+            closeFrame(job, end, written, files);
+            job.last = end;
+        });
+    keeper.reset();
+    PostToMainWindow(WM_COMMAND, ID_JOB_NEXT_FRAME, 0);
+}
+
+void CMRVScene::closeFrame(const Job& job, FrameEnd& end, bool recorded,
+                           const std::vector<GString>& files)
+{
+    end.rendered = recorded;
+    markFrame(job, end, recorded);
+    const bool elsewhere = end.marked == FrameEnd::Marked::Elsewhere;
+    end.recorded = recorded && end.marked == FrameEnd::Marked::Done;
+    if (end.recorded)
     {
         // Where the frame went, so that a project from elsewhere shows what
         // it writes.
-        GString files;
-        for (const GString& file : m_job->recorder->written_files())
-            files += (files.isEmpty() ? " to " : ", ") + file;
-        Console::Note("Job %s: frame %ld rendered%s", m_job->file.c_str(), frame, files.c_str());
+        GString list;
+        for (const GString& file : files)
+            list += (list.isEmpty() ? " to " : ", ") + file;
+        Console::Note("Job %s: frame %ld rendered%s", job.file.c_str(), end.frame, list.c_str());
     }
     else if (elsewhere)
-        Console::Report("Job %s: frame %ld is left as it stands: %s", m_job->file.c_str(), frame,
-                        m_job->failure.c_str());
-    // A frame another run took meanwhile is its to finish: this run goes on.
-    PostToMainWindow(WM_COMMAND, m_job->recorded || elsewhere ? ID_JOB_NEXT_FRAME : ID_JOB_FINISH,
-                     0);
+        Console::Report("Job %s: frame %ld is left as it stands: %s", job.file.c_str(), end.frame,
+                        end.failure.c_str());
 }
 
-void CMRVScene::markFrame(long frame, bool recorded)
+void CMRVScene::markFrame(const Job& run, FrameEnd& end, bool recorded)
 {
-    m_job->jobError.clear();
+    const long frame = end.frame;
+    end.jobError.clear();
     JobFile job;
-    if (!job.open(m_job->file, false))
+    if (!job.open(run.file, false))
     {
-        m_job->marked = Job::Marked::Kept;
-        m_job->jobError = job.get_file_error();
+        end.marked = FrameEnd::Marked::Kept;
+        end.jobError = job.get_file_error();
         return;
     }
     if (!job.load())
     {
-        m_job->marked = Job::Marked::Kept;
-        m_job->jobError = job.get_error_line() > 0
-                              ? GString::Format("it has a syntax error in line %d: %s",
-                                                job.get_error_line(), job.get_error_text().c_str())
-                              : GString("it can't be read");
+        end.marked = FrameEnd::Marked::Kept;
+        end.jobError = job.get_error_line() > 0
+                           ? GString::Format("it has a syntax error in line %d: %s",
+                                             job.get_error_line(), job.get_error_text().c_str())
+                           : GString("it can't be read");
         return;
     }
     // Only a claim that is still this run's is marked.
     if (!job.holds(frame))
     {
-        m_job->marked = Job::Marked::Elsewhere;
-        m_job->failure = GString::Format("its claim is no longer this run's (it is %s)",
-                                         job.frame_text(frame).c_str());
+        end.marked = FrameEnd::Marked::Elsewhere;
+        end.failure = GString::Format("its claim is no longer this run's (it is %s)",
+                                      job.frame_text(frame).c_str());
         return;
     }
     if (recorded)
     {
         job.delete_frame(frame);
-        m_job->marked = Job::Marked::Done;
+        end.marked = FrameEnd::Marked::Done;
     }
-    else if (m_job->failure.isEmpty())
+    else if (end.failure.isEmpty())
     {
         // Cancelled, not failed: nothing to count.
         job.return_frame(frame);
-        m_job->marked = Job::Marked::Free;
+        end.marked = FrameEnd::Marked::Free;
         MsgBox::PutInfo(
-            "%s",
-            GString::Format(AppString(IDS_JOB_CANCELLED).c_str(), m_job->file.c_str()).c_str());
+            "%s", GString::Format(AppString(IDS_JOB_CANCELLED).c_str(), run.file.c_str()).c_str());
     }
     else
     {
-        m_job->marked = job.fail_frame(frame, m_job->failure.c_str()) ? Job::Marked::GivenUp
-                                                                      : Job::Marked::Free;
-        m_job->failures = job.find_frame(frame)->failures;
+        end.marked = job.fail_frame(frame, end.failure.c_str()) ? FrameEnd::Marked::GivenUp
+                                                                : FrameEnd::Marked::Free;
+        end.failures = job.find_frame(frame)->failures;
     }
     if (!job.save())
     {
-        m_job->marked = Job::Marked::Kept;
-        m_job->jobError = job.get_file_error();
+        end.marked = FrameEnd::Marked::Kept;
+        end.jobError = job.get_file_error();
     }
+}
+
+bool CMRVScene::settleFiles()
+{
+    m_job->files.finish();
+    FrameEnd& end = m_job->last;
+    if (end.frame == JobFile::NoFrame || !end.failed())
+        return false;
+    if (end.said)
+        return true;
+    end.said = true;
+    const GString& why = end.failure;
+    // The box the camera shows when it writes at once, from this thread.
+    if (end.tell)
+        GMessageBox(MsgBox::ErrorFlags, "%s", why.c_str());
+    const char* file = m_job->file.c_str();
+    const long frame = end.frame;
+    const char* gap = why.isEmpty() ? "" : " ";
+    switch (end.marked)
+    {
+    case FrameEnd::Marked::Done:
+    case FrameEnd::Marked::Free:
+        Console::Report("Job %s: frame %ld was not rendered; it is free again.%s%s", file, frame,
+                        gap, why.c_str());
+        break;
+    case FrameEnd::Marked::GivenUp:
+        Console::Report("Job %s: frame %ld was not rendered; it failed %d times and is given up: "
+                        "no run takes it again until its line is freed.%s%s",
+                        file, frame, end.failures, gap, why.c_str());
+        break;
+    case FrameEnd::Marked::Kept:
+        Console::Report("Job %s: frame %ld %s the job can't be written (%s): the frame stays "
+                        "claimed by this run, and a later run takes it again once the claim is "
+                        "stale.%s%s",
+                        file, frame, end.rendered ? "was rendered, but" : "was not rendered, and",
+                        end.jobError.c_str(), gap, why.c_str());
+        break;
+    case FrameEnd::Marked::Elsewhere:
+        break;
+    }
+    return true;
 }
 
 void CMRVScene::OnJobFinish()
@@ -753,33 +934,7 @@ void CMRVScene::OnJobFinish()
     if (!m_job)
         return;
     endWorker();
-    const GString& why = m_job->failure;
-    const char* file = m_job->file.c_str();
-    const long frame = m_job->frame;
-    const char* gap = why.isEmpty() ? "" : " ";
-    switch (m_job->marked)
-    {
-    case Job::Marked::Done:
-    case Job::Marked::Free:
-        Console::Report("Job %s: frame %ld was not rendered; it is free again.%s%s", file, frame,
-                        gap, why.c_str());
-        break;
-    case Job::Marked::GivenUp:
-        Console::Report("Job %s: frame %ld was not rendered; it failed %d times and is given up: "
-                        "no run takes it again until its line is freed.%s%s",
-                        file, frame, m_job->failures, gap, why.c_str());
-        break;
-    case Job::Marked::Kept:
-        Console::Report("Job %s: frame %ld %s the job can't be written (%s): the frame stays "
-                        "claimed by this run, and a later run takes it again once the claim is "
-                        "stale.%s%s",
-                        file, frame,
-                        m_job->rendered ? "was rendered, but" : "was not rendered, and",
-                        m_job->jobError.c_str(), gap, why.c_str());
-        break;
-    case Job::Marked::Elsewhere:
-        break;
-    }
+    settleFiles();
     finishJob(1);
 }
 
@@ -788,7 +943,11 @@ void CMRVScene::finishJob(int status)
     if (!m_job)
         return;
     endWorker();
+    // Every frame's files are whole, and the frame marked, before the end.
+    if (settleFiles() && status == 0)
+        status = 1;
     m_job->keeper.reset();
+    PictureGate::SetDeferral(nullptr);
     PictureGate::Set(nullptr);
     m_job->recorder->end_of_recording();
     GRecorder::LastRecordingTime(diff_rend_time(get_rend_time(), m_job->start));

@@ -25,11 +25,13 @@
 #pragma once
 
 #include "app/module/Forward.h"
+#include "base/GString.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/module/Forward.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CMRVScene : public CScene
 {
@@ -87,6 +89,7 @@ public:
 
 private:
     struct Job;
+    struct FrameEnd;
     /// The scene window when it shows this scene; null otherwise.
     GSplitterFrame* SceneWindow() const;
     /// Redraws the scene window's views of a project just read; `frame`:
@@ -96,9 +99,14 @@ private:
     /// job when none is left.
     void nextFrame();
     void recordFrame();
-    /// Marks the job's frame done, free again or given up after its
-    /// rendering, while its claim is still this run's.
-    void markFrame(long frame, bool recorded);
+    /// Marks the frame done, free again or given up after its rendering
+    /// and files, while its claim is still this run's, and says so.
+    static void closeFrame(const Job& job, FrameEnd& end, bool recorded,
+                           const std::vector<GString>& files);
+    static void markFrame(const Job& job, FrameEnd& end, bool recorded);
+    /// Waits for the files of the frames before; true, with the job's
+    /// last frame's failure said, when one of them failed.
+    bool settleFiles();
     /// Ends the job with an exit status for a program that closes itself.
     void finishJob(int status);
     /// Marks the document unmodified and closes the main window.

@@ -392,7 +392,9 @@ BOOL CMrv20App::InitInstance()
         return FALSE;
     }
     m_pMainWnd = frame;
-    frame->CreateToolBars();
+    // Without a display the frame is never shown: the tool-bar manager's
+    // bars, which only a person uses, are not made.
+    frame->CreateToolBars(display);
     frame->CreatePropertiesBar();
     frame->CreateTrackBar();
     frame->CreateContainers();

@@ -180,6 +180,24 @@ void CMemoryStream::AppendReceived(CChunkBytes bytes, std::int32_t capacity)
     Advance(n);
 }
 
+std::size_t CMemoryStream::Peek(std::uint8_t* into, std::size_t n) const
+{
+    std::size_t got = 0;
+    if (!m_readChunk)
+        return got;
+    const std::uint8_t* from = m_readChunk->m_read;
+    for (std::size_t i = m_readIndex;;)
+    {
+        const std::size_t step = std::min(std::size_t(m_chunks[i]->m_write - from), n - got);
+        if (step)
+            std::memcpy(into + got, from, step);
+        got += step;
+        if (got == n || ++i == m_chunks.size())
+            return got;
+        from = m_chunks[i]->m_base;
+    }
+}
+
 void CMemoryStream::Rewind()
 {
     m_readIndex = 0;

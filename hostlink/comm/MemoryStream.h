@@ -181,6 +181,9 @@ public:
         m_bytesRead += n;
     }
 
+    /// Copies up to `n` bytes from where reading stands, across the chunks
+    /// that came, without reading them; how many it copied.
+    std::size_t Peek(std::uint8_t* into, std::size_t n) const;
     /// Reads from the start again.
     void Rewind();
     /// Each chunk that writing fills from now on goes to `spill` and is

@@ -5,6 +5,7 @@
 #include "platform/standalone/FieldError.h"
 #include "platform/standalone/InvariantCheck.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -105,6 +106,20 @@ void CMessageArchive::CheckRoom(std::size_t count, std::size_t bytesEach) const
 {
     if (count > (kLargestMessage - Size()) / bytesEach)
         ThrowBeyondLargest(Size(), count > SIZE_MAX / bytesEach ? SIZE_MAX : count * bytesEach);
+}
+
+void CMessageArchive::Skip(std::size_t n)
+{
+    if (!m_stream->Holds(n))
+        ThrowShort();
+    while (n)
+    {
+        std::size_t there;
+        m_stream->ReadableSpan(&there);
+        const std::size_t step = std::min(there, n);
+        m_stream->CommitRead(step);
+        n -= step;
+    }
 }
 
 void CMessageArchive::ThrowShort()

@@ -343,6 +343,17 @@ public:
     /// frame count, a width and a height): each must not be negative, and
     /// the product is taken without overflow.
     void CheckProduct(std::initializer_list<std::int64_t> counts, std::int64_t bytesEach) const;
+    /// Copies up to the next `n` bytes into `into` without reading them,
+    /// waiting for the chunks of a message still arriving as far as it
+    /// takes; how many there were.
+    std::size_t Peek(std::uint8_t* into, std::size_t n)
+    {
+        m_stream->Holds(n);
+        return m_stream->Peek(into, n);
+    }
+    /// Reads `n` bytes without keeping them; throws ESceneException when
+    /// the message does not hold them.
+    void Skip(std::size_t n);
     /// Reads the message from its start again.
     void Rewind() { m_stream->Rewind(); }
     /// From now on each chunk that writing fills goes to `spill` and is

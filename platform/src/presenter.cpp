@@ -75,6 +75,71 @@ enum class Mode
     Running
 };
 
+/// SDL's functions the presenter calls, looked up in the library when the
+/// presenter starts: a program that shows no window never maps SDL, nor the
+/// sound, X11 and Wayland libraries it brings. SDL opens into the global
+/// scope, where its Xlib is found by name (PassOverDisplayErrors, Sync).
+#define MRV_SDL_FUNCTIONS(X)                                                                       \
+    X(SDL_CaptureMouse)                                                                            \
+    X(SDL_CreateRGBSurfaceWithFormatFrom)                                                          \
+    X(SDL_CreateWindow)                                                                            \
+    X(SDL_DestroyWindow)                                                                           \
+    X(SDL_FreeSurface)                                                                             \
+    X(SDL_GetDisplayUsableBounds)                                                                  \
+    X(SDL_GetGlobalMouseState)                                                                     \
+    X(SDL_GetKeyboardFocus)                                                                        \
+    X(SDL_GetMouseFocus)                                                                           \
+    X(SDL_GetMouseState)                                                                           \
+    X(SDL_GetTicks)                                                                                \
+    X(SDL_GetWindowID)                                                                             \
+    X(SDL_GetWindowSurface)                                                                        \
+    X(SDL_GetWindowWMInfo)                                                                         \
+    X(SDL_Init)                                                                                    \
+    X(SDL_PollEvent)                                                                               \
+    X(SDL_PumpEvents)                                                                              \
+    X(SDL_Quit)                                                                                    \
+    X(SDL_RaiseWindow)                                                                             \
+    X(SDL_SetHint)                                                                                 \
+    X(SDL_SetWindowInputFocus)                                                                     \
+    X(SDL_SetWindowModalFor)                                                                       \
+    X(SDL_SetWindowPosition)                                                                       \
+    X(SDL_SetWindowSize)                                                                           \
+    X(SDL_SetWindowTitle)                                                                          \
+    X(SDL_StartTextInput)                                                                          \
+    X(SDL_UpdateWindowSurfaceRects)                                                                \
+    X(SDL_UpperBlit)                                                                               \
+    X(SDL_WaitEventTimeout)                                                                        \
+    X(SDL_free)
+
+struct SdlFunctions
+{
+#define MRV_SDL_SLOT(name) decltype(&::name) name = nullptr;
+    MRV_SDL_FUNCTIONS(MRV_SDL_SLOT)
+#undef MRV_SDL_SLOT
+};
+SdlFunctions gSdl;
+
+/// Fills gSdl, on the presenter's thread before its first SDL call; false
+/// (the presenter stays headless) when the library or a function is missing.
+bool LoadSdl()
+{
+    void* sdl = dlopen(MRV_SDL2_SONAME, RTLD_LAZY | RTLD_GLOBAL);
+    if (!sdl)
+    {
+        std::fprintf(stderr, "no display: %s\n", dlerror());
+        return false;
+    }
+    bool complete = true;
+#define MRV_SDL_LOOKUP(name)                                                                       \
+    gSdl.name = reinterpret_cast<decltype(gSdl.name)>(dlsym(sdl, #name));                          \
+    complete = complete && gSdl.name;
+    MRV_SDL_FUNCTIONS(MRV_SDL_LOOKUP)
+#undef MRV_SDL_LOOKUP
+    if (!complete)
+        std::fprintf(stderr, "no display: %s lacks functions of SDL2\n", MRV_SDL2_SONAME);
+    return complete;
+}
+
 std::mutex gMutex;
 std::condition_variable gCv;
 Mode gMode = Mode::Unknown;
@@ -163,7 +228,7 @@ unsigned long DisplayWindow(SDL_Window* window)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11
+    return gSdl.SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11
                ? static_cast<unsigned long>(info.info.x11.window)
                : 0;
 }
@@ -313,24 +378,9 @@ class Presenter
 public:
     void Run()
     {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        // A press keeps the display's own hold on the window it was given
-        // in. SDL's capture would move the hold to the window with the
-        // keyboard, which may hide or change before the release comes.
-        SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-        // A click that comes just after a window took the keyboard reaches
-        // the program, as it does on Windows. SDL would drop a press it reads
-        // within a few milliseconds of the window's focus, which a loaded
-        // machine may bring in one batch with the click that follows.
-        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-        PassOverDisplayErrors();
-        bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
-        if (ok)
-            PassOverDisplayErrors();
+        const bool ok = Open();
         SDL_Rect usable{};
-        const bool measured = ok && SDL_GetDisplayUsableBounds(0, &usable) == 0;
+        const bool measured = ok && gSdl.SDL_GetDisplayUsableBounds(0, &usable) == 0;
         {
             std::lock_guard<std::mutex> g(gMutex);
             if (measured)
@@ -340,7 +390,7 @@ public:
         gCv.notify_all();
         if (!ok)
             return;
-        SDL_StartTextInput();
+        gSdl.SDL_StartTextInput();
         for (;;)
         {
             {
@@ -349,7 +399,7 @@ public:
                     break;
             }
             SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, 15))
+            if (gSdl.SDL_WaitEventTimeout(&e, 15))
                 HandleAll(e);
             ReleaseHeldAlt(false);
             unsigned long want;
@@ -370,12 +420,36 @@ public:
             gCv.notify_all();
         }
         for (auto& [h, shown] : shown_)
-            SDL_DestroyWindow(shown.window);
+            gSdl.SDL_DestroyWindow(shown.window);
         shown_.clear();
-        SDL_Quit();
+        gSdl.SDL_Quit();
     }
 
 private:
+    /// Loads SDL and opens the display; false when either fails.
+    static bool Open()
+    {
+        if (!LoadSdl())
+            return false;
+        gSdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        gSdl.SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        gSdl.SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // A press keeps the display's own hold on the window it was given
+        // in. SDL's capture would move the hold to the window with the
+        // keyboard, which may hide or change before the release comes.
+        gSdl.SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+        // A click that comes just after a window took the keyboard reaches
+        // the program, as it does on Windows. SDL would drop a press it reads
+        // within a few milliseconds of the window's focus, which a loaded
+        // machine may bring in one batch with the click that follows.
+        gSdl.SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        PassOverDisplayErrors();
+        if (gSdl.SDL_Init(SDL_INIT_VIDEO) != 0)
+            return false;
+        PassOverDisplayErrors();
+        return true;
+    }
+
     std::map<HWND, Shown> shown_;
     std::vector<HWND> order_; // bottom first, as last raised
     HWND focused_ = nullptr;  // the window last given the keyboard
@@ -388,7 +462,7 @@ private:
     HWND ByWindowId(Uint32 id)
     {
         for (auto& [h, s] : shown_)
-            if (s.window && SDL_GetWindowID(s.window) == id)
+            if (s.window && gSdl.SDL_GetWindowID(s.window) == id)
                 return h;
         return nullptr;
     }
@@ -405,12 +479,12 @@ private:
             return;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (sync && SDL_GetWindowWMInfo(shown_.begin()->second.window, &info) &&
+        if (sync && gSdl.SDL_GetWindowWMInfo(shown_.begin()->second.window, &info) &&
             info.subsystem == SDL_SYSWM_X11)
             sync(info.info.x11.display, 0);
-        SDL_PumpEvents();
+        gSdl.SDL_PumpEvents();
         SDL_Event e;
-        if (SDL_PollEvent(&e))
+        if (gSdl.SDL_PollEvent(&e))
             HandleAll(e);
         ReleaseHeldAlt(true);
     }
@@ -426,7 +500,7 @@ private:
     /// at once with `now`).
     void ReleaseHeldAlt(bool now)
     {
-        if (heldAlt_ && (now || SDL_GetTicks() - heldAltSince_ >= kAltHold))
+        if (heldAlt_ && (now || gSdl.SDL_GetTicks() - heldAltSince_ >= kAltHold))
         {
             const SDL_Event e = *heldAlt_;
             heldAlt_.reset();
@@ -463,7 +537,7 @@ private:
         heldAlt_.reset();
         batch.push_back(first);
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (gSdl.SDL_PollEvent(&e))
             batch.push_back(e);
         // The last key or click of the batch, an Alt let go with no loss of
         // the keyboard after it, waits for the next batch.
@@ -474,7 +548,7 @@ private:
                 if (AltUp(batch[i]))
                 {
                     heldAlt_ = batch[i];
-                    heldAltSince_ = SDL_GetTicks();
+                    heldAltSince_ = gSdl.SDL_GetTicks();
                     batch.erase(batch.begin() + std::ptrdiff_t(i));
                 }
                 break;
@@ -543,7 +617,7 @@ private:
                 // closed meanwhile, as a dialog that a click follows at
                 // once): it still comes, where the pointer is, as a
                 // person's click on what shows there now.
-                SDL_GetGlobalMouseState(&x, &y);
+                gSdl.SDL_GetGlobalMouseState(&x, &y);
             UINT msg = WM_MOUSEMOVE;
             if (e.type != SDL_MOUSEMOTION)
             {
@@ -588,7 +662,7 @@ private:
                 const char* paths[] = {e.drop.file};
                 MrvInjectDropFiles(p.x, p.y, paths, 1);
             }
-            SDL_free(e.drop.file);
+            gSdl.SDL_free(e.drop.file);
             return;
         }
         case SDL_KEYDOWN:
@@ -623,14 +697,14 @@ private:
                 // The pointer went over another program's window (or none):
                 // no window of this one lies under it now, unless a button
                 // held keeps it ours. Entering one of ours moves it back.
-                if (SDL_GetMouseState(nullptr, nullptr) == 0 && !SDL_GetMouseFocus())
+                if (gSdl.SDL_GetMouseState(nullptr, nullptr) == 0 && !gSdl.SDL_GetMouseFocus())
                     MrvInjectMouse(WM_MOUSEMOVE, kNowhere, kNowhere, 0);
             }
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             {
                 // The keyboard went to another program: a menu open here
                 // closes, as a click outside it would close it.
-                if (!SDL_GetKeyboardFocus())
+                if (!gSdl.SDL_GetKeyboardFocus())
                     CancelMenusOfProgram();
             }
             else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
@@ -670,7 +744,8 @@ private:
         static const auto flush = reinterpret_cast<FlushFunction>(dlsym(RTLD_DEFAULT, "XFlush"));
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (raise && flush && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        if (raise && flush && gSdl.SDL_GetWindowWMInfo(window, &info) &&
+            info.subsystem == SDL_SYSWM_X11)
         {
             raise(info.info.x11.display, static_cast<unsigned long>(info.info.x11.window));
             flush(info.info.x11.display);
@@ -688,7 +763,7 @@ private:
             reinterpret_cast<OwnerFunction>(dlsym(RTLD_DEFAULT, "XGetSelectionOwner"));
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        return atom && owner && SDL_GetWindowWMInfo(window, &info) &&
+        return atom && owner && gSdl.SDL_GetWindowWMInfo(window, &info) &&
                info.subsystem == SDL_SYSWM_X11 &&
                owner(info.info.x11.display, atom(info.info.x11.display, "WM_S0", 0)) != 0;
     }
@@ -705,7 +780,7 @@ private:
             return;
         const std::pair<unsigned long, unsigned long> above{DisplayWindow(s.window),
                                                             DisplayWindow(found->second.window)};
-        if (above != s.above && SDL_SetWindowModalFor(s.window, found->second.window) == 0)
+        if (above != s.above && gSdl.SDL_SetWindowModalFor(s.window, found->second.window) == 0)
             s.above = above;
     }
 
@@ -758,7 +833,7 @@ private:
                                     [&](const Want& x) { return x.h == it->first; });
             if (!keep)
             {
-                SDL_DestroyWindow(it->second.window);
+                gSdl.SDL_DestroyWindow(it->second.window);
                 it = shown_.erase(it);
             }
             else
@@ -782,9 +857,9 @@ private:
                     flags |= SDL_WINDOW_TOOLTIP;
                 else if (x.popup == PopupKind::Menu)
                     flags |= SDL_WINDOW_POPUP_MENU;
-                SDL_Window* win = SDL_CreateWindow(x.title.c_str(), x.rect.left, x.rect.top,
-                                                   std::max(1, Width(x.rect)),
-                                                   std::max(1, Height(x.rect)), flags);
+                SDL_Window* win = gSdl.SDL_CreateWindow(x.title.c_str(), x.rect.left, x.rect.top,
+                                                        std::max(1, Width(x.rect)),
+                                                        std::max(1, Height(x.rect)), flags);
                 if (!win)
                     continue;
                 Shown s{win, x.rect, x.raster, x.topmost, x.popup != PopupKind::Plain, x.title};
@@ -798,14 +873,14 @@ private:
             // A switcher names the window by its caption as it is now.
             if (x.title != s.title)
             {
-                SDL_SetWindowTitle(s.window, x.title.c_str());
+                gSdl.SDL_SetWindowTitle(s.window, x.title.c_str());
                 s.title = x.title;
             }
             if (x.rect.left != s.rect.left || x.rect.top != s.rect.top)
-                SDL_SetWindowPosition(s.window, x.rect.left, x.rect.top);
+                gSdl.SDL_SetWindowPosition(s.window, x.rect.left, x.rect.top);
             if (Width(x.rect) != Width(s.rect) || Height(x.rect) != Height(s.rect))
-                SDL_SetWindowSize(s.window, std::max(1, Width(x.rect)),
-                                  std::max(1, Height(x.rect)));
+                gSdl.SDL_SetWindowSize(s.window, std::max(1, Width(x.rect)),
+                                       std::max(1, Height(x.rect)));
             bool newRaster = s.raster != x.raster;
             s.rect = x.rect;
             s.raster = x.raster;
@@ -816,7 +891,7 @@ private:
         {
             for (HWND h : order)
                 if (shown_.count(h))
-                    SDL_RaiseWindow(shown_[h].window);
+                    gSdl.SDL_RaiseWindow(shown_[h].window);
             order_ = order;
             focused_ = nullptr;
             const bool managed = !order.empty() && shown_.count(order.back()) &&
@@ -850,17 +925,17 @@ private:
             !shown_[foreground].popup && focusTries_ > 0)
         {
             SDL_Window* window = shown_[foreground].window;
-            if (SDL_GetKeyboardFocus() == window)
+            if (gSdl.SDL_GetKeyboardFocus() == window)
                 focused_ = foreground;
             else
             {
-                SDL_SetWindowInputFocus(window);
+                gSdl.SDL_SetWindowInputFocus(window);
                 --focusTries_;
             }
         }
         // While a menu is open every click comes here, also one over
         // another program, which closes the menu.
-        if (menuOpen != grabbed_ && SDL_CaptureMouse(menuOpen ? SDL_TRUE : SDL_FALSE) == 0)
+        if (menuOpen != grabbed_ && gSdl.SDL_CaptureMouse(menuOpen ? SDL_TRUE : SDL_FALSE) == 0)
             grabbed_ = menuOpen;
     }
 
@@ -868,7 +943,7 @@ private:
     {
         for (auto& [h, s] : shown_)
         {
-            SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+            SDL_Surface* surface = gSdl.SDL_GetWindowSurface(s.window);
             if (!surface)
                 continue;
             std::lock_guard<std::recursive_mutex> g(GdiLock());
@@ -885,15 +960,15 @@ private:
             b->dirty = RECT{0, 0, 0, 0};
             if (d.right <= d.left || d.bottom <= d.top)
                 continue;
-            SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
+            SDL_Surface* src = gSdl.SDL_CreateRGBSurfaceWithFormatFrom(
                 b->Row(0), b->width, b->height, 32, b->stride, SDL_PIXELFORMAT_XRGB8888);
             if (!src)
                 continue;
             SDL_Rect rect{d.left, d.top, d.right - d.left, d.bottom - d.top};
             SDL_Rect to = rect;
-            SDL_BlitSurface(src, &rect, surface, &to);
-            SDL_FreeSurface(src);
-            SDL_UpdateWindowSurfaceRects(s.window, &rect, 1);
+            gSdl.SDL_UpperBlit(src, &rect, surface, &to);
+            gSdl.SDL_FreeSurface(src);
+            gSdl.SDL_UpdateWindowSurfaceRects(s.window, &rect, 1);
         }
     }
 };

@@ -581,6 +581,9 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, 
     Value v{name ? name : "", type, std::string(reinterpret_cast<const char*>(data), size)};
     if (Value* old = n->FindValue(v.name))
     {
+        // The file holds it already (read again under the lock): nothing to write.
+        if (old->type == v.type && old->data == v.data)
+            return ERROR_SUCCESS;
         old->type = v.type;
         old->data = v.data;
     }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -219,6 +220,59 @@ TEST_F(Registry, ConcurrentWritersLoseNothing)
             EXPECT_EQ(Number(key, ("v" + std::to_string(i)).c_str()), i) << tag << i;
         RegCloseKey(key);
     }
+}
+
+TEST_F(Registry, AValueSetAsItIsLeavesTheFileAlone)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const auto set = [&](DWORD value)
+    {
+        return RegSetValueExA(key, "Changed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                              sizeof value);
+    };
+    // Each write makes a new file (written aside and renamed over it).
+    const auto inode = [&]
+    {
+        struct stat st
+        {
+        };
+        return stat(file_.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    ASSERT_EQ(set(0), ERROR_SUCCESS);
+    const ino_t written = inode();
+    ASSERT_NE(written, ino_t(0));
+    ASSERT_EQ(set(0), ERROR_SUCCESS);
+    EXPECT_EQ(inode(), written) << "the same value again is not written";
+    ASSERT_EQ(set(1), ERROR_SUCCESS);
+    EXPECT_NE(inode(), written);
+    EXPECT_EQ(Number(key, "Changed"), 1u);
+
+    // Another writer's change is read first: setting the value this one
+    // last wrote writes it again.
+    const ino_t ours = inode();
+    {
+        std::ifstream in(file_);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string edited = text.str();
+        const std::string line = "\"Changed\"=dword:00000001";
+        const size_t at = edited.find(line);
+        ASSERT_NE(at, std::string::npos) << edited;
+        edited.replace(at, line.size(), "\"Changed\"=dword:00000000");
+        const std::string aside = file_ + ".edited";
+        std::ofstream(aside) << edited;
+        ASSERT_EQ(std::rename(aside.c_str(), file_.c_str()), 0);
+    }
+    const ino_t edited = inode();
+    ASSERT_NE(edited, ours);
+    EXPECT_EQ(Number(key, "Changed"), 0u);
+    ASSERT_EQ(set(1), ERROR_SUCCESS);
+    EXPECT_NE(inode(), edited);
+    EXPECT_EQ(Number(key, "Changed"), 1u);
+    RegCloseKey(key);
 }
 
 TEST_F(Registry, KilledWriterLeavesAWholeFile)

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -45,6 +46,38 @@ std::unique_ptr<PixelMap> OpaqueCopy(const PixelMap& picture)
     for (int y = 0; y < h; ++y)
         picture.get_hline(reinterpret_cast<RGB_Color*>(copy->get_pixels_address(y)), 0, y, w);
     return copy;
+}
+
+// The last copy's pixels, kept for the next frame's copy of the same size:
+// a fresh one costs the page faults of all its pixels each frame.
+std::mutex gSpareLock;
+std::unique_ptr<PixelMap> gSpare;
+
+/// The picture as drawn, a row at a time (a picture with a palette through
+/// its own copy).
+std::shared_ptr<const PixelMap> DrawnCopy(const PixelMap& picture)
+{
+    const int bpp = AbstractImage::BytesPerPixel(picture.get_format());
+    if (bpp <= 0 || picture.get_palette())
+        return std::make_shared<const PixelMap>(picture);
+    const int w = picture.get_width(), h = picture.get_height();
+    std::unique_ptr<PixelMap> copy;
+    {
+        std::lock_guard<std::mutex> hold(gSpareLock);
+        if (gSpare && gSpare->get_width() == w && gSpare->get_height() == h &&
+            gSpare->get_format() == picture.get_format())
+            copy = std::move(gSpare);
+    }
+    if (!copy)
+        copy = std::make_unique<PixelMap>(w, h, picture.get_format());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(copy->get_pixels_address(y), picture.row_address(y), size_t(w) * bpp);
+    return std::shared_ptr<const PixelMap>(copy.release(),
+                                           [](const PixelMap* done)
+                                           {
+                                               std::lock_guard<std::mutex> hold(gSpareLock);
+                                               gSpare.reset(const_cast<PixelMap*>(done));
+                                           });
 }
 
 bool IsDigit(char c)
@@ -108,6 +141,67 @@ void PasteInto(PixelMap& whole, const PixelMap& part, const GPoint& origin)
 GString NameForMessage(const CameraOutputFormat& f)
 {
     return f.get_filename().isEmpty() ? f.display_string() : GString(f.get_filename());
+}
+
+/// Writes `picture` beside the format's target and renames it over the
+/// target through the gate when complete; false with the reason otherwise,
+/// and `tell` set unless the gate refused.
+bool WriteWhole(const PixelMap& picture, const CameraOutputFormat& f, GString& error, bool& tell)
+{
+    tell = false;
+    AbstractImageReaderWriter* writer = f.get_writer();
+    const std::string target = f.get_filename().c_str();
+    const std::string temporary = target + ".~part~";
+    bool written = false, encoded = false;
+    GString why; // the system's reason, when the file system refused
+    {
+        ofpstream out;
+        if (out.open(temporary.c_str(), IO_Write | IO_Create))
+        {
+            try
+            {
+                encoded = writer->write_image(out, picture);
+                out.flush();
+                written = encoded && out.good();
+                if (encoded && !written)
+                    why = FileSystem::LastErrorText();
+            }
+            catch (...)
+            {
+                written = false;
+            }
+            out.close();
+        }
+        else
+            why = FileSystem::LastErrorText();
+    }
+    GString refused;
+    if (written && !ThroughGate(
+                       target,
+                       [&]
+                       {
+                           if (FileSystem::Rename(temporary.c_str(), target.c_str()))
+                               return true;
+                           why = FileSystem::LastErrorText();
+                           return false;
+                       },
+                       refused))
+        written = false;
+    if (written)
+        return true;
+    FileSystem::Remove(temporary.c_str());
+    if (!refused.isEmpty())
+    {
+        // The job runner says why; nobody is asked.
+        error = refused;
+        return false;
+    }
+    error = encoded || !why.isEmpty()
+                ? GString::Format(GString(g_h3DModule, 12051u).c_str(), target.c_str(),
+                                  why.isEmpty() ? "?" : why.c_str())
+                : GString::Format(GString(g_h3DModule, 12044u).c_str(), target.c_str());
+    tell = true;
+    return false;
 }
 } // namespace
 
@@ -179,11 +273,16 @@ bool Camera::save_bitmaps(const PixelMap& given, const CameraOutputFormatList& l
 {
     // Without the alpha channel the writers get the colours alone: what the
     // rendering left uncovered is opaque background.
+    const bool opaqueOnly =
+        !m_alpha_channel && AbstractImage::Layout(given.get_format()) == AbstractImage::RGBAlpha;
+    const bool several = m_film_mode && m_parts_x * m_parts_y > 1;
+    // A whole frame's files may be written later, from a copy of the
+    // picture as drawn; parts go in at once.
+    const bool deferred = !several && PictureGate::Deferring();
     std::unique_ptr<PixelMap> opaque;
-    if (!m_alpha_channel && AbstractImage::Layout(given.get_format()) == AbstractImage::RGBAlpha)
+    if (opaqueOnly && !deferred)
         opaque = OpaqueCopy(given);
     const PixelMap& picture = opaque ? *opaque : given;
-    const bool several = m_film_mode && m_parts_x * m_parts_y > 1;
     if (several)
     {
         const GPoint R = FrameSize(*this, picture, part_x, part_y);
@@ -196,6 +295,7 @@ bool Camera::save_bitmaps(const PixelMap& given, const CameraOutputFormatList& l
             PasteInto(*m_assembled, picture, PartPlace(*this, picture, part_x, part_y).origin());
     }
     bool ok = true;
+    std::shared_ptr<const PixelMap> drawn;
     for (long i = 0; i < list.getCount(); ++i)
     {
         const CameraOutputFormat& f = *list.item(i);
@@ -260,60 +360,33 @@ bool Camera::save_bitmaps(const PixelMap& given, const CameraOutputFormatList& l
                 continue;
             whole = m_assembled;
         }
-        // Written beside the target and renamed over it when complete.
-        const std::string temporary = target + ".~part~";
-        bool written = false, encoded = false;
-        GString why; // the system's reason, when the file system refused
+        if (deferred)
         {
-            ofpstream out;
-            if (out.open(temporary.c_str(), IO_Write | IO_Create))
+            // The job converts and writes the file while the next frame
+            // renders.
+            if (!drawn)
+                drawn = DrawnCopy(given);
+            auto format = std::make_shared<const CameraOutputFormat>(f);
+            PictureGate::Writing writing = [drawn, format, opaqueOnly](GString& why, bool& tell)
             {
-                try
-                {
-                    encoded = writer->write_image(out, *whole);
-                    out.flush();
-                    written = encoded && out.good();
-                    if (encoded && !written)
-                        why = FileSystem::LastErrorText();
-                }
-                catch (...)
-                {
-                    written = false;
-                }
-                out.close();
-            }
-            else
-                why = FileSystem::LastErrorText();
+                if (!opaqueOnly)
+                    return WriteWhole(*drawn, *format, why, tell);
+                return WriteWhole(*OpaqueCopy(*drawn), *format, why, tell);
+            };
+            if (PictureGate::Defer(writing))
+                continue;
+            // Written at once after all.
+            if (opaqueOnly && !opaque)
+                opaque = OpaqueCopy(given);
+            whole = opaque ? opaque.get() : &given;
         }
-        GString refused;
-        if (written && !ThroughGate(
-                           target,
-                           [&]
-                           {
-                               if (FileSystem::Rename(temporary.c_str(), target.c_str()))
-                                   return true;
-                               why = FileSystem::LastErrorText();
-                               return false;
-                           },
-                           refused))
-            written = false;
-        if (!refused.isEmpty())
+        GString why;
+        bool tell = false;
+        if (!WriteWhole(*whole, f, why, tell))
         {
-            // The job runner says why; nobody is asked.
-            FileSystem::Remove(temporary.c_str());
-            m_output_error = refused;
-            ok = false;
-        }
-        else if (!written)
-        {
-            FileSystem::Remove(temporary.c_str());
-            const GString text =
-                encoded || !why.isEmpty()
-                    ? GString::Format(GString(g_h3DModule, 12051u).c_str(), target.c_str(),
-                                      why.isEmpty() ? "?" : why.c_str())
-                    : GString::Format(GString(g_h3DModule, 12044u).c_str(), target.c_str());
-            GMessageBox(MsgBox::ErrorFlags, "%s", text.c_str());
-            m_output_error = text;
+            if (tell)
+                GMessageBox(MsgBox::ErrorFlags, "%s", why.c_str());
+            m_output_error = why;
             ok = false;
         }
     }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 
 namespace
@@ -146,16 +148,31 @@ void LightSource::get_shadows_intensities(GRenderer& renderer, const Vector3D* p
 }
 
 void LightSource::mix_shadows(GRenderer& renderer, const Vector3D* points, const Vector3D* normals,
-                              long count, const ShadowMix& mix, GFColor* out) const
+                              long count, const ShadowMix& mix, GFColor* out,
+                              bool factors_from_maps) const
 {
+    if (count <= 0)
+        return;
+    // Decided once a row: with the renderer's shadows off, or no map in use
+    // for a light whose factors are its maps', every factor is 1.
+    if (!state(renderer).shadows_on || (factors_from_maps && !m_shadows.isShadow()))
+    {
+        std::fill(out, out + count, mix.at(1.0f));
+        return;
+    }
     constexpr long kChunk = 64;
     double shadows[kChunk];
     for (long start = 0; start < count; start += kChunk)
     {
         const long n = std::min(kChunk, count - start);
-        get_shadows_intensities(renderer, points + start, normals + start, n, shadows);
-        for (long i = 0; i < n; ++i)
-            out[start + i] = mix.at(float(shadows[i]));
+        shadow_factors(renderer, points + start, normals + start, n, shadows);
+        // A factor of the same bits as the one before mixes the same colour.
+        GFColor* const row = out + start;
+        row[0] = mix.at(float(shadows[0]));
+        for (long i = 1; i < n; ++i)
+            row[i] = std::bit_cast<uint64_t>(shadows[i]) == std::bit_cast<uint64_t>(shadows[i - 1])
+                         ? row[i - 1]
+                         : mix.at(float(shadows[i]));
     }
 }
 
@@ -333,6 +350,18 @@ Vector3D PositionalLight::direction_to_light(const Vector3D& point) const
     return position - point;
 }
 
+void PositionalLight::directions_to_light(const Vector3D* points, long count, Vector3D* out) const
+{
+    // A subclass may answer direction_to_light otherwise.
+    if (typeid(*this) != typeid(PositionalLight))
+        ShadingLight::directions_to_light(points, count, out);
+    else if (m_parallel)
+        std::fill(out, out + count, PositionalLight::direction_to_light(Vector3D()));
+    else
+        for (long i = 0; i < count; ++i)
+            out[i] = position - points[i];
+}
+
 LightSource::ShadowMix PositionalLight::mix() const
 {
     return ShadowMix{color, shadow_color, float(intensity), float(shadow_intensity),
@@ -352,7 +381,7 @@ void PositionalLight::get_intensities(GRenderer& renderer, const Vector3D* point
     if (typeid(*this) != typeid(PositionalLight))
         ShadingLight::get_intensities(renderer, points, normals, count, out);
     else
-        mix_shadows(renderer, points, normals, count, mix(), out);
+        mix_shadows(renderer, points, normals, count, mix(), out, true);
 }
 
 CameraParameters_Info PositionalLight::get_camera_info() const

@@ -150,8 +150,11 @@ public:
         }
     };
     /// The mix at each point and normal, the shadows asked for all at once.
+    /// `factors_from_maps`: this light's shadow factors are its maps' (its
+    /// class keeps LightSource's shadow_factors), so with no map in use it
+    /// is lit everywhere without asking.
     void mix_shadows(GRenderer& renderer, const Vector3D* points, const Vector3D* normals,
-                     long count, const ShadowMix& mix, GFColor* out) const;
+                     long count, const ShadowMix& mix, GFColor* out, bool factors_from_maps) const;
 
     /// Cosine between the direction to the light and n (0 at the light).
     double cos_light(const Vector3D& point, const Vector3D& n) const;
@@ -230,6 +233,7 @@ public:
 
     Kind kind() const override { return m_parallel ? Kind::Parallel : Kind::Point; }
     Vector3D direction_to_light(const Vector3D& point) const override;
+    void directions_to_light(const Vector3D* points, long count, Vector3D* out) const override;
     /// (1 − t) × lit colour + t × shadow colour, t = (1 − shadow factor) ×
     /// shadow opacity.
     GFColor get_intensity(GRenderer& renderer, const Vector3D& point,

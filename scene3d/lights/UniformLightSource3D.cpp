@@ -161,6 +161,12 @@ public:
     {
         return m_light.m_light_pos_world - point;
     }
+    void directions_to_light(const Vector3D* points, long count, Vector3D* out) const override
+    {
+        const Vector3D& p = m_light.m_light_pos_world;
+        for (long i = 0; i < count; ++i)
+            out[i] = p - points[i];
+    }
     void make_default_shadows() override
     {
         static const Vector3D faces[6][2] = {
@@ -279,6 +285,12 @@ public:
     Vector3D direction_to_light(const Vector3D& point) const override
     {
         return m_light.m_light_pos_world - point;
+    }
+    void directions_to_light(const Vector3D* points, long count, Vector3D* out) const override
+    {
+        const Vector3D& p = m_light.m_light_pos_world;
+        for (long i = 0; i < count; ++i)
+            out[i] = p - points[i];
     }
     void make_default_shadows() override { one_map(true); }
     CameraParameters_Info get_camera_info() const override
@@ -624,7 +636,9 @@ GFColor UniformLightSource3D::shadow_mix(GRenderer& renderer, const Vector3D& po
 void UniformLightSource3D::shadow_mixes(GRenderer& renderer, const Vector3D* points,
                                         const Vector3D* normals, long count, GFColor* out)
 {
-    mix_shadows(renderer, points, normals, count, shadow_colors(), out);
+    // A subclass may give its own shadow factors.
+    mix_shadows(renderer, points, normals, count, shadow_colors(), out,
+                typeid(*this) == typeid(UniformLightSource3D));
 }
 
 void UniformLightSource3D::get_intensities(GRenderer& renderer, const Vector3D* points,

@@ -270,6 +270,29 @@ void Shader::apply_row(SurfaceLocalParameters* const* samples, long count, GRend
 {
     Shader* const pre = with_globals && gPreprocess != this ? gPreprocess : nullptr;
     Shader* const post = with_globals && gPostprocess != this ? gPostprocess : nullptr;
+    // A material of a few shaders alone: its row's shaders found and asked
+    // in one walk.
+    constexpr long kWalked = 8;
+    if (!pre && !post && is_exactly<Shader>() && getCount() <= kWalked)
+    {
+        Shader* walked[kWalked];
+        long shaders = 0;
+        bool apart = true;
+        for (long i = getCount() - 1; apart && i >= 0; --i)
+        {
+            Shader* child = at(i);
+            if (!child || child->m_disabled || child->m_type == DisplacementShader)
+                continue;
+            apart = child->shades_samples_apart();
+            walked[shaders++] = child;
+        }
+        if (apart)
+        {
+            for (long k = 0; k < shaders; ++k)
+                walked[k]->doit_row(samples, count, renderer);
+            return;
+        }
+    }
     // Shader by shader when no sample's shading reads what another's
     // changes: the same colours as sample by sample.
     if ((!pre || pre->shades_samples_apart()) && shades_samples_apart() &&

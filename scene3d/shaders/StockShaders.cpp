@@ -68,13 +68,23 @@ bool SameBits(const Vector3D& a, const Vector3D& b)
            std::bit_cast<uint64_t>(a.z) == std::bit_cast<uint64_t>(b.z);
 }
 
+/// Whether the highlight term can be other than +0: with ks +0 and an
+/// exponent Shader::Power raises by products, the power of a reflection's
+/// cosine (at most 3 for unit vectors) is finite and the term +0.
+bool HasHighlight(float ks, float exponent)
+{
+    return std::bit_cast<uint32_t>(ks) != 0 ||
+           !(exponent >= 0.0f && exponent <= 64.0f && exponent == std::floor(exponent));
+}
+
 /// One sample's Phong terms at its unit normal n and unit eye direction v
 /// (world coordinates); `walk(f)` hands f each light's unit direction and
-/// colour, from the last light to the first.
+/// colour, from the last light to the first. Without `highlight` the
+/// highlight term is +0, as HasHighlight says it would be.
 template <class Walk>
 __attribute__((always_inline)) inline void
 ShadePhong(SurfaceLocalParameters& s, const Vector3D& n, const Vector3D& v, const GFColor& ambient,
-           float kd, float ks, float exponent, bool old, Walk&& walk)
+           float kd, float ks, float exponent, bool old, bool highlight, Walk&& walk)
 {
     GFColor D = ambient;
     GFColor S;
@@ -92,7 +102,7 @@ ShadePhong(SurfaceLocalParameters& s, const Vector3D& n, const Vector3D& v, cons
         }
         double h = 0.0;
         const double r = c * k - (l & v);
-        if (r > 0)
+        if (highlight && r > 0)
         {
             const double g = std::clamp(std::fabs(c) * 6.666666666666667, 0.0, 1.0);
             h = ks * Shader::Power(r, exponent) * g * g * (3 - 2 * g);
@@ -128,7 +138,7 @@ bool PhongPhotometricShader::doit(SurfaceLocalParameters& s, GRenderer& renderer
     ShadePhong(s, world.normalToTransformedCS(s.normal).normalized(),
                world.dirToTransformedCS(s.eye_direction).normalized(),
                GFColor(a.red * m_ka, a.green * m_ka, a.blue * m_ka), m_kd, m_ks, m_n,
-               Shader::getOldSpecular(),
+               Shader::getOldSpecular(), HasHighlight(m_ks, m_n),
                [&](auto&& f)
                {
                    Vector3D l;
@@ -152,7 +162,7 @@ void PhongPhotometricShader::doit_row(SurfaceLocalParameters* const* samples, lo
     const GFColor& a = ShadingLight::Ambient();
     const GFColor ambient(a.red * m_ka, a.green * m_ka, a.blue * m_ka);
     const GTransformation& world = renderer.fromLocalToWorld();
-    const bool old = Shader::getOldSpecular();
+    const bool old = Shader::getOldSpecular(), highlight = HasHighlight(m_ks, m_n);
     const IlluminanceRow lights(samples, count, renderer);
     const int shining = lights.lights();
     // What the sample before made of the same bits is taken again: the eye
@@ -174,8 +184,8 @@ void PhongPhotometricShader::doit_row(SurfaceLocalParameters* const* samples, lo
             v = world.dirToTransformedCS(eye).normalized();
         }
         ShadePhong(
-            s, world.normalToTransformedCS(s.normal).normalized(), v, ambient, m_kd, m_ks, m_n,
-            old, [&](auto&& f) __attribute__((always_inline)) {
+            s, world.normalToTransformedCS(s.normal).normalized(), v, ambient, m_kd, m_ks, m_n, old,
+            highlight, [&](auto&& f) __attribute__((always_inline)) {
                 for (int j = 0; j < shining; ++j)
                 {
                     const Vector3D& d = lights.direction(j, i);

@@ -186,18 +186,23 @@ void EnvironMapForkRendering::relax_main_thread()
                [&](long first, long end, bool)
                {
                    constexpr long kBand = 64;
+                   const float* depths[kBand];
                    for (long x0 = first; x0 < end; x0 += kBand)
                    {
-                       const int x1 = int(std::min(end, x0 + kBand));
+                       const int n = int(std::min(end - x0, kBand));
+                       for (int i = 0; i < n; ++i)
+                           depths[i] = drawnBuffer[x0 + i];
                        for (int y = 0; y < h; ++y)
-                           for (int x = int(x0); x < x1; ++x)
+                       {
+                           const RGBA_Color* in = &drawnBuffer.get_rgba_direct(int(x0), y);
+                           RGBA_Color* out = picture->rgba_ptr(int(x0), y);
+                           for (int i = 0; i < n; ++i)
                            {
-                               const RGBA_Color& c = drawnBuffer.get_rgba_direct(x, y);
-                               const bool drawn =
-                                   drawnBuffer.Z_Buffer::GetDepth(x, y) < Z_Buffer::EmptyDepth;
-                               picture->set_rgba_direct(
-                                   x, y, RGBA_Color(c.red, c.green, c.blue, drawn ? 255 : 0));
+                               const bool drawn = depths[i][y] < Z_Buffer::EmptyDepth;
+                               out[i] =
+                                   RGBA_Color(in[i].red, in[i].green, in[i].blue, drawn ? 255 : 0);
                            }
+                       }
                    }
                });
     delete m_picture;

@@ -629,34 +629,63 @@ TEST(Morvane, WithoutADisplayOnlyAJobRuns)
     }
 }
 
+// A frame whose picture cannot be written, first, between or last: the
+// frames before it are done, it is free again with its failure counted,
+// the frames after it are free and unwritten (the next one, claimed while
+// its files were written, is let go), and nothing half-written is left.
 TEST(Morvane, AFrameThatFailsIsFreeAgainAndTheJobEndsWithStatusOne)
 {
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path().empty());
-    const std::string job = MakeDemo(folder.path(), 3);
-    // A folder where frame 2's picture belongs: it cannot be written.
-    std::filesystem::create_directory(folder.path() + "/demo/frames/demo0002.jpg");
-    std::filesystem::create_directory(folder.path() + "/demo/frames/demo0002.bmp");
-    const RunResult r = Morvane({"-job", job}, folder.path());
-    ASSERT_TRUE(r.ended);
-    EXPECT_EQ(r.code, 1u) << r.err;
-    EXPECT_EQ(FrameMarks(job), (std::vector<std::string>{"d1", "2", "3"})) << r.err;
-    EXPECT_NE(r.err.find("frame 2 was not rendered; it is free again."), std::string::npos)
-        << r.err;
-    // The failure is counted, with its reason, in a line older readers skip.
-    EXPECT_NE(ReadText(job).find("\n2\t\n;failed 2 1 Can't write file '"), std::string::npos)
-        << ReadText(job);
-    // One line for the failure, with the system's reason; frame 1's
-    // progress goes to the standard output.
-    EXPECT_EQ(ReportedLines(r.err), 1u) << r.err;
-    EXPECT_EQ(RenderedFrames(r.out), std::vector<long>{1}) << r.out;
-    EXPECT_NE(r.err.find("Can't write file '" + folder.path() + "/demo/frames/demo0002."),
-              std::string::npos)
-        << r.err;
-    EXPECT_NE(r.err.find("': Access is denied."), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("Can't recognize format"), std::string::npos) << r.err;
-    EXPECT_FALSE(Picture(folder.path(), 1).empty());
-    EXPECT_TRUE(Picture(folder.path(), 3).empty());
+    const std::vector<std::vector<std::string>> marks{
+        {"1", "2", "3"}, {"d1", "2", "3"}, {"d1", "d2", "3"}};
+    for (int failing = 1; failing <= 3; ++failing)
+    {
+        SCOPED_TRACE("frame " + std::to_string(failing));
+        ScratchFolder folder;
+        ASSERT_FALSE(folder.path().empty());
+        const std::string job = MakeDemo(folder.path(), 3);
+        // A folder where the frame's picture belongs: it cannot be written.
+        const std::string frames = folder.path() + "/demo/frames/";
+        const std::string name = "demo000" + std::to_string(failing);
+        std::filesystem::create_directory(frames + name + ".jpg");
+        std::filesystem::create_directory(frames + name + ".bmp");
+        const RunResult r = Morvane({"-job", job}, folder.path());
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(r.code, 1u) << r.err;
+        EXPECT_EQ(FrameMarks(job), marks[size_t(failing - 1)]) << r.err;
+        const std::string frame = std::to_string(failing);
+        EXPECT_NE(r.err.find("frame " + frame + " was not rendered; it is free again."),
+                  std::string::npos)
+            << r.err;
+        // The failure is counted, with its reason, in a line older readers skip.
+        EXPECT_NE(
+            ReadText(job).find("\n" + frame + "\t\n;failed " + frame + " 1 Can't write file '"),
+            std::string::npos)
+            << ReadText(job);
+        // One line for the failure, with the system's reason; the progress
+        // of the frames before goes to the standard output.
+        EXPECT_EQ(ReportedLines(r.err), 1u) << r.err;
+        std::vector<long> before;
+        for (long f = 1; f < failing; ++f)
+            before.push_back(f);
+        EXPECT_EQ(RenderedFrames(r.out), before) << r.out;
+        EXPECT_NE(r.err.find("Can't write file '" + frames + name + "."), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("': Access is denied."), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Can't recognize format"), std::string::npos) << r.err;
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(frames))
+        {
+            ++files;
+            const std::string file = entry.path().filename().string();
+            EXPECT_EQ(file.find(".~part~"), std::string::npos) << file;
+        }
+        // The pictures before, and the failing frame's two folders.
+        EXPECT_EQ(files, size_t(failing - 1 + 2));
+        for (int f = 1; f < failing; ++f)
+            EXPECT_FALSE(Picture(folder.path(), f).empty()) << f;
+        for (int f = failing + 1; f <= 3; ++f)
+            EXPECT_TRUE(Picture(folder.path(), f).empty()) << f;
+    }
 }
 
 // A frame that fails every time is tried by three runs and then given up:

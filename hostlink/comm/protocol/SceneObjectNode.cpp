@@ -7,6 +7,7 @@
 
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace comm
 {
@@ -124,6 +125,10 @@ namespace comm
 {
 namespace
 {
+/// The bytes gathered in turn for a description over the end of a chunk:
+/// most descriptions take a few hundred, a keyed mesh far more.
+constexpr std::size_t kGatheredWindows[] = {8192, 65536};
+
 /// The items of a node copied from one archive to another as they are;
 /// false as soon as one is not as reading and writing would leave it.
 class RetaggingCopy
@@ -170,9 +175,33 @@ private:
         m_from.ReadSequence(
             1,
             [&](const std::uint8_t* at, std::size_t there, std::size_t)
-            { return DescriptionInPlace(at, there); },
-            [&](std::size_t) { copied = DescriptionByItems(); });
+            {
+                m_inChunk = there;
+                return DescriptionInPlace(at, there);
+            },
+            [&](std::size_t) { copied = DescriptionGathered() || DescriptionByItems(); });
         return copied;
+    }
+    /// A description over the end of a chunk, its bytes gathered from the
+    /// chunks that hold it and passed on as they lie; false, reading and
+    /// writing nothing, where they do not hold it as writing leaves it.
+    bool DescriptionGathered()
+    {
+        for (const std::size_t window : kGatheredWindows)
+        {
+            if (window <= m_inChunk)
+                continue; // no more than the chunk held
+            m_gathered.resize(window);
+            const std::size_t there = m_from.Peek(m_gathered.data(), window);
+            if (const std::size_t used = DescriptionInPlace(m_gathered.data(), there))
+            {
+                m_from.Skip(used);
+                return true;
+            }
+            if (there < window)
+                return false; // the message ends before
+        }
+        return false;
     }
     std::size_t DescriptionInPlace(const std::uint8_t* at, std::size_t there)
     {
@@ -296,6 +325,8 @@ private:
     const std::string& m_uid;
     const bool m_remove;
     std::string m_text, m_name;
+    std::vector<std::uint8_t> m_gathered;
+    std::size_t m_inChunk = 0; // the bytes the chunk held at the description
 };
 } // namespace
 

@@ -772,6 +772,19 @@ TEST(LinkProtocol, ACopiedNodeHasTheBytesOfTheNodeReadTaggedAndWritten)
                  n.Head("Deep", 0).Children(1);
              n.Head("Deep", 0).Children(0);
          }},
+        {"descriptions over the ends of chunks, the largest beyond what is gathered",
+         [&](NodeBytes& n)
+         {
+             n.Head("Group", 0).Children(6);
+             for (const std::size_t count : {std::size_t(1), std::size_t(700), std::size_t(4000)})
+             {
+                 n.Head("Points" + std::to_string(count), 2)
+                     .Static("P", MultiValue::OfPoints(std::vector<uniPoint3D>(count)))
+                     .Keys("T", {0, 1, 2})
+                     .Children(0);
+                 every(n.Head("Every", 9)).Children(0);
+             }
+         }},
         {"names at the edges of the tag, children under a tagged parent",
          [&](NodeBytes& n)
          {
@@ -796,10 +809,11 @@ TEST(LinkProtocol, ACopiedNodeHasTheBytesOfTheNodeReadTaggedAndWritten)
             node.items.Rewind();
             std::vector<std::uint8_t> bytes(node.items.Size());
             node.items.ReadRaw(bytes.data(), bytes.size());
-            // In one chunk the descriptions are copied in place, in small
-            // ones item by item.
-            // ones item by item; read whole, or while its chunks come.
-            for (const std::size_t piece : {bytes.size() + 1, std::size_t(5)})
+            // In one chunk the descriptions are copied in place, over the
+            // ends of chunks gathered, and past what is gathered item by
+            // item; read whole, or while its chunks come.
+            for (const std::size_t piece :
+                 {bytes.size() + 1, std::size_t(5), std::size_t(333), std::size_t(16384)})
                 for (const bool arriving : {false, true})
                 {
                     SCOPED_TRACE(testing::Message()

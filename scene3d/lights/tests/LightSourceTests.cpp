@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -105,6 +107,17 @@ TEST(LightSource, LightModelAgainstItsFormulas)
         const Vector3D mirror = 2 * (c.n & (L / len)) * c.n - L / len;
         EXPECT_NEAR(light.cos_light(c.point, c.n), cl, 1e-12);
         EXPECT_NEAR(light.cos_specular(c.point, c.n, c.v), mirror & c.v, 1e-12);
+        // A row's directions are each point's.
+        PositionalLight plain(c.light, GFColor(1, 1, 1), 1.0, c.parallel);
+        plain.powerOn(false);
+        const Vector3D row[] = {c.point, c.point + Vector3D(0.1, -3, 7), c.light, c.point * -2.5};
+        Vector3D towards[std::size(row)];
+        plain.directions_to_light(row, long(std::size(row)), towards);
+        for (size_t i = 0; i < std::size(row); ++i)
+        {
+            const Vector3D one = plain.direction_to_light(row[i]);
+            EXPECT_EQ(std::memcmp(&one, &towards[i], sizeof one), 0) << i;
+        }
 
         // Shadow factor s, opacity o: (1 - t) lit + t shadow, t = (1 - s) o.
         light.shadow_color = GFColor(0.0f, 0.2f, 0.4f);
@@ -120,6 +133,30 @@ TEST(LightSource, LightModelAgainstItsFormulas)
                 EXPECT_NEAR(got.green, (1 - t) * 0.8 * 0.5 + t * 0.5 * 0.2, 1e-6);
                 EXPECT_NEAR(got.blue, (1 - t) * 0.8 * 0.25 + t * 0.5 * 0.4, 1e-6);
             }
+        // A row mixes as each point alone, its renderer's shadows on or off,
+        // no map in use: a light's own factors still shadow it.
+        const Vector3D normals[] = {c.n, c.v, -c.n, c.n};
+        plain.shadow_color = light.shadow_color;
+        plain.shadow_intensity = 0.5;
+        plain.shadow_opacity = 0.5;
+        light.factor = 0.25;
+        const LightSource::ShadowMix own{light.color, light.shadow_color, 0.8f, 0.5f, 0.5f};
+        for (bool on : {true, false})
+        {
+            light.shadowOn(r, on);
+            plain.shadowOn(r, on);
+            GFColor lit[std::size(row)], mixed[std::size(row)];
+            plain.get_intensities(r, row, normals, long(std::size(row)), lit);
+            light.mix_shadows(r, row, normals, long(std::size(row)), own, mixed, false);
+            for (size_t i = 0; i < std::size(row); ++i)
+            {
+                const GFColor one = plain.get_intensity(r, row[i], normals[i]);
+                EXPECT_EQ(std::memcmp(&one, &lit[i], sizeof one), 0) << i << on;
+                const GFColor shadowed = light.get_intensity(r, row[i], normals[i]);
+                EXPECT_EQ(std::memcmp(&shadowed, &mixed[i], sizeof one), 0) << i << on;
+            }
+        }
+        light.shadowOn(r, true);
         // With the renderer's shadows off the maps are not asked.
         light.factor = 0.0;
         light.shadowOn(r, false);

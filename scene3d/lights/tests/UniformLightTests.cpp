@@ -298,11 +298,15 @@ TEST(UniformLight, ARowOfShadowedPointsIsLitAsEachPointAlone)
         light->shadowOn(unshadowed, false);
         std::vector<GFColor> row(points.size());
         light->get_intensities(r, points.data(), normals.data(), long(points.size()), row.data());
+        std::vector<Vector3D> towards(points.size());
+        light->directions_to_light(points.data(), long(points.size()), towards.data());
         long shaded = 0;
         for (size_t i = 0; i < points.size(); ++i)
         {
             const GFColor one = light->get_intensity(r, points[i], normals[i]);
             ASSERT_EQ(std::memcmp(&one, &row[i], sizeof one), 0) << i;
+            const Vector3D to = light->direction_to_light(points[i]);
+            ASSERT_EQ(std::memcmp(&to, &towards[i], sizeof to), 0) << i;
             const GFColor open = light->get_intensity(unshadowed, points[i], normals[i]);
             shaded += std::memcmp(&one, &open, sizeof one) != 0;
         }

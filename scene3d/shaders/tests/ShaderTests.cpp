@@ -214,6 +214,10 @@ TEST(Shader, ARowRunsEachSampleThroughTheListsInTurn)
     Shader::InsertGlobalShader(new LoggingShader(0x1000, log));
     Shader material;
     material.insert(new LoggingShader(0x4000, log));
+    // Two shaders that do not shade samples apart: each sample through both.
+    Shader pair;
+    pair.insert(new LoggingShader(0x4000, log));
+    pair.insert(new LoggingShader(0x5000, log));
     ShaderPlainRenderer r;
     SurfaceLocalParameters a, b, c;
     SurfaceLocalParameters* row[] = {&a, &b, &c};
@@ -226,6 +230,7 @@ TEST(Shader, ARowRunsEachSampleThroughTheListsInTurn)
     } cases[] = {
         {&material, true, each},
         {&material, false, {0x4000}},
+        {&pair, false, {0x4000, 0x5000}},
         {nullptr, true, {0x1000, 0xA000}},
         {nullptr, false, {}},
         {Shader::GetPostprocessShaders(), true, {0x1000, 0xA000}},
@@ -762,6 +767,57 @@ TEST(PhongPhotometricShader, AgainstItsFormula)
     EXPECT_FALSE(phong.doit(s, r));
     EXPECT_EQ(s.output.color.red, 0.5f);
     PhongPhotometricShader::Enabled(true);
+}
+
+TEST(PhongPhotometricShader, NoHighlightTermGivesTheBitsOfTheWholeFormula)
+{
+    // ks +0 skips the highlight's power where it cannot be other than
+    // finite; ks -0 always works it out, and gives the same bits wherever
+    // the power is finite (a negative exponent of a cosine below 1 is not).
+    LightScope scope;
+    LightSource::Ambient(GFColor(0.2f, 0.3f, 0.1f));
+    ShaderPlainRenderer r;
+    PositionalLight sun(Vector3D(30, -40, 100), GFColor(1, 0.9f, 0.8f), 1.0, true);
+    PositionalLight lamp(Vector3D(-20, 30, 60), GFColor(0.6f, 0.3f, 0.2f), 1.0, false);
+    constexpr int kSide = 24;
+    std::vector<SurfaceLocalParameters> samples(kSide * kSide);
+    std::vector<SurfaceLocalParameters*> row;
+    const auto fill = [&]
+    {
+        for (int i = 0; i < kSide * kSide; ++i)
+        {
+            SurfaceLocalParameters& s = samples[size_t(i)];
+            const double a = (i % kSide) * 0.27 - 3.0, b = (i / kSide) * 0.13 - 1.5;
+            s.position = Vector3D(a * 7, b * 5, 0);
+            s.normal = Vector3D(std::sin(a) * std::cos(b), std::sin(b), std::cos(a) * std::cos(b));
+            s.eye_direction = Vector3D(0.1, -0.2, 1);
+            s.output.color = GFColor(0.8f, 0.5f, 0.3f);
+            s.output.opacity = 0.7f;
+            s.output.surface_id = i % 5 == 0 ? -3 : 3;
+        }
+    };
+    row.clear();
+    for (SurfaceLocalParameters& s : samples)
+        row.push_back(&s);
+    for (const float exponent : {0.0f, 1.0f, 10.0f, 64.0f, 64.5f, 2000.0f, -2.0f, -1e30f})
+        for (const bool old : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << exponent << (old ? ", old" : ""));
+            Shader::setOldSpecular(old);
+            std::vector<GFColor> colors[2];
+            for (const float ks : {0.0f, -0.0f})
+            {
+                fill();
+                PhongPhotometricShader phong(0.6f, 0.7f, ks, exponent);
+                phong.doit_row(row.data(), long(row.size()), r);
+                for (const SurfaceLocalParameters& s : samples)
+                    colors[std::signbit(ks)].push_back(s.output.color);
+            }
+            ASSERT_EQ(colors[0].size(), colors[1].size());
+            for (size_t i = 0; i < colors[0].size(); ++i)
+                ASSERT_EQ(std::memcmp(&colors[0][i], &colors[1][i], sizeof(GFColor)), 0) << i;
+        }
+    Shader::setOldSpecular(false);
 }
 
 TEST(StockShaders, ColourOpacityAndHSV)
