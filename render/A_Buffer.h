@@ -386,6 +386,11 @@ public:
     /// Resolves the pixel, backgrounds applied, into the picture and its
     /// near depth.
     void drawPixel(long x, long y);
+    /// Into `out` (when not null), the colour drawPixel would give the
+    /// pixel if it held an opaque sample of `c` at depth z alone, as the
+    /// picture then reads it back; false (nothing told, nothing changed)
+    /// unless the pixel holds nothing and no element waits in its column.
+    bool ResolveAlone(long x, long y, float z, const RGB_Color& c, RGB_Color* out);
 
     // The resolve.
     /// The colour of a pixel's list and, in `opacity`, how much it covers.

@@ -592,3 +592,28 @@ void A_Buffer::drawPixel(long x, long y)
     if (get_draw_surface())
         get_draw_surface()->put_pixel(x, y, rgb);
 }
+
+bool A_Buffer::ResolveAlone(long x, long y, float z, const RGB_Color& c, RGB_Color* out)
+{
+    if (!inImage(x, y) || getPixelInfo(x, y)->count != 0)
+        return false;
+    const AbstractImage::MapFormat format = get_format();
+    if (format != AbstractImage::RGBAlpha && format != AbstractImage::RGB)
+        return false;
+    if (m_caches && !m_caches->insertRings.empty() && m_caches->insertRings[size_t(x)].count > 0)
+        return false;
+    if (!out)
+        return true;
+    // The sample as PutPixel makes it, in a list of its own.
+    ABV_C* e = ABV_C::create(m_pmr, z, RGBA_Color(c.red, c.green, c.blue, 0));
+    ABV_C* list[1] = {e};
+    const pixelInfo alone{1, 1, list};
+    const pixelInfo* p = &alone;
+    {
+        ABG_Applier applied(this, x, y, p);
+        float opacity = 0.0f;
+        *out = RGB_Color(Look(p, x, y, opacity));
+    }
+    release(e);
+    return true;
+}

@@ -17,6 +17,12 @@ RGB_Color GRendererABufferInputOutput::get_color(int x, int y)
     return m_buffer->GetPixel(x + m_origin.x, y + m_origin.y);
 }
 
+bool GRendererABufferInputOutput::get_color_alone(int x, int y, float depth, const RGB_Color& c,
+                                                  RGB_Color* out)
+{
+    return m_buffer->ResolveAlone(long(x) + m_origin.x, long(y) + m_origin.y, depth, c, out);
+}
+
 float GRendererABufferInputOutput::get_depth(int x, int y)
 {
     return m_buffer->GetDepth(long(x) + m_origin.x, long(y) + m_origin.y,

@@ -16,6 +16,8 @@ public:
     ~GRendererABufferInputOutput() override;
 
     RGB_Color get_color(int x, int y) override;
+    /// The buffer's resolve of the sample alone (A_Buffer::ResolveAlone).
+    bool get_color_alone(int x, int y, float depth, const RGB_Color& c, RGB_Color* out) override;
     /// In this sink's depth mode.
     float get_depth(int x, int y) override;
     void set_color(int x, int y, const RGB_Color& c) override;

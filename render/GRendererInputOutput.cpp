@@ -52,6 +52,11 @@ RGBA_Color GRendererInputOutput::get_alpha_color(int, int)
     return RGBA_Color(0, 0, 0, 0);
 }
 
+bool GRendererInputOutput::get_color_alone(int, int, float, const RGB_Color&, RGB_Color*)
+{
+    return false;
+}
+
 float GRendererInputOutput::get_depth(int, int)
 {
     return kLargestDepth;

@@ -38,6 +38,12 @@ public:
     virtual void update_view();
     virtual RGB_Color get_color(int x, int y);
     virtual RGBA_Color get_alpha_color(int x, int y);
+    /// Into `out` (when not null), what get_color would read once an opaque
+    /// sample of `c` at `depth` were put at the pixel and drawn, where that
+    /// sample alone decides it (an A-buffer's pixel that holds nothing);
+    /// false (nothing told) where it does not or the sink cannot tell it
+    /// without writing.
+    virtual bool get_color_alone(int x, int y, float depth, const RGB_Color& c, RGB_Color* out);
     /// The largest float in the base.
     virtual float get_depth(int x, int y);
     virtual void set_color(int x, int y, const RGB_Color& c);

@@ -801,3 +801,66 @@ TEST(ABufferResolve, AFilterJoiningTheAtmosphereActsFromTheNextResolve)
         EXPECT_EQ(o2, o0);
     }
 }
+
+// A pixel that holds nothing tells what an opaque sample put there alone
+// shows once drawn, through the atmosphere, to the bits the picture gets;
+// a pixel that holds something, or whose column has an element waiting, is
+// not told, and asking changes nothing.
+TEST(ABufferResolve, ASampleAloneResolvesAsPutAndDrawn)
+{
+    class DepthFog : public ABF
+    {
+    public:
+        DepthFog() { Disable(false); }
+        void modify(FilterLocalParameters& p) const override
+        {
+            const float f = 1.0f / (1.0f + p.output.distance * 0.001f + float(p.output.x) * 0.01f);
+            p.output.color = p.output.color * f + GFColor(0.3f, 0.4f, 0.5f) * (1.0f - f);
+        }
+    };
+    DepthFog fog;
+    ABS_F::the_atmosfere->second_filters.insert(&fog);
+    constexpr long W = 8, H = 40;
+    A_Buffer drawn(W, H), asked(W, H);
+    for (A_Buffer* a : {&drawn, &asked})
+    {
+        a->FillBuffer(RGB_Color(9, 9, 9), A_Buffer::FarDepth);
+        a->initCaches();
+    }
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_real_distribution<float> depth(1.0f, 2e6f);
+    int told = 0;
+    for (long y = 0; y < H; ++y)
+        for (long x = 0; x < W; ++x)
+        {
+            const RGB_Color c(byte(random), byte(random), byte(random));
+            const float z = depth(random);
+            RGB_Color alone;
+            ASSERT_TRUE(asked.ResolveAlone(x, y, z, c, nullptr));
+            ASSERT_TRUE(asked.ResolveAlone(x, y, z, c, &alone));
+            EXPECT_EQ(asked.getPixelInfo(x, y)->count, 0);
+            drawn.PutPixel(x, y, z, c);
+            drawn.flushCaches(x, x);
+            const RGB_Color put = drawn.GetPixel(x, y);
+            EXPECT_EQ(alone.red, put.red) << x << "," << y;
+            EXPECT_EQ(alone.green, put.green) << x << "," << y;
+            EXPECT_EQ(alone.blue, put.blue) << x << "," << y;
+            told += alone.red != 9 || alone.green != 9 || alone.blue != 9;
+            RGB_Color again;
+            EXPECT_FALSE(drawn.ResolveAlone(x, y, z, c, &again));
+        }
+    EXPECT_GT(told, W * H / 2);
+    // An element waiting in a column's insertion cache: no pixel of the
+    // column is told.
+    A_Buffer waiting(2, 2);
+    waiting.initCaches();
+    waiting.PutPixel(0, 1, 5.0f, RGB_Color(1, 2, 3));
+    waiting.PutAAPixel(0, 1, 6.0f, kRed, 0.5f, 6.0f, 6.0f, 1.0f, ~0u, 3);
+    RGB_Color out;
+    EXPECT_EQ(waiting.getPixelInfo(0, 1)->count, 1);
+    EXPECT_FALSE(waiting.ResolveAlone(0, 0, 1.0f, RGB_Color(1, 2, 3), &out));
+    EXPECT_TRUE(waiting.ResolveAlone(1, 0, 1.0f, RGB_Color(1, 2, 3), &out));
+    EXPECT_FALSE(waiting.ResolveAlone(2, 0, 1.0f, RGB_Color(1, 2, 3), &out));
+    ABS_F::the_atmosfere->second_filters.remove_all();
+}

@@ -8,6 +8,7 @@
 #include "math/Matrix3D.h"
 #include "math/Projector.h"
 #include "render/GRenderer.h"
+#include "render/GRendererInputOutput.h"
 #include "render/RenderingQueue.h"
 #include "scene3d/G3D_RQElement.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
@@ -443,7 +444,7 @@ void NewSkyWithClouds::draw_sky_only(GRenderer& r)
             return;
         }
         const Vector3D E = GetEyesWrld(r);
-        RGB_Color carry = horizon_color();
+        RGB_Color previous = horizon_color();
         int hint = 0;
         for (long y = 0; y < H; ++y)
         {
@@ -452,17 +453,13 @@ void NewSkyWithClouds::draw_sky_only(GRenderer& r)
             if (r.interrupted())
                 break;
             RowRuns runs(r, y, depth);
-            RGB_Color previous = carry;
             for (long x = 0; x < W; ++x)
             {
-                RGB_Color c = previous;
-                const bool found =
-                    gradient_color(weight(r.pixelToLocal(int32_t(x), int32_t(y)) - E), hint, c);
+                bool found = false;
+                const RGB_Color c = plain_sky_color(r, E, x, y, hint, previous, found);
                 runs.add(x, c, !found);
-                previous = c;
             }
             runs.flush(W - 1);
-            carry = previous;
             progress.info(double(y) / double(H));
         }
     }
@@ -472,10 +469,44 @@ void NewSkyWithClouds::draw_sky_only(GRenderer& r)
         draw_stars(r);
 }
 
+RGB_Color NewSkyWithClouds::plain_sky_color(GRenderer& r, const Vector3D& eye, long x, long y,
+                                            int& hint, RGB_Color& previous, bool& found)
+{
+    RGB_Color c = previous;
+    found = gradient_color(weight(r.pixelToLocal(int32_t(x), int32_t(y)) - eye), hint, c);
+    previous = c;
+    return c;
+}
+
+bool NewSkyWithClouds::sky_resolves_alone(GRenderer& r) const
+{
+    GRendererInputOutput* io = r.getIO();
+    if (!io || !sky_draw_state || stars_draw_state || r.getProjectorInfo().getRasterAngle() < 1e-12)
+        return false;
+    const long W = r.raster_width(), H = r.raster_height();
+    const float depth = clouds_depth + 1.0f;
+    const RGB_Color any;
+    for (long y = 0; y < H; ++y)
+    {
+        if (!r.get_field_info().row_in_field(y))
+            continue;
+        for (long x = 0; x < W; ++x)
+            if (!io->get_color_alone(int(x), int(y), depth, any, nullptr) ||
+                !io->get_color_alone(int(x), int(y), clouds_depth, any, nullptr))
+                return false;
+    }
+    return true;
+}
+
 void NewSkyWithClouds::draw_clouds(GRenderer& r)
 {
-    draw_sky_only(r);
-    if (r.interrupted())
+    const OrderedColorCollection* cloudColors = clouds.get_color_data();
+    // Where the plain sky's sample alone is told, the clouds read it
+    // without it being drawn first: their own samples replace it anyway.
+    const bool alone = cloudColors && cloudColors->getCount() > 0 && sky_resolves_alone(r);
+    if (!alone)
+        draw_sky_only(r);
+    if (r.interrupted() || !cloudColors || cloudColors->getCount() == 0)
         return;
     RenderingProgress progress(text(IDS_CLOUDS_DRAWING, "Drawing Clouds.  Done %2.1lf%%."), &r);
     const long W = r.raster_width(), H = r.raster_height();
@@ -485,10 +516,11 @@ void NewSkyWithClouds::draw_clouds(GRenderer& r)
     const double rc = clouds_radius;
     const double k = rc * rc - (Q & Q);
     const RGB_Color horizon = horizon_color();
-    const OrderedColorCollection* cloudColors = clouds.get_color_data();
-    if (!cloudColors || cloudColors->getCount() == 0)
-        return;
     const DeviationGradient gradient(*cloudColors);
+    GRendererInputOutput* io = r.getIO();
+    const float skyDepth = clouds_depth + 1.0f;
+    RGB_Color skyPrevious = horizon;
+    int skyHint = 0;
     const double tile = clouds_tile;
     for (long y = 0; y < H; ++y)
     {
@@ -502,12 +534,17 @@ void NewSkyWithClouds::draw_clouds(GRenderer& r)
         RowRuns runs(r, y, clouds_depth);
         for (long x = 0; x < W; ++x)
         {
+            bool found = false;
+            const RGB_Color sky =
+                alone ? plain_sky_color(r, E, x, y, skyHint, skyPrevious, found) : horizon;
             const Vector3D D = D0 + dx * double(x);
             const double w = weight(D);
             RGB_Color c = horizon;
             if (w > 1e-12)
             {
-                const RGB_Color b = r.getOldColor(x, y);
+                RGB_Color b;
+                if (!alone || !io->get_color_alone(int(x), int(y), skyDepth, sky, &b))
+                    b = r.getOldColor(x, y);
                 c = b;
                 const double qd = Q & D, dd = D & D;
                 const double s = (std::sqrt(qd * qd + dd * k) - qd) / dd;

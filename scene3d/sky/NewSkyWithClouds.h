@@ -159,6 +159,16 @@ private:
     /// The colour draw_sky_only gives a pixel of this renderer (also
     /// beyond its raster).
     std::function<RGB_Color(long, long)> background_of(GRenderer& r);
+    /// The colour draw_sky_only gives pixel (x, y) in its walk over the
+    /// rows: the gradient's, else `previous` (the pixel before it), which
+    /// then becomes this one's; `found` tells which.
+    RGB_Color plain_sky_color(GRenderer& r, const Vector3D& eye, long x, long y, int& hint,
+                              RGB_Color& previous, bool& found);
+    /// Whether the sink tells, at every pixel the clouds draw, what the
+    /// plain sky's sample alone would show there and the clouds' sample
+    /// alone would then be written, so that the clouds need not draw the
+    /// plain sky first.
+    bool sky_resolves_alone(GRenderer& r) const;
     void draw_star(StarCanvas& canvas, const GPoint& pixel, int size, const HSV_Color& color,
                    double mix);
     /// A text of the library's string table, or the fallback.

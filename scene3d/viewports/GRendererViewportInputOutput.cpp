@@ -168,6 +168,20 @@ RGBA_Color GRendererViewportInputOutput::get_alpha_color(int x, int y)
     return m_picture->get_rgba(x, y);
 }
 
+bool GRendererViewportInputOutput::get_color_alone(int x, int y, float depth, const RGB_Color& c,
+                                                   RGB_Color* out)
+{
+    const int X = x + m_origin.x, Y = y + m_origin.y;
+    // The sky's samples go into the A-buffer that is the picture, as put.
+    if (!m_abSink || m_xor || m_picture != static_cast<PixelMap*>(m_abuffer) ||
+        m_depth != static_cast<Z_Buffer*>(m_abuffer) || !m_picture->contains(X, Y))
+        return false;
+    if (in_strip())
+        return own_column(X) && m_abSink->get_color_alone(x, y, depth, c, out);
+    GSingleLock lock(m_lock);
+    return m_abSink->get_color_alone(x, y, depth, c, out);
+}
+
 float GRendererViewportInputOutput::get_depth(int x, int y)
 {
     if (!m_depth)

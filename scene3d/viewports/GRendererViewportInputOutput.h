@@ -65,6 +65,8 @@ public:
     void update_view() override;
     RGB_Color get_color(int x, int y) override;
     RGBA_Color get_alpha_color(int x, int y) override;
+    /// Through the A-buffer's sink when the picture is the A-buffer.
+    bool get_color_alone(int x, int y, float depth, const RGB_Color& c, RGB_Color* out) override;
     /// The largest float without a depth buffer.
     float get_depth(int x, int y) override;
     void set_color(int x, int y, const RGB_Color& c) override;
