@@ -1,7 +1,6 @@
-// The libraries the platform opens when first asked for, seen from a program
-// that links the platform alone: Mesa (with its LLVM) and GLU are mapped by
-// the first OpenGL context and SDL by the first window shown on a display,
-// never before, and they work then (GLU's own OpenGL calls reach Mesa).
+// The libraries of a program of the platform and OpenGL alone: SDL is mapped by
+// the first window shown on a display, never before, and never by drawing
+// with OpenGL, whose GLU calls reach Mesa.
 #include <gtest/gtest.h>
 
 #include "platform/program/DisplayStage.h"
@@ -10,13 +9,13 @@
 
 #include <string>
 
-TEST(LibrariesOnDemand, MesaAndGluComeWithTheFirstContextAndDraw)
+TEST(LibrariesOnDemand, OpenGLDrawsThroughGluWithoutSdl)
 {
     std::string said;
     ASSERT_TRUE(mrvtest::RunCommand(std::string(MRV_LIBRARIES_PEER) + " opengl", &said)) << said;
-    EXPECT_EQ(said, "start mesa=0 llvm=0 glu=0 sdl=0\n"
+    EXPECT_EQ(said, "start mesa=1 llvm=1 glu=1 sdl=0\n"
                     // As OpenGL answers without a current context.
-                    "without a context error=0 list=0 current=0 mesa=0\n"
+                    "without a context error=0 list=0 current=0 mesa=1\n"
                     "projected 1 6 3 0.5\n"
                     // The texture's green: GLU's levels reached Mesa.
                     "mipmaps 0 pixel 00ff00 error=0\n"
@@ -30,6 +29,6 @@ TEST(LibrariesOnDemand, SdlComesWithTheFirstWindowShownOnADisplay)
         MRV_SKIP_UNLESS_CI(stage.skip);
     mrvtest::ScriptedApp peer(stage.x(), {MRV_LIBRARIES_PEER, "window"});
     ASSERT_TRUE(peer.started());
-    EXPECT_EQ(peer.waitForLine("shown "), "shown flushed=1 headless=0 mesa=0 llvm=0 glu=0 sdl=1")
+    EXPECT_EQ(peer.waitForLine("shown "), "shown flushed=1 headless=0 mesa=1 llvm=1 glu=1 sdl=1")
         << peer.said();
 }

@@ -1,5 +1,5 @@
-// A program that links the platform alone, for the tests of the libraries
-// the platform opens when first asked for:
+// A program of the platform and OpenGL alone, for the tests of the libraries
+// it maps and when:
 //
 //   platform_libraries_peer opengl
 //       headless whatever the environment, prints which of Mesa, LLVM, GLU and SDL are mapped at
