@@ -277,7 +277,7 @@ bool Camera::save_bitmaps(const PixelMap& given, const CameraOutputFormatList& l
         !m_alpha_channel && AbstractImage::Layout(given.get_format()) == AbstractImage::RGBAlpha;
     const bool several = m_film_mode && m_parts_x * m_parts_y > 1;
     // A whole frame's files may be written later, from a copy of the
-    // picture as drawn; parts go in at once.
+    // picture as drawn; a frame in tiles goes in at once.
     const bool deferred = !several && PictureGate::Deferring();
     std::unique_ptr<PixelMap> opaque;
     if (opaqueOnly && !deferred)
