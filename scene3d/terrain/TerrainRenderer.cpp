@@ -1209,7 +1209,7 @@ uint8_t TerrainRenderer::decision(int i, int j, int d)
         return bounded_decision(i, j, d, BoundsLevel(d), NodeOrder(i, j, d));
     if (m_marks->get(i, j) & kDecided)
         return m_d2->get(i, j);
-    return decide(i, j, d, nullptr, 0, 0);
+    return decide(i, j, d, nullptr, 0, 0, -1);
 }
 
 inline uint8_t TerrainRenderer::bounded_decision(int i, int j, int d, size_t level, size_t order)
@@ -1219,40 +1219,42 @@ inline uint8_t TerrainRenderer::bounded_decision(int i, int j, int d, size_t lev
         return uint8_t(w);
     if (w == 0)
         m_touched.push_back(&w);
-    return decide(i, j, d, &w, level, order);
-}
-
-uint8_t TerrainRenderer::decide(int i, int j, int d, uint32_t* word, size_t level, size_t order)
-{
     // The smaller nodes a decision here depends on lie in the 3 x 3 block
     // of this level's squares around it: calm, every one keeps 255.
+    double nearest2 = -1;
+    if (m_focus_distance >= 0 &&
+        calm_block(i, j, d, level, m_block_levels[level][order], false, nearest2))
+    {
+        w |= kNodeKnown | 255u;
+        return 255;
+    }
+    return decide(i, j, d, &w, level, order, nearest2);
+}
+
+uint8_t TerrainRenderer::decide(int i, int j, int d, uint32_t* word, size_t level, size_t order,
+                                double nearest2)
+{
     const TerrainLODBounds::Block* block =
         word && m_focus_distance >= 0 ? &m_block_levels[level][order] : nullptr;
-    uint8_t q = 255;
-    double nearest2 = -1;
-    if (!(block && calm_block(i, j, d, level, *block, false, nearest2)))
-    {
-        // Refined on its own, it is refined whatever the nodes below.
-        const double v =
-            decision_value(i, j, d, 2 * d, word ? &m_own_levels[level][order] : nullptr);
-        q = Quantise(v);
-        uint8_t low = 255;
-        // Calm below, the nodes lowering its edge midpoints all keep 255.
-        if (q > 0 && d >= 2 && !(block && calm_block(i, j, d, level, *block, true, nearest2)))
-            for (const auto& [x, y] : {std::pair{i, j - d}, {i, j + d}, {i - d, j}, {i + d, j}})
+    // Refined on its own, it is refined whatever the nodes below.
+    const double v = decision_value(i, j, d, 2 * d, word ? &m_own_levels[level][order] : nullptr);
+    uint8_t q = Quantise(v);
+    uint8_t low = 255;
+    // Calm below, the nodes lowering its edge midpoints all keep 255.
+    if (q > 0 && d >= 2 && !(block && calm_block(i, j, d, level, *block, true, nearest2)))
+        for (const auto& [x, y] : {std::pair{i, j - d}, {i, j + d}, {i - d, j}, {i + d, j}})
+        {
+            low = std::min(low, corner_low(x, y, d));
+            // A neighbour below is refined: so is this node.
+            if (low <= kLargestRefined)
             {
-                low = std::min(low, corner_low(x, y, d));
-                // A neighbour below is refined: so is this node.
-                if (low <= kLargestRefined)
-                {
-                    q = 0;
-                    break;
-                }
+                q = 0;
+                break;
             }
-        // Decode(low) is below 2 for every entry but 255.
-        if (q > 0 && low < 255)
-            q = Quantise(v * (Decode(low) - 1));
-    }
+        }
+    // Decode(low) is below 2 for every entry but 255.
+    if (q > 0 && low < 255)
+        q = Quantise(v * (Decode(low) - 1));
     return keep_entry(word, kNodeKnown | q, i, j, q);
 }
 

@@ -268,8 +268,10 @@ private:
     /// at place `order` of its level `level`.
     uint8_t bounded_decision(int i, int j, int d, size_t level, size_t order);
     /// Makes the entry of a node not yet decided; `word` its word, if it has
-    /// one, at place `order` of the bounds' level `level`.
-    uint8_t decide(int i, int j, int d, uint32_t* word, size_t level, size_t order);
+    /// one, at place `order` of the bounds' level `level`, its block found
+    /// not calm (`nearest2` as calm_block left it).
+    uint8_t decide(int i, int j, int d, uint32_t* word, size_t level, size_t order,
+                   double nearest2);
     /// calc_decision_variable with the node's own error and centre height
     /// from the bounds (null: from the heights).
     double decision_value(int i, int j, int d, int w, const TerrainLODBounds::Own* own);
