@@ -1212,7 +1212,9 @@ uint8_t TerrainRenderer::decision(int i, int j, int d)
     return decide(i, j, d, nullptr, 0, 0, -1);
 }
 
-inline uint8_t TerrainRenderer::bounded_decision(int i, int j, int d, size_t level, size_t order)
+// In line where asked: most nodes asked are known or calm, and no call is made for them.
+[[gnu::always_inline]] inline uint8_t TerrainRenderer::bounded_decision(int i, int j, int d,
+                                                                        size_t level, size_t order)
 {
     uint32_t& w = m_word_levels[level][order];
     if (w & kNodeKnown)
@@ -1298,7 +1300,8 @@ uint8_t TerrainRenderer::corner_low(int x, int y, int d)
         // They are children of the node whose word holds the point and of
         // its neighbour below or to the left, whose place in Z order is one
         // step back along that axis (wrapping as the level's side does).
-        const uint32_t xs = SpreadBits(uint32_t(m_size / (2 * d) - 1)), ys = xs << 1;
+        const int side = m_size >> (std::countr_zero(unsigned(d)) + 1); // m_size / (2 d)
+        const uint32_t xs = SpreadBits(uint32_t(side - 1)), ys = xs << 1;
         const size_t z = order;
         const size_t back =
             bottom ? (((z & ys) - 2) & ys) | (z & xs) : (((z & xs) - 1) & xs) | (z & ys);
