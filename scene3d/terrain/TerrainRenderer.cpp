@@ -1516,13 +1516,13 @@ void TerrainRenderer::fan_centre(int i, int j, int d, int diagonal, int q)
         morph_emit(i, j, d, i + d, j - d, i - d, j + d, q, 254);
 }
 
-void TerrainRenderer::make_fans(int i, int j, int d, int diagonal)
+bool TerrainRenderer::make_fans(int i, int j, int d, int diagonal)
 {
     const int q = QT(i, j);
     if (q == 0 || q == 255 || m_renderer->interrupted())
     {
         m_node_done += SubtreeNodes(d);
-        return;
+        return q != 0;
     }
     ++m_node_done;
     const int h = d / 2;
@@ -1531,14 +1531,10 @@ void TerrainRenderer::make_fans(int i, int j, int d, int diagonal)
     bool child[4] = {false, false, false, false};
     if (d >= 2)
     {
-        make_fans(i - h, j - h, h, 1);
-        make_fans(i + h, j - h, h, 0);
-        make_fans(i - h, j + h, h, 0);
-        make_fans(i + h, j + h, h, 1);
-        child[0] = refined(i - h, j - h);
-        child[1] = refined(i + h, j - h);
-        child[2] = refined(i - h, j + h);
-        child[3] = refined(i + h, j + h);
+        child[0] = make_fans(i - h, j - h, h, 1);
+        child[1] = make_fans(i + h, j - h, h, 0);
+        child[2] = make_fans(i - h, j + h, h, 0);
+        child[3] = make_fans(i + h, j + h, h, 1);
     }
     fan_centre(i, j, d, diagonal, q);
     struct Edge
@@ -1630,6 +1626,7 @@ void TerrainRenderer::make_fans(int i, int j, int d, int diagonal)
             emit_fan();
         }
     }
+    return true;
 }
 
 void TerrainRenderer::emit(int i, int j, int d)

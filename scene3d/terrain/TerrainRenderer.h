@@ -235,7 +235,8 @@ protected:
     void morph_emit(int i, int j, int d, int i1, int j1, int i2, int j2, int q1, int q2);
     void emit_node(int i, int j, int d, int i1, int j1, int i2, int j2, float morph);
     void emit_fan();
-    void make_fans(int i, int j, int d, int diagonal);
+    /// The fans of the node and below it; whether the node is refined.
+    bool make_fans(int i, int j, int d, int diagonal);
     void render_wireframe(Node& a, Node& b, Node& c);
 
 private:
