@@ -333,7 +333,7 @@ std::size_t DescriptionStorage::Parse(SceneObjectParamBlock& to, const std::uint
             held = held || Holds(key->second);
         }
     }
-    to.m_plain = !held;
+    to.m_plain.store(!held, std::memory_order_relaxed);
     return std::size_t(c.p - at);
 }
 
@@ -385,7 +385,7 @@ void DescriptionStorage::Copy(SceneObjectParamBlock& to, const SceneObjectParamB
             }
         }
     }
-    to.m_plain = !held;
+    to.m_plain.store(!held, std::memory_order_relaxed);
 }
 
 std::size_t DescriptionStorage::EncodeWithin(const SceneObjectParamBlock& block, std::uint8_t* at,

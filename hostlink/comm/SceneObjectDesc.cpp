@@ -495,7 +495,8 @@ void SceneObjectParamBlock::Take(SceneObjectParamBlock& other)
     m_entries = std::exchange(other.m_entries, nullptr);
     m_size = std::exchange(other.m_size, 0);
     m_capacity = std::exchange(other.m_capacity, 0);
-    m_plain = std::exchange(other.m_plain, false);
+    m_plain.store(other.m_plain.exchange(false, std::memory_order_relaxed),
+                  std::memory_order_relaxed);
     m_arena = std::move(other.m_arena);
     // The parameters stay where they lie; their keys now belong here.
     for (std::uint32_t i = 0; i < m_size; ++i)
@@ -506,11 +507,11 @@ void SceneObjectParamBlock::Destroy()
 {
     // The entries end with their storage: only the values' objects that
     // live on the heap or hold arrays are let go first.
-    if (!m_plain)
+    if (!m_plain.load(std::memory_order_relaxed))
         for (std::uint32_t i = 0; i < m_size; ++i)
             for (Key& key : m_entries[i]->second.m_values)
                 DescriptionStorage::Release(key.second);
-    m_plain = false;
+    m_plain.store(false, std::memory_order_relaxed);
     m_entries = nullptr;
     m_size = m_capacity = 0;
     m_arena.Free();
@@ -537,7 +538,7 @@ std::size_t SceneObjectParamBlock::LowerBound(std::string_view name) const
 
 SceneObjectParam& SceneObjectParamBlock::Entered(std::string_view name)
 {
-    m_plain = false;
+    m_plain.store(false, std::memory_order_relaxed);
     const std::size_t at = LowerBound(name);
     if (at < m_size && m_entries[at]->first == name)
         return m_entries[at]->second;
@@ -585,7 +586,7 @@ SceneObjectParam* SceneObjectParamBlock::Lookup(std::string_view name) const
 SceneObjectParam* SceneObjectParamBlock::Find(std::string_view name)
 {
     // What is handed out may be changed.
-    m_plain = false;
+    m_plain.store(false, std::memory_order_relaxed);
     return Lookup(name);
 }
 
@@ -596,7 +597,7 @@ const SceneObjectParam* SceneObjectParamBlock::Find(std::string_view name) const
 
 SceneObjectParam& SceneObjectParamBlock::Param(std::string_view name)
 {
-    m_plain = false;
+    m_plain.store(false, std::memory_order_relaxed);
     return const_cast<SceneObjectParam&>(std::as_const(*this).Param(name));
 }
 

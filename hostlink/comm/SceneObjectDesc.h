@@ -26,6 +26,7 @@
 
 #include "hostlink/comm/MultiValue.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -305,8 +306,9 @@ private:
     std::uint32_t m_size = 0, m_capacity = 0;
     /// Set by reading and copying where no value holds anything beyond the
     /// storage, and cleared by any access that may change a value: the
-    /// block then goes without a walk over its values.
-    bool m_plain = false;
+    /// block then goes without a walk over its values. Threads reading a
+    /// block through such an access may clear it at once.
+    std::atomic<bool> m_plain{false};
     ValueArena m_arena;
 };
 
