@@ -184,6 +184,8 @@ struct CellTree::Walker
     bool deformed;
     /// The widened view of the current software drawing (culling).
     const Projector* cull = nullptr;
+    /// A copy's root point, taken under the lock when it was checked.
+    const Vector3D* root_point = nullptr;
 };
 
 // A copy of the cells that one strip at a time draws while another draws
@@ -204,6 +206,7 @@ struct CellTree::CellCopy
     /// The rendering for which the copy was found the same as the cells.
     unsigned rendering = 0;
     bool busy = false;
+    Vector3D root_point;
     CellData state;
     CellData* last_drawn = nullptr;
     CellSuite* current_suite = nullptr;
@@ -693,7 +696,7 @@ void CellTree::begin_walk()
 {
     Walker& w = walker();
     w.interrupted = 0;
-    w.state.origin = w.state.apex = get_root_point();
+    w.state.origin = w.state.apex = w.root_point ? *w.root_point : get_root_point();
     w.state.cell = nullptr;
     w.state.tree = this;
     w.last_drawn = nullptr;
@@ -831,8 +834,9 @@ void CellTree::draw_copy(CellCopy& copy, GRenderer& renderer, RendererType type)
             m_copies->freed.notify_all();
         });
     showDrawingMessage(renderer.getIO() != nullptr);
-    Walker w{this, copy.root, copy.state, copy.last_drawn, copy.current_suite, copy.interrupted,
-             false};
+    Walker w{
+        this,  copy.root, copy.state,      copy.last_drawn, copy.current_suite, copy.interrupted,
+        false, nullptr,   &copy.root_point};
     draw_walk(w, renderer, type);
 }
 
@@ -877,6 +881,7 @@ void CellTree::check_copies(unsigned rendering)
         }
         if (c->root)
             CopyMeasures(*root, *c->root);
+        c->root_point = get_root_point();
     }
     {
         std::lock_guard<std::mutex> hold(copies.lock);
