@@ -222,6 +222,8 @@ struct CellTree::CellCopies
     /// copies are checked.
     std::condition_variable freed;
     int waiting = 0;
+    /// Counts what was freed, so that a waiter sees what freed meanwhile.
+    unsigned frees = 0;
     /// Copies wanted by strips that found the tree and every copy busy.
     int wanted = 0;
 
@@ -236,10 +238,12 @@ struct CellTree::CellCopies
             }
         return nullptr;
     }
+    /// After the tree's lock or a copy was given back, or copies checked.
     void wake()
     {
         {
             std::lock_guard<std::mutex> hold(lock);
+            ++frees;
         }
         freed.notify_all();
     }
@@ -795,18 +799,31 @@ void CellTree::draw_walk(Walker& w, GRenderer& renderer, RendererType type)
 CellTree::CellCopy* CellTree::turn_or_copy(unsigned rendering)
 {
     CellCopies& copies = *m_copies;
-    std::unique_lock<std::mutex> hold(copies.lock);
     bool counted = false;
+    const auto uncount = [&]
+    {
+        if (counted)
+            --copies.waiting;
+    };
     for (;;)
     {
-        // Only tried here, never waited for: the holder of the tree's lock
-        // takes this lock to check the copies.
+        unsigned seen = 0;
+        {
+            std::lock_guard<std::mutex> hold(copies.lock);
+            seen = copies.frees;
+        }
+        // Tried without the copies' lock held: the holder of the tree's
+        // lock takes that one to check the copies.
         if (lock.try_enter())
-            break;
+        {
+            std::lock_guard<std::mutex> hold(copies.lock);
+            uncount();
+            return nullptr;
+        }
+        std::unique_lock<std::mutex> hold(copies.lock);
         if (CellCopy* copy = copies.take(rendering))
         {
-            if (counted)
-                --copies.waiting;
+            uncount();
             return copy;
         }
         if (!counted)
@@ -815,11 +832,10 @@ CellTree::CellCopy* CellTree::turn_or_copy(unsigned rendering)
             ++copies.waiting;
             copies.wanted = std::max(copies.wanted, copies.waiting);
         }
-        copies.freed.wait_for(hold, kLookAgain);
+        // Nothing freed since the tree was tried: wait until something is.
+        if (copies.frees == seen)
+            copies.freed.wait_for(hold, kLookAgain);
     }
-    if (counted)
-        --copies.waiting;
-    return nullptr;
 }
 
 void CellTree::draw_copy(CellCopy& copy, GRenderer& renderer, RendererType type)
@@ -830,6 +846,7 @@ void CellTree::draw_copy(CellCopy& copy, GRenderer& renderer, RendererType type)
             {
                 std::lock_guard<std::mutex> hold(m_copies->lock);
                 copy.busy = false;
+                ++m_copies->frees;
             }
             m_copies->freed.notify_all();
         });
@@ -893,6 +910,7 @@ void CellTree::check_copies(unsigned rendering)
         for (auto& c : made)
             if (c->root)
                 copies.list.push_back(std::move(c));
+        ++copies.frees;
     }
     copies.freed.notify_all();
 }
