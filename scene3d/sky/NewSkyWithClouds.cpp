@@ -539,20 +539,28 @@ bool NewSkyWithClouds::sky_resolves_alone(GRenderer& r) const
     const float depth = clouds_depth + 1.0f;
     const RGB_Color any;
     const GPoint& origin = io->get_origin();
+    bool columnsAsked = false;
     for (long y = 0; y < H && W > 0; ++y)
     {
         if (!r.get_field_info().row_in_field(y))
             continue;
         // A sink tells a pixel alone in its A-buffer, at its origin, over
         // a span of columns (the picture's, its strip's): told at a row's
-        // two ends, the row's pixels between are asked of the buffer itself.
+        // two ends, the row's pixels between are asked of the buffer itself,
+        // and once a column is asked (no element waits in it), a pixel of a
+        // later row is told where it holds nothing.
         for (const long x : {0L, W - 1})
             if (!io->get_color_alone(int(x), int(y), depth, any, nullptr) ||
                 !io->get_color_alone(int(x), int(y), clouds_depth, any, nullptr))
                 return false;
         for (long x = 1; x < W - 1; ++x)
-            if (!buffer->ResolveAlone(x + origin.x, y + origin.y, depth, any, nullptr))
+        {
+            const long X = x + origin.x, Y = y + origin.y;
+            if (columnsAsked ? A_Buffer::getCount(buffer->getPixelInfo(X, Y)) != 0
+                             : !buffer->ResolveAlone(X, Y, depth, any, nullptr))
                 return false;
+        }
+        columnsAsked = true;
     }
     return true;
 }
