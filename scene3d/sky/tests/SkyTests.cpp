@@ -35,17 +35,25 @@ class PlainRenderer : public GRenderer
 {
 };
 
-/// A level perspective view from (0, 0, height) looking along +y.
-ProjectorInfo LevelView(int w, int h, double height, double pitch = 0.0)
+/// A perspective view from (0, 0, height) looking along +y, pitched up and
+/// rolled about its direction (rows then cross the horizon).
+ProjectorInfo RolledView(int w, int h, double height, double pitch, double roll)
 {
     const Vector3D dir(0, std::cos(pitch), std::sin(pitch));
-    const Vector3D up(0, -std::sin(pitch), std::cos(pitch));
+    const Vector3D level(0, -std::sin(pitch), std::cos(pitch)), side(1, 0, 0);
+    const Vector3D up = level * std::cos(roll) + side * std::sin(roll);
     const double f = 1.0, half = std::tan(0.5) * f;
     GViewportInfo v(
         GViewportPlaneInfo(Vector3D(0, 0, height) + dir * f, dir * -1.0, up),
         GViewportWindowInfo(Vector2D(-half * w / h, -half), Vector2D(2 * half * w / h, 2 * half)),
         1, float(f));
     return ProjectorInfo(v, GPoint(w, h));
+}
+
+/// The same, level.
+ProjectorInfo LevelView(int w, int h, double height, double pitch = 0.0)
+{
+    return RolledView(w, h, height, pitch, 0.0);
 }
 
 struct Canvas
@@ -78,21 +86,6 @@ GFColor ModelGradient(const Vector3D& d, double horCos, double mix, const GFColo
     return GFColor(horizon.red * float(1 - w) + zenith.red * float(w),
                    horizon.green * float(1 - w) + zenith.green * float(w),
                    horizon.blue * float(1 - w) + zenith.blue * float(w));
-}
-
-/// A view from (0, 0, height) pitched up and rolled about its direction, so
-/// that rows cross the horizon.
-ProjectorInfo RolledView(int w, int h, double height, double pitch, double roll)
-{
-    const Vector3D dir(0, std::cos(pitch), std::sin(pitch));
-    const Vector3D level(0, -std::sin(pitch), std::cos(pitch)), side(1, 0, 0);
-    const Vector3D up = level * std::cos(roll) + side * std::sin(roll);
-    const double f = 1.0, half = std::tan(0.5) * f;
-    GViewportInfo v(
-        GViewportPlaneInfo(Vector3D(0, 0, height) + dir * f, dir * -1.0, up),
-        GViewportWindowInfo(Vector2D(-half * w / h, -half), Vector2D(2 * half * w / h, 2 * half)),
-        1, float(f));
-    return ProjectorInfo(v, GPoint(w, h));
 }
 
 /// A renderer over an A-buffer with its rings, a pixel of which may hold an
