@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <string_view>
 #include <system_error>
 
 namespace
@@ -74,24 +74,44 @@ std::string PluginVerdicts::DefaultFile()
 
 void PluginVerdicts::read()
 {
-    std::ifstream in(m_file);
-    for (std::string line; std::getline(in, line);)
+    // The whole file at once, its lines and fields cut in place: the file
+    // holds a line for every plug-in of every program folder run.
+    std::ifstream in(m_file, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    constexpr size_t kFields = 6;
+    for (size_t start = 0; start < text.size();)
     {
-        std::vector<std::string> fields;
-        std::istringstream split(line);
-        for (std::string field; std::getline(split, field, kSeparator);)
-            fields.push_back(field);
-        if (fields.size() == 5)
-            fields.emplace_back(); // an empty text
-        if (fields.size() != 6 || (fields[4] != "0" && fields[4] != "1"))
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        // As getline cuts fields: an empty last one is no field.
+        std::string_view fields[kFields + 1];
+        size_t count = 0;
+        for (size_t at = 0; count <= kFields;)
+        {
+            const size_t tab = line.find(kSeparator, at);
+            if (tab == std::string_view::npos)
+            {
+                if (at < line.size())
+                    fields[count++] = line.substr(at);
+                break;
+            }
+            fields[count++] = line.substr(at, tab - at);
+            at = tab + 1;
+        }
+        if (count == kFields - 1)
+            fields[count++] = std::string_view(); // an empty text
+        if (count != kFields || (fields[4] != "0" && fields[4] != "1"))
             continue;
         Entry e;
         e.path = fields[0];
         try
         {
-            e.size = std::stoull(fields[1]);
-            e.time = std::stoll(fields[2]);
-            e.hash = unsigned(std::stoul(fields[3]));
+            e.size = std::stoull(std::string(fields[1]));
+            e.time = std::stoll(std::string(fields[2]));
+            e.hash = unsigned(std::stoul(std::string(fields[3])));
         }
         catch (const std::exception&)
         {
@@ -99,7 +119,7 @@ void PluginVerdicts::read()
         }
         e.verdict.loads = fields[4] == "1";
         e.verdict.text = fields[5];
-        m_entries.push_back(e);
+        m_entries.push_back(std::move(e));
     }
 }
 

@@ -34,6 +34,8 @@ public:
     Verdict of(const std::string& path);
     /// How many verdicts `of` asked a child process for.
     int trials() const { return m_trials; }
+    /// How many verdicts are kept.
+    size_t kept() const { return m_entries.size(); }
 
 private:
     struct Entry

@@ -300,6 +300,7 @@ std::size_t DescriptionStorage::Parse(SceneObjectParamBlock& to, const std::uint
         to.Destroy();
         return std::size_t(0);
     };
+    bool held = false; // a value holding more than the storage
     std::string_view name, previous;
     for (std::int32_t i = 0; i < count; ++i)
     {
@@ -329,8 +330,10 @@ std::size_t DescriptionStorage::Parse(SceneObjectParamBlock& to, const std::uint
             keys.m_size = std::uint32_t(k + 1);
             if (!(c.p = DecodeValue(key->second, c.p, c.end, &arena, converted)))
                 return refuse();
+            held = held || Holds(key->second);
         }
     }
+    to.m_plain.store(!held, std::memory_order_relaxed);
     return std::size_t(c.p - at);
 }
 
@@ -350,6 +353,7 @@ void DescriptionStorage::Copy(SceneObjectParamBlock& to, const SceneObjectParamB
     arena.Reserve(from.m_arena.Used());
     to.m_entries = static_cast<Entry**>(arena.Allocate(from.m_size * sizeof(Entry*)));
     to.m_capacity = from.m_size;
+    bool held = false; // a value holding more than the storage
     for (const Entry& source : from.Params())
     {
         Entry* entry = MakeEntry(arena, source.first.data(), source.first.size());
@@ -375,9 +379,13 @@ void DescriptionStorage::Copy(SceneObjectParamBlock& to, const SceneObjectParamB
                 made->second.m_u = value.m_u;
             }
             else
+            {
                 made->second.CopyPayload(value, &arena);
+                held = held || Holds(made->second);
+            }
         }
     }
+    to.m_plain.store(!held, std::memory_order_relaxed);
 }
 
 std::size_t DescriptionStorage::EncodeWithin(const SceneObjectParamBlock& block, std::uint8_t* at,

@@ -76,6 +76,14 @@ public:
         if (value.m_place != MultiValue::kNone)
             value.Release();
     }
+    /// Whether the value holds more than its description's storage: an
+    /// object of its own, or an array's elements.
+    static bool Holds(const MultiValue& value)
+    {
+        return value.m_place == MultiValue::kHeap ||
+               (value.m_place == MultiValue::kArena && (value.m_type == MultiValue::PointArray ||
+                                                        value.m_type == MultiValue::TriangleArray));
+    }
     /// A key of the frame at `slot`, its value a copy of `value` whose
     /// object lies in `arena`.
     static void MakeKey(KeyFrames::value_type* slot, std::int32_t frame, const MultiValue& value,

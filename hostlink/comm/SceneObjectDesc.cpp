@@ -9,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 #include <cmath>
 #include <iterator>
@@ -494,6 +495,8 @@ void SceneObjectParamBlock::Take(SceneObjectParamBlock& other)
     m_entries = std::exchange(other.m_entries, nullptr);
     m_size = std::exchange(other.m_size, 0);
     m_capacity = std::exchange(other.m_capacity, 0);
+    m_plain.store(other.m_plain.exchange(false, std::memory_order_relaxed),
+                  std::memory_order_relaxed);
     m_arena = std::move(other.m_arena);
     // The parameters stay where they lie; their keys now belong here.
     for (std::uint32_t i = 0; i < m_size; ++i)
@@ -504,9 +507,11 @@ void SceneObjectParamBlock::Destroy()
 {
     // The entries end with their storage: only the values' objects that
     // live on the heap or hold arrays are let go first.
-    for (std::uint32_t i = 0; i < m_size; ++i)
-        for (Key& key : m_entries[i]->second.m_values)
-            DescriptionStorage::Release(key.second);
+    if (!m_plain.load(std::memory_order_relaxed))
+        for (std::uint32_t i = 0; i < m_size; ++i)
+            for (Key& key : m_entries[i]->second.m_values)
+                DescriptionStorage::Release(key.second);
+    m_plain.store(false, std::memory_order_relaxed);
     m_entries = nullptr;
     m_size = m_capacity = 0;
     m_arena.Free();
@@ -533,6 +538,7 @@ std::size_t SceneObjectParamBlock::LowerBound(std::string_view name) const
 
 SceneObjectParam& SceneObjectParamBlock::Entered(std::string_view name)
 {
+    m_plain.store(false, std::memory_order_relaxed);
     const std::size_t at = LowerBound(name);
     if (at < m_size && m_entries[at]->first == name)
         return m_entries[at]->second;
@@ -571,27 +577,35 @@ void SceneObjectParamBlock::Set(std::string_view name, const SceneObjectParam& p
     Entered(name) = param;
 }
 
-SceneObjectParam* SceneObjectParamBlock::Find(std::string_view name)
+SceneObjectParam* SceneObjectParamBlock::Lookup(std::string_view name) const
 {
     const std::size_t at = LowerBound(name);
     return at < m_size && m_entries[at]->first == name ? &m_entries[at]->second : nullptr;
 }
 
+SceneObjectParam* SceneObjectParamBlock::Find(std::string_view name)
+{
+    // What is handed out may be changed.
+    m_plain.store(false, std::memory_order_relaxed);
+    return Lookup(name);
+}
+
 const SceneObjectParam* SceneObjectParamBlock::Find(std::string_view name) const
 {
-    return const_cast<SceneObjectParamBlock*>(this)->Find(name);
+    return Lookup(name);
 }
 
 SceneObjectParam& SceneObjectParamBlock::Param(std::string_view name)
 {
-    if (SceneObjectParam* param = Find(name))
-        return *param;
-    throw ESceneException(std::string(name) + " :: Parameter not found");
+    m_plain.store(false, std::memory_order_relaxed);
+    return const_cast<SceneObjectParam&>(std::as_const(*this).Param(name));
 }
 
 const SceneObjectParam& SceneObjectParamBlock::Param(std::string_view name) const
 {
-    return const_cast<SceneObjectParamBlock*>(this)->Param(name);
+    if (const SceneObjectParam* param = Lookup(name))
+        return *param;
+    throw ESceneException(std::string(name) + " :: Parameter not found");
 }
 
 std::size_t SceneObjectParamBlock::WireBytes() const

@@ -26,6 +26,7 @@
 
 #include "hostlink/comm/MultiValue.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -294,6 +295,8 @@ private:
     void ReadItems(CMessageArchive& archive);
     /// The place of the first name not before `name`.
     std::size_t LowerBound(std::string_view name) const;
+    /// The parameter of the name, or null, changing nothing.
+    SceneObjectParam* Lookup(std::string_view name) const;
     /// The parameters and their storage go.
     void Destroy();
     /// Another block's parameters taken over with their storage.
@@ -301,6 +304,11 @@ private:
 
     Entry** m_entries = nullptr; // in order of their names
     std::uint32_t m_size = 0, m_capacity = 0;
+    /// Set by reading and copying where no value holds anything beyond the
+    /// storage, and cleared by any access that may change a value: the
+    /// block then goes without a walk over its values. Threads reading a
+    /// block through such an access may clear it at once.
+    std::atomic<bool> m_plain{false};
     ValueArena m_arena;
 };
 

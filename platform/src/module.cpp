@@ -455,8 +455,7 @@ void CloseAndForget(Modules& m, HMODULE module, void* dl)
     struct link_map* map = nullptr;
     const ElfW(Addr) bias = dlinfo(dl, RTLD_DI_LINKMAP, &map) == 0 && map ? map->l_addr : 0;
     dlclose(dl);
-    Dl_info info;
-    if (dladdr(module, &info) && info.dli_fbase == module)
+    if (MrvModuleOfAddress(module) == module)
         return; // still mapped
     m.ordinals.erase(module);
     m.initialised.erase(bias);
@@ -532,10 +531,14 @@ bool AttachPending(HMODULE* failed)
 
 HMODULE MrvModuleOfAddress(const void* address)
 {
-    Dl_info info;
-    if (dladdr(address, &info) == 0)
+    // The loader's sorted table of mappings: dladdr would also walk every
+    // symbol of the library for the nearest name, which is not asked for.
+    struct dl_find_object found
+    {
+    };
+    if (_dl_find_object(const_cast<void*>(address), &found) != 0)
         return nullptr;
-    return reinterpret_cast<HMODULE>(info.dli_fbase);
+    return reinterpret_cast<HMODULE>(found.dlfo_map_start);
 }
 
 HMODULE GetModuleHandleA(LPCSTR name)
@@ -775,8 +778,7 @@ BOOL FreeLibrary(HMODULE module)
             break;
         }
     CloseAndForget(m, module, dl);
-    Dl_info info;
-    if (entry && dladdr(module, &info) && info.dli_fbase == module)
+    if (entry && MrvModuleOfAddress(module) == module)
         m.dormant[module] = entry;
     return TRUE;
 }

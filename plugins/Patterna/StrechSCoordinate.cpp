@@ -43,7 +43,7 @@ bool StrechSCoordinateShader::doit(SurfaceLocalParameters& s, GRenderer& rendere
 {
     const auto* drawn = static_cast<const DrawnPlant*>(m_plant_slot.get(renderer));
     const Plant* plant = drawn ? drawn->plant : nullptr;
-    const CellSuite* branch = plant ? plant->current_suite : nullptr;
+    const CellSuite* branch = plant ? plant->walked_suite() : nullptr;
     if (!branch || branch->getCount() == 0 || !branch->current)
         return false;
     const Cell* current = branch->current;

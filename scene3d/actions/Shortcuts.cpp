@@ -7,6 +7,7 @@
 #include "scene3d/actions/ActionManager.h"
 #include "scene3d/module/Scene3DModule.h"
 
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -401,10 +402,16 @@ GString ShortcutManager::getOnKeyHotKeyString(unsigned short key, unsigned short
 
 AbstractShortcut* ShortcutManager::getShortcutByName(CString class_name)
 {
+    // Every action asks this twice at the start: the names are compared
+    // where they lie, without a copy of each.
+    const char* wanted = LPCSTR(class_name);
     for (int i = 0; i < getShortcutCount(); ++i)
-        if (AbstractShortcut* s = getShortcutAt(i);
-            s && GString(s->action_name(nullptr)) == LPCSTR(class_name))
-            return s;
+        if (AbstractShortcut* s = getShortcutAt(i))
+        {
+            const char* name = s->action_name(nullptr);
+            if (std::strcmp(name ? name : "", wanted ? wanted : "") == 0)
+                return s;
+        }
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "math/Math.h"
 #include "math/Matrix3D.h"
 #include "math/Projector.h"
+#include "render/A_Buffer.h"
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/RenderingQueue.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <typeinfo>
 #include <unordered_map>
 
 G_IMPLEMENT_META_BUILDER(NewSkyWithClouds, G3D_Object, &g_h3DModule,
@@ -46,6 +48,53 @@ int RoundToInt(double v)
 {
     const double f = std::floor(v + 0.5);
     return f > 2147483647.0 ? 2147483647 : f < -2147483648.0 ? int(-2147483647 - 1) : int(f);
+}
+
+/// Whether every weight a pixel can have (0 to 1) finds its stop in the
+/// gradient: stops in order from 0 or below to 1 or above (a weight at 0
+/// takes the horizon's colour without a stop).
+bool FitsEveryWeight(const OrderedColorCollection& g)
+{
+    const long n = g.getCount();
+    if (n < 2 || !(g.at(0)->position <= 1e-12) || !(g.at(n - 1)->position >= 1.0))
+        return false;
+    for (long i = 1; i < n; ++i)
+        if (!(g.at(i - 1)->position <= g.at(i)->position))
+            return false;
+    return true;
+}
+
+/// Whether a renderer's sink is a plain depth buffer in which the plain sky,
+/// at `plain`, would be written at every pixel of the raster, and the clouds
+/// after it at `cloud`, so that the colour read back is the one written: a
+/// buffer of its own class without a draw surface, in 8-bit colours, every
+/// pixel of the raster inside it and holding nothing nearer than `plain`.
+bool PlainSkyFillsDepths(GRenderer& r, float plain, float cloud)
+{
+    GRendererInputOutput* io = r.getIO();
+    if (!io || io->getTypeInfo_() != GRendererZBufferInputOutput::gTypeInfo_)
+        return false;
+    const Z_Buffer* z = static_cast<GRendererZBufferInputOutput*>(io)->get_buffer();
+    const AbstractImage::MapFormat format = z->get_format();
+    if (typeid(*z) != typeid(Z_Buffer) || z->get_draw_surface() ||
+        (format != AbstractImage::RGBAlpha && format != AbstractImage::RGB) ||
+        !(plain >= z->get_min_allowed_depth()) || !(cloud >= z->get_min_allowed_depth()) ||
+        !(cloud <= plain))
+        return false;
+    const long W = r.raster_width(), H = r.raster_height();
+    const GPoint& origin = io->get_origin();
+    for (long y = 0; y < H; ++y)
+    {
+        if (!r.get_field_info().row_in_field(y))
+            continue;
+        for (long x = 0; x < W; ++x)
+        {
+            const long X = x + origin.x, Y = y + origin.y;
+            if (!z->inside(X, Y) || !(plain <= z->GetDepth(X, Y)))
+                return false;
+        }
+    }
+    return true;
 }
 
 unsigned char ToByte(double v)
@@ -483,17 +532,35 @@ bool NewSkyWithClouds::sky_resolves_alone(GRenderer& r) const
     GRendererInputOutput* io = r.getIO();
     if (!io || !sky_draw_state || stars_draw_state || r.getProjectorInfo().getRasterAngle() < 1e-12)
         return false;
+    A_Buffer* buffer = io->getABuffer();
+    if (!buffer)
+        return false;
     const long W = r.raster_width(), H = r.raster_height();
     const float depth = clouds_depth + 1.0f;
     const RGB_Color any;
-    for (long y = 0; y < H; ++y)
+    const GPoint& origin = io->get_origin();
+    bool columnsAsked = false;
+    for (long y = 0; y < H && W > 0; ++y)
     {
         if (!r.get_field_info().row_in_field(y))
             continue;
-        for (long x = 0; x < W; ++x)
+        // A sink tells a pixel alone in its A-buffer, at its origin, over
+        // a span of columns (the picture's, its strip's): told at a row's
+        // two ends, the row's pixels between are asked of the buffer itself,
+        // and once a column is asked (no element waits in it), a pixel of a
+        // later row is told where it holds nothing.
+        for (const long x : {0L, W - 1})
             if (!io->get_color_alone(int(x), int(y), depth, any, nullptr) ||
                 !io->get_color_alone(int(x), int(y), clouds_depth, any, nullptr))
                 return false;
+        for (long x = 1; x < W - 1; ++x)
+        {
+            const long X = x + origin.x, Y = y + origin.y;
+            if (columnsAsked ? A_Buffer::getCount(buffer->getPixelInfo(X, Y)) != 0
+                             : !buffer->ResolveAlone(X, Y, depth, any, nullptr))
+                return false;
+        }
+        columnsAsked = true;
     }
     return true;
 }
@@ -501,10 +568,15 @@ bool NewSkyWithClouds::sky_resolves_alone(GRenderer& r) const
 void NewSkyWithClouds::draw_clouds(GRenderer& r)
 {
     const OrderedColorCollection* cloudColors = clouds.get_color_data();
-    // Where the plain sky's sample alone is told, the clouds read it
-    // without it being drawn first: their own samples replace it anyway.
-    const bool alone = cloudColors && cloudColors->getCount() > 0 && sky_resolves_alone(r);
-    if (!alone)
+    // Where the plain sky's sample alone is told, or a plain depth buffer
+    // would take it at every pixel as it is, the clouds read it without it
+    // being drawn first: their own samples replace it anyway.
+    const bool clouded = cloudColors && cloudColors->getCount() > 0;
+    const bool alone = clouded && sky_resolves_alone(r);
+    const bool known = clouded && !alone && sky_draw_state && !stars_draw_state &&
+                       r.getProjectorInfo().getRasterAngle() >= 1e-12 &&
+                       PlainSkyFillsDepths(r, clouds_depth + 1.0f, clouds_depth);
+    if (!alone && !known)
         draw_sky_only(r);
     if (r.interrupted() || !cloudColors || cloudColors->getCount() == 0)
         return;
@@ -521,6 +593,10 @@ void NewSkyWithClouds::draw_clouds(GRenderer& r)
     const float skyDepth = clouds_depth + 1.0f;
     RGB_Color skyPrevious = horizon;
     int skyHint = 0;
+    // Where every weight finds its stop, no pixel's plain colour is carried
+    // from the pixel before it, so it is found only where the clouds read it.
+    const bool direct = alone || known;
+    const bool readOnly = direct && FitsEveryWeight(sky_color_collection);
     const double tile = clouds_tile;
     for (long y = 0; y < H; ++y)
     {
@@ -535,15 +611,18 @@ void NewSkyWithClouds::draw_clouds(GRenderer& r)
         for (long x = 0; x < W; ++x)
         {
             bool found = false;
-            const RGB_Color sky =
-                alone ? plain_sky_color(r, E, x, y, skyHint, skyPrevious, found) : horizon;
+            RGB_Color sky = horizon;
+            if (direct && !readOnly)
+                sky = plain_sky_color(r, E, x, y, skyHint, skyPrevious, found);
             const Vector3D D = D0 + dx * double(x);
             const double w = weight(D);
             RGB_Color c = horizon;
             if (w > 1e-12)
             {
-                RGB_Color b;
-                if (!alone || !io->get_color_alone(int(x), int(y), skyDepth, sky, &b))
+                if (readOnly)
+                    sky = plain_sky_color(r, E, x, y, skyHint, skyPrevious, found);
+                RGB_Color b = sky;
+                if (!known && (!alone || !io->get_color_alone(int(x), int(y), skyDepth, sky, &b)))
                     b = r.getOldColor(x, y);
                 c = b;
                 const double qd = Q & D, dd = D & D;

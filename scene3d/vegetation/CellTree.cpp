@@ -16,7 +16,13 @@
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/viewbase/GForkRendering.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <vector>
 
 G3D_IMPLEMENT_ANIMATABLE_META(CellTree, RenderableObject, &::GDefaultBuilder<CellTree>)
 
@@ -43,6 +49,11 @@ constexpr int kPlantPriority = 20;
 constexpr int kWidening = 2;
 // The colour of the single line, before the selector's.
 const RGB_Color kTrivialColor(255, 255, 255);
+// The most copies of a tree's cells kept for strips that meet on it.
+constexpr size_t kMostCopies = 63;
+// A strip waiting for the tree or a copy looks again at least this often:
+// the tree's lock is also held by work that does not wake it.
+constexpr std::chrono::milliseconds kLookAgain(2);
 
 // No point at all (the box ready for add_point); a flat box (a leaf, a
 // straight twig) still has its points.
@@ -69,6 +80,47 @@ void Unite(GBasicBox& into, const GBasicBox& b)
 bool IsJoint(const Cell* cell)
 {
     return *cell->getMetaClass() == Cell::gMetaClass_;
+}
+
+// The cells of a branch as a copy would be read from them.
+std::string WrittenCells(CellSuite* suite)
+{
+    ompstream os;
+    os.writeStreamablePointer(suite, true);
+    return os.good() ? std::string(os.buffer(), size_t(os.length())) : std::string();
+}
+
+CellSuite* ReadCells(const std::string& bytes)
+{
+    const uint8_t reading = CellTree::saved_version;
+    GScopeExit restore([reading] { CellTree::saved_version = reading; });
+    CellTree::saved_version = CellTree::version;
+    impstream is(bytes.data(), long(bytes.size()));
+    GOwned<GStreamable> item(is.readOwnedPointer());
+    auto* suite = g_cast<CellSuite>(item.get());
+    if (suite && is.good())
+        item.release();
+    else
+        suite = nullptr;
+    return suite;
+}
+
+// What the box computation left in the cells, which the stream does not
+// carry: the branches' reach and depth and the joints' boxes.
+void CopyMeasures(const CellSuite& from, CellSuite& to)
+{
+    to.bounds = from.bounds;
+    to.depth = from.depth;
+    for (long i = 0; i < from.getCount() && i < to.getCount(); ++i)
+    {
+        const Cell* a = from.at(i);
+        Cell* b = to.at(i);
+        if (!a || !b)
+            continue;
+        b->box = a->box;
+        if (a->branch && b->branch)
+            CopyMeasures(*a->branch, *b->branch);
+    }
 }
 
 // The view of the renderer with its window wider by kWidening pixels on
@@ -117,8 +169,109 @@ void CellDeformers::load(ipstream& is)
     }
 }
 
+// The state one walk keeps over a tree's cells: the tree's own members, or
+// a copy's.
+struct CellTree::Walker
+{
+    const CellTree* tree;
+    CellSuite*& root;
+    CellData& state;
+    CellData*& last_drawn;
+    CellSuite*& current_suite;
+    unsigned char& interrupted;
+    /// The tree's own walk bends the cells by the deformers; a copy is only
+    /// drawn for a tree without any.
+    bool deformed;
+    /// The widened view of the current software drawing (culling).
+    const Projector* cull = nullptr;
+    /// A copy's root point, taken under the lock when it was checked.
+    const Vector3D* root_point = nullptr;
+};
+
+// A copy of the cells that one strip at a time draws while another draws
+// the tree's own: its walk state is its own.
+struct CellTree::CellCopy
+{
+    CellCopy() = default;
+    CellCopy(const CellCopy&) = delete;
+    CellCopy& operator=(const CellCopy&) = delete;
+    ~CellCopy()
+    {
+        if (root)
+            GStreamable::destroy(root);
+    }
+    CellSuite* root = nullptr;
+    /// The cells as written when they were read into this copy.
+    std::string bytes;
+    /// The rendering for which the copy was found the same as the cells.
+    unsigned rendering = 0;
+    bool busy = false;
+    Vector3D root_point;
+    CellData state;
+    CellData* last_drawn = nullptr;
+    CellSuite* current_suite = nullptr;
+    unsigned char interrupted = 0;
+};
+
+struct CellTree::CellCopies
+{
+    /// Over the list, each copy's rendering and busy flag and the count.
+    std::mutex lock;
+    std::vector<std::unique_ptr<CellCopy>> list;
+    /// Strips waiting for the tree or a copy, woken when either frees or
+    /// copies are checked.
+    std::condition_variable freed;
+    int waiting = 0;
+    /// Counts what was freed, so that a waiter sees what freed meanwhile.
+    unsigned frees = 0;
+    /// Copies wanted by strips that found the tree and every copy busy.
+    int wanted = 0;
+
+    /// A copy checked for the rendering that no strip draws, now taken.
+    CellCopy* take(unsigned rendering)
+    {
+        for (const auto& c : list)
+            if (!c->busy && c->rendering == rendering)
+            {
+                c->busy = true;
+                return c.get();
+            }
+        return nullptr;
+    }
+    /// After the tree's lock or a copy was given back, or copies checked.
+    void wake()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ++frees;
+        }
+        freed.notify_all();
+    }
+};
+
+namespace
+{
+// The walk running on this thread, with the tree it walks.
+thread_local void* tWalker = nullptr;
+
+// Makes a walk this thread's for a while.
+class WalkHere
+{
+public:
+    explicit WalkHere(void* walker) : m_outer(tWalker) { tWalker = walker; }
+    ~WalkHere() { tWalker = m_outer; }
+    WalkHere(const WalkHere&) = delete;
+    WalkHere& operator=(const WalkHere&) = delete;
+
+private:
+    void* m_outer;
+};
+} // namespace
+
 CellTree::CellTree()
-    : deformers(std::make_unique<CellDeformers>()), box(GBasicBox(Vector3D(), Vector3D(1, 1, 1)))
+    : deformers(std::make_unique<CellDeformers>()), box(GBasicBox(Vector3D(), Vector3D(1, 1, 1))),
+      m_own(new Walker{this, root, state, last_drawn, current_suite, interrupted, true}),
+      m_copies(std::make_unique<CellCopies>())
 {
     set_state(kPlantState, 1);
     state.tree = this;
@@ -131,6 +284,28 @@ CellTree::~CellTree()
     Overlayable::shut_down();
     put_information("Done.");
     G3D_Object::UnRegisterCallback(G3D_Object::command_done, &ObjectCommanded, this);
+}
+
+CellTree::Walker& CellTree::walker() const
+{
+    auto* here = static_cast<Walker*>(tWalker);
+    return here && here->tree == this ? *here : *m_own;
+}
+
+CellSuite* CellTree::walked_suite() const
+{
+    return walker().current_suite;
+}
+
+void CellTree::interrupt_walk()
+{
+    walker().interrupted = 1;
+}
+
+int CellTree::copies_count() const
+{
+    std::lock_guard<std::mutex> hold(m_copies->lock);
+    return int(m_copies->list.size());
 }
 
 void CellTree::ObjectCommanded(GCallBackReason, void* info, void* data)
@@ -289,6 +464,7 @@ bool CellTree::isValid()
 
 void CellTree::freeDynamicData()
 {
+    drop_copies();
     m_localManipulator.reset();
     Overlayable::freeDynamicData();
     if (CellSuite* r = root)
@@ -424,48 +600,50 @@ void CellTree::walk(CellSuite* suite, GRenderer* renderer, Visit visit, Branch b
 {
     if (!suite)
         return;
+    Walker& w = walker();
     // The branch's deformers find the tree through its cells, also in the
     // first walk after the cells were made or read.
     for (long i = 0; i < suite->getCount(); ++i)
         if (Cell* cell = suite->at(i))
             cell->data.tree = this;
-    suite->apply_deformers();
-    current_suite = suite;
+    if (w.deformed)
+        suite->apply_deformers();
+    w.current_suite = suite;
     for (long i = 0; i < suite->getCount(); ++i)
     {
         if (renderer && renderer->interrupted())
-            interrupted = 1;
-        if (interrupted)
+            w.interrupted = 1;
+        if (w.interrupted)
             return;
         Cell* cell = suite->at(i);
         if (!cell)
             continue;
         cell->data.tree = this;
         suite->current = cell;
-        cell->data.origin = state.apex;
-        cell->data.previous = last_drawn ? last_drawn : &cell->data;
+        cell->data.origin = w.state.apex;
+        cell->data.previous = w.last_drawn ? w.last_drawn : &cell->data;
         if (IsJoint(cell))
             cell->update_apex();
         else
         {
             // Without deformers the cell still ends where it now starts.
-            if (deformers && !deformers->isEmpty())
+            if (w.deformed && deformers && !deformers->isEmpty())
                 cell->apply_deformers();
             else
                 cell->update_apex();
             visit(cell);
-            last_drawn = &cell->data;
+            w.last_drawn = &cell->data;
         }
-        state = cell->data;
+        w.state = cell->data;
         if (cell->branch)
         {
             // The one saved state of a branch point.
-            const auto saved = std::make_unique<CellData>(state);
-            CellData* const drawnBefore = last_drawn;
+            const auto saved = std::make_unique<CellData>(w.state);
+            CellData* const drawnBefore = w.last_drawn;
             branch(cell, suite);
-            state = *saved;
-            last_drawn = drawnBefore;
-            current_suite = suite;
+            w.state = *saved;
+            w.last_drawn = drawnBefore;
+            w.current_suite = suite;
         }
     }
 }
@@ -479,7 +657,8 @@ void CellTree::drawBranch(CellSuite* suite, GRenderer& renderer, RendererType ty
             // By the branch's own box: the cell carrying it may stand
             // outside a view (a strip of the picture) that the branch
             // reaches into.
-            const Projector& view = m_cull ? *m_cull : renderer;
+            const Walker& w = walker();
+            const Projector& view = w.cull ? *w.cull : renderer;
             const GBasicBox& reach = cell->branch->bounds;
             if (type < RendererType::SoftwareVertex || !renderer.getIO() || Inverted(reach) ||
                 view.isBoxVisible(GBox(reach)))
@@ -519,22 +698,27 @@ GBasicBox CellTree::updateBoxFor(CellSuite* suite)
 
 void CellTree::begin_walk()
 {
-    interrupted = 0;
-    state.origin = state.apex = get_root_point();
-    state.cell = nullptr;
-    state.tree = this;
-    last_drawn = nullptr;
-    prepare_deformers();
-    if (root)
-        root->reset_repers(state.origin);
+    Walker& w = walker();
+    w.interrupted = 0;
+    w.state.origin = w.state.apex = w.root_point ? *w.root_point : get_root_point();
+    w.state.cell = nullptr;
+    w.state.tree = this;
+    w.last_drawn = nullptr;
+    if (w.deformed)
+        prepare_deformers();
+    if (w.root)
+        w.root->reset_repers(w.state.origin);
 }
 
 void CellTree::end_walk()
 {
-    relax_deformers();
-    last_drawn = nullptr;
-    current_suite = nullptr;
-    if (overlayed)
+    Walker& w = walker();
+    if (w.deformed)
+        relax_deformers();
+    w.last_drawn = nullptr;
+    w.current_suite = nullptr;
+    // A copy is drawn only of a tree kept in memory.
+    if (w.deformed && overlayed)
         freeDynamicData();
     put_information("");
 }
@@ -567,22 +751,178 @@ void CellTree::draw(GRenderer& renderer, RendererType type)
     // that draws it.
     if (!visibleThrough(renderer))
         return;
-    GSingleLock guard(lock);
+    // A strip that meets another on the tree draws a copy of the cells
+    // checked for this rendering; without a free one it waits for the tree
+    // or a copy, and the next holder of the tree makes as many copies as
+    // strips waited at once.
+    const unsigned rendering = GForkRendering::CurrentRendering();
+    const bool copies = rendering && copies_drawn();
+    if (!copies)
+        lock.enter();
+    else if (CellCopy* copy = turn_or_copy(rendering))
+    {
+        draw_copy(*copy, renderer, type);
+        return;
+    }
+    GScopeExit leave(
+        [this, copies]
+        {
+            lock.leave();
+            if (copies)
+                m_copies->wake();
+        });
     // The joints' boxes that the culling asks for (before paging in: an
     // overlayed tree pages out after measuring).
     bounding_box();
     if (!swapIn())
         return;
+    if (copies)
+        check_copies(rendering);
     showDrawingMessage(renderer.getIO() != nullptr);
+    draw_walk(*m_own, renderer, type);
+}
+
+void CellTree::draw_walk(Walker& w, GRenderer& renderer, RendererType type)
+{
+    const WalkHere here(&w);
     RenderableObject::draw(renderer, type);
     begin_render(renderer, true);
     const Projector wide = Widened(renderer);
-    m_cull = &wide;
+    w.cull = &wide;
     begin_walk();
-    drawBranch(root, renderer, type);
-    m_cull = nullptr;
+    drawBranch(w.root, renderer, type);
+    w.cull = nullptr;
     end_render(renderer);
     end_walk();
+}
+
+CellTree::CellCopy* CellTree::turn_or_copy(unsigned rendering)
+{
+    CellCopies& copies = *m_copies;
+    bool counted = false;
+    const auto uncount = [&]
+    {
+        if (counted)
+            --copies.waiting;
+    };
+    for (;;)
+    {
+        unsigned seen = 0;
+        {
+            std::lock_guard<std::mutex> hold(copies.lock);
+            seen = copies.frees;
+        }
+        // Tried without the copies' lock held: the holder of the tree's
+        // lock takes that one to check the copies.
+        if (lock.try_enter())
+        {
+            std::lock_guard<std::mutex> hold(copies.lock);
+            uncount();
+            return nullptr;
+        }
+        std::unique_lock<std::mutex> hold(copies.lock);
+        if (CellCopy* copy = copies.take(rendering))
+        {
+            uncount();
+            return copy;
+        }
+        if (!counted)
+        {
+            counted = true;
+            ++copies.waiting;
+            copies.wanted = std::max(copies.wanted, copies.waiting);
+        }
+        // Nothing freed since the tree was tried: wait until something is.
+        if (copies.frees == seen)
+            copies.freed.wait_for(hold, kLookAgain);
+    }
+}
+
+void CellTree::draw_copy(CellCopy& copy, GRenderer& renderer, RendererType type)
+{
+    GScopeExit back(
+        [this, &copy]
+        {
+            {
+                std::lock_guard<std::mutex> hold(m_copies->lock);
+                copy.busy = false;
+                ++m_copies->frees;
+            }
+            m_copies->freed.notify_all();
+        });
+    showDrawingMessage(renderer.getIO() != nullptr);
+    Walker w{
+        this,  copy.root, copy.state,      copy.last_drawn, copy.current_suite, copy.interrupted,
+        false, nullptr,   &copy.root_point};
+    draw_walk(w, renderer, type);
+}
+
+void CellTree::check_copies(unsigned rendering)
+{
+    // Only the cells' own stream says whether a copy is still the same; the
+    // deformers and the paging are the tree's own walk's.
+    if (!root || !root->shouldWrite() || overlayed || (deformers && !deformers->isEmpty()))
+        return;
+    CellCopies& copies = *m_copies;
+    std::vector<CellCopy*> checked;
+    size_t grow = 0;
+    {
+        std::lock_guard<std::mutex> hold(copies.lock);
+        for (const auto& c : copies.list)
+            if (!c->busy && c->rendering != rendering)
+            {
+                c->busy = true;
+                checked.push_back(c.get());
+            }
+        const size_t wanted = size_t(std::max(copies.wanted, 0));
+        if (wanted > copies.list.size())
+            grow = std::min(wanted, kMostCopies) - std::min(copies.list.size(), kMostCopies);
+    }
+    if (checked.empty() && !grow)
+        return;
+    const std::string now = WrittenCells(root);
+    std::vector<std::unique_ptr<CellCopy>> made;
+    for (size_t i = 0; i < grow && !now.empty(); ++i)
+    {
+        made.push_back(std::make_unique<CellCopy>());
+        checked.push_back(made.back().get());
+    }
+    for (CellCopy* c : checked)
+    {
+        if (c->bytes != now || !c->root)
+        {
+            if (c->root)
+                GStreamable::destroy(c->root);
+            c->root = now.empty() ? nullptr : ReadCells(now);
+            c->bytes = now;
+        }
+        if (c->root)
+            CopyMeasures(*root, *c->root);
+        c->root_point = get_root_point();
+    }
+    {
+        std::lock_guard<std::mutex> hold(copies.lock);
+        for (CellCopy* c : checked)
+        {
+            c->rendering = c->root ? rendering : 0;
+            c->busy = false;
+        }
+        for (auto& c : made)
+            if (c->root)
+                copies.list.push_back(std::move(c));
+        ++copies.frees;
+    }
+    copies.freed.notify_all();
+}
+
+void CellTree::drop_copies()
+{
+    std::lock_guard<std::mutex> hold(m_copies->lock);
+    auto& list = m_copies->list;
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& c) { return !c->busy; }),
+               list.end());
+    for (const auto& c : list)
+        c->rendering = 0;
 }
 
 void CellTree::gl_draw(GRenderer& renderer)
@@ -622,6 +962,8 @@ void CellTree::updateBox()
         return;
     put_information(GString("Making bounding box for the ") + getMetaClass()->getName());
     GSingleLock guard(lock);
+    // The tree's own cells, whatever walk this thread is in.
+    const WalkHere own(m_own.get());
     last_drawn = nullptr;
     state.cell = nullptr;
     // The root point as the box stood before.

@@ -1,20 +1,23 @@
 // CellTree: a plant of the scene, a renderable object whose tree of cells
 // (its root branch, root point and walking state) may live in a swap file
 // between uses; with its deformers, its boxes and the lock that serialises
-// the drawings and box computations of several threads.
+// the box computations and the drawings of its own cells, and the copies of
+// the cells that strips meeting on the tree draw meanwhile.
 //
 // `CellTree`, the plant scene object (a `RenderableObject`): its record (version 7; versions 2 to 6
 // read, 1 refused with the message; a paged-out tree is paged in to be saved, so a project always
 // holds the cells), `CellTree::saved_version` per reading thread, the paging commands 12301/12302,
 // the deletion question 12304 handing the object to suspended destruction, and the depth-first walk
-// shared by the software drawing (under the tree's re-entrant lock, so rendering threads take
-// turns; side branches that lie out of a view widened by two pixels are skipped from type 4 on,
-// judged by where the branch itself reached at the last box computation (`CellSuite::bounds`), so a
-// strip of the picture that a branch enters draws it although its carrier stands outside), the
-// OpenGL drawing, the low modes, the single line and the box computation (joints take the boxes of
-// their branches; flat cell boxes count; the root point is the box origin plus `root_offset`); an
-// invalid tree draws nothing and, while destruction is deferred, is handed to it, so it leaves the
-// scene on the GUI thread.
+// shared by the software drawing (under the tree's re-entrant lock; a strip of a rendering that
+// finds it held draws a copy of the cells with a walk state of its own, for a plant of its own
+// class without deformers kept in memory, the copy read again when the cells' stream differs from
+// the one it was read from; side branches that lie out of a view widened by two pixels are skipped
+// from type 4 on, judged by where the branch itself reached at the last box computation
+// (`CellSuite::bounds`), so a strip of the picture that a branch enters draws it although its
+// carrier stands outside), the OpenGL drawing, the low modes, the single line and the box
+// computation (joints take the boxes of their branches; flat cell boxes count; the root point is
+// the box origin plus `root_offset`); an invalid tree draws nothing and, while destruction is
+// deferred, is handed to it, so it leaves the scene on the GUI thread.
 //
 // The tree is picked when the ray through the pixel meets its box; it stands on the landscape mesh
 // that is its parent (`ProjectableMesh::make_z` under its root point moves its placement up or
@@ -113,6 +116,18 @@ public:
     void make_undisturbed_box();
     /// Drops the display lists; the box is computed anew when next asked.
     virtual void invalidate();
+    /// The branch the walk on this thread stands in (the tree's own
+    /// `current_suite` when no walk of the tree runs here): a strip that
+    /// draws a copy of the cells has its own.
+    CellSuite* walked_suite() const;
+    /// Stops the walk on this thread (the tree's own flag when none runs).
+    void interrupt_walk();
+    /// Whether strips may draw copies of the cells while one draws the
+    /// tree's own: a plant of its own class only (no subclass walks its
+    /// cells its own way), checked again under the lock for each rendering.
+    virtual bool copies_drawn() const { return false; }
+    /// The copies of the cells kept for strips that meet on the tree.
+    int copies_count() const;
     /// The origin of the box plus the root offset.
     Vector3D get_root_point() const;
 
@@ -178,12 +193,22 @@ public:
     G_DECLARE_META()
 
 private:
-    enum class Walk
-    {
-        Draw,
-        OpenGL,
-        Measure,
-    };
+    struct Walker;
+    struct CellCopy;
+    struct CellCopies;
+    /// The walk on this thread of this tree: a copy's, or the tree's own.
+    Walker& walker() const;
+    /// The steps of a software drawing around the walk `w`.
+    void draw_walk(Walker& w, GRenderer& renderer, RendererType type);
+    /// The tree's lock taken (null), or a copy of the cells checked for the
+    /// rendering, whichever frees first.
+    CellCopy* turn_or_copy(unsigned rendering);
+    void draw_copy(CellCopy& copy, GRenderer& renderer, RendererType type);
+    /// Under the lock: the copies compared with the cells and made for the
+    /// rendering, and as many more as strips waited at once for one.
+    void check_copies(unsigned rendering);
+    /// Drops the copies no strip draws.
+    void drop_copies();
     /// The steps shared by every walk: the state, the deformers, the
     /// position of each cell; `visit` does a visible cell's work.
     template <class Visit, class Branch>
@@ -201,7 +226,8 @@ private:
     /// The box as the first strip of a rendering found it: the other strips
     /// take it without waiting for the one that draws.
     PerRendering<GBox> m_renderingBox;
-    /// The widened view of the current software drawing (culling).
-    const Projector* m_cull = nullptr;
+    /// The tree's own walk over `root` with the members above.
+    std::unique_ptr<Walker> m_own;
+    std::unique_ptr<CellCopies> m_copies;
     std::unique_ptr<CellLocalManipulator> m_localManipulator;
 };

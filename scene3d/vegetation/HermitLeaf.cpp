@@ -205,7 +205,7 @@ template <class DrawPatch> void HermitLeaf::half(GRenderer& renderer, int side, 
             {
                 leafInterrupted = 1;
                 if (data.tree)
-                    data.tree->interrupted = 1;
+                    data.tree->interrupt_walk();
                 freeCorners();
                 return;
             }

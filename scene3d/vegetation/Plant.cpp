@@ -273,6 +273,11 @@ void Plant::gl_init_material(GRenderer& renderer)
     }
 }
 
+bool Plant::copies_drawn() const
+{
+    return *getMetaClass() == gMetaClass_;
+}
+
 void Plant::prepare_cell_materials()
 {
     GSingleLock guard(&lock, true);

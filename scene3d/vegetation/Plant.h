@@ -98,6 +98,8 @@ public:
     void gl_draw(GRenderer& renderer) override;
     /// One texture per material, in table order, made anew.
     void gl_init_material(GRenderer& renderer) override;
+    /// A plant of this class exactly: a subclass may walk its cells its own way.
+    bool copies_drawn() const override;
     /// Kind 3 when the plant's shader or a material is translucent, else 2.
     void collect_objects_for_draw(RenderingQueue& queue, GRenderer& renderer, RendererType type,
                                   unsigned flags) override;

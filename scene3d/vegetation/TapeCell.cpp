@@ -167,7 +167,7 @@ template <class DrawPatch> void TapeCell::ribbon(GRenderer& renderer, DrawPatch 
             if (renderer.interrupted())
             {
                 if (data.tree)
-                    data.tree->interrupted = 1;
+                    data.tree->interrupt_walk();
                 freeCorners();
                 return;
             }

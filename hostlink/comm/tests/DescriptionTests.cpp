@@ -555,3 +555,39 @@ TEST(ObjectDescriptions, ABlocksParametersKeepTheirPlacesAndCopiesAreTheirOwn)
     EXPECT_EQ(*target.AsVector3DPtr(), uniVector3D(4, 5, 6));
     EXPECT_EQ(moved.Block().Size(), 0u);
 }
+
+TEST(ObjectDescriptions, ABlockReadOrCopiedWithoutArraysLetsGoOfWhatItIsGivenLater)
+{
+    // Read or copied without arrays, a block goes without a walk over its
+    // values; each way of changing it afterwards gives it values to let go.
+    SceneObjectDesc camera(kCamera, "Camera01");
+    camera.DefineObject();
+    const std::vector<uniPoint3D> points(4);
+    const std::vector<std::function<void(SceneObjectParamBlock&)>> changes = {
+        [&](SceneObjectParamBlock& b) { b.Param("FOV").ValueAt(3) = MultiValue::OfPoints(points); },
+        [&](SceneObjectParamBlock& b)
+        { b.Find("FOV")->ValueAt(0) = MultiValue::OfTriangles(std::vector<uniTriangle>(2)); },
+        [&](SceneObjectParamBlock& b) { b.Set("Added", MultiValue::OfPoints(points)); },
+        [&](SceneObjectParamBlock& b)
+        {
+            SceneObjectParam keyed(true);
+            keyed.ValueAt(2) = MultiValue::OfPoints(points);
+            b.Set("FOV", keyed);
+        },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "change " << i);
+        SceneObjectDesc read;
+        ReadFrom(camera, read);
+        SceneObjectDesc copied = read;
+        for (SceneObjectDesc* d : {&read, &copied})
+        {
+            changes[i](d->Block());
+            const SceneObjectDesc again = *d;
+            EXPECT_EQ(BytesOf(again), BytesOf(*d));
+        }
+        SceneObjectDesc moved = std::move(copied);
+        EXPECT_EQ(BytesOf(moved), BytesOf(read));
+    }
+}

@@ -7,7 +7,11 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "render/A_Buffer.h"
+#include "render/GRendererABufferInputOutput.h"
+#include "render/GRendererInputOutput.h"
 #include "render/RenderingQueue.h"
+#include "render/Z_Buffer.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/viewbase/GForkRendering.h"
@@ -31,17 +35,25 @@ class PlainRenderer : public GRenderer
 {
 };
 
-/// A level perspective view from (0, 0, height) looking along +y.
-ProjectorInfo LevelView(int w, int h, double height, double pitch = 0.0)
+/// A perspective view from (0, 0, height) looking along +y, pitched up and
+/// rolled about its direction (rows then cross the horizon).
+ProjectorInfo RolledView(int w, int h, double height, double pitch, double roll)
 {
     const Vector3D dir(0, std::cos(pitch), std::sin(pitch));
-    const Vector3D up(0, -std::sin(pitch), std::cos(pitch));
+    const Vector3D level(0, -std::sin(pitch), std::cos(pitch)), side(1, 0, 0);
+    const Vector3D up = level * std::cos(roll) + side * std::sin(roll);
     const double f = 1.0, half = std::tan(0.5) * f;
     GViewportInfo v(
         GViewportPlaneInfo(Vector3D(0, 0, height) + dir * f, dir * -1.0, up),
         GViewportWindowInfo(Vector2D(-half * w / h, -half), Vector2D(2 * half * w / h, 2 * half)),
         1, float(f));
     return ProjectorInfo(v, GPoint(w, h));
+}
+
+/// The same, level.
+ProjectorInfo LevelView(int w, int h, double height, double pitch = 0.0)
+{
+    return RolledView(w, h, height, pitch, 0.0);
 }
 
 struct Canvas
@@ -75,6 +87,55 @@ GFColor ModelGradient(const Vector3D& d, double horCos, double mix, const GFColo
                    horizon.green * float(1 - w) + zenith.green * float(w),
                    horizon.blue * float(1 - w) + zenith.blue * float(w));
 }
+
+/// A renderer over an A-buffer with its rings, a pixel of which may hold an
+/// element before the sky is drawn.
+struct BufferCanvas
+{
+    A_Buffer a;
+    PlainRenderer r;
+    /// `occupied` a pixel, or none beyond the buffer.
+    BufferCanvas(const ProjectorInfo& view, const GPoint& occupied = GPoint(-1, -1))
+        : a(view.getXResolution(), view.getYResolution())
+    {
+        a.FillBuffer(RGB_Color(9, 9, 9), A_Buffer::FarDepth);
+        a.initCaches();
+        a.PutPixel(occupied.x, occupied.y, 1.0f, RGB_Color(1, 2, 3));
+        r.setProjectorInfo(view);
+        r.set_full_projector_info(view, GRenderer::PictureViewport);
+        r.set_full_projector_info(view, GRenderer::FullViewport);
+        r.setIO(new GRendererABufferInputOutput(a), true);
+    }
+    ~BufferCanvas() { r.setIO(nullptr, false); }
+};
+
+/// A draw surface that keeps nothing.
+class NoSurface : public Z_BufferDrawSurface
+{
+public:
+    void put_pixel(long, long, const RGB_Color&) override {}
+    void xor_pixel(long, long, const RGB_Color&) override {}
+};
+
+/// The same over a plain depth buffer, with a draw surface or without.
+struct DepthCanvas
+{
+    Z_Buffer z;
+    PlainRenderer r;
+    DepthCanvas(const ProjectorInfo& view, const GPoint& occupied, float depth, bool surface)
+        : z(view.getXResolution(), view.getYResolution(), AbstractImage::RGBAlpha)
+    {
+        z.FillBuffer(RGB_Color(9, 9, 9), Z_Buffer::EmptyDepth);
+        z.PutPixel(occupied.x, occupied.y, depth, RGB_Color(1, 2, 3));
+        if (surface)
+            z.set_draw_surface(new NoSurface, true);
+        r.setProjectorInfo(view);
+        r.set_full_projector_info(view, GRenderer::PictureViewport);
+        r.set_full_projector_info(view, GRenderer::FullViewport);
+        r.setIO(new GRendererZBufferInputOutput(z), true);
+    }
+    ~DepthCanvas() { r.setIO(nullptr, false); }
+};
 
 bool Near(const RGB_Color& a, const GFColor& b, float tol)
 {
@@ -199,6 +260,77 @@ TEST(Sky, RaysThatMissTheCloudsKeepTheBackground)
             }
         EXPECT_EQ(sky.getCloudySkyColor(Vector3D(0, 0, eye), Vector3D(0.0, 1.0, 0.3)),
                   sky.getCloudySkyColor(Vector3D(0, 0, eye), Vector3D(0.0, 1.0, 0.3)));
+    }
+}
+
+// Into an empty A-buffer the clouds read the plain sky's colour as its
+// sample alone resolves, and into an empty plain depth buffer as it would
+// be written, found only where they read it when every weight finds its
+// stop; the picture is the one drawn in two passes (the plain sky put, and
+// resolved, first), whatever the gradient's stops.
+TEST(Sky, CloudsOverAnEmptyBufferAreTheTwoPassPicture)
+{
+    const int w = 48, h = 40;
+    const ProjectorInfo view = RolledView(w, h, 5.0, 0.2, 0.5);
+    const std::vector<std::vector<std::pair<double, RGB_Color>>> gradients = {
+        {{0.0, kHorizon}, {1.0, kZenith}},
+        {{-0.5, kHorizon}, {0.4, RGB_Color(200, 40, 40)}, {1.5, kZenith}},
+        // Weights below the first stop or above the last keep the colour of
+        // the pixel before them.
+        {{0.3, RGB_Color(200, 40, 40)}, {1.0, kZenith}},
+        {{0.0, kHorizon}, {0.6, RGB_Color(20, 200, 40)}},
+        {{0.0, kHorizon}, {0.25, RGB_Color(200, 40, 40)}, {1.0, kZenith}},
+    };
+    for (size_t g = 0; g < gradients.size(); ++g)
+    {
+        NewSkyWithClouds sky(1000.0f, 90.0f);
+        sky.get_clouds().set_use_global_time(false);
+        sky.change_params(0.0f, 0.6f);
+        sky.getSkyColorCollection().free_all();
+        for (const auto& [position, color] : gradients[g])
+            sky.getSkyColorCollection().insert(new OrderedColor(color, position));
+        BufferCanvas alone(view), twice(view, GPoint(0, 0)), inside(view, GPoint(w / 2, h / 3));
+        for (BufferCanvas* c : {&alone, &twice, &inside})
+        {
+            sky.draw(c->r, RendererType::SoftwareVertex);
+            c->a.flushCaches(0, w - 1);
+        }
+        // The plain sky's pass was left out only over the empty buffer.
+        EXPECT_LT(alone.a.getCacheCounts().redraws * 3, twice.a.getCacheCounts().redraws * 2);
+        EXPECT_EQ(inside.a.getCacheCounts().redraws, twice.a.getCacheCounts().redraws);
+        int below = 0, above = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                if (x == 0 && y == 0)
+                    continue;
+                const RGB_Color a = alone.a.GetPixel(x, y), b = twice.a.GetPixel(x, y);
+                ASSERT_TRUE(a.red == b.red && a.green == b.green && a.blue == b.blue)
+                    << "gradient " << g << ", pixel " << x << "," << y;
+                const double d = (twice.r.pixelToLocal(x, y) - twice.r.focusLocalPoint()).z;
+                (d < 0 ? below : above)++;
+            }
+        EXPECT_GT(below, w * h / 8);
+        EXPECT_GT(above, w * h / 8);
+
+        // A draw surface keeps both passes; a pixel between the clouds'
+        // depth and the plain sky's takes the clouds over what it held.
+        const GPoint none(-1, -1), between(w / 2, h / 4);
+        const float middle = sky.get_clouds_depth() + 0.5f;
+        DepthCanvas empty(view, none, 0.0f, false), twoPass(view, none, 0.0f, true),
+            held(view, between, middle, false), heldTwoPass(view, between, middle, true);
+        for (DepthCanvas* c : {&empty, &twoPass, &held, &heldTwoPass})
+            sky.draw(c->r, RendererType::SoftwareVertex);
+        for (const auto& [one, other] : {std::pair{&empty, &twoPass}, {&held, &heldTwoPass}})
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const RGB_Color a = one->z.GetPixel(x, y), b = other->z.GetPixel(x, y);
+                    ASSERT_TRUE(a.red == b.red && a.green == b.green && a.blue == b.blue &&
+                                one->z.GetDepth(x, y) == other->z.GetDepth(x, y))
+                        << "gradient " << g << ", depth buffer pixel " << x << "," << y;
+                }
+        EXPECT_NE(held.z.GetPixel(between.x, between.y), empty.z.GetPixel(between.x, between.y));
     }
 }
 

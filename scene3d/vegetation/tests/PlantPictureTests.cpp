@@ -2,7 +2,9 @@
 // branches, tape ribbons in a textured material and a dozen leaves, lit
 // from the upper left. The trunk's rings join without cracks, the leaves
 // show both halves and the ribbon at the top both halves of its picture.
-// The picture is kept as build/screenshots/vegetation-plant.png.
+// The picture is kept as build/screenshots/vegetation-plant.png. Strips of
+// a forked rendering that meet on the plant draw copies of its cells at
+// once, into the picture of one thread (run under ThreadSanitizer too).
 #include "scene3d/vegetation/HermitLeaf.h"
 #include "scene3d/vegetation/JumpCell.h"
 #include "scene3d/vegetation/Plant.h"
@@ -18,6 +20,7 @@
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/meshes/MaterialsTable.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/MappingParameters.h"
 #include "scene3d/shaders/Shader.h"
@@ -29,8 +32,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -289,4 +295,150 @@ TEST(PlantPicture, StripsOfThePictureDrawThePlantAsTheWholeDoes)
         EXPECT_GE(drawn, whole.size()) << n << " strips";
         EXPECT_EQ(foreign, 0u) << n << " strips";
     }
+}
+
+namespace
+{
+// Where the strips of a rendering meet on the plant: the first to reach it
+// waits (bounded) until a second does, so that two walks of the same cells
+// run at once. Rendering threads only read `open` and the count under the
+// lock.
+struct Meeting
+{
+    std::mutex lock;
+    std::condition_variable met;
+    int arrived = 0;
+    bool open = false;
+    bool waited_out = false;
+
+    void arrive()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        if (!open)
+            return;
+        ++arrived;
+        met.notify_all();
+        if (!met.wait_for(hold, std::chrono::seconds(20), [this] { return arrived >= 2; }))
+            waited_out = true;
+    }
+};
+Meeting* gMeeting = nullptr;
+
+// A joint of no length on the trunk that every walk passes, drawing nothing.
+class MeetingCell : public Cell
+{
+public:
+    MeetingCell() = default;
+    explicit MeetingCell(const CellData& d) : Cell(d) {}
+    void draw(GRenderer&, RendererType) override
+    {
+        if (gMeeting)
+            gMeeting->arrive();
+    }
+    void update_apex() override { data.apex = data.origin; }
+    G_DECLARE_META()
+};
+
+// The plant's picture of a forked rendering on `threads` threads, in strips
+// of 16 columns, each drawing the plant where it crosses them.
+class PlantFork : public GForkRendering
+{
+public:
+    PlantFork(A_Buffer& buffer, Plant& plant, int threads)
+        : m_buffer(buffer), m_plant(plant), m_threads(threads)
+    {
+        set_projector_info(rendertest::PixelAlignedView(W, H));
+    }
+    int get_rendering_threads_count() const override { return m_threads; }
+    int get_strips_count() const override { return W / 16; }
+    GRenderer* create_renderer() override
+    {
+        auto* r = new GFilledPolygonRenderer;
+        r->set_renderer_type(GFilledPolygonRenderer::PerPixel);
+        r->setIO(new GRendererABufferInputOutput(m_buffer), true);
+        r->setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
+        return r;
+    }
+    void render_strip(GRenderer& r) override
+    {
+        m_plant.begin_render(r, 0);
+        m_plant.draw(r, RendererType::SoftwarePixel);
+        m_plant.end_render(r);
+    }
+
+private:
+    A_Buffer& m_buffer;
+    Plant& m_plant;
+    int m_threads;
+};
+
+std::unique_ptr<A_Buffer> ForkedPicture(Plant& plant, int threads)
+{
+    auto buffer = std::make_unique<A_Buffer>(W, H);
+    buffer->ClearBuffer(kBackground);
+    PlantFork fork(*buffer, plant, threads);
+    fork.separate_main_thread(false);
+    fork.run();
+    return buffer;
+}
+
+long Differing(const A_Buffer& a, const A_Buffer& b)
+{
+    long n = 0;
+    for (int x = 0; x < W; ++x)
+        for (int y = 0; y < H; ++y)
+            n += !(a.GetPixel(x, y) == b.GetPixel(x, y));
+    return n;
+}
+} // namespace
+
+G_IMPLEMENT_META(MeetingCell, Cell, &g_h3DModule)
+
+TEST(PlantThreads, StripsMeetingOnAPlantDrawCopiesOfItsCellsIntoThePictureOfOne)
+{
+    PlantLight light;
+    auto plant = TestPlant();
+    plant->root->at_insert(0, new MeetingCell(Along(M_PI / 2, 16, 0)));
+    const auto one = ForkedPicture(*plant, 1);
+    long drawn = 0;
+    for (int x = 0; x < W; ++x)
+        for (int y = 0; y < H; ++y)
+            drawn += !(one->GetPixel(x, y) == kBackground);
+    ASSERT_GT(drawn, W * H / 20);
+
+    // Strips that found the plant busy ask for copies of its cells.
+    constexpr int kThreads = 4, kMostRenderings = 200;
+    for (int i = 0; i < kMostRenderings && plant->copies_count() == 0; ++i)
+        EXPECT_EQ(Differing(*one, *ForkedPicture(*plant, kThreads)), 0) << "rendering " << i;
+    ASSERT_GT(plant->copies_count(), 0);
+
+    // Two walks of the cells at once, in the picture of one thread; then
+    // again after a stump grew, which the copies must follow.
+    Meeting meeting;
+    gMeeting = &meeting;
+    for (int grown = 0; grown < 2; ++grown)
+    {
+        const auto want = grown ? ForkedPicture(*plant, 1) : nullptr;
+        {
+            std::lock_guard<std::mutex> hold(meeting.lock);
+            meeting.open = true;
+            meeting.arrived = 0;
+        }
+        const auto many = ForkedPicture(*plant, kThreads);
+        {
+            std::lock_guard<std::mutex> hold(meeting.lock);
+            meeting.open = false;
+            EXPECT_GE(meeting.arrived, 2) << "grown " << grown;
+            EXPECT_FALSE(meeting.waited_out) << "grown " << grown;
+        }
+        EXPECT_EQ(Differing(want ? *want : *one, *many), 0) << "grown " << grown;
+        if (!grown)
+        {
+            Cell* stump = plant->root->at(3);
+            stump->data.rest_axes.x = stump->data.rest_axes.x * 1.3;
+            const auto longer = ForkedPicture(*plant, 1);
+            EXPECT_GT(Differing(*one, *longer), 50);
+        }
+    }
+    gMeeting = nullptr;
 }

@@ -147,7 +147,7 @@ constexpr const char* kDemoFrameGoals =
 
 /// The main of a final-rendering benchmark. Run as `--llvmpipe-child
 /// <file>`, it writes `anchorSeconds()` there; otherwise it times `frames`
-/// (registered as `name`, `iterations` each) on 1, 2, 4 and 7 threads, runs
+/// (registered as `name`, `iterations` each) on 1, 2, 3, 4 and 7 threads, runs
 /// itself again as llvmpipe's child on each count, and prints the table and
 /// `goals` (the speed ratio only when llvmpipe's frames are `sameWork`).
 /// The pictures go to `folder`; 1 when there is none or a run failed.
@@ -166,7 +166,7 @@ inline int RunFrameScaling(int argc, char** argv, const char* name, int iteratio
         std::ofstream(argv[2]) << anchorSeconds() << "\n";
         return 0;
     }
-    const std::vector<int> counts = {1, 2, 4, 7};
+    const std::vector<int> counts = {1, 2, 3, 4, 7};
     for (int n : counts)
         benchmark::RegisterBenchmark(name, frames)
             ->Arg(n)
