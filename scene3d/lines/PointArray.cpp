@@ -143,7 +143,7 @@ float PointArray::get_weight(const GPoint& p)
     float d = FLT_MAX;
     for (int i = 0; i < m_count; ++i)
     {
-        const int j = (i + 1) % m_count;
+        const int j = i + 1 < m_count ? i + 1 : 0;
         if (points_on_boundary(i, j))
             continue;
         const double ex = double(m_points[j].x) - m_points[i].x;
@@ -153,11 +153,16 @@ float PointArray::get_weight(const GPoint& p)
             continue;
         const double wx = double(m_points[i].x) - p.x, wy = double(m_points[i].y) - p.y;
         const double t = -(ex * wx + ey * wy) / len2;
-        double dist;
-        if (t < 0 || float(t) > 1)
-            dist = std::sqrt(wx * wx + wy * wy);
-        else
-            dist = std::hypot(t * ex + wx, t * ey + wy);
+        const bool end = t < 0 || float(t) > 1;
+        const double ax = end ? wx : t * ex + wx, ay = end ? wy : t * ey + wy;
+        // The distance is at least the larger offset (the root of the sum
+        // of squares is rounded from at least its square): an edge whose
+        // bound is no nearer than the nearest yet, or than the band, leaves
+        // the answer as it is.
+        const float bound = float(std::max(std::fabs(ax), std::fabs(ay)));
+        if (bound >= d || bound >= m_delta)
+            continue;
+        const double dist = end ? std::sqrt(wx * wx + wy * wy) : std::hypot(ax, ay);
         d = std::min(d, float(dist));
     }
     if (d >= m_delta)

@@ -70,9 +70,48 @@ inline Vector3D rotate3(const Vector3D& p)
                     R[2][0] * p.x + R[2][1] * p.y + R[2][2] * p.z);
 }
 
+/// 2-D gradient noise at p (the octave sums call it in line).
+[[gnu::always_inline]] inline double Noise(const Vector2D& p)
+{
+    const LatticeAxis ax = axis(p.x), ay = axis(p.y);
+    const int i = gP[size_t(ax.c0)], j = gP[size_t(ax.c1)];
+    const Vector2D& g00 = gG2[size_t(i + ay.c0)];
+    const Vector2D& g10 = gG2[size_t(j + ay.c0)];
+    const Vector2D& g01 = gG2[size_t(i + ay.c1)];
+    const Vector2D& g11 = gG2[size_t(j + ay.c1)];
+    const double sx = fade(ax.r0), sy = fade(ay.r0);
+    const double e0 = lerp(sx, ax.r0 * g00.x + ay.r0 * g00.y, ax.r1 * g10.x + ay.r0 * g10.y);
+    const double e1 = lerp(sx, ax.r0 * g01.x + ay.r1 * g01.y, ax.r1 * g11.x + ay.r1 * g11.y);
+    return lerp(sy, e0, e1);
+}
+
+/// 3-D gradient noise at p.
+[[gnu::always_inline]] inline double Noise(const Vector3D& p)
+{
+    const LatticeAxis ax = axis(p.x), ay = axis(p.y), az = axis(p.z);
+    const int i = gP[size_t(ax.c0)], j = gP[size_t(ax.c1)];
+    const int b00 = gP[size_t(i + ay.c0)], b10 = gP[size_t(j + ay.c0)];
+    const int b01 = gP[size_t(i + ay.c1)], b11 = gP[size_t(j + ay.c1)];
+    auto dot = [](const Vector3D& g, double x, double y, double z)
+    { return g.x * x + g.y * y + g.z * z; };
+    const double sx = fade(ax.r0), sy = fade(ay.r0), sz = fade(az.r0);
+    double plane[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        const int z = k ? az.c1 : az.c0;
+        const double rz = k ? az.r1 : az.r0;
+        const double a = lerp(sx, dot(gG3[size_t(b00 + z)], ax.r0, ay.r0, rz),
+                              dot(gG3[size_t(b10 + z)], ax.r1, ay.r0, rz));
+        const double b = lerp(sx, dot(gG3[size_t(b01 + z)], ax.r0, ay.r1, rz),
+                              dot(gG3[size_t(b11 + z)], ax.r1, ay.r1, rz));
+        plane[k] = lerp(sy, a, b);
+    }
+    return lerp(sz, plane[0], plane[1]);
+}
+
 template <bool Abs, class V> double octaves(V p, unsigned n, const V& offset)
 {
-    double v = NoisyEffects::noise(p);
+    double v = Noise(p);
     double sum = Abs ? std::fabs(v) : v;
     if (n <= 1)
         return sum;
@@ -82,9 +121,9 @@ template <bool Abs, class V> double octaves(V p, unsigned n, const V& offset)
         f *= NoisyEffects::Lacunarity;
         p = p * f + offset;
         if constexpr (sizeof(V) == sizeof(Vector2D))
-            v = NoisyEffects::noise(rotate2(p));
+            v = Noise(rotate2(p));
         else
-            v = NoisyEffects::noise(rotate3(p));
+            v = Noise(rotate3(p));
         sum += (Abs ? std::fabs(v) : v) / f;
     }
     return sum;
@@ -161,39 +200,12 @@ int NoisyEffects::TableMask()
 
 double NoisyEffects::noise(const Vector2D& p)
 {
-    const LatticeAxis ax = axis(p.x), ay = axis(p.y);
-    const int i = gP[size_t(ax.c0)], j = gP[size_t(ax.c1)];
-    const Vector2D& g00 = gG2[size_t(i + ay.c0)];
-    const Vector2D& g10 = gG2[size_t(j + ay.c0)];
-    const Vector2D& g01 = gG2[size_t(i + ay.c1)];
-    const Vector2D& g11 = gG2[size_t(j + ay.c1)];
-    const double sx = fade(ax.r0), sy = fade(ay.r0);
-    const double e0 = lerp(sx, ax.r0 * g00.x + ay.r0 * g00.y, ax.r1 * g10.x + ay.r0 * g10.y);
-    const double e1 = lerp(sx, ax.r0 * g01.x + ay.r1 * g01.y, ax.r1 * g11.x + ay.r1 * g11.y);
-    return lerp(sy, e0, e1);
+    return Noise(p);
 }
 
 double NoisyEffects::noise(const Vector3D& p)
 {
-    const LatticeAxis ax = axis(p.x), ay = axis(p.y), az = axis(p.z);
-    const int i = gP[size_t(ax.c0)], j = gP[size_t(ax.c1)];
-    const int b00 = gP[size_t(i + ay.c0)], b10 = gP[size_t(j + ay.c0)];
-    const int b01 = gP[size_t(i + ay.c1)], b11 = gP[size_t(j + ay.c1)];
-    auto dot = [](const Vector3D& g, double x, double y, double z)
-    { return g.x * x + g.y * y + g.z * z; };
-    const double sx = fade(ax.r0), sy = fade(ay.r0), sz = fade(az.r0);
-    double plane[2];
-    for (int k = 0; k < 2; ++k)
-    {
-        const int z = k ? az.c1 : az.c0;
-        const double rz = k ? az.r1 : az.r0;
-        const double a = lerp(sx, dot(gG3[size_t(b00 + z)], ax.r0, ay.r0, rz),
-                              dot(gG3[size_t(b10 + z)], ax.r1, ay.r0, rz));
-        const double b = lerp(sx, dot(gG3[size_t(b01 + z)], ax.r0, ay.r1, rz),
-                              dot(gG3[size_t(b11 + z)], ax.r1, ay.r1, rz));
-        plane[k] = lerp(sy, a, b);
-    }
-    return lerp(sz, plane[0], plane[1]);
+    return Noise(p);
 }
 
 Vector2D NoisyEffects::noise2D(const Vector2D& p)

@@ -129,7 +129,9 @@ TEST(ShadowMask, CubeFaceSeamsOfAPointLightDoNotLeak)
 
 namespace
 {
-/// The lookup from the dumped map and projector, written from the formula.
+/// The lookup from the dumped map and projector, written from the formula
+/// (each tap's distance the square root of its offsets' squares, a tap
+/// beyond the radius weighing 0).
 double FormulaLookup(const FMatrix& map, const Projector& prj, double range, double bias,
                      const Vector3D& P, const Vector3D& N)
 {
@@ -175,7 +177,7 @@ double FormulaLookup(const FMatrix& map, const Projector& prj, double range, dou
             const int px = ix + i, py = iy + j;
             if (px < 0 || px > w || py < 0 || py > h)
                 continue;
-            const double d = std::hypot(px - fx, py - fy);
+            const double d = std::sqrt((px - fx) * (px - fx) + (py - fy) * (py - fy));
             const double u = std::min(1.0, std::max(0.0, d / r));
             const float wt = float(1 - u * u * (3 - 2 * u));
             const double b = z + (px - fx) * gx + (py - fy) * gy;
@@ -203,11 +205,12 @@ TEST(ShadowMask, FilteredLookupEqualsItsFormulaOnTheDumpedMap)
         ASSERT_NE(mask->getDepthBuffer(), nullptr);
         EXPECT_EQ(mask->getProjector().isPerspective(), light == &spot);
         long partial = 0;
-        // The widest range walks more rows than a lookup keeps at once.
-        for (double range : {0.5, 1.0, 3.0, 17.0})
+        // The wider ranges walk more rows than a lookup keeps at once, the
+        // widest more than it weighs at once in a column.
+        for (double range : {0.5, 1.0, 3.0, 17.0, 130.0})
         {
             light->shadowMap(0)->set_range(range);
-            for (int k = 0; k < 3000; ++k)
+            for (int k = 0; k < (range > 100 ? 60 : 3000); ++k)
             {
                 // Ground points and points on tilted receivers, drawn from
                 // the last coordinate to the first.
@@ -223,7 +226,8 @@ TEST(ShadowMask, FilteredLookupEqualsItsFormulaOnTheDumpedMap)
                 const double expected = FormulaLookup(*mask->getDepthBuffer(), mask->getProjector(),
                                                       range, mask->get_bias(), P, N);
                 const double got = mask->get_intensity(P, N);
-                ASSERT_NEAR(got, expected, 1e-6) << range << " at " << k;
+                // The same bits: the same products and sums in the same order.
+                ASSERT_EQ(got, expected) << range << " at " << k;
                 partial += got > 0 && got < 1;
             }
         }

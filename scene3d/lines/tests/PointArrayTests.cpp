@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <random>
 #include <string>
@@ -104,6 +106,80 @@ TEST(PointArray, InsideAndWeightAgreeWithIndependentTests)
     PointArray none = Make({{100, 100}, {900, 100}, {500, 900}});
     none.set_delta(0);
     EXPECT_FLOAT_EQ(none.get_weight(GPoint(100, 100)), 1.0f);
+}
+
+namespace
+{
+/// The weight as every edge's distance gives it, each edge measured.
+float WeightOfEveryEdge(const std::vector<GPoint>& poly, double delta, double opacity,
+                        const GPoint& p)
+{
+    const int n = int(poly.size());
+    const auto border = [](const GPoint& a, const GPoint& b)
+    {
+        const int g = PointArray::GridSize;
+        return (a.x <= 0 && b.x <= 0) || (a.x >= g && b.x >= g) || (a.y <= 0 && b.y <= 0) ||
+               (a.y >= g && b.y >= g);
+    };
+    float d = FLT_MAX;
+    for (int i = 0; i < n; ++i)
+    {
+        const GPoint& a = poly[size_t(i)];
+        const GPoint& b = poly[size_t((i + 1) % n)];
+        if (border(a, b))
+            continue;
+        const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
+        const double len2 = ex * ex + ey * ey;
+        if (len2 == 0)
+            continue;
+        const double wx = double(a.x) - p.x, wy = double(a.y) - p.y;
+        const double t = -(ex * wx + ey * wy) / len2;
+        const double dist = t < 0 || float(t) > 1 ? std::sqrt(wx * wx + wy * wy)
+                                                  : std::hypot(t * ex + wx, t * ey + wy);
+        d = std::min(d, float(dist));
+    }
+    if (d >= delta)
+        return float(opacity);
+    double u = d / delta;
+    u = u <= 0 ? 0 : std::min(u, 1.0);
+    u = u * u * (3 - 2 * u);
+    return float(std::min(u, opacity));
+}
+} // namespace
+
+TEST(PointArray, WeightHasTheBitsOfEveryEdgeMeasured)
+{
+    // Bands narrow and as wide as the square, outlines of few and many
+    // points, some on the border, some far beyond the grid.
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> coord(-300, 10300), far(-2000000000, 2000000000);
+    long faded = 0;
+    for (int round = 0; round < 60; ++round)
+    {
+        std::vector<GPoint> poly = Star(rng, 3 + round % 40);
+        if (round % 5 == 1)
+        {
+            poly.front() = GPoint(0, 0);
+            poly.back() = GPoint(0, 10000);
+        }
+        if (round % 7 == 2)
+        {
+            const int y = far(rng), x = far(rng);
+            poly[poly.size() / 2] = GPoint(x, y);
+        }
+        PointArray a = Make(poly);
+        a.set_delta(round % 3 == 0 ? 0.02 : round % 3 == 1 ? 0.3 : 3.0);
+        a.set_opacity(round % 2 ? 1.0 : 0.7);
+        for (int k = 0; k < 400; ++k)
+        {
+            const int y = coord(rng), x = coord(rng);
+            const GPoint p(x, y);
+            const float want = WeightOfEveryEdge(poly, a.get_delta(), a.get_opacity(), p);
+            ASSERT_EQ(a.get_weight(p), want) << round << " " << x << "," << y;
+            faded += want < float(a.get_opacity());
+        }
+    }
+    EXPECT_GT(faded, 5000);
 }
 
 TEST(PointArray, RecordsOfEveryVersion)
