@@ -22,6 +22,7 @@
 #include "scene3d/tests/PolygonRecorder.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/Plant.h"
+#include "scene3d/vegetation/tests/PlantFork.h"
 #include "scene3d/viewbase/GForkRendering.h"
 
 #include <gtest/gtest.h>
@@ -314,42 +315,12 @@ std::unique_ptr<Plant, GStreamableDestroyer> Conifer(int32_t seed)
     return plant;
 }
 
-class ConiferFork : public GForkRendering
-{
-public:
-    ConiferFork(A_Buffer& buffer, Plant& plant, int threads)
-        : m_buffer(buffer), m_plant(plant), m_threads(threads)
-    {
-        set_projector_info(rendertest::PixelAlignedView(kConiferW, kConiferH));
-    }
-    int get_rendering_threads_count() const override { return m_threads; }
-    GRenderer* create_renderer() override
-    {
-        auto* r = new GFilledPolygonRenderer;
-        r->set_renderer_type(GFilledPolygonRenderer::PerPixel);
-        r->setIO(new GRendererABufferInputOutput(m_buffer), true);
-        r->setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
-        return r;
-    }
-    void render_strip(GRenderer& r) override
-    {
-        m_plant.begin_render(r, 0);
-        m_plant.draw(r, RendererType::SoftwarePixel);
-        m_plant.end_render(r);
-    }
-
-private:
-    A_Buffer& m_buffer;
-    Plant& m_plant;
-    int m_threads;
-};
-
 std::unique_ptr<A_Buffer> ConiferPicture(int32_t seed, int threads)
 {
     auto plant = Conifer(seed);
     auto buffer = std::make_unique<A_Buffer>(kConiferW, kConiferH);
     buffer->ClearBuffer(kConiferSky);
-    ConiferFork fork(*buffer, *plant, threads);
+    vegetationtest::PlantFork fork(*buffer, *plant, threads, kConiferW, kConiferH);
     fork.separate_main_thread(false);
     fork.run();
     return buffer;

@@ -27,6 +27,7 @@
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/tests/PolygonRecorder.h"
 #include "scene3d/vegetation/CellSuite.h"
+#include "scene3d/vegetation/tests/PlantFork.h"
 #include "scene3d/viewbase/GForkRendering.h"
 
 #include <gtest/gtest.h>
@@ -339,44 +340,12 @@ public:
     G_DECLARE_META()
 };
 
-// The plant's picture of a forked rendering on `threads` threads, in strips
-// of 16 columns, each drawing the plant where it crosses them.
-class PlantFork : public GForkRendering
-{
-public:
-    PlantFork(A_Buffer& buffer, Plant& plant, int threads)
-        : m_buffer(buffer), m_plant(plant), m_threads(threads)
-    {
-        set_projector_info(rendertest::PixelAlignedView(W, H));
-    }
-    int get_rendering_threads_count() const override { return m_threads; }
-    int get_strips_count() const override { return W / 16; }
-    GRenderer* create_renderer() override
-    {
-        auto* r = new GFilledPolygonRenderer;
-        r->set_renderer_type(GFilledPolygonRenderer::PerPixel);
-        r->setIO(new GRendererABufferInputOutput(m_buffer), true);
-        r->setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
-        return r;
-    }
-    void render_strip(GRenderer& r) override
-    {
-        m_plant.begin_render(r, 0);
-        m_plant.draw(r, RendererType::SoftwarePixel);
-        m_plant.end_render(r);
-    }
-
-private:
-    A_Buffer& m_buffer;
-    Plant& m_plant;
-    int m_threads;
-};
-
 std::unique_ptr<A_Buffer> ForkedPicture(Plant& plant, int threads)
 {
     auto buffer = std::make_unique<A_Buffer>(W, H);
     buffer->ClearBuffer(kBackground);
-    PlantFork fork(*buffer, plant, threads);
+    // Strips of 16 columns, each drawing the plant where it crosses them.
+    vegetationtest::PlantFork fork(*buffer, plant, threads, W, H, W / 16);
     fork.separate_main_thread(false);
     fork.run();
     return buffer;
