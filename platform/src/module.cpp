@@ -455,7 +455,8 @@ void CloseAndForget(Modules& m, HMODULE module, void* dl)
     struct link_map* map = nullptr;
     const ElfW(Addr) bias = dlinfo(dl, RTLD_DI_LINKMAP, &map) == 0 && map ? map->l_addr : 0;
     dlclose(dl);
-    if (MrvModuleOfAddress(module) == module)
+    Dl_info info;
+    if (dladdr(module, &info) && info.dli_fbase == module)
         return; // still mapped
     m.ordinals.erase(module);
     m.initialised.erase(bias);
@@ -778,7 +779,8 @@ BOOL FreeLibrary(HMODULE module)
             break;
         }
     CloseAndForget(m, module, dl);
-    if (entry && MrvModuleOfAddress(module) == module)
+    Dl_info info;
+    if (entry && dladdr(module, &info) && info.dli_fbase == module)
         m.dormant[module] = entry;
     return TRUE;
 }
