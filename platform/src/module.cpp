@@ -532,14 +532,10 @@ bool AttachPending(HMODULE* failed)
 
 HMODULE MrvModuleOfAddress(const void* address)
 {
-    // The loader's sorted table of mappings: dladdr would also walk every
-    // symbol of the library for the nearest name, which is not asked for.
-    struct dl_find_object found
-    {
-    };
-    if (_dl_find_object(const_cast<void*>(address), &found) != 0)
+    Dl_info info;
+    if (dladdr(address, &info) == 0)
         return nullptr;
-    return reinterpret_cast<HMODULE>(found.dlfo_map_start);
+    return reinterpret_cast<HMODULE>(info.dli_fbase);
 }
 
 HMODULE GetModuleHandleA(LPCSTR name)
