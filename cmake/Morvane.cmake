@@ -344,12 +344,6 @@ function(mrv_plugin name)
   else()
     set_property(GLOBAL APPEND PROPERTY MRV_PROGRAM_PLUGINS ${name})
   endif()
-  # Nothing links a plug-in loaded by mask: its own C++ symbols are local,
-  # and their relocations need no look-up (platform/tools/mrvlocalsyms.py).
-  if(NOT ARG_TEST AND NOT ARG_LINKABLE)
-    set_target_properties(${name} PROPERTIES RULE_LAUNCH_LINK
-      "${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/platform/tools/mrvlocalsyms.py")
-  endif()
   # Static initialisers run inside LoadLibrary, where a throwing one fails
   # the load instead of the program (see platform/tools/mrvdeferinit.py).
   add_custom_command(TARGET ${name} POST_BUILD

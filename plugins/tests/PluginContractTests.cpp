@@ -609,53 +609,7 @@ PageTableBinder* OneFieldTableOf(const GObject& object, const char* handlerName,
         << table.name << ": its dialog " << table.dialogId << " is not in its module";
     return binder;
 }
-
-/// The names of a file's symbols of data (`nm -P`'s letters: local ones
-/// lower case), of its dynamic table or of its whole one; false when nm
-/// cannot read it.
-bool DataSymbols(const std::string& file, bool dynamic, bool local, std::set<std::string>* names)
-{
-    std::string listing;
-    if (!mrvtest::RunCommand(std::string("nm -P --defined-only ") + (dynamic ? "-D " : "") +
-                                 mrvtest::QuoteArgument(file),
-                             &listing))
-        return false;
-    const std::string letters = local ? "dbrgs" : "DBRGSVu";
-    std::istringstream lines(listing);
-    for (std::string name, type, rest; lines >> name >> type && std::getline(lines, rest);)
-        if (type.size() == 1 && letters.find(type[0]) != std::string::npos)
-            names->insert(name);
-    return true;
-}
 } // namespace
-
-// A plug-in's own symbols need not be exported, but the data it holds a
-// copy of from the libraries' headers (static data of templates, classes
-// and inline functions, type information) must go on binding to the
-// libraries' copy: a plug-in that kept its own would not see a setting
-// changed through a library.
-TEST(PluginContract, APluginBindsToTheLibrariesWhatTheyDefine)
-{
-    std::set<std::string> libraries;
-    for (const fs::directory_entry& entry : fs::directory_iterator(MRV_BIN_DIR))
-    {
-        const std::string file = entry.path().filename().string();
-        if (file.rfind("libMRV_", 0) == 0 && entry.path().extension() == ".so")
-            ASSERT_TRUE(DataSymbols(entry.path().string(), true, false, &libraries)) << file;
-    }
-    ASSERT_FALSE(libraries.empty());
-    for (const std::string& path : ProgramPluginPaths())
-    {
-        std::set<std::string> locals;
-        ASSERT_TRUE(DataSymbols(path, false, true, &locals)) << path;
-        std::vector<std::string> kept;
-        std::set_intersection(locals.begin(), locals.end(), libraries.begin(), libraries.end(),
-                              std::back_inserter(kept));
-        EXPECT_TRUE(kept.empty()) << fs::path(path).filename().string() << " keeps " << kept.size()
-                                  << " of the libraries' data to itself, "
-                                  << (kept.empty() ? std::string() : kept.front());
-    }
-}
 
 TEST(PluginContract, EachKindsLivingExampleDoesItsKindsWork)
 {
