@@ -155,7 +155,7 @@ void LightSource::mix_shadows(GRenderer& renderer, const Vector3D* points, const
         return;
     // Decided once a row: with the renderer's shadows off, or no map in use
     // for a light whose factors are its maps', every factor is 1.
-    if (!state(renderer).shadows_on || (factors_from_maps && !m_shadows.isShadow()))
+    if (lit_without_shadows(renderer, factors_from_maps))
     {
         std::fill(out, out + count, mix.at(1.0f));
         return;
@@ -382,6 +382,17 @@ void PositionalLight::get_intensities(GRenderer& renderer, const Vector3D* point
         ShadingLight::get_intensities(renderer, points, normals, count, out);
     else
         mix_shadows(renderer, points, normals, count, mix(), out, true);
+}
+
+bool PositionalLight::same_everywhere(GRenderer& renderer, Vector3D& direction, GFColor& c)
+{
+    // What directions_to_light and get_intensities give each point then.
+    if (typeid(*this) != typeid(PositionalLight) || !m_parallel ||
+        !lit_without_shadows(renderer, true))
+        return false;
+    direction = PositionalLight::direction_to_light(Vector3D());
+    c = mix().at(1.0f);
+    return true;
 }
 
 CameraParameters_Info PositionalLight::get_camera_info() const

@@ -155,6 +155,13 @@ public:
     /// is lit everywhere without asking.
     void mix_shadows(GRenderer& renderer, const Vector3D* points, const Vector3D* normals,
                      long count, const ShadowMix& mix, GFColor* out, bool factors_from_maps) const;
+    /// Whether mix_shadows takes every factor as 1 in this renderer now,
+    /// without asking (the renderer's shadows off, or no map in use for a
+    /// light whose factors are its maps').
+    bool lit_without_shadows(GRenderer& renderer, bool factors_from_maps) const
+    {
+        return !state(renderer).shadows_on || (factors_from_maps && !m_shadows.isShadow());
+    }
 
     /// Cosine between the direction to the light and n (0 at the light).
     double cos_light(const Vector3D& point, const Vector3D& n) const;
@@ -241,6 +248,8 @@ public:
     using LightSource::get_intensity;
     void get_intensities(GRenderer& renderer, const Vector3D* points, const Vector3D* normals,
                          long count, GFColor* out) override;
+    /// A parallel light of this class with no shadow in use.
+    bool same_everywhere(GRenderer& renderer, Vector3D& direction, GFColor& color) override;
     /// Looks from the light towards the world origin.
     CameraParameters_Info get_camera_info() const override;
 

@@ -671,6 +671,17 @@ void UniformLightSource3D::directions_to_light(const Vector3D* points, long coun
         std::fill(out, out + count, Vector3D(0, 0, 0));
 }
 
+bool UniformLightSource3D::same_everywhere(GRenderer& renderer, Vector3D& direction, GFColor& c)
+{
+    // What the parallel realization gives each point then.
+    if (typeid(*this) != typeid(UniformLightSource3D) || m_light_type != Parallel ||
+        !m_realization || !lit_without_shadows(renderer, true))
+        return false;
+    direction = m_realization->direction_to_light(Vector3D());
+    c = shadow_colors().at(1.0f);
+    return true;
+}
+
 Vector3D UniformLightSource3D::direction_to_light(const Vector3D& point) const
 {
     return m_realization ? m_realization->direction_to_light(point) : Vector3D(0, 0, 0);

@@ -73,6 +73,8 @@ public:
                          long count, GFColor* out) override;
     Vector3D direction_to_light(const Vector3D& point) const override;
     void directions_to_light(const Vector3D* points, long count, Vector3D* out) const override;
+    /// A parallel light of this class with no shadow in use.
+    bool same_everywhere(GRenderer& renderer, Vector3D& direction, GFColor& color) override;
     CameraParameters_Info get_camera_info() const override;
     /// The new map follows the light at once, as every map of a read light
     /// does.

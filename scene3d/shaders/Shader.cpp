@@ -659,6 +659,55 @@ Vector3D LightingNormal(const SurfaceLocalParameters& s, const GTransformation& 
     return s.geometric_normal.sqlength() >= 1e-12 ? s.geometric_normal
                                                   : world.normalToTransformedCS(s.normal);
 }
+
+/// At least `n` elements, growing only: a row's buffers keep their storage.
+template <class T> T* AtLeast(std::vector<T>& v, size_t n)
+{
+    if (v.size() < n)
+        v.resize(n);
+    return v.data();
+}
+
+/// A row of n samples lit by the cache's row lights when each of them gives
+/// every point the same (ShadingLight::same_everywhere) and the first
+/// sample does not take the cache's lights: each sample then gets those,
+/// whichever asks, the first asks, and the cache is left as the loop of
+/// IlluminanceRow leaves it (only the last position and normal are made).
+/// Each light's one direction and colour go to the row's buffers in turn.
+/// False, with the cache's lights unchanged, otherwise.
+bool SameEverywhereRow(Cache& cache, SurfaceLocalParameters* const* samples, size_t n, GRenderer& r,
+                       uint64_t epoch)
+{
+    const GTransformation& world = r.fromLocalToWorld();
+    const std::vector<ShadingLight*>& list = ShadingLight::gList;
+    const size_t lights = list.size();
+    const Vector3D first = world.pointToTransformedCS(samples[0]->position);
+    if (lights <= cache.entries.size() && first == cache.position && cache.epoch == epoch)
+        return false;
+    const size_t shining = cache.rowLights.size();
+    Vector3D* const directions = AtLeast(cache.rowDirections, shining);
+    GFColor* const colors = AtLeast(cache.rowColors, shining);
+    for (size_t j = 0; j < shining; ++j)
+        if (!list[size_t(cache.rowLights[j])]->same_everywhere(r, directions[j], colors[j]))
+            return false;
+    if (lights > cache.entries.size())
+        cache.entries.assign(lights, Cache::Entry());
+    for (Cache::Entry& e : cache.entries)
+        e.computed = false;
+    cache.owner = nullptr;
+    for (size_t j = 0; j < shining; ++j)
+    {
+        Cache::Entry& e = cache.entries[size_t(cache.rowLights[j])];
+        e.direction = directions[j];
+        e.color = colors[j];
+        e.light = list[size_t(cache.rowLights[j])];
+        e.computed = true;
+    }
+    cache.position = n > 1 ? world.pointToTransformedCS(samples[n - 1]->position) : first;
+    cache.normal = LightingNormal(*samples[n - 1], world);
+    cache.epoch = epoch;
+    return true;
+}
 } // namespace
 
 Illuminance::Illuminance(const SurfaceLocalParameters& s, GRenderer& r, Shader* owner)
@@ -713,19 +762,8 @@ Illuminance& Illuminance::operator++()
     return *this;
 }
 
-namespace
-{
-/// At least `n` elements, growing only: a row's buffers keep their storage.
-template <class T> T* AtLeast(std::vector<T>& v, size_t n)
-{
-    if (v.size() < n)
-        v.resize(n);
-    return v.data();
-}
-} // namespace
-
 IlluminanceRow::IlluminanceRow(SurfaceLocalParameters* const* samples, long count, GRenderer& r)
-    : m_count(count > 0 ? count : 0)
+    : m_count(count > 0 ? count : 0), m_stride(size_t(m_count))
 {
     Cache& cache = CacheOf(r);
     const GTransformation& world = r.fromLocalToWorld();
@@ -758,6 +796,20 @@ IlluminanceRow::IlluminanceRow(SurfaceLocalParameters* const* samples, long coun
             return;
         }
     }
+    cache.rowLights.clear();
+    for (size_t k = lights; k-- > 0;)
+        if (list[k]->isVisible(r))
+            cache.rowLights.push_back(int(k));
+    m_lights = int(cache.rowLights.size());
+    if (SameEverywhereRow(cache, samples, n, r, epoch))
+    {
+        m_same = true;
+        m_stride = 1;
+        m_step = 0;
+        m_directions = cache.rowDirections.data();
+        m_colors = cache.rowColors.data();
+        return;
+    }
     Vector3D* const points = AtLeast(cache.rowPoints, n);
     Vector3D* const normals = AtLeast(cache.rowNormals, n);
     unsigned char* const reuses = AtLeast(cache.rowReuses, n);
@@ -777,11 +829,6 @@ IlluminanceRow::IlluminanceRow(SurfaceLocalParameters* const* samples, long coun
         fresh = fresh || !reuse;
         reused = reused || reuse;
     }
-    cache.rowLights.clear();
-    for (size_t k = lights; k-- > 0;)
-        if (list[k]->isVisible(r))
-            cache.rowLights.push_back(int(k));
-    m_lights = int(cache.rowLights.size());
     Vector3D* const allDirections = AtLeast(cache.rowDirections, size_t(m_lights) * n);
     GFColor* const allColors = AtLeast(cache.rowColors, size_t(m_lights) * n);
     if (lights > cache.entries.size())

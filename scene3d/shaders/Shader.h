@@ -20,7 +20,10 @@
 // lights) and leaves the cache as the last of them would; each light is asked once for the row
 // (`ShadingLight::directions_to_light`, `get_intensities`, by default a loop; a uniform light's
 // shadows through `LightSource::shadow_factors` and `ShadowsCollection::get_intensities`, each
-// mask's look-ups under one hold of its map).
+// mask's look-ups under one hold of its map). When every visible light gives every point the same
+// (`ShadingLight::same_everywhere`: a distant light with no shadow in use) and the first sample
+// does not take the cache's lights, the row holds one answer a light and makes only its last
+// position.
 //
 // A row (`Shader::apply_row`) is shaded shader by shader, one `doit_row` call per row and shader,
 // when the pre-process list, the material and the post-process list all say `shades_samples_apart`
@@ -254,17 +257,24 @@ public:
     /// From the sample to the light, not normalised (world coordinates).
     const Vector3D& direction(int light, long sample) const
     {
-        return m_directions[size_t(light) * size_t(m_count) + size_t(sample)];
+        return m_directions[size_t(light) * m_stride + size_t(sample) * m_step];
     }
     /// The light's colour at the sample, shadows included.
     const GFColor& color(int light, long sample) const
     {
-        return m_colors[size_t(light) * size_t(m_count) + size_t(sample)];
+        return m_colors[size_t(light) * m_stride + size_t(sample) * m_step];
     }
+    /// Whether each light gives every sample of the row the same direction
+    /// and colour.
+    bool same_everywhere() const { return m_same; }
 
 private:
     long m_count;
+    // A light's answers apart, and a sample's: one answer a light when
+    // each gives the row the same.
+    size_t m_stride, m_step = 1;
     int m_lights = 0;
+    bool m_same = false;
     const Vector3D* m_directions = nullptr;
     const GFColor* m_colors = nullptr;
 };

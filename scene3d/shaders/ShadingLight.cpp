@@ -33,6 +33,11 @@ uint64_t ShadingLight::Epoch()
     return gEpoch.load(std::memory_order_relaxed);
 }
 
+bool ShadingLight::same_everywhere(GRenderer&, Vector3D&, GFColor&)
+{
+    return false;
+}
+
 void ShadingLight::Changed()
 {
     gEpoch.fetch_add(1, std::memory_order_relaxed);

@@ -36,6 +36,10 @@ public:
     /// get_intensity of each point and normal, in order: the same colours.
     virtual void get_intensities(GRenderer& renderer, const Vector3D* points,
                                  const Vector3D* normals, long count, GFColor* out);
+    /// Whether direction_to_light and get_intensity give every point and
+    /// normal the same bits in this renderer now (a distant light with no
+    /// shadow in use); then `direction` and `color` are those. No by default.
+    virtual bool same_everywhere(GRenderer& renderer, Vector3D& direction, GFColor& color);
     /// Before an object is drawn: whether the light lights it.
     virtual void prepare_to_draw_object(G3D_Object* object, GRenderer& renderer) = 0;
 

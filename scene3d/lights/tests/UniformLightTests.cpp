@@ -314,6 +314,43 @@ TEST(UniformLight, ARowOfShadowedPointsIsLitAsEachPointAlone)
     }
 }
 
+TEST(UniformLight, OnlyAParallelLightWithNoShadowInUseIsTheSameEverywhere)
+{
+    // Then its one direction and colour are each point's, bit for bit:
+    // with no map in use, or with its maps in use and the renderer's
+    // shadows off; never with its maps in use and shadows on, nor for
+    // another kind.
+    const Vector3D points[] = {{3, 4, 5}, {-7, 0, 1}, {0, 0, 0}, {1e6, -2e5, 3}};
+    const Vector3D normal = Vector3D(0.2, -0.1, 1).normalized();
+    for (UniformLightLight::LightType type :
+         {UniformLightLight::Point, UniformLightLight::Parallel, UniformLightLight::Spot,
+          UniformLightLight::Volumetric})
+        for (int shadows : {0, 1, 2})
+        {
+            SCOPED_TRACE(testing::Message() << int(type) << ", shadows " << shadows);
+            UniformLightLightPtr light = UniformLightMakeLight(
+                type, Vector3D(8, -10, 25), Vector3D(0, 0, 0), RGB_Color(200, 220, 255), 1.2);
+            light->setShadowColor(RGB_Color(60, 0, 30));
+            light->setShadowOpacity(0.8);
+            UniformLightPlainRenderer r;
+            // No map in use, its maps with the renderer's shadows off, on.
+            light->shadowOn(shadows != 0);
+            light->shadowOn(r, shadows != 1);
+            Vector3D direction;
+            GFColor color;
+            const bool same = light->same_everywhere(r, direction, color);
+            EXPECT_EQ(same, type == UniformLightLight::Parallel && shadows != 2);
+            for (const Vector3D& p : points)
+                if (same)
+                {
+                    const Vector3D to = light->direction_to_light(p);
+                    const GFColor at = light->get_intensity(r, p, normal);
+                    EXPECT_EQ(std::memcmp(&to, &direction, sizeof to), 0);
+                    EXPECT_EQ(std::memcmp(&at, &color, sizeof at), 0);
+                }
+        }
+}
+
 TEST(UniformLight, KindChangesMakeTheDefaultMapsOfTheKind)
 {
     UniformLightLightPtr light =

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace
@@ -690,6 +691,128 @@ TEST(Illuminance, ARowGivesTheLightsOfEachSampleInTurnAndLeavesTheSameCache)
     ShaderPlainRenderer r;
     EXPECT_EQ(each.colors[0].red, two.get_intensity(r, at[0], before.normal).red);
     EXPECT_NE(each.colors[0].red, two.get_intensity(r, at[0], row[0]->normal).red);
+}
+
+TEST(Illuminance, RowsOfLightsTheSameEverywhereAreLitAsEachSampleInTurn)
+{
+    // Distant lights with no shadow in use give every point the same, and
+    // a row of them asks each light once: rows of lights and Phong rows
+    // against each sample in turn, bit for bit, with the world matrix
+    // changing between rows, a light moved without a change counted, rows
+    // starting where the cache was left, a light's maps in use with the
+    // renderer's shadows off, and a point light among them.
+    LightScope scope;
+    LightSource::Ambient(GFColor(0.2f, 0.3f, 0.1f));
+    PositionalLight sun(Vector3D(30, -40, 100), GFColor(1, 0.9f, 0.8f), 1.0, true);
+    PositionalLight sky(Vector3D(-5, 8, 20), GFColor(0.3f, 0.4f, 0.9f), 0.5, true);
+    CountingLight hidden(Vector3D(0, 9, 9), GFColor(1, 1, 1), 1.0, true);
+    hidden.set_visibility(0);
+    std::mt19937 rng(243);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    constexpr int kRows = 41;
+    std::vector<std::vector<SurfaceLocalParameters>> made(kRows);
+    for (int k = 0; k < kRows; ++k)
+    {
+        made[size_t(k)].resize(size_t(1 + k % 9));
+        for (size_t i = 0; i < made[size_t(k)].size(); ++i)
+        {
+            SurfaceLocalParameters& s = made[size_t(k)][i];
+            s.position = Vector3D(10 * u(rng), 10 * u(rng), 10 * u(rng));
+            s.normal = Vector3D(u(rng), u(rng), 1).normalized();
+            s.eye_direction = Vector3D(0.1 * u(rng), -0.2, 1);
+            s.output.color = GFColor(0.8f, 0.5f, 0.3f);
+            s.output.opacity = 0.7f;
+            s.output.surface_id = i % 3 == 0 ? -2 : 2;
+        }
+        // The first sample stands where the last row left the cache.
+        if (k % 5 == 4)
+            made[size_t(k)][0].position = made[size_t(k - 1)].back().position;
+    }
+    const Matrix3D worlds[] = {Matrix3D(), Matrix3D::rot(Vector3D(0.3, 0.4, 0.8), 0.7),
+                               Matrix3D::shift(Vector3D(3, -2, 1))};
+    std::vector<Vector3D> toLights[2];
+    const auto run = [&](bool rows, bool phong, int lights)
+    {
+        ShaderPlainRenderer r;
+        PositionalLight lamp(Vector3D(-20, 30, 60), GFColor(0.6f, 0.3f, 0.2f), 1.0, false);
+        sun.shadowOn(lights == 1);
+        sun.shadowOn(r, lights != 1);
+        sun.position = Vector3D(30, -40, 100);
+        PhongPhotometricShader shader(0.6f, 0.7f, 0.4f, 8.0f);
+        std::vector<std::vector<SurfaceLocalParameters>> samples = made;
+        lamp.set_visibility(lights == 2 ? 1 : 0);
+        std::vector<GFColor> seen;
+        std::vector<Vector3D>& directions = toLights[rows];
+        directions.clear();
+        const auto note = [&](const Vector3D& d, const GFColor& c)
+        {
+            seen.push_back(c);
+            directions.push_back(d);
+        };
+        for (int k = 0; k < kRows; ++k)
+        {
+            // Another world matrix every five rows, each row 5m + 4 in
+            // the world of the row before.
+            r.setLocalCSMatrix(worlds[(k / 5) % 3]);
+            // Moved at a row that starts where the cache was left.
+            if (k == 24)
+                sun.position = Vector3D(10, 20, 50);
+            // Before the last row the hidden light, shown without a change
+            // counted, leaves a colour in the cache.
+            if (k == kRows - 1)
+            {
+                const ShadingLight::AllVisibleView all(r);
+                for (Illuminance l(made[0][0], r, nullptr); l; ++l)
+                {
+                }
+            }
+            std::vector<SurfaceLocalParameters*> row;
+            for (SurfaceLocalParameters& s : samples[size_t(k)])
+                row.push_back(&s);
+            const long n = long(row.size());
+            if (phong && rows)
+                shader.doit_row(row.data(), n, r);
+            else if (phong)
+                for (SurfaceLocalParameters* s : row)
+                    shader.doit(*s, r);
+            else if (rows)
+            {
+                const IlluminanceRow lit(row.data(), n, r);
+                for (long i = 0; i < n; ++i)
+                    for (int j = 0; j < lit.lights(); ++j)
+                        note(lit.direction(j, i), lit.color(j, i));
+            }
+            else
+                for (SurfaceLocalParameters* s : row)
+                    for (Illuminance l(*s, r, nullptr); l; ++l)
+                        note(l.direction, l.color);
+            for (SurfaceLocalParameters* s : row)
+                seen.push_back(s->output.color);
+        }
+        // The cache as left: a light shown again at the last position is
+        // asked, the others are taken from it.
+        const int asked = hidden.asked;
+        const ShadingLight::AllVisibleView all(r);
+        for (Illuminance l(samples.back().back(), r, nullptr); l; ++l)
+            note(l.direction, l.color);
+        seen.push_back(GFColor(float(hidden.asked - asked), 0, 0));
+        return seen;
+    };
+    for (int lights : {0, 1, 2})
+        for (bool phong : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "lights " << lights << (phong ? ", Phong" : ""));
+            const std::vector<GFColor> each = run(false, phong, lights);
+            const std::vector<GFColor> rows = run(true, phong, lights);
+            ASSERT_EQ(rows.size(), each.size());
+            EXPECT_EQ(each.back().red, 1.0f);
+            for (size_t i = 0; i < each.size(); ++i)
+                ASSERT_EQ(std::memcmp(&rows[i], &each[i], sizeof(GFColor)), 0) << i;
+            ASSERT_EQ(toLights[1].size(), toLights[0].size());
+            for (size_t i = 0; i < toLights[0].size(); ++i)
+                ASSERT_EQ(std::memcmp(&toLights[1][i], &toLights[0][i], sizeof(Vector3D)), 0) << i;
+        }
+    sun.shadowOn(false);
 }
 
 TEST(PhongPhotometricShader, AgainstItsFormula)
