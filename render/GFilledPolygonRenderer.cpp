@@ -723,10 +723,10 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
         m_d2.reset(poly.newVertex());
         m_tmp.reset(poly.newVertex());
         m_sampleR.reset(poly.newVertex());
-        m_rowSamples.resize(kRowSamples);
-        m_row.resize(kRowSamples);
-        m_rowDepths.resize(kRowSamples);
-        for (size_t i = 0; i < kRowSamples; ++i)
+        m_rowSamples.resize(2 * kRowSamples);
+        m_row.resize(2 * kRowSamples);
+        m_rowDepths.resize(2 * kRowSamples);
+        for (size_t i = 0; i < 2 * kRowSamples; ++i)
         {
             m_rowSamples[i].reset(poly.newVertex());
             m_row[i] = m_rowSamples[i].get();
@@ -1749,9 +1749,14 @@ struct GFilledPolygonRenderer::CoverageScan
     // The depth buffer unshaded interior samples go straight into, if any.
     Z_Buffer* spanBuffer = nullptr;
     // Shaded boundary samples go to the evaluator a run at a time: made as
-    // emitSample makes them, into the row's samples, shaded together when
-    // the run ends (or the row's samples are full), then handed on in order.
+    // emitSample makes them, into their own samples, shaded when the row's
+    // pixels end or the samples are full, with the row's runs of wholly
+    // covered samples where it has them (the left ones with its first run,
+    // before it, the right ones with its last, after it: one call a row
+    // of a few pixels), then handed on in order.
     bool edgeRows = false;
+    // The row's right boundary pixels were queued with its last run.
+    bool rightQueued = false;
     SurfaceLocalParameters* const* edgeSamples = nullptr;
     float* edgeCentres = nullptr;
     size_t edgeCount = 0;
@@ -1944,6 +1949,11 @@ template <bool P> struct GFilledPolygonRenderer::InteriorRow
     // which samples of the last run they hid (bit i: its sample i).
     const CoverageRow* hiding = nullptr;
     uint64_t hidden = 0;
+    // The scan whose queued boundary samples the row's first run shades
+    // with its own (none when null), and the scan whose right boundary
+    // pixels the last run queues to shade with its own.
+    CoverageScan* edges = nullptr;
+    CoverageScan* right = nullptr;
 };
 
 void GFilledPolygonRenderer::setUpCoverageScan(CoverageScan& scan)
@@ -1976,8 +1986,8 @@ void GFilledPolygonRenderer::setUpCoverageScan(CoverageScan& scan)
         if (!m_zDirect)
             scan.hideEnd = std::min(scan.hideEnd, m_zRowsEnd);
     }
-    scan.edgeSamples = m_row.data();
-    scan.edgeCentres = m_rowDepths.data();
+    scan.edgeSamples = m_row.data() + kRowSamples;
+    scan.edgeCentres = m_rowDepths.data() + kRowSamples;
 }
 
 bool GFilledPolygonRenderer::setUpCoverageRow(const CoverageScan& scan, CoverageRow& row, long y)
@@ -2115,6 +2125,13 @@ void GFilledPolygonRenderer::shadeEdges(CoverageScan& scan)
             Evaluate(*scan.edgeEvaluator, *samples[i], *this, &m_envMirror);
     else if (scan.edgeEvaluator)
         scan.edgeEvaluator->calculate_colors(samples, long(count), *this);
+    handOnEdges(scan);
+}
+
+void GFilledPolygonRenderer::handOnEdges(CoverageScan& scan)
+{
+    const size_t count = scan.edgeCount;
+    SurfaceLocalParameters* const* const samples = scan.edgeSamples;
     for (size_t i = 0; i < count; ++i)
     {
         SurfaceOutputParameters& o = samples[i]->output;
@@ -2609,7 +2626,47 @@ size_t GFilledPolygonRenderer::shadeInteriorRun(InteriorRow<P>& in, long& x, boo
         x += long(n);
     }
     run.count = made;
+    // On the row's last run its right boundary pixels are queued, when
+    // the queue holds them all, to be shaded after the run's samples.
+    size_t left = in.edges ? in.edges->edgeCount : 0;
+    if (in.right && x > in.inLast && !stop && !m_envRendering &&
+        in.right->edgeCount + size_t(in.row.colLast - in.inLast) <= kRowSamples)
+    {
+        CoverageScan& scan = *in.right;
+        left = scan.edgeCount;
+        scan.rightQueued = true;
+        stop = !boundaryRun(scan, in.row, in.inLast + 1, in.row.colLast);
+        in.edges = &scan;
+    }
+    in.right = nullptr;
     GRendererEvaluator* const evaluator = makeVisibleRun(run, in.y, together);
+    if (CoverageScan* const edges = std::exchange(in.edges, nullptr); edges && edges->edgeCount)
+    {
+        // The boundary samples queued (before the run, and on the last run
+        // the row's right ones), shaded by the same call when they have the
+        // same evaluator, and handed on first (into the buffers before the
+        // row, as the ways into them flush the run first).
+        const size_t queued = edges->edgeCount;
+        const bool flush = m_zDirect || m_zRows;
+        if (evaluator && !m_envRendering && edges->edgeEvaluator == evaluator)
+        {
+            SurfaceLocalParameters* both[2 * kRowSamples];
+            SurfaceLocalParameters* const* const queue = edges->edgeSamples;
+            std::copy(queue, queue + left, both);
+            std::copy(run.samples, run.samples + made, both + left);
+            std::copy(queue + left, queue + queued, both + left + made);
+            evaluator->calculate_colors(both, long(queued + made), *this);
+            handOnEdges(*edges);
+            if (flush)
+                flushRun();
+            for (size_t i = 0; i < made; ++i)
+                run.samples[i]->output.depth = centres[i];
+            return count;
+        }
+        shadeEdges(*edges);
+        if (flush)
+            flushRun();
+    }
     if (evaluator && m_envRendering)
         for (size_t i = 0; i < made; ++i)
             Evaluate(*evaluator, *run.samples[i], *this, &m_envMirror);
@@ -2766,9 +2823,19 @@ template <bool P> bool GFilledPolygonRenderer::interiorSamples(InteriorRow<P>& i
 }
 
 template <bool P>
-bool GFilledPolygonRenderer::scanInterior(const CoverageScan& scan, const CoverageRow& row)
+bool GFilledPolygonRenderer::scanInterior(CoverageScan& scan, const CoverageRow& row)
 {
     InteriorRow<P> in(*this, scan, row);
+    // The ways by shaded runs take the queued boundary samples with their
+    // first run; the others come after them.
+    if (!in.direct && m_shading)
+    {
+        in.edges = &scan;
+        if (scan.edgeRows && !row.bare)
+            in.right = &scan;
+    }
+    else
+        shadeEdges(scan);
     if (!m_shading && in.spanBuffer)
         return interiorPlain(in);
     if (in.direct && in.spanBuffer)
@@ -2793,18 +2860,21 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         if (!setUpCoverageRow(scan, row, y))
             continue;
         const bool interior = row.inFirst <= row.inLast;
+        scan.rightQueued = false;
         if (!boundaryRun(scan, row, row.colFirst, interior ? row.inFirst - 1 : row.colLast))
             return flushRun();
-        shadeEdges(scan);
         if (interior)
         {
             if (!(m_focusDistance != 0.0 ? scanInterior<true>(scan, row)
                                          : scanInterior<false>(scan, row)))
+            {
+                shadeEdges(scan);
                 return flushRun();
-            if (!boundaryRun(scan, row, row.inLast + 1, row.colLast))
+            }
+            if (!scan.rightQueued && !boundaryRun(scan, row, row.inLast + 1, row.colLast))
                 return flushRun();
-            shadeEdges(scan);
         }
+        shadeEdges(scan);
         flushRun();
     }
 }

@@ -286,6 +286,8 @@ private:
     [[gnu::always_inline]] inline void fetchRowAhead(const CoverageRow& row, long rowLast);
     /// The boundary samples queued by queueEdge, shaded and handed on.
     void shadeEdges(CoverageScan& scan);
+    /// Those samples, shaded already, handed on.
+    void handOnEdges(CoverageScan& scan);
     [[gnu::always_inline]] inline bool queueEdge(CoverageScan& scan, const CoverageRow& row, long x,
                                                  double cx, double cy, double coverage, double b1,
                                                  double b2, unsigned long mask, double zlo,
@@ -299,8 +301,7 @@ private:
                                                    long from, long to);
     /// The row's wholly covered pixels, by the way the output takes them.
     template <bool P>
-    [[gnu::always_inline]] inline bool scanInterior(const CoverageScan& scan,
-                                                    const CoverageRow& row);
+    [[gnu::always_inline]] inline bool scanInterior(CoverageScan& scan, const CoverageRow& row);
     /// Unshaded, into a plain depth buffer.
     template <bool P> bool interiorPlain(InteriorRow<P>& in);
     /// Unshaded with opacity, into a plain depth buffer.
@@ -375,7 +376,7 @@ private:
     // Working samples of the polygon's vertex class.
     std::unique_ptr<SurfaceLocalParameters> m_sample, m_d1, m_d2, m_tmp, m_sampleR;
     // Wholly covered samples of a row on their way to the evaluator, and
-    // the depths at their centres.
+    // the depths at their centres; after them as many boundary samples.
     std::vector<std::unique_ptr<SurfaceLocalParameters>> m_rowSamples;
     std::vector<SurfaceLocalParameters*> m_row;
     std::vector<float> m_rowDepths;
