@@ -175,6 +175,18 @@ void PhongPhotometricShader::doit_row(SurfaceLocalParameters* const* samples, lo
         toLight[j] = lights.direction(j, 0);
         lit[j] = UnitDirection(toLight[j], unit[j]);
     }
+    // Sample i shaded with the lights `walk` hands on.
+    const auto shade = [&](long i, auto&& walk) __attribute__((always_inline))
+    {
+        SurfaceLocalParameters& s = *samples[i];
+        if (!SameBits(s.eye_direction, eye))
+        {
+            eye = s.eye_direction;
+            v = world.dirToTransformedCS(eye).normalized();
+        }
+        ShadePhong(s, world.normalToTransformedCS(s.normal).normalized(), v, ambient, m_kd, m_ks,
+                   m_n, old, highlight, walk);
+    };
     if (lights.same_everywhere() && shining <= kKeptLights)
     {
         // Every sample's lights are the first's: their unit directions and
@@ -183,34 +195,17 @@ void PhongPhotometricShader::doit_row(SurfaceLocalParameters* const* samples, lo
         for (int j = 0; j < shining; ++j)
             color[j] = lights.color(j, 0);
         for (long i = 0; i < count; ++i)
-        {
-            SurfaceLocalParameters& s = *samples[i];
-            if (!SameBits(s.eye_direction, eye))
-            {
-                eye = s.eye_direction;
-                v = world.dirToTransformedCS(eye).normalized();
-            }
-            ShadePhong(
-                s, world.normalToTransformedCS(s.normal).normalized(), v, ambient, m_kd, m_ks, m_n,
-                old, highlight, [&](auto&& f) __attribute__((always_inline)) {
+            shade(
+                i, [&](auto&& f) __attribute__((always_inline)) {
                     for (int j = 0; j < shining; ++j)
                         if (lit[j])
                             f(unit[j], color[j]);
                 });
-        }
         return;
     }
     for (long i = 0; i < count; ++i)
-    {
-        SurfaceLocalParameters& s = *samples[i];
-        if (!SameBits(s.eye_direction, eye))
-        {
-            eye = s.eye_direction;
-            v = world.dirToTransformedCS(eye).normalized();
-        }
-        ShadePhong(
-            s, world.normalToTransformedCS(s.normal).normalized(), v, ambient, m_kd, m_ks, m_n, old,
-            highlight, [&](auto&& f) __attribute__((always_inline)) {
+        shade(
+            i, [&](auto&& f) __attribute__((always_inline)) {
                 for (int j = 0; j < shining; ++j)
                 {
                     const Vector3D& d = lights.direction(j, i);
@@ -230,7 +225,6 @@ void PhongPhotometricShader::doit_row(SurfaceLocalParameters* const* samples, lo
                         f(unit[j], lights.color(j, i));
                 }
             });
-    }
 }
 
 void PhongPhotometricShader::write(opstream& os)
