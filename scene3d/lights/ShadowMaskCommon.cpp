@@ -684,10 +684,14 @@ double ShadowMaskCommon::shadow_intensity(const ShadowDepthMap& map, const Vecto
         const DepthTaps taps{*map.matrix, ix, iy, fx, fy, z, gx, gy, i0, i1, j0, j1, r2, offsets};
         if (const int whole = TileTaps(map, taps))
             return whole > 0 ? 1.0 : 0.0;
-        offsets.make(taps);
+        // Made for the walks that use them: the taps compared, or many
+        // weighed.
+        const bool many = (i1 - i0 + 1) * (j1 - j0 + 1) > kBatch;
+        if (many || r2 >= kMiddleInHalf)
+            offsets.make(taps);
         if (const int whole = WholeTaps(taps))
             return whole > 0 ? 1.0 : 0.0;
-        if ((i1 - i0 + 1) * (j1 - j0 + 1) > kBatch)
+        if (many)
             SumWeights(taps, r, S, T);
         else // a few taps, one by one
             taps.each_apart(
