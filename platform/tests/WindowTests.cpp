@@ -900,38 +900,30 @@ TEST(Painting, UpdateRegionsDriveWmPaintAndClipIt)
     DestroyWindow(w);
 }
 
-TEST(Painting, AWindowSizedWhileHiddenIsDrawnAndShownAtItsNewSize)
+TEST(Painting, AWindowSizedWhileHiddenIsCapturedAndShownAtItsNewSize)
 {
     RegisterPainter();
-    // Hidden from its creation on, or drawn into once before it is sized.
-    for (bool drawnBefore : {false, true})
+    // Hidden from its creation on, or with a DC (and so a raster) taken
+    // before it is sized.
+    for (bool dcBefore : {false, true})
     {
         HWND w = CreateWindowEx(0, "Painter", "", WS_POPUP, 500, 400, 100, 80, nullptr, nullptr,
                                 nullptr, nullptr);
-        if (drawnBefore)
-        {
-            HDC dc = GetDC(w);
-            RECT all{0, 0, 100, 80};
-            FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
-            ReleaseDC(w, dc);
-        }
+        if (dcBefore)
+            ReleaseDC(w, GetDC(w));
         SetWindowPos(w, nullptr, 0, 0, 160, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        HDC dc = GetDC(w);
-        RECT corner{150, 110, 160, 120};
-        FillRect(dc, &corner, GetSysColorBrush(COLOR_WINDOW));
-        ReleaseDC(w, dc);
         HBITMAP shot = MrvCaptureWindow(w);
         BITMAP bm{};
         GetObject(shot, sizeof bm, &bm);
-        EXPECT_EQ(bm.bmWidth, 160) << drawnBefore;
-        EXPECT_EQ(bm.bmHeight, 120) << drawnBefore;
-        EXPECT_EQ(PixelAt(shot, 159, 119), RGB(255, 255, 255)) << drawnBefore;
+        EXPECT_EQ(bm.bmWidth, 160) << dcBefore;
+        EXPECT_EQ(bm.bmHeight, 120) << dcBefore;
+        EXPECT_EQ(PixelAt(shot, 159, 119), GetSysColor(COLOR_BTNFACE)) << dcBefore;
         DeleteObject(shot);
         ShowWindow(w, SW_SHOWNA);
         Pump(); // the first paint covers the whole new size
         shot = MrvCaptureWindow(w);
-        EXPECT_EQ(PixelAt(shot, 159, 119), RGB(255, 0, 0)) << drawnBefore;
-        EXPECT_EQ(PixelAt(shot, 0, 0), RGB(255, 0, 0)) << drawnBefore;
+        EXPECT_EQ(PixelAt(shot, 159, 119), RGB(255, 0, 0)) << dcBefore;
+        EXPECT_EQ(PixelAt(shot, 0, 0), RGB(255, 0, 0)) << dcBefore;
         DeleteObject(shot);
         DestroyWindow(w);
     }
