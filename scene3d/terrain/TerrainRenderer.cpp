@@ -1387,7 +1387,7 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth)
     setup_quadtree(i, j, d, depth, !m_cull, m_all_planes, bounded ? NodeOrder(i, j, d) : 0);
 }
 
-void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes,
+bool TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes,
                                      size_t order)
 {
     // Larger squares report the progress; once interrupted, nothing more
@@ -1404,7 +1404,7 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
         {
             set_QT(i, j, 255);
             m_node_done += SubtreeNodes(d);
-            return;
+            return false;
         }
         inView = box == 2;
         unsure = box == 1;
@@ -1420,7 +1420,7 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
     {
         set_QT(i, j, 255);
         m_node_done += SubtreeNodes(d);
-        return;
+        return false;
     }
     if (!split)
         m_node_done += SubtreeNodes(d);
@@ -1429,7 +1429,7 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
         // The node and all below it stay 0 (the root is always drawn).
         if (depth == 1)
             set_QT(i, j, 1);
-        return;
+        return true;
     }
     if (split)
     {
@@ -1450,8 +1450,9 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
         for (size_t k = 0; k < 4; ++k)
         {
             const auto& [ci, cj] = children[k];
-            setup_quadtree(ci, cj, h, depth + 1, inView, planes, below ? 4 * order + k : 0);
-            seen = seen || QT(ci, cj) != 255;
+            const bool child =
+                setup_quadtree(ci, cj, h, depth + 1, inView, planes, below ? 4 * order + k : 0);
+            seen = seen || child;
         }
         if (unsure && !seen)
         {
@@ -1459,12 +1460,13 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
             for (const auto& [ci, cj] : children)
                 set_QT(ci, cj, 0);
             set_QT(i, j, 255);
-            return;
+            return false;
         }
     }
     else if (d > 1 && m_cull)
         mark_visible_below(i, j, d);
     set_QT(i, j, static_cast<uint8_t>((1 - v) * 253 + 1));
+    return true;
 }
 
 void TerrainRenderer::mark_visible_below(int i, int j, int d)

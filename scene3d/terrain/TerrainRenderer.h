@@ -291,7 +291,8 @@ private:
     /// when not, the planes of the view to ask (`planes`, see
     /// box_visibility).
     /// `order` is the node's place in its level of the bounds, if it has one.
-    void setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes, size_t order);
+    /// Whether the node is not culled (its entry not 255).
+    bool setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes, size_t order);
     /// What the bounds tell of the cells of the node's square: 0 none is in
     /// the view, 2 every one is, 1 not known. `planes` holds the planes of
     /// the view still to be asked; those the square lies well inside leave
