@@ -805,7 +805,7 @@ TEST(ABufferResolve, AFilterJoiningTheAtmosphereActsFromTheNextResolve)
 
 // Pixels holding one plain sample alone share its resolve while a scope
 // lives, only where the atmosphere looks at nothing but the sample (a
-// distance fog): runs of equal samples, samples apart only in depth, in
+// distance fog): runs of equal samples, samples that differ only in depth, in
 // coverage or behind a translucent one, and told colours are drawn to the
 // bits and depths of the buffer that resolves every pixel, whatever
 // filters the atmosphere holds.
