@@ -596,9 +596,10 @@ void CMrv20App::OnShowLastRenderingTime()
 
 namespace
 {
+// Asked at every menu update: makes no folder before a picture is kept.
 bool LastPictureShown()
 {
-    const GString& name = WorldViewPort::GetLastRenderedPictureFileName();
+    const GString name = WorldViewPort::PeekLastRenderedPictureFileName();
     return !name.isEmpty() && ViewPortSettings::NeedSaveLastRenderedPicture() &&
            GFile(name.c_str()).exists();
 }
@@ -606,7 +607,7 @@ bool LastPictureShown()
 
 void CMrv20App::OnViewLastrenderedpicture()
 {
-    const GString& name = WorldViewPort::GetLastRenderedPictureFileName();
+    const GString name = WorldViewPort::PeekLastRenderedPictureFileName();
     if (!name.isEmpty())
         doViewPicture(name.c_str());
 }

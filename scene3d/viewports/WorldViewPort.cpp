@@ -1026,6 +1026,13 @@ const GString& WorldViewPort::GetLastRenderedPictureFileName()
     return last.name;
 }
 
+GString WorldViewPort::PeekLastRenderedPictureFileName()
+{
+    LastPicture& last = TheLastPicture();
+    const std::lock_guard<std::mutex> hold(last.lock);
+    return last.name;
+}
+
 void WorldViewPort::RemoveLastRenderedPicture()
 {
     LastPicture& last = TheLastPicture();

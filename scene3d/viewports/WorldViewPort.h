@@ -268,6 +268,8 @@ public:
     /// in the temporary folder on the first call; empty when it cannot be
     /// made.
     static const GString& GetLastRenderedPictureFileName();
+    /// That name once its folder was made, else empty; makes nothing.
+    static GString PeekLastRenderedPictureFileName();
     /// Removes that picture and its folder, when they were made.
     static void RemoveLastRenderedPicture();
     /// Saves the picture as the last rendered one when that is asked for.

@@ -13,6 +13,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "base/GObjectPlace.h"
+#include "base/ScopeExit.h"
 #include "gui/GMfcHelpers.h"
 #include "gui/NamesMapper.h"
 #include "gui/pickers/GStandardDialog.h"
@@ -593,6 +594,49 @@ TEST(AppEnabling, TheRecentFilesAreGreyWhileARenderingRuns)
         }
     }
     ViewPortSettings::SequentialRendering(false);
+}
+
+// The View menu's last picture is asked at every menu update: that makes no
+// private folder in the temporary folder before a picture is kept.
+TEST(AppEnabling, TheLastPictureItemMakesNoFolderBeforeAPictureIsKept)
+{
+    const mrvtest::ScratchFolder own("mrv-last-item-");
+    const char* before = std::getenv("TMPDIR");
+    const std::string previous = before ? before : "";
+    GScopeExit restore(
+        [&]
+        {
+            WorldViewPort::RemoveLastRenderedPicture();
+            SetEnvironmentVariableA("TMPDIR", before ? previous.c_str() : nullptr);
+        });
+    WorldViewPort::RemoveLastRenderedPicture();
+    ASSERT_TRUE(SetEnvironmentVariableA("TMPDIR", own.path().c_str()));
+    CMrv20App app;
+    auto enabled = [&]
+    {
+        CMenu menu;
+        menu.CreatePopupMenu();
+        menu.AppendMenu(MF_STRING, ID_VIEW_LAST_RENDERED_PICTURE, "Last Rendered Picture");
+        CCmdUI cmd;
+        cmd.m_pMenu = &menu;
+        cmd.m_nIndex = 0;
+        cmd.m_nIndexMax = menu.GetMenuItemCount();
+        cmd.m_nID = ID_VIEW_LAST_RENDERED_PICTURE;
+        cmd.DoUpdate(&app, FALSE);
+        return (menu.GetMenuState(ID_VIEW_LAST_RENDERED_PICTURE, MF_BYCOMMAND) & MF_GRAYED) == 0;
+    };
+    for (int update = 0; update < 3; ++update)
+        EXPECT_FALSE(enabled());
+    EXPECT_TRUE(std::filesystem::is_empty(own.path()));
+
+    const std::string name = WorldViewPort::GetLastRenderedPictureFileName().c_str();
+    ASSERT_FALSE(name.empty());
+    EXPECT_FALSE(enabled()) << "a folder without its picture";
+    mrvtest::WriteBytes(name, {0xFF, 0xD8});
+    EXPECT_EQ(enabled(), ViewPortSettings::NeedSaveLastRenderedPicture());
+    WorldViewPort::RemoveLastRenderedPicture();
+    EXPECT_TRUE(std::filesystem::is_empty(own.path()));
+    EXPECT_FALSE(enabled());
 }
 
 TEST(AppRenderingTime, HoursMinutesAndSecondsOfBothTimes)
