@@ -231,6 +231,46 @@ public:
         int m_former;
     };
 
+    /// While it lives, the calling thread's resolves in `buffer` of a pixel
+    /// whose list is one plain sample (drawPixel, ResolveAlone) take the
+    /// colour of the last such sample with the same fields, when the
+    /// atmosphere looks at a sample's colour, opacity and distance alone
+    /// (no filter, or only enabled `FogShadik`s) and no background applies:
+    /// the resolve then does not depend on the pixel, so the same bits, one
+    /// resolve for a run of equal samples. Opened while the atmosphere's
+    /// filters, the buffer's fill and anti-aliasing do not change; scopes
+    /// nest, the innermost one serves.
+    class LoneResolves
+    {
+    public:
+        explicit LoneResolves(A_Buffer* buffer);
+        ~LoneResolves();
+        LoneResolves(const LoneResolves&) = delete;
+        LoneResolves& operator=(const LoneResolves&) = delete;
+        /// Whether the resolves are shared (the atmosphere allows it).
+        bool shared() const { return m_buffer != nullptr; }
+        /// Resolves the scope answered from the last sample's.
+        long reused() const { return m_reused; }
+
+    private:
+        friend class A_Buffer;
+        /// The sample's fields, as bits.
+        struct Key
+        {
+            uint32_t bits[10];
+            bool operator==(const Key& other) const;
+        };
+        static Key KeyOf(const ABV_C& e);
+        const RGBA_Color& pixel(A_Buffer& b, const pixelInfo* p, long x, long y);
+
+        A_Buffer* m_buffer = nullptr;
+        LoneResolves* m_outer;
+        bool m_held = false;
+        Key m_key{};
+        RGBA_Color m_pixel;
+        long m_reused = 0;
+    };
+
     /// Changes the light over a depth stretch (the host's atmosphere);
     /// the base leaves it unchanged.
     class A_ExternalAtmosphere
@@ -560,6 +600,10 @@ private:
     /// A long list's index, taken out of its array (made when it has none).
     ListIndex* takeIndex(pixelInfo* p);
     GFColor look(const pixelInfo* p, long x, long y, float& opacity);
+    /// The picture's pixel for list p: resolved by Look, or the thread's
+    /// LoneResolves' when it serves p, the list `own` as it lies (no
+    /// background applied).
+    RGBA_Color resolvedPixel(const pixelInfo* p, const pixelInfo* own, long x, long y);
     bool inImage(long x, long y) const
     {
         return x >= 0 && y >= 0 && x < get_width() && y < get_height();

@@ -580,17 +580,14 @@ void A_Buffer::drawPixel(long x, long y)
     if (!inImage(x, y))
         return;
     const pixelInfo* p = getPixelInfo(x, y);
+    const pixelInfo* own = p;
     ABG_Applier applied(this, x, y, p);
-    float opacity = 0.0f;
-    const GFColor c = Look(p, x, y, opacity);
-    const RGB_Color rgb(c);
-    const float t = std::fmin(std::fmax(1.0f - opacity, 0.0f), 1.0f);
-    PixelMap::set_pixel(int(x), int(y),
-                        RGBA_Color(rgb.red, rgb.green, rgb.blue, (unsigned char)(t * 255.0f)));
+    const RGBA_Color c = resolvedPixel(p, own, x, y);
+    PixelMap::set_pixel(int(x), int(y), c);
     if (p->count > 0 && Z_Buffer::inside(x, y))
         (*this)[x][y] = p->elements[0]->zmin;
     if (get_draw_surface())
-        get_draw_surface()->put_pixel(x, y, rgb);
+        get_draw_surface()->put_pixel(x, y, RGB_Color(c.red, c.green, c.blue));
 }
 
 bool A_Buffer::ResolveAlone(long x, long y, float z, const RGB_Color& c, RGB_Color* out)
@@ -611,8 +608,8 @@ bool A_Buffer::ResolveAlone(long x, long y, float z, const RGB_Color& c, RGB_Col
     const pixelInfo* p = &alone;
     {
         ABG_Applier applied(this, x, y, p);
-        float opacity = 0.0f;
-        *out = RGB_Color(Look(p, x, y, opacity));
+        const RGBA_Color c = resolvedPixel(p, &alone, x, y);
+        *out = RGB_Color(c.red, c.green, c.blue);
     }
     release(e);
     return true;

@@ -6,9 +6,12 @@
 #include "render/A_Buffer.h"
 
 #include "render/ABE_Stock.h"
+#include "render/Fog.h"
 
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace
@@ -518,6 +521,109 @@ struct A_Buffer::Resolve
         return (e->mask & ~n->mask) == 0 && n->zmin < e->zmax;
     }
 };
+
+// --- one resolve for a run of equal samples alone ---
+
+namespace
+{
+thread_local A_Buffer::LoneResolves* tLoneResolves = nullptr;
+
+/// A resolved colour as the picture holds it, the transparency in the
+/// fourth byte.
+RGBA_Color PictureColor(const GFColor& c, float opacity)
+{
+    const RGB_Color rgb(c);
+    const float t = std::fmin(std::fmax(1.0f - opacity, 0.0f), 1.0f);
+    return RGBA_Color(rgb.red, rgb.green, rgb.blue, (unsigned char)(t * 255.0f));
+}
+
+/// Whether the atmosphere sample F changes a colour by its opacity and
+/// distance alone (never by the pixel or the camera): none, an atmosphere
+/// without filters, or one whose enabled filters are all plain distance fogs.
+bool SeesDistancesOnly(const ABV_C* F)
+{
+    if (!F)
+        return true;
+    // The class records are compared by address, as ABV_C::isPlain does.
+    if (&typeid(*F) != &typeid(ABV_F))
+        return false;
+    const ABS_C* body = static_cast<const ABV_F*>(F)->getBody();
+    if (!body)
+        return true;
+    if (&typeid(*body) != &typeid(ABS_F))
+        return false;
+    const ABS_F* atmosphere = static_cast<const ABS_F*>(body);
+    for (const ABFList* list : {&atmosphere->first_filters, &atmosphere->second_filters})
+        for (long i = 0; i < list->getCount(); ++i)
+        {
+            const ABF* f = list->at(i);
+            if (f && !f->isDisabled() && &typeid(*f) != &typeid(FogShadik))
+                return false;
+        }
+    return true;
+}
+} // namespace
+
+A_Buffer::LoneResolves::LoneResolves(A_Buffer* buffer) : m_outer(tLoneResolves)
+{
+    if (buffer && SeesDistancesOnly(A_Buffer::m_filters))
+        m_buffer = buffer;
+    tLoneResolves = this;
+}
+
+A_Buffer::LoneResolves::~LoneResolves()
+{
+    tLoneResolves = m_outer;
+}
+
+[[gnu::always_inline]] inline bool A_Buffer::LoneResolves::Key::operator==(const Key& other) const
+{
+    uint32_t differ = 0;
+    for (size_t i = 0; i < std::size(bits); ++i)
+        differ |= bits[i] ^ other.bits[i];
+    return differ == 0;
+}
+
+[[gnu::always_inline]] inline A_Buffer::LoneResolves::Key
+A_Buffer::LoneResolves::KeyOf(const ABV_C& e)
+{
+    const float fields[] = {e.opacity,   e.zmin,        e.zmax,       e.depth,
+                            e.color.red, e.color.green, e.color.blue, e.area};
+    static_assert(sizeof fields + 2 * sizeof(uint32_t) == sizeof(Key::bits));
+    Key k;
+    std::memcpy(k.bits, fields, sizeof fields);
+    std::memcpy(k.bits + 8, &e.surf_id, sizeof(uint32_t));
+    std::memcpy(k.bits + 9, &e.mask, sizeof(uint32_t));
+    return k;
+}
+
+const RGBA_Color& A_Buffer::LoneResolves::pixel(A_Buffer& b, const pixelInfo* p, long x, long y)
+{
+    const Key k = KeyOf(*p->elements[0]);
+    if (m_held && k == m_key)
+    {
+        // The atmosphere is left seeing this buffer's camera, as by Look.
+        if (A_Buffer::m_filters)
+            A_Buffer::m_filters->set_projector(b.m_projector);
+        ++m_reused;
+        return m_pixel;
+    }
+    float opacity = 0.0f;
+    m_pixel = PictureColor(b.Look(p, x, y, opacity), opacity);
+    m_key = k;
+    m_held = true;
+    return m_pixel;
+}
+
+RGBA_Color A_Buffer::resolvedPixel(const pixelInfo* p, const pixelInfo* own, long x, long y)
+{
+    LoneResolves* shared = tLoneResolves;
+    if (shared && shared->m_buffer == this && p == own && p->count == 1 &&
+        p->elements[0]->isPlain())
+        return shared->pixel(*this, p, x, y);
+    float opacity = 0.0f;
+    return PictureColor(Look(p, x, y, opacity), opacity);
+}
 
 GFColor A_Buffer::Look(const pixelInfo* p, long x, long y, float& opacity)
 {

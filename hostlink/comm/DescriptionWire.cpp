@@ -118,11 +118,10 @@ struct BlockCursor
     }
 };
 
-/// A parameter of a block made in `arena`, without keys, its name after it.
-Entry* MakeEntry(ValueArena& arena, const char* name, std::size_t length)
+/// A parameter's name of `length` bytes copied to `to`.
+[[gnu::always_inline]] inline void CopyName(void* to, const char* name, std::size_t length)
 {
-    void* at = arena.Allocate(sizeof(Entry) + length);
-    char* text = static_cast<char*>(at) + sizeof(Entry);
+    auto* text = static_cast<std::uint8_t*>(to);
     if (length >= 8 && length <= 16)
     {
         // Names are short: two words over each other, no call.
@@ -134,6 +133,14 @@ Entry* MakeEntry(ValueArena& arena, const char* name, std::size_t length)
     }
     else if (length)
         std::memcpy(text, name, length);
+}
+
+/// A parameter of a block made in `arena`, without keys, its name after it.
+Entry* MakeEntry(ValueArena& arena, const char* name, std::size_t length)
+{
+    void* at = arena.Allocate(sizeof(Entry) + length);
+    char* text = static_cast<char*>(at) + sizeof(Entry);
+    CopyName(text, name, length);
     Entry* entry = new (at) Entry(std::piecewise_construct, std::forward_as_tuple(text, length),
                                   std::forward_as_tuple());
     return entry;
@@ -178,6 +185,22 @@ std::size_t BlockAsWritten(const std::uint8_t* at, std::size_t n)
     return asWritten ? std::size_t(c.p - at) : 0;
 }
 
+template <class T>
+inline T* DescriptionStorage::Made(MultiValue& value, std::int32_t type, ValueArena* arena)
+{
+    if (!arena)
+    {
+        value.MakeEmpty(type, nullptr);
+        return value.Object<T>();
+    }
+    // Made here, its values unset: the bytes read next are them.
+    T* made = new (arena->Allocate(sizeof(T))) T(ValuesUnset());
+    value.m_type = type;
+    value.m_place = MultiValue::kArena;
+    value.m_u.object = made;
+    return made;
+}
+
 inline const std::uint8_t* DescriptionStorage::DecodeValue(MultiValue& value,
                                                            const std::uint8_t* at,
                                                            const std::uint8_t* end,
@@ -200,13 +223,11 @@ inline const std::uint8_t* DescriptionStorage::DecodeValue(MultiValue& value,
         case MultiValue::Matrix3D:
             if (converted)
                 break;
-            value.MakeEmpty(type, arena);
-            LoadMatrixBytes(at + 4, *value.Object<uniMatrix3D>(), true);
+            LoadMatrixBytes(at + 4, *Made<uniMatrix3D>(value, type, arena), true);
             return at + 4 + kMatrixBytes;
         case MultiValue::Vector3D:
         {
-            value.MakeEmpty(type, arena);
-            uniVector3D& v = *value.Object<uniVector3D>();
+            uniVector3D& v = *Made<uniVector3D>(value, type, arena);
             for (int i = 0; i < 3; ++i)
                 v[i] = LoadDouble(at + 4 + 8 * i);
             return at + 4 + kVectorBytes;
@@ -406,8 +427,7 @@ std::size_t DescriptionStorage::EncodeWithin(const SceneObjectParamBlock& block,
         if (std::size_t(end - at) < 4 + name.size() + 1 + 4)
             return 0;
         StoreUInt32(at, std::uint32_t(name.size()));
-        if (!name.empty())
-            std::memcpy(at + 4, name.data(), name.size());
+        CopyName(at + 4, name.data(), name.size());
         at += 4 + name.size();
         *at++ = param.m_animated ? 1 : 0;
         if (!param.m_animated)

@@ -104,6 +104,9 @@ public:
                                     std::size_t room);
 
 private:
+    /// The value made an empty object of its kind, of type T: made in the
+    /// arena in place, as MakeEmpty makes it.
+    template <class T> static T* Made(MultiValue& value, std::int32_t type, ValueArena* arena);
     /// A value taken from `at` as MultiValue::Decode takes it, those of a
     /// fixed size without a call where no unit support converts them.
     static const std::uint8_t* DecodeValue(MultiValue& value, const std::uint8_t* at,

@@ -5,12 +5,16 @@
 // Write. `uniMatrix3D` is a 4 x 4 matrix of rows in the row-vector
 // convention: a point (x, y, z) maps to (x, y, z, 1) times the matrix, so
 // the translation is row 3, columns 0 to 2. A new matrix is all zeros, not
-// the identity.
+// the identity. A point made with `ValuesUnset` leaves its values for its
+// maker to write, as a reader does that fills every one of them next.
 #pragma once
 
 #include "hostlink/comm/MessageArchive.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 namespace comm
 {
@@ -44,10 +48,17 @@ inline void Get(CMessageArchive& a, CStreamable& v)
 }
 } // namespace wire
 
+/// Asks for a point whose values the maker writes next: they are left
+/// unset, not zeroed.
+struct ValuesUnset
+{
+};
+
 template <class T, int N> class uniPoint : public CStreamable
 {
 public:
     uniPoint() { SetZero(); }
+    explicit uniPoint(ValuesUnset unset) : uniPoint(unset, std::make_index_sequence<N>()) {}
     void Write(CMessageArchive& archive) const override
     {
         for (const T& v : m_values)
@@ -74,6 +85,16 @@ public:
     }
 
 private:
+    template <std::size_t... I>
+    uniPoint(ValuesUnset unset, std::index_sequence<I...>) requires(!std::is_arithmetic_v<T>)
+        : m_values{((void)I, T(unset))...}
+    {
+    }
+    template <std::size_t... I>
+    uniPoint(ValuesUnset, std::index_sequence<I...>) requires std::is_arithmetic_v<T>
+    {
+    }
+
     T m_values[N];
 };
 
@@ -84,6 +105,7 @@ class uniVector3D : public uniPoint<double, 3>
 {
 public:
     uniVector3D() = default;
+    explicit uniVector3D(ValuesUnset unset) : uniPoint(unset) {}
     uniVector3D(double x, double y, double z)
     {
         (*this)[0] = x;
@@ -95,6 +117,8 @@ public:
 class uniMatrix3D : public uniPoint<uniPoint<double, 4>, 4>
 {
 public:
+    uniMatrix3D() = default;
+    explicit uniMatrix3D(ValuesUnset unset) : uniPoint(unset) {}
     void SetIdentity()
     {
         for (int i = 0; i < 4; ++i)

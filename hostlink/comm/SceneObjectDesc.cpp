@@ -612,7 +612,22 @@ std::size_t SceneObjectParamBlock::WireBytes() const
 {
     std::size_t bytes = 4;
     for (const Entry& entry : Params())
-        bytes += 4 + entry.first.size() + entry.second.WireBytes();
+    {
+        const SceneObjectParam& param = entry.second;
+        const KeyFrames& keys = param.m_values;
+        bytes += 4 + entry.first.size();
+        if (param.m_animated)
+        {
+            // In line: a block's walk is most of the size of a message.
+            bytes += 1 + 4 + 4 * keys.m_size;
+            for (std::uint32_t k = 0; k < keys.m_size; ++k)
+                bytes += keys.m_keys[k].second.WireBytes();
+        }
+        else if (keys.m_size > 0 && keys.m_keys[0].first == 0)
+            bytes += 1 + keys.m_keys[0].second.WireBytes();
+        else
+            bytes += param.WireBytes();
+    }
     return bytes;
 }
 

@@ -1250,12 +1250,14 @@ int NoCaseCompare(const std::string& a, const std::string& b)
 
 int TextHeight(HWND control)
 {
-    HDC dc = GetDC(control);
+    // The metrics are the font's alone: a memory DC measures them without
+    // making the raster of a window nobody may ever see.
+    HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, ControlFont(control));
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
     SelectObject(dc, old);
-    ReleaseDC(control, dc);
+    DeleteDC(dc);
     return tm.tmHeight;
 }
 

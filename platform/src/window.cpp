@@ -1823,7 +1823,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     bool visible = IsWindowVisible(hwnd) != 0;
     if (!w->parent)
     {
-        if (sized || (visible && !w->raster))
+        // A hidden window gets its raster when it is first drawn or shown.
+        if ((sized && (visible || w->raster)) || (visible && !w->raster))
             EnsureRaster(w);
         if (visible && (sized || !wasVisible || (flags & SWP_FRAMECHANGED)))
             InvalidateWindow(w, nullptr, true, true, true);

@@ -900,6 +900,35 @@ TEST(Painting, UpdateRegionsDriveWmPaintAndClipIt)
     DestroyWindow(w);
 }
 
+TEST(Painting, AWindowSizedWhileHiddenIsCapturedAndShownAtItsNewSize)
+{
+    RegisterPainter();
+    // Hidden from its creation on, or with a DC (and so a raster) taken
+    // before it is sized.
+    for (bool dcBefore : {false, true})
+    {
+        HWND w = CreateWindowEx(0, "Painter", "", WS_POPUP, 500, 400, 100, 80, nullptr, nullptr,
+                                nullptr, nullptr);
+        if (dcBefore)
+            ReleaseDC(w, GetDC(w));
+        SetWindowPos(w, nullptr, 0, 0, 160, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        HBITMAP shot = MrvCaptureWindow(w);
+        BITMAP bm{};
+        GetObject(shot, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, 160) << dcBefore;
+        EXPECT_EQ(bm.bmHeight, 120) << dcBefore;
+        EXPECT_EQ(PixelAt(shot, 159, 119), GetSysColor(COLOR_BTNFACE)) << dcBefore;
+        DeleteObject(shot);
+        ShowWindow(w, SW_SHOWNA);
+        Pump(); // the first paint covers the whole new size
+        shot = MrvCaptureWindow(w);
+        EXPECT_EQ(PixelAt(shot, 159, 119), RGB(255, 0, 0)) << dcBefore;
+        EXPECT_EQ(PixelAt(shot, 0, 0), RGB(255, 0, 0)) << dcBefore;
+        DeleteObject(shot);
+        DestroyWindow(w);
+    }
+}
+
 TEST(Painting, ChildrenAreClippedOutOfTheirParentAndTheScreenComposesWindows)
 {
     RegisterPainter();

@@ -1,5 +1,6 @@
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
+#include "render/Fog.h"
 #include "render/GRenderer.h"
 #include "render/GRenderingFilter.h"
 
@@ -799,6 +800,97 @@ TEST(ABufferResolve, AFilterJoiningTheAtmosphereActsFromTheNextResolve)
         EXPECT_EQ(after.green, before.green);
         EXPECT_EQ(after.blue, before.blue);
         EXPECT_EQ(o2, o0);
+    }
+}
+
+// Pixels holding one plain sample alone share its resolve while a scope
+// lives, only where the atmosphere looks at nothing but the sample (a
+// distance fog): runs of equal samples, samples that differ only in depth, in
+// coverage or behind a translucent one, and told colours are drawn to the
+// bits and depths of the buffer that resolves every pixel, whatever
+// filters the atmosphere holds.
+TEST(ABufferResolve, LoneSamplesShareResolvesOnlyWhereThePixelDoesNotShow)
+{
+    class ColumnTint : public ABF
+    {
+    public:
+        void modify(FilterLocalParameters& p) const override
+        {
+            p.output.color = p.output.color * (1.0f / (1.0f + 0.05f * float(p.output.x)));
+        }
+    };
+    FogShadik fog(100.0, 1000.0, GFColor(0.6f, 0.7f, 0.8f));
+    ColumnTint tint;
+    struct Case
+    {
+        const char* name;
+        bool fog, tint, tintOn, shared;
+    };
+    const Case cases[] = {
+        {"no filter", false, false, false, true},
+        {"a distance fog", true, false, false, true},
+        {"a fog and a filter that sees the pixel", true, true, true, false},
+        {"a fog and that filter switched off", true, true, false, true},
+    };
+    constexpr long W = 24, H = 10;
+    for (const Case& c : cases)
+    {
+        fog.Disable(!c.fog);
+        tint.Disable(!c.tintOn);
+        if (c.fog)
+            ABS_F::the_atmosfere->second_filters.insert(&fog);
+        if (c.tint)
+            ABS_F::the_atmosfere->first_filters.insert(&tint);
+        A_Buffer full(W, H), shared(W, H), emptyFull(W, H), emptyShared(W, H);
+        long reused = 0;
+        for (A_Buffer* a : {&full, &shared, &emptyFull, &emptyShared})
+        {
+            a->FillBuffer(RGB_Color(9, 19, 29), A_Buffer::FarDepth);
+            a->set_fill(GFColor(0.1f, 0.2f, 0.3f), 1.0f, 2000.0f);
+            a->initCaches();
+            const bool sharing = a == &shared || a == &emptyShared;
+            const A_Buffer::LoneResolves scope(sharing ? a : nullptr);
+            EXPECT_EQ(scope.shared(), sharing && c.shared) << c.name;
+            for (long y = 0; y < H; ++y)
+                for (long x = 0; x < W; ++x)
+                {
+                    const RGB_Color rgb(uint8_t(40 + 10 * (y / 3)), 90, uint8_t(200 - y));
+                    const float z = x % 6 < 3 ? 50.0f + float(y) : 400.0f;
+                    if (a == &emptyFull || a == &emptyShared)
+                    {
+                        RGB_Color told;
+                        ASSERT_TRUE(a->ResolveAlone(x, y, z, rgb, &told));
+                        a->PutPixel(x, y, 1.0f, told);
+                        continue;
+                    }
+                    if (x < W / 2)
+                        a->PutPixel(x, y, z, rgb);
+                    else
+                        a->PutAAPixel(x, y, z, GFColor(rgb), 1.0f, z, z, 0.5f, 0x0000FFFFu, 0);
+                    if (x % 7 == 5 && y % 2 == 0)
+                        a->PutGFPixel(x, y, 10.0f, kGreen, 0.5f);
+                }
+            a->flushCaches(0, W - 1);
+            reused += scope.reused();
+        }
+        if (c.shared)
+            EXPECT_GT(reused, W * H / 2) << c.name;
+        else
+            EXPECT_EQ(reused, 0) << c.name;
+        for (const auto& [one, other] : {std::pair{&full, &shared}, {&emptyFull, &emptyShared}})
+            for (long y = 0; y < H; ++y)
+                for (long x = 0; x < W; ++x)
+                {
+                    const RGBA_Color a = one->get_rgba(int(x), int(y));
+                    const RGBA_Color b = other->get_rgba(int(x), int(y));
+                    ASSERT_TRUE(a.red == b.red && a.green == b.green && a.blue == b.blue &&
+                                a.alpha == b.alpha)
+                        << c.name << ", pixel " << x << "," << y;
+                    ASSERT_EQ(one->Z_Buffer::GetDepth(x, y), other->Z_Buffer::GetDepth(x, y))
+                        << c.name << ", pixel " << x << "," << y;
+                }
+        ABS_F::the_atmosfere->first_filters.remove_all();
+        ABS_F::the_atmosfere->second_filters.remove_all();
     }
 }
 

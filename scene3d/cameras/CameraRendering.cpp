@@ -155,8 +155,8 @@ void Camera::check_renderer_type(int type)
     static const RendererType kRenderer[6] = {
         RendererType::Skeleton,      RendererType::Wireframe,     RendererType::OpenGL,
         RendererType::SoftwarePixel, RendererType::SoftwarePixel, RendererType::SoftwarePixel};
-    port->UseABuffer(false);
-    port->set_renderer_type(kRenderer[type >= 0 && type <= 5 ? type : 5]);
+    // The port makes its buffer afresh for the type, once: an A-buffer for
+    // types 4 and 5, without a depth buffer made and dropped before it.
     port->UseABuffer(type >= 4 && type <= 5);
     port->set_renderer_type(kRenderer[type >= 0 && type <= 5 ? type : 5]);
 }

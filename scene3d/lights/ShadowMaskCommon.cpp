@@ -138,10 +138,12 @@ void Weights(const double* d2, int n, double r, float* w)
 /// squared from it, and never clipped) lies within half the radius.
 constexpr double kMiddleInHalf = 2.4;
 
+struct TapOffsets;
+
 /// The taps of a filtered look-up on a depth map: those of the map's
 /// columns ix + i0 ... ix + i1 and rows iy + j0 ... iy + j1 that lie within
 /// the square radius r2 of the point (fx, fy) at depth z, with the depth's
-/// slopes gx and gy.
+/// slopes gx and gy; their offsets made once in `offsets` (TapOffsets::make).
 struct DepthTaps
 {
     const FMatrix& depths;
@@ -149,45 +151,11 @@ struct DepthTaps
     double fx, fy, z, gx, gy;
     int i0, i1, j0, j1;
     double r2;
+    const TapOffsets& offsets;
 
     /// Calls visit(lit, square distance) for each tap in order, column by
     /// column; a false answer ends the walk.
-    template <class Visit> void each(Visit visit) const
-    {
-        // A row's offset squared and its depth step are the same in every
-        // column: made once, then added as each tap would add them.
-        constexpr int kRows = 33;
-        double dy2[kRows], dyg[kRows];
-        const int rows = j1 - j0 + 1;
-        if (rows > kRows)
-        {
-            each_apart(visit);
-            return;
-        }
-        for (int k = 0; k < rows; ++k)
-        {
-            const double dy = (iy + j0 + k) - fy;
-            dy2[k] = dy * dy;
-            dyg[k] = dy * gy;
-        }
-        for (int i = i0; i <= i1; ++i)
-        {
-            const int px = ix + i;
-            const double dx = px - fx, dx2 = dx * dx;
-            if (dx2 >= r2)
-                continue;
-            const float* row = depths[px] + (iy + j0);
-            const double base = z + dx * gx;
-            for (int k = 0; k < rows; ++k)
-            {
-                const double d2 = dx2 + dy2[k];
-                if (d2 >= r2)
-                    continue;
-                if (!visit(row[k] > base + dyg[k], d2))
-                    return;
-            }
-        }
-    }
+    template <class Visit> void each(Visit visit) const;
 
     /// each, every tap's offsets made at the tap.
     template <class Visit> void each_apart(Visit visit) const
@@ -212,6 +180,69 @@ struct DepthTaps
         }
     }
 };
+
+/// What the walks over a look-up's taps share, made once (for at most
+/// kMost columns and rows; else each tap makes its own): each row's offset
+/// squared and depth step, each column's offset squared and plane depth, as
+/// each tap would make them, and the rows of each column within the radius,
+/// from[c] to to[c] - 1. Along a column the square distances fall, then rise
+/// (each rounded as the tap rounds it, which keeps their order), so the taps
+/// within the radius follow one another and are found from the two ends.
+struct TapOffsets
+{
+    static constexpr int kMost = 33;
+
+    bool made = false;
+    double dy2[kMost], dyg[kMost], dx2[kMost], base[kMost];
+    int from[kMost], to[kMost];
+
+    void make(const DepthTaps& t)
+    {
+        const int rows = t.j1 - t.j0 + 1, columns = t.i1 - t.i0 + 1;
+        made = rows <= kMost && columns <= kMost;
+        if (!made)
+            return;
+        for (int k = 0; k < rows; ++k)
+        {
+            const double dy = (t.iy + t.j0 + k) - t.fy;
+            dy2[k] = dy * dy;
+            dyg[k] = dy * t.gy;
+        }
+        for (int c = 0; c < columns; ++c)
+        {
+            const double dx = (t.ix + t.i0 + c) - t.fx, d = dx * dx;
+            dx2[c] = d;
+            base[c] = t.z + dx * t.gx;
+            int a = 0, b = rows;
+            if (d >= t.r2)
+                b = 0;
+            while (a < b && d + dy2[a] >= t.r2)
+                ++a;
+            while (b > a && d + dy2[b - 1] >= t.r2)
+                --b;
+            from[c] = a;
+            to[c] = b;
+        }
+    }
+};
+
+template <class Visit> void DepthTaps::each(Visit visit) const
+{
+    if (!offsets.made)
+    {
+        each_apart(visit);
+        return;
+    }
+    const TapOffsets& o = offsets;
+    for (int c = 0, columns = i1 - i0 + 1; c < columns; ++c)
+    {
+        const float* row = depths[ix + i0 + c] + (iy + j0);
+        const double dx2 = o.dx2[c], base = o.base[c];
+        for (int k = o.from[c]; k < o.to[c]; ++k)
+            if (!visit(row[k] > base + o.dyg[k], dx2 + o.dy2[k]))
+                return;
+    }
+}
 
 /// A batch of taps weighed at once.
 constexpr int kBatch = 16;
@@ -266,6 +297,17 @@ int WholeTaps(const DepthTaps& taps)
     return lit == shadowed ? 0 : lit ? 1 : -1;
 }
 
+/// The bounds of the squares under the last taps' box a thread asked, of
+/// the map whose squares' serial it names: most look-ups fall in the pixel
+/// of the one before, whose box is the same.
+struct SquaresMemo
+{
+    uint64_t serial;
+    int x0, y0, x1, y1;
+    float low, high;
+};
+__attribute__((tls_model("initial-exec"))) thread_local SquaresMemo tSquares;
+
 /// WholeTaps from the map's squares, without visiting a tap: 1 when every
 /// square under the taps' box lies behind the point's plane at every tap, -1
 /// when every one lies in front of it or at it, 0 when neither is sure. Each
@@ -286,22 +328,38 @@ int TileTaps(const ShadowDepthMap& map, const DepthTaps& taps)
     const double c[4] = {plane(x0, y0), plane(x0, y1), plane(x1, y0), plane(x1, y1)};
     const double nearest = std::min(std::min(c[0], c[1]), std::min(c[2], c[3]));
     const double farthest = std::max(std::max(c[0], c[1]), std::max(c[2], c[3]));
-    float low = std::numeric_limits<float>::infinity(), high = -low;
-    const int t = ShadowDepthMap::kTile;
-    for (int tx = x0 / t; tx <= x1 / t; ++tx)
+    SquaresMemo& memo = tSquares;
+    if (!(memo.serial == map.serial && memo.x0 == x0 && memo.x1 == x1 && memo.y0 == y0 &&
+          memo.y1 == y1))
     {
-        const size_t column = size_t(tx) * size_t(map.tile_rows);
-        for (int ty = y0 / t; ty <= y1 / t; ++ty)
+        float low = std::numeric_limits<float>::infinity(), high = -low;
+        const int t = ShadowDepthMap::kTile;
+        for (int tx = x0 / t; tx <= x1 / t; ++tx)
         {
-            low = std::min(low, map.tile_low[column + size_t(ty)]);
-            high = std::max(high, map.tile_high[column + size_t(ty)]);
+            const size_t column = size_t(tx) * size_t(map.tile_rows);
+            for (int ty = y0 / t; ty <= y1 / t; ++ty)
+            {
+                low = std::min(low, map.tile_low[column + size_t(ty)]);
+                high = std::max(high, map.tile_high[column + size_t(ty)]);
+            }
         }
+        memo = SquaresMemo{map.serial, x0, y0, x1, y1, low, high};
     }
+    const float low = memo.low, high = memo.high;
     if (double(low) > farthest)
         return 1;
     if (double(high) <= nearest)
         return -1;
     return 0;
+}
+
+/// The squares' serials handed out (ShadowDepthMap::serial).
+std::atomic<uint64_t> gNextSquares{0};
+
+/// ShadowDepthMap::depths, in line for the look-ups.
+inline const FMatrix& DepthsOf(const ShadowDepthMap& map)
+{
+    return map.abuffer ? static_cast<const FMatrix&>(*map.abuffer) : *map.matrix;
 }
 
 /// The lookup constants of a view: right, up and back axes and the pixel
@@ -370,7 +428,7 @@ FMatrix& ShadowDepthMap::depths()
 
 const FMatrix& ShadowDepthMap::depths() const
 {
-    return abuffer ? static_cast<const FMatrix&>(*abuffer) : *matrix;
+    return DepthsOf(*this);
 }
 
 int ShadowDepthMap::width() const
@@ -388,6 +446,7 @@ void ShadowDepthMap::bound_tiles()
     tile_low.clear();
     tile_high.clear();
     tile_rows = 0;
+    serial = 0;
     if (!matrix || abuffer)
         return;
     const int w = width(), h = height();
@@ -412,6 +471,7 @@ void ShadowDepthMap::bound_tiles()
             u = std::isnan(d) ? std::numeric_limits<float>::infinity() : std::max(u, d);
         }
     }
+    serial = gNextSquares.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void ShadowDepthMap::take_frame(const Projector& p)
@@ -582,7 +642,8 @@ double ShadowMaskCommon::shadow_intensity(const ShadowDepthMap& map, const Vecto
                                           const Vector3D& N) const
 {
     const Projector& prj = map.projector;
-    const int w = map.width() - 1, h = map.height() - 1;
+    const FMatrix& depths = DepthsOf(map);
+    const int w = int(depths.getRows()) - 1, h = int(depths.getCols()) - 1;
     const Vector2D pt = prj.getPoint(P);
     const double x = pt.x, y = pt.y;
     if (!(x >= 0 && x <= w && y >= 0 && y <= h))
@@ -619,12 +680,18 @@ double ShadowMaskCommon::shadow_intensity(const ShadowDepthMap& map, const Vecto
     const double r2 = r * r;
     if (!map.abuffer)
     {
-        const DepthTaps taps{*map.matrix, ix, iy, fx, fy, z, gx, gy, i0, i1, j0, j1, r2};
+        TapOffsets offsets;
+        const DepthTaps taps{*map.matrix, ix, iy, fx, fy, z, gx, gy, i0, i1, j0, j1, r2, offsets};
         if (const int whole = TileTaps(map, taps))
             return whole > 0 ? 1.0 : 0.0;
+        // Made for the walks that use them: the taps compared, or many
+        // weighed.
+        const bool many = (i1 - i0 + 1) * (j1 - j0 + 1) > kBatch;
+        if (many || r2 >= kMiddleInHalf)
+            offsets.make(taps);
         if (const int whole = WholeTaps(taps))
             return whole > 0 ? 1.0 : 0.0;
-        if ((i1 - i0 + 1) * (j1 - j0 + 1) > kBatch)
+        if (many)
             SumWeights(taps, r, S, T);
         else // a few taps, one by one
             taps.each_apart(

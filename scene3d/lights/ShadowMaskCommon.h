@@ -28,7 +28,9 @@
 // 4 x 4 square (`ShadowDepthMap::bound_tiles`; a depth that is not a number leaves its square
 // undecided), and a look-up whose taps' box lies in squares all behind, or all in front of, the
 // receiver plane at the box's corners answers 1 or 0 at once (each tap's plane depth rounds
-// monotonically in its offsets, so the corners bound it: the same answer as the taps').
+// monotonically in its offsets, so the corners bound it: the same answer as the taps'). A thread
+// keeps the squares' bounds of its last look-up's box for the next look-up in the same pixel of the
+// same map, and a look-up makes its taps' offsets once for both its walks over them.
 // `OmniShadowMap` is one face of a point light's cube: it clamps onto its map and samples
 // neighbours beyond its border in the sibling face that holds them (a face without a map counts as
 // lit).
@@ -77,6 +79,10 @@ struct ShadowDepthMap
     /// answers without visiting them.
     std::vector<float> tile_low, tile_high;
     int tile_rows = 0;
+    /// Names the squares' depths: a new number each time they are made
+    /// (0 without them), so a look-up may keep the bounds of its pixel's
+    /// squares for the next one in the same pixel of the same map.
+    uint64_t serial = 0;
     /// The view the map was rendered in, with its lookup constants: right,
     /// up and back axes and the pixel size on the view window.
     Projector projector;

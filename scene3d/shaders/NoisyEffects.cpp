@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 int gMask = 0;
@@ -22,12 +26,17 @@ const double R[3][3] = {{double(0.8545006f), double(0.462278f), double(-0.236913
                         {double(0.18093735f), double(-0.69240534f), double(-0.69845295f)}};
 constexpr double N = 16000.0;
 
-// Truncation toward zero; INT32_MIN for values out of range or NaN.
+// Truncation toward zero; INT32_MIN for values out of range or NaN (the
+// processor's own answer for those, without a test).
 inline int32_t to_cell(double t)
 {
+#if defined(__SSE2__)
+    return _mm_cvttsd_si32(_mm_set_sd(t));
+#else
     if (!(t > -2147483649.0 && t < 2147483648.0))
         return INT32_MIN;
     return int32_t(t);
+#endif
 }
 
 struct LatticeAxis

@@ -477,8 +477,20 @@ private:
 };
 } // namespace
 
+namespace
+{
+/// The A-buffer the renderer writes into, if any.
+A_Buffer* BufferOf(GRenderer& r)
+{
+    GRendererInputOutput* io = r.getIO();
+    return io ? io->getABuffer() : nullptr;
+}
+} // namespace
+
 void NewSkyWithClouds::draw_sky_only(GRenderer& r)
 {
+    // Rows of one colour resolve their equal samples once.
+    const A_Buffer::LoneResolves shared(BufferOf(r));
     const long W = r.raster_width(), H = r.raster_height();
     const bool perspective = r.getProjectorInfo().getRasterAngle() >= 1e-12;
     if (sky_draw_state)
@@ -567,6 +579,9 @@ bool NewSkyWithClouds::sky_resolves_alone(GRenderer& r) const
 
 void NewSkyWithClouds::draw_clouds(GRenderer& r)
 {
+    // Below the horizon and in runs of one plain colour the sky's samples
+    // are equal: their resolves are shared.
+    const A_Buffer::LoneResolves shared(BufferOf(r));
     const OrderedColorCollection* cloudColors = clouds.get_color_data();
     // Where the plain sky's sample alone is told, or a plain depth buffer
     // would take it at every pixel as it is, the clouds read it without it

@@ -234,6 +234,11 @@ constexpr uint8_t kDecided = 1;
 // edge midpoints, and whether each is known.
 constexpr int kBottomShift = 8, kLeftShift = 16;
 constexpr uint32_t kNodeKnown = 1u << 24, kBottomKnown = 1u << 25, kLeftKnown = 1u << 26;
+// Of a fan's edges (bottom, right, top, left), the children at its first and
+// second corners: bottom left 0, bottom right 1, top left 2, top right 3.
+constexpr int kEdgeChildren[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
+// The four nodes of half the size around an edge midpoint, in the order asked.
+constexpr std::pair<int, int> kAround[4] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
 
 } // namespace
 
@@ -518,8 +523,14 @@ size_t TerrainRenderer::prepare_levels()
             m_words[k].assign(side * side, 0u);
     }
     m_word_levels.resize(levels);
+    m_level_xs.resize(levels);
     for (size_t k = 0; k < levels; ++k)
+    {
         m_word_levels[k] = m_words[k].data();
+        // A level's column bits in Z order: those of its side less one.
+        m_level_xs[k] =
+            SpreadBits(uint32_t(m_size / (2 * (TerrainLODBounds::kFirstSide << k)) - 1));
+    }
     m_touched.clear();
     m_bounds = m_terrain->lod_bounds();
     m_block_levels.clear();
@@ -1244,9 +1255,21 @@ uint8_t TerrainRenderer::decide(int i, int j, int d, uint32_t* word, size_t leve
     uint8_t low = 255;
     // Calm below, the nodes lowering its edge midpoints all keep 255.
     if (q > 0 && d >= 2 && !(block && calm_block(i, j, d, level, *block, true, nearest2)))
-        for (const auto& [x, y] : {std::pair{i, j - d}, {i, j + d}, {i - d, j}, {i + d, j}})
+    {
+        // Of the bounds' levels, the midpoints' words are the node's own
+        // (bottom and left) and those of its neighbours above and to the
+        // right, one step along Z order (wrapping as the level's side does).
+        const size_t xs = word ? m_level_xs[level] : 0, ys = xs << 1;
+        const size_t above = (((order | ~ys) + 2) & ys) | (order & xs);
+        const size_t right = (((order | ~xs) + 1) & xs) | (order & ys);
+        for (int e = 0; e < 4; ++e)
         {
-            low = std::min(low, corner_low(x, y, d));
+            const int x = e < 2 ? i : e == 2 ? i - d : i + d;
+            const int y = e == 0 ? j - d : e == 1 ? j + d : j;
+            const size_t at = e == 1 ? above : e == 3 ? right : order;
+            const uint8_t entry = word ? midpoint_low(x & m_mask, y & m_mask, d, level, at, e < 2)
+                                       : corner_low(x, y, d);
+            low = std::min(low, entry);
             // A neighbour below is refined: so is this node.
             if (low <= kLargestRefined)
             {
@@ -1254,6 +1277,7 @@ uint8_t TerrainRenderer::decide(int i, int j, int d, uint32_t* word, size_t leve
                 break;
             }
         }
+    }
     // Decode(low) is below 2 for every entry but 255.
     if (q > 0 && low < 255)
         q = Quantise(v * (Decode(low) - 1));
@@ -1266,24 +1290,14 @@ uint8_t TerrainRenderer::corner_low(int x, int y, int d)
     y &= m_mask;
     // Of the bounds' levels, the bottom midpoint of the node above the
     // point or the left one of the node to its right keeps it in its word.
-    uint32_t* word = nullptr;
-    uint32_t known = 0;
-    int shift = 0;
-    bool bottom = false;
-    size_t order = 0;
     if (d >= TerrainLODBounds::kFirstSide && m_calm_possible)
     {
-        bottom = (x & (2 * d - 1)) == d;
-        order = bottom ? NodeOrder(x, (y + d) & m_mask, d) : NodeOrder((x + d) & m_mask, y, d);
-        word = &m_word_levels[BoundsLevel(d)][order];
-        if (*word == 0)
-            m_touched.push_back(word);
-        known = bottom ? kBottomKnown : kLeftKnown;
-        shift = bottom ? kBottomShift : kLeftShift;
-        if (*word & known)
-            return uint8_t(*word >> shift);
+        const bool bottom = (x & (2 * d - 1)) == d;
+        return midpoint_low(
+            x, y, d, BoundsLevel(d),
+            bottom ? NodeOrder(x, (y + d) & m_mask, d) : NodeOrder((x + d) & m_mask, y, d), bottom);
     }
-    else if (m_marks->get(x, y) & kDecided)
+    if (m_marks->get(x, y) & kDecided)
         return m_d2->get(x, y);
     // The four nodes of half size d / 2 around the point: no smaller node
     // there is lower, since a node's entry is never above that of its child
@@ -1291,17 +1305,32 @@ uint8_t TerrainRenderer::corner_low(int x, int y, int d)
     // edge midpoints). Once one is refined the exact lowest value no longer
     // matters.
     const int h = d / 2;
-    const std::pair<int, int> around[4] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     uint8_t low = 255;
-    if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
+    for (const auto& [a, b] : kAround)
+        if ((low = std::min(low, decision(x + a * h, y + b * h, h))) <= kLargestRefined)
+            break;
+    return keep_entry(nullptr, 0, x, y, low);
+}
+
+uint8_t TerrainRenderer::midpoint_low(int x, int y, int d, size_t level, size_t order, bool bottom)
+{
+    uint32_t* const word = &m_word_levels[level][order];
+    if (*word == 0)
+        m_touched.push_back(word);
+    const uint32_t known = bottom ? kBottomKnown : kLeftKnown;
+    const int shift = bottom ? kBottomShift : kLeftShift;
+    if (*word & known)
+        return uint8_t(*word >> shift);
+    const int h = d / 2;
+    uint8_t low = 255;
+    if (h >= TerrainLODBounds::kFirstSide)
     {
         // Their blocks' bounds and words on their way together.
-        const size_t level = BoundsLevel(h);
+        const size_t below = level - 1;
         // They are children of the node whose word holds the point and of
         // its neighbour below or to the left, whose place in Z order is one
         // step back along that axis (wrapping as the level's side does).
-        const int side = m_size >> (std::countr_zero(unsigned(d)) + 1); // m_size / (2 d)
-        const uint32_t xs = SpreadBits(uint32_t(side - 1)), ys = xs << 1;
+        const size_t xs = m_level_xs[level], ys = xs << 1;
         const size_t z = order;
         const size_t back =
             bottom ? (((z & ys) - 2) & ys) | (z & xs) : (((z & xs) - 1) & xs) | (z & ys);
@@ -1310,27 +1339,28 @@ uint8_t TerrainRenderer::corner_low(int x, int y, int d)
                                  bottom ? 4 * z + 1 : 4 * z + 2};
         for (int k = 0; k < 4; ++k)
         {
-            __builtin_prefetch(&m_block_levels[level][place[k]]);
-            __builtin_prefetch(&m_word_levels[level][place[k]]);
+            __builtin_prefetch(&m_block_levels[below][place[k]]);
+            __builtin_prefetch(&m_word_levels[below][place[k]]);
         }
         for (int k = 0; k < 4; ++k)
         {
             // A node decided before answers without the call.
-            const uint32_t w = m_word_levels[level][place[k]];
+            const uint32_t w = m_word_levels[below][place[k]];
             const uint8_t entry =
                 w & kNodeKnown
                     ? uint8_t(w)
-                    : bounded_decision((x + around[k].first * h) & m_mask,
-                                       (y + around[k].second * h) & m_mask, h, level, place[k]);
+                    : bounded_decision((x + kAround[k].first * h) & m_mask,
+                                       (y + kAround[k].second * h) & m_mask, h, below, place[k]);
             if ((low = std::min(low, entry)) <= kLargestRefined)
                 break;
         }
     }
     else
-        for (const auto& [a, b] : around)
+        for (const auto& [a, b] : kAround)
             if ((low = std::min(low, decision(x + a * h, y + b * h, h))) <= kLargestRefined)
                 break;
-    return keep_entry(word, known | (uint32_t(low) << shift), x, y, low);
+    *word |= known | (uint32_t(low) << shift);
+    return low;
 }
 
 uint8_t TerrainRenderer::keep_entry(uint32_t* word, uint32_t bits, int i, int j, uint8_t entry)
@@ -1357,7 +1387,7 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth)
     setup_quadtree(i, j, d, depth, !m_cull, m_all_planes, bounded ? NodeOrder(i, j, d) : 0);
 }
 
-void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes,
+bool TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes,
                                      size_t order)
 {
     // Larger squares report the progress; once interrupted, nothing more
@@ -1374,7 +1404,7 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
         {
             set_QT(i, j, 255);
             m_node_done += SubtreeNodes(d);
-            return;
+            return false;
         }
         inView = box == 2;
         unsure = box == 1;
@@ -1390,7 +1420,7 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
     {
         set_QT(i, j, 255);
         m_node_done += SubtreeNodes(d);
-        return;
+        return false;
     }
     if (!split)
         m_node_done += SubtreeNodes(d);
@@ -1399,7 +1429,7 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
         // The node and all below it stay 0 (the root is always drawn).
         if (depth == 1)
             set_QT(i, j, 1);
-        return;
+        return true;
     }
     if (split)
     {
@@ -1420,8 +1450,9 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
         for (size_t k = 0; k < 4; ++k)
         {
             const auto& [ci, cj] = children[k];
-            setup_quadtree(ci, cj, h, depth + 1, inView, planes, below ? 4 * order + k : 0);
-            seen = seen || QT(ci, cj) != 255;
+            const bool child =
+                setup_quadtree(ci, cj, h, depth + 1, inView, planes, below ? 4 * order + k : 0);
+            seen = seen || child;
         }
         if (unsure && !seen)
         {
@@ -1429,12 +1460,13 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
             for (const auto& [ci, cj] : children)
                 set_QT(ci, cj, 0);
             set_QT(i, j, 255);
-            return;
+            return false;
         }
     }
     else if (d > 1 && m_cull)
         mark_visible_below(i, j, d);
     set_QT(i, j, static_cast<uint8_t>((1 - v) * 253 + 1));
+    return true;
 }
 
 void TerrainRenderer::mark_visible_below(int i, int j, int d)
@@ -1485,23 +1517,28 @@ int TerrainRenderer::render(GRenderer* renderer, bool wireframe)
     return m_triangle_count;
 }
 
-int TerrainRenderer::SubtreeNodes(int d)
+namespace
 {
-    // Per power of 2: d^2 + d^2 / 4 + ... + 1, at most the largest int.
-    static const std::array<int, 32> kNodes = []
+/// Per power of 2, 2^k: the nodes of a subtree of that half size, d^2 +
+/// d^2 / 4 + ... + 1, at most the largest int.
+constexpr std::array<int, 32> kSubtreeNodes = []
+{
+    std::array<int, 32> nodes{};
+    for (int k = 0; k < 32; ++k)
     {
-        std::array<int, 32> nodes{};
-        for (int k = 0; k < 32; ++k)
-        {
-            long long n = 0;
-            for (long long m = (1ll << k) * (1ll << k); m >= 1; m /= 4)
-                n += m;
-            nodes[size_t(k)] = int(std::min<long long>(n, 0x7fffffff));
-        }
-        return nodes;
-    }();
-    if (d > 0 && (d & (d - 1)) == 0)
-        return kNodes[size_t(std::countr_zero(unsigned(d)))];
+        long long n = 0;
+        for (long long m = (1ll << k) * (1ll << k); m >= 1; m /= 4)
+            n += m;
+        nodes[size_t(k)] = int(std::min<long long>(n, 0x7fffffff));
+    }
+    return nodes;
+}();
+} // namespace
+
+inline int TerrainRenderer::SubtreeNodes(int d)
+{
+    if (d > 0 && (d & (d - 1)) == 0) [[likely]]
+        return kSubtreeNodes[size_t(std::countr_zero(unsigned(d)))];
     long long n = 0;
     for (long long k = (long long)(d)*d; k >= 1; k /= 4)
         n += k;
@@ -1537,36 +1574,32 @@ bool TerrainRenderer::make_fans(int i, int j, int d, int diagonal)
         child[3] = make_fans(i + h, j + h, h, 1);
     }
     fan_centre(i, j, d, diagonal, q);
-    struct Edge
-    {
-        int ci, cj, mi, mj, c2i, c2j, a, b, ni, nj, n1i, n1j, n2i, n2j;
-        bool border;
-    };
-    // On the grid's border where a multiple of its size (a power of 2).
+    // The edges in turn: bottom, right, top, left, each by its outward
+    // step (ux, uy); on the grid's border where a multiple of its size (a
+    // power of 2).
     const int h3 = 3 * d / 2;
-    const Edge edges[4] = {
-        // bottom
-        {i - d, j - d, i, j - d, i + d, j - d, 0, 1, i, j - 2 * d, i - h, j - h3, i + h, j - h3,
-         ((j - d) & m_mask) == 0},
-        // right
-        {i + d, j - d, i + d, j, i + d, j + d, 1, 3, i + 2 * d, j, i + h3, j - h, i + h3, j + h,
-         ((i + d) & m_mask) == 0},
-        // top
-        {i + d, j + d, i, j + d, i - d, j + d, 3, 2, i, j + 2 * d, i - h, j + h3, i + h, j + h3,
-         ((j + d) & m_mask) == 0},
-        // left
-        {i - d, j + d, i - d, j, i - d, j - d, 2, 0, i - 2 * d, j, i - h3, j - h, i - h3, j + h,
-         ((i - d) & m_mask) == 0},
-    };
     for (int e = 0; e < 4; ++e)
     {
-        const Edge& E = edges[e];
+        const int ux = e == 1 ? 1 : e == 3 ? -1 : 0, uy = e == 0 ? -1 : e == 2 ? 1 : 0;
+        // The edge's midpoint, its first and second corners, the children
+        // on this side at those corners.
+        const int mi = i + ux * d, mj = j + uy * d;
+        struct Edge
+        {
+            int ci, cj, mi, mj, c2i, c2j, a, b;
+        };
+        const Edge E{mi + uy * d,         mj - ux * d,        mi, mj, mi - uy * d, mj + ux * d,
+                     kEdgeChildren[e][0], kEdgeChildren[e][1]};
+        const bool border = ((e & 1 ? mi : mj) & m_mask) == 0;
         const bool aRefined = child[E.a];
         const bool bRefined = child[E.b];
         // The neighbour across the edge and its children there, read only
         // where neither child on this side is refined.
         const auto neighbourSplit = [&]
-        { return d >= 2 && (refined(E.n1i, E.n1j) || refined(E.n2i, E.n2j)); };
+        {
+            const int ni = i + ux * h3, nj = j + uy * h3, si = uy * uy * h, sj = ux * ux * h;
+            return d >= 2 && (refined(ni - si, nj - sj) || refined(ni + si, nj + sj));
+        };
         if (e < 3)
         {
             if (aRefined)
@@ -1584,8 +1617,8 @@ bool TerrainRenderer::make_fans(int i, int j, int d, int diagonal)
             else
             {
                 emit(E.ci, E.cj, d);
-                const int nq = QT(E.ni, E.nj);
-                if (nq == 0 && !E.border)
+                const int nq = QT(i + 2 * ux * d, j + 2 * uy * d);
+                if (nq == 0 && !border)
                     continue;
                 if (neighbourSplit())
                     emit(E.mi, E.mj, d);
@@ -1614,8 +1647,8 @@ bool TerrainRenderer::make_fans(int i, int j, int d, int diagonal)
         else
         {
             emit(E.ci, E.cj, d);
-            const int nq = QT(E.ni, E.nj);
-            if (nq != 0 || E.border)
+            const int nq = QT(i + 2 * ux * d, j + 2 * uy * d);
+            if (nq != 0 || border)
             {
                 if (!neighbourSplit())
                     morph_emit(E.mi, E.mj, d, E.ci, E.cj, E.c2i, E.c2j, q, nq);

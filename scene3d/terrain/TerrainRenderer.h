@@ -280,6 +280,10 @@ private:
     /// smaller nodes with a corner there (any value up to 127 once one is
     /// refined), made on first request.
     uint8_t corner_low(int x, int y, int d);
+    /// corner_low of a midpoint of the bounds' levels, (x, y) within the
+    /// grid, kept in the word at place `order` of level `level` (as its
+    /// node's bottom midpoint, else its left one).
+    uint8_t midpoint_low(int x, int y, int d, size_t level, size_t order, bool bottom);
     /// Keeps an entry found for (i, j): its bits in the node's word when it
     /// has one, else in the entries made below the bounds' levels.
     uint8_t keep_entry(uint32_t* word, uint32_t bits, int i, int j, uint8_t entry);
@@ -287,7 +291,8 @@ private:
     /// when not, the planes of the view to ask (`planes`, see
     /// box_visibility).
     /// `order` is the node's place in its level of the bounds, if it has one.
-    void setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes, size_t order);
+    /// Whether the node is not culled (its entry not 255).
+    bool setup_quadtree(int i, int j, int d, int depth, bool inView, uint32_t planes, size_t order);
     /// What the bounds tell of the cells of the node's square: 0 none is in
     /// the view, 2 every one is, 1 not known. `planes` holds the planes of
     /// the view still to be asked; those the square lies well inside leave
@@ -360,6 +365,7 @@ private:
     /// node and of its bottom and left edge midpoints, once made.
     std::vector<std::vector<uint32_t>> m_words;
     std::vector<uint32_t*> m_word_levels; // the first word of each level
+    std::vector<size_t> m_level_xs;       // each level's column bits in Z order
     /// The first block and own values of each level of the bounds.
     std::vector<const TerrainLODBounds::Block*> m_block_levels;
     std::vector<const TerrainLODBounds::Own*> m_own_levels;

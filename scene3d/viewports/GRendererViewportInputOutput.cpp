@@ -15,6 +15,7 @@
 #include <chrono>
 #include <climits>
 #include <type_traits>
+#include <typeinfo>
 
 // ---- window mirrors ------------------------------------------------------------------------
 
@@ -529,17 +530,32 @@ void GRendererViewportInputOutput::line(int x1, int y1, float z1, int x2, int y2
         const int64_t clip[4] = {std::max(0L, m_stripFirst), 0,
                                  std::min(long(m_depth->getRows()), m_stripEnd),
                                  m_depth->getCols()};
-        mrv_raster::WalkLine(X1, Y1, z1, X2, Y2, z2, clip,
-                             [&](int64_t x, int64_t y, float z)
-                             {
-                                 if (m_xor)
-                                     m_depth->XorPixel(long(x), long(y), z,
-                                                       RGB_Color(c.red, c.green, c.blue));
-                                 else if constexpr (std::is_same_v<Color, RGBA_Color>)
-                                     m_depth->PutRGBAPixel(long(x), long(y), z, c);
-                                 else
-                                     m_depth->PutPixel(long(x), long(y), z, c);
-                             });
+        // A row of one depth into the A-buffer itself: its pixels as the
+        // walk visits them, with the depth it gives them (z1 + 0).
+        bool row = false;
+        if constexpr (std::is_same_v<Color, RGB_Color>)
+            row = Y1 == Y2 && z1 == z2 && !m_xor && m_abuffer &&
+                  m_depth == static_cast<Z_Buffer*>(m_abuffer) &&
+                  &typeid(*m_abuffer) == &typeid(A_Buffer);
+        if (row)
+        {
+            const long first = std::max<long>(std::min(X1, X2), long(clip[0]));
+            const long last = std::min<long>(std::max(X1, X2), long(clip[2]) - 1);
+            if (Y1 >= clip[1] && Y1 < clip[3] && last >= first)
+                m_abuffer->HLine(first, Y1, z1, last, z1, RGB_Color(c.red, c.green, c.blue), false);
+        }
+        else
+            mrv_raster::WalkLine(X1, Y1, z1, X2, Y2, z2, clip,
+                                 [&](int64_t x, int64_t y, float z)
+                                 {
+                                     if (m_xor)
+                                         m_depth->XorPixel(long(x), long(y), z,
+                                                           RGB_Color(c.red, c.green, c.blue));
+                                     else if constexpr (std::is_same_v<Color, RGBA_Color>)
+                                         m_depth->PutRGBAPixel(long(x), long(y), z, c);
+                                     else
+                                         m_depth->PutPixel(long(x), long(y), z, c);
+                                 });
         const long l = std::max({std::min(X1, X2), m_stripFirst, 0L});
         const long r = std::min(std::max(X1, X2), m_stripEnd - 1);
         if (r >= l && m_marks)

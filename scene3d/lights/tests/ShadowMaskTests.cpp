@@ -235,6 +235,70 @@ TEST(ShadowMask, FilteredLookupEqualsItsFormulaOnTheDumpedMap)
     }
 }
 
+namespace
+{
+/// A 64 x 64 map: shadowing depths (5, before the ground at 10) in the
+/// columns below `edge`, the largest float beyond, or the other way round.
+FMatrix* SteppedDepths(int edge, bool nearFirst)
+{
+    auto* depths = new FMatrix(64, 64);
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 64; ++y)
+            (*depths)[x][y] = (x < edge) == nearFirst ? 5.0f + 0.01f * float(y) : 3.4e38f;
+    return depths;
+}
+} // namespace
+
+TEST(ShadowMask, LookupsInOnePixelOfTwoMapsKeepTheirFormula)
+{
+    // Two masks of one view whose maps shadow opposite halves, asked by
+    // turns at points a few hundredths of a pixel apart (the same pixel and
+    // taps' box), then with each map replaced by the other's pattern: every
+    // answer is the formula's on the map asked, bit for bit.
+    ShadowMaskCommon a, b;
+    for (ShadowMaskCommon* mask : {&a, &b})
+    {
+        mask->size(64);
+        mask->setCameraParametersInfo(CameraParameters_Info(Vector3D(0, 0, 10), Vector3D(0, 0, -1),
+                                                            Vector3D(0, 1, 0), 8.0f, 0.0f));
+        mask->use_shadow(1);
+        mask->set_range(3.0);
+    }
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(-3.6, 3.6), jitter(-0.004, 0.004), n(-0.4, 0.4);
+    long whole[2] = {0, 0}, partial = 0;
+    for (int round = 0; round < 2; ++round)
+    {
+        a.setDepthBuffer(SteppedDepths(round ? 40 : 24, round == 0));
+        b.setDepthBuffer(SteppedDepths(round ? 40 : 24, round != 0));
+        for (int cluster = 0; cluster < 400; ++cluster)
+        {
+            const double y = u(rng), x = u(rng);
+            for (int k = 0; k < 6; ++k)
+            {
+                const double ny = n(rng), nx = n(rng), dy = jitter(rng), dx = jitter(rng);
+                const Vector3D P(x + dx, y + dy, 0), N = Vector3D(nx, ny, 1).normalized();
+                for (const ShadowMaskCommon* mask : {&a, &b})
+                {
+                    const double expected =
+                        FormulaLookup(*mask->getDepthBuffer(), mask->getProjector(),
+                                      mask->get_range(), mask->get_bias(), P, N);
+                    const double got = mask->get_intensity(P, N);
+                    ASSERT_EQ(got, expected) << round << " " << cluster << " " << k;
+                    if (got == 0 || got == 1)
+                        ++whole[int(got)];
+                    else
+                        ++partial;
+                }
+            }
+        }
+    }
+    // Both whole answers and mixed windows are asked.
+    EXPECT_GT(whole[0], 1000);
+    EXPECT_GT(whole[1], 1000);
+    EXPECT_GT(partial, 200);
+}
+
 TEST(ShadowMask, LookupFaultsAnswerDefinedValues)
 {
     // A tiny range samples the centre tap alone (never 0 / 0).

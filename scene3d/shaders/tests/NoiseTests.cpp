@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -68,12 +69,18 @@ struct Model
     }
 
     static double fade(double t) { return t * t * (3 - 2 * t); }
+    /// The cell by truncation toward zero, as the noise finds it; a value
+    /// beyond 32 bits, or no number, falls into the cell of -2^31.
+    static long cell(double t)
+    {
+        return t > -2147483649.0 && t < 2147483648.0 ? long(std::trunc(t)) : -2147483648L;
+    }
 
     double noise2(double x, double y) const
     {
         const double tx = x + 16000, ty = y + 16000;
         // Cells by truncation toward zero, as the noise finds them.
-        const long cx = long(std::trunc(tx)), cy = long(std::trunc(ty));
+        const long cx = cell(tx), cy = cell(ty);
         const double fx = tx - double(cx), fy = ty - double(cy);
         const int x0 = int((cx % 256 + 256) % 256), y0 = int((cy % 256 + 256) % 256);
         double v[2][2];
@@ -95,9 +102,9 @@ struct Model
         double f[3];
         for (int k = 0; k < 3; ++k)
         {
-            const long cell = long(std::trunc(t[k]));
-            c[k] = int((cell % 256 + 256) % 256);
-            f[k] = t[k] - double(cell);
+            const long ck = cell(t[k]);
+            c[k] = int((ck % 256 + 256) % 256);
+            f[k] = t[k] - double(ck);
         }
         double v[2][2][2];
         for (int a = 0; a < 2; ++a)
@@ -189,6 +196,32 @@ TEST(Noise, SumsMatchTheModelOnRandomPoints)
             ASSERT_NEAR(a3, m.sum3(x, y, z, n, turb), 1e-12)
                 << n << " " << x << " " << y << " " << z;
         }
+}
+
+TEST(Noise, CoordinatesAtAndBeyondTheCellsEdgesMatchTheModel)
+{
+    // Shifted by the noise's 16000, each lies on a side of a 32-bit cell's
+    // bounds: the last cells within them, the first values beyond, far
+    // beyond; each noise and three-octave sum is the model's.
+    NoisyEffects::Init2D(8);
+    const Model& m = TheModel();
+    const auto same = [](double got, double want)
+    { return got == want || std::fabs(got - want) <= 1e-12 * std::max(1.0, std::fabs(want)); };
+    for (double t :
+         {2147483647.5, 2147483647.999, 2147483648.0, 2147483649.5, 3e9, 1e15, -2147483647.5,
+          -2147483648.0, -2147483648.5, -2147483648.999, -2147483649.0, -2147483650.5, -3e9, -1e15})
+    {
+        const double x = t - 16000.0;
+        EXPECT_PRED2(same, NoisyEffects::noise(Vector2D(x, 0.375)), m.noise2(x, 0.375)) << t;
+        EXPECT_PRED2(same, NoisyEffects::noise(Vector2D(0.625, x)), m.noise2(0.625, x)) << t;
+        EXPECT_PRED2(same, NoisyEffects::noise(Vector3D(0.25, x, 0.5)), m.noise3(0.25, x, 0.5))
+            << t;
+        EXPECT_PRED2(same, NoisyEffects::noise(Vector3D(x, 0.5, 0.75)), m.noise3(x, 0.5, 0.75))
+            << t;
+        EXPECT_PRED2(same, NoisyEffects::turbulence(Vector3D(0.5, 0.75, x), 3),
+                     m.sum3(0.5, 0.75, x, 3, true))
+            << t;
+    }
 }
 
 TEST(Noise, Invariants)

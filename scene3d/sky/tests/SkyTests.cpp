@@ -7,7 +7,9 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
+#include "render/Fog.h"
 #include "render/GRendererABufferInputOutput.h"
 #include "render/GRendererInputOutput.h"
 #include "render/RenderingQueue.h"
@@ -332,6 +334,66 @@ TEST(Sky, CloudsOverAnEmptyBufferAreTheTwoPassPicture)
                 }
         EXPECT_NE(held.z.GetPixel(between.x, between.y), empty.z.GetPixel(between.x, between.y));
     }
+}
+
+// Under a distance fog the sky's equal samples share their resolves; the
+// picture and depths are those of a sky whose every pixel is resolved on
+// its own (an atmosphere that also holds a filter changing nothing, which
+// the sharing cannot see through): over an empty buffer and over one with
+// samples in front, for gradients the demo does not use, across a rolled
+// horizon, with translucent samples put over the sky afterwards.
+TEST(Sky, SharedResolvesUnderAFogAreEveryPixelResolved)
+{
+    class Unchanging : public ABF
+    {
+    public:
+        Unchanging() { Disable(false); }
+        void modify(FilterLocalParameters&) const override {}
+    };
+    FogShadik fog(2.0e6, 3.0e6, GFColor(0.7f, 0.6f, 0.5f));
+    fog.Disable(false);
+    Unchanging unchanging;
+    ABS_F::the_atmosfere->second_filters.insert(&fog);
+    const int w = 40, h = 32;
+    const ProjectorInfo view = RolledView(w, h, 5.0, 0.15, 0.6);
+    const std::vector<std::vector<std::pair<double, RGB_Color>>> gradients = {
+        {{0.0, kHorizon}, {0.5, RGB_Color(200, 40, 40)}, {1.0, kZenith}},
+        {{0.3, RGB_Color(20, 200, 40)}, {0.8, kZenith}},
+    };
+    for (size_t g = 0; g < gradients.size(); ++g)
+        for (const bool occupied : {false, true})
+        {
+            NewSkyWithClouds sky(1000.0f, 90.0f);
+            sky.get_clouds().set_use_global_time(false);
+            sky.change_params(0.0f, 0.6f);
+            sky.getSkyColorCollection().free_all();
+            for (const auto& [position, color] : gradients[g])
+                sky.getSkyColorCollection().insert(new OrderedColor(color, position));
+            const GPoint held = occupied ? GPoint(w / 3, h / 2) : GPoint(-1, -1);
+            BufferCanvas shared(view, held), full(view, held);
+            for (BufferCanvas* c : {&shared, &full})
+            {
+                if (c == &full)
+                    ABS_F::the_atmosfere->first_filters.insert(&unchanging);
+                sky.draw(c->r, RendererType::SoftwareVertex);
+                for (int x = 1; x < w; x += 5)
+                    c->a.PutGFPixel(x, (x * 7) % h, 3.0f, GFColor(0.2f, 0.9f, 0.1f), 0.4f);
+                c->a.flushCaches(0, w - 1);
+                ABS_F::the_atmosfere->first_filters.remove_all();
+            }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const RGBA_Color a = shared.a.get_rgba(x, y), b = full.a.get_rgba(x, y);
+                    ASSERT_TRUE(a.red == b.red && a.green == b.green && a.blue == b.blue &&
+                                a.alpha == b.alpha &&
+                                shared.a.Z_Buffer::GetDepth(x, y) ==
+                                    full.a.Z_Buffer::GetDepth(x, y))
+                        << "gradient " << g << (occupied ? ", occupied" : "") << ", pixel " << x
+                        << "," << y;
+                }
+        }
+    ABS_F::the_atmosfere->second_filters.remove_all();
 }
 
 TEST(SkyThreads, StarsAreTheSameInEveryStripLayout)
