@@ -553,21 +553,27 @@ TEST(AppEnabling, ACamerasRenderingNeedsTheCameraMarkedForFinalRendering)
     G3D_Object::SetScene(nullptr);
 }
 
+namespace
+{
+// The application's update of a menu's first item, command id.
+void UpdateFirstItem(CMrv20App& app, CMenu& menu, UINT id)
+{
+    CCmdUI cmd;
+    cmd.m_pMenu = &menu;
+    cmd.m_nIndex = 0;
+    cmd.m_nIndexMax = menu.GetMenuItemCount();
+    cmd.m_nID = id;
+    cmd.DoUpdate(&app, FALSE);
+}
+} // namespace
+
 // The recent files of the File menu are grey while a rendering runs; an
 // empty list leaves its item disabled.
 TEST(AppEnabling, TheRecentFilesAreGreyWhileARenderingRuns)
 {
     CMrv20App app;
     app.m_pRecentFileList = new CRecentFileList(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4);
-    auto update = [&](CMenu& menu)
-    {
-        CCmdUI cmd;
-        cmd.m_pMenu = &menu;
-        cmd.m_nIndex = 0;
-        cmd.m_nIndexMax = menu.GetMenuItemCount();
-        cmd.m_nID = ID_FILE_MRU_FILE1;
-        cmd.DoUpdate(&app, FALSE);
-    };
+    auto update = [&](CMenu& menu) { UpdateFirstItem(app, menu, ID_FILE_MRU_FILE1); };
     auto grey = [](CMenu& menu, UINT id)
     { return (menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
     {
@@ -617,12 +623,7 @@ TEST(AppEnabling, TheLastPictureItemMakesNoFolderBeforeAPictureIsKept)
         CMenu menu;
         menu.CreatePopupMenu();
         menu.AppendMenu(MF_STRING, ID_VIEW_LAST_RENDERED_PICTURE, "Last Rendered Picture");
-        CCmdUI cmd;
-        cmd.m_pMenu = &menu;
-        cmd.m_nIndex = 0;
-        cmd.m_nIndexMax = menu.GetMenuItemCount();
-        cmd.m_nID = ID_VIEW_LAST_RENDERED_PICTURE;
-        cmd.DoUpdate(&app, FALSE);
+        UpdateFirstItem(app, menu, ID_VIEW_LAST_RENDERED_PICTURE);
         return (menu.GetMenuState(ID_VIEW_LAST_RENDERED_PICTURE, MF_BYCOMMAND) & MF_GRAYED) == 0;
     };
     for (int update = 0; update < 3; ++update)

@@ -155,6 +155,16 @@ std::vector<uint8_t> Bytes(GStreamable& s)
 }
 
 const RGB_Color kHorizon(100, 160, 220), kZenith(40, 60, 130);
+
+// Still clouds over the plain sky of the gradient's stops (position, colour).
+void ShowClouds(NewSkyWithClouds& sky, const std::vector<std::pair<double, RGB_Color>>& stops)
+{
+    sky.get_clouds().set_use_global_time(false);
+    sky.change_params(0.0f, 0.6f);
+    sky.getSkyColorCollection().free_all();
+    for (const auto& [position, color] : stops)
+        sky.getSkyColorCollection().insert(new OrderedColor(color, position));
+}
 } // namespace
 
 TEST(Sky, GradientOfALevelCameraMatchesTheModel)
@@ -286,11 +296,7 @@ TEST(Sky, CloudsOverAnEmptyBufferAreTheTwoPassPicture)
     for (size_t g = 0; g < gradients.size(); ++g)
     {
         NewSkyWithClouds sky(1000.0f, 90.0f);
-        sky.get_clouds().set_use_global_time(false);
-        sky.change_params(0.0f, 0.6f);
-        sky.getSkyColorCollection().free_all();
-        for (const auto& [position, color] : gradients[g])
-            sky.getSkyColorCollection().insert(new OrderedColor(color, position));
+        ShowClouds(sky, gradients[g]);
         BufferCanvas alone(view), twice(view, GPoint(0, 0)), inside(view, GPoint(w / 2, h / 3));
         for (BufferCanvas* c : {&alone, &twice, &inside})
         {
@@ -364,11 +370,7 @@ TEST(Sky, SharedResolvesUnderAFogAreEveryPixelResolved)
         for (const bool occupied : {false, true})
         {
             NewSkyWithClouds sky(1000.0f, 90.0f);
-            sky.get_clouds().set_use_global_time(false);
-            sky.change_params(0.0f, 0.6f);
-            sky.getSkyColorCollection().free_all();
-            for (const auto& [position, color] : gradients[g])
-                sky.getSkyColorCollection().insert(new OrderedColor(color, position));
+            ShowClouds(sky, gradients[g]);
             const GPoint held = occupied ? GPoint(w / 3, h / 2) : GPoint(-1, -1);
             BufferCanvas shared(view, held), full(view, held);
             for (BufferCanvas* c : {&shared, &full})
