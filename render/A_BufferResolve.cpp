@@ -609,7 +609,8 @@ const RGBA_Color& A_Buffer::LoneResolves::pixel(A_Buffer& b, const pixelInfo* p,
         return m_pixel;
     }
     float opacity = 0.0f;
-    m_pixel = PictureColor(b.Look(p, x, y, opacity), opacity);
+    const GFColor c = b.Look(p, x, y, opacity); // sets opacity first
+    m_pixel = PictureColor(c, opacity);
     m_key = k;
     m_held = true;
     return m_pixel;
@@ -622,7 +623,8 @@ RGBA_Color A_Buffer::resolvedPixel(const pixelInfo* p, const pixelInfo* own, lon
         p->elements[0]->isPlain())
         return shared->pixel(*this, p, x, y);
     float opacity = 0.0f;
-    return PictureColor(Look(p, x, y, opacity), opacity);
+    const GFColor c = Look(p, x, y, opacity); // sets opacity first
+    return PictureColor(c, opacity);
 }
 
 GFColor A_Buffer::Look(const pixelInfo* p, long x, long y, float& opacity)

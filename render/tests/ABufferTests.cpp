@@ -889,6 +889,10 @@ TEST(ABufferResolve, LoneSamplesShareResolvesOnlyWhereThePixelDoesNotShow)
                     ASSERT_EQ(one->Z_Buffer::GetDepth(x, y), other->Z_Buffer::GetDepth(x, y))
                         << c.name << ", pixel " << x << "," << y;
                 }
+        // An opaque sample over the fill leaves the pixel opaque: no
+        // transparency in the picture's fourth byte, shared or not.
+        for (const A_Buffer* a : {&full, &shared})
+            EXPECT_EQ(a->get_rgba(0, 0).alpha, 0) << c.name;
         ABS_F::the_atmosfere->first_filters.remove_all();
         ABS_F::the_atmosfere->second_filters.remove_all();
     }
