@@ -455,8 +455,7 @@ void CloseAndForget(Modules& m, HMODULE module, void* dl)
     struct link_map* map = nullptr;
     const ElfW(Addr) bias = dlinfo(dl, RTLD_DI_LINKMAP, &map) == 0 && map ? map->l_addr : 0;
     dlclose(dl);
-    Dl_info info;
-    if (dladdr(module, &info) && info.dli_fbase == module)
+    if (MrvModuleOfAddress(module) == module)
         return; // still mapped
     m.ordinals.erase(module);
     m.initialised.erase(bias);
@@ -775,8 +774,7 @@ BOOL FreeLibrary(HMODULE module)
             break;
         }
     CloseAndForget(m, module, dl);
-    Dl_info info;
-    if (entry && dladdr(module, &info) && info.dli_fbase == module)
+    if (entry && MrvModuleOfAddress(module) == module)
         m.dormant[module] = entry;
     return TRUE;
 }
