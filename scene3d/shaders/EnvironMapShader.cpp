@@ -8,6 +8,7 @@
 #include "render/SurfaceParameters.h"
 #include "scene3d/module/Scene3DModule.h"
 #include "scene3d/shaders/ShadingLight.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,12 +202,29 @@ namespace
 /// What a missing map reflects on this thread (EnvironMapShader::StandIn);
 /// null: black.
 thread_local const GFColor* tMissingMap = nullptr;
+/// A map is being drawn on this thread (EnvironMapShader::DrawingMap).
+thread_local bool tDrawingMap = false;
 
 GFColor MissingMap()
 {
     return tMissingMap ? *tMissingMap : GFColor();
 }
 } // namespace
+
+bool EnvironMapShader::IsBusy()
+{
+    return tDrawingMap || Busy.load();
+}
+
+EnvironMapShader::DrawingMap::DrawingMap() : m_before(tDrawingMap)
+{
+    tDrawingMap = true;
+}
+
+EnvironMapShader::DrawingMap::~DrawingMap()
+{
+    tDrawingMap = m_before;
+}
 
 EnvironMapShader::StandIn::StandIn(const GFColor& colour) : m_before(tMissingMap), m_colour(colour)
 {
@@ -220,7 +238,7 @@ EnvironMapShader::StandIn::~StandIn()
 
 GFColor EnvironMapShader::GetCubeColor(const SurfaceLocalParameters& s, GRenderer& renderer) const
 {
-    if (Busy.load() && m_generate != Never)
+    if (IsBusy() && m_generate != Never)
         return GFColor();
     const GTransformation& world = renderer.fromLocalToWorld();
     const Vector3D n = world.normalToTransformedCS(s.normal).normalized();
@@ -245,9 +263,11 @@ GFColor EnvironMapShader::GetPlaneColor(const SurfaceLocalParameters& s, GRender
                                         float& alpha) const
 {
     alpha = 0.0f;
-    const PixelMap* map = m_maps[0];
-    if (Busy.load())
+    if (IsBusy())
         return GFColor();
+    if (const GForkRendering* pending = m_pending.load(std::memory_order_acquire))
+        pending->wait_ended();
+    const PixelMap* map = m_maps[0];
     if (!map || !map->has_pixels())
         return MissingMap();
     // A map of a locked rendering covers the whole picture, else the part

@@ -35,6 +35,7 @@
 class GBox;
 class GCollection;
 class GFile;
+class GForkRendering;
 class Projector;
 
 class EnvironMapShader : public Shader
@@ -139,7 +140,11 @@ public:
     /// projector does not see the object's box. Generate "First Frame"
     /// becomes "Never" after it. Defined beside the view ports' rendering
     /// (scene3d/viewports/EnvironMapRendering.cpp).
-    void prepare_maps(G3D_Object* object, Projector& projector, RendererType type);
+    /// A plane map made anew is drawn by the threads of `picture` (the
+    /// rendering that looks it up) ahead of its own strips, when given: its
+    /// look-ups wait until it is done.
+    void prepare_maps(G3D_Object* object, Projector& projector, RendererType type,
+                      GForkRendering* picture = nullptr);
 
     /// The centre of the object's box and the object's rotation at the last
     /// preparation, and the last plane-map mirror.
@@ -211,7 +216,17 @@ public:
     /// Set while an environment map is being rendered: post filters leave
     /// such renderings alone and every environment map answers black.
     static std::atomic<bool> Busy;
-    static bool IsBusy() { return Busy.load(); }
+    /// `Busy`, or a map being drawn by this thread.
+    static bool IsBusy();
+    /// Marks this thread as drawing a map while it lives.
+    struct DrawingMap
+    {
+        DrawingMap();
+        ~DrawingMap();
+        DrawingMap(const DrawingMap&) = delete;
+        DrawingMap& operator=(const DrawingMap&) = delete;
+        bool m_before;
+    };
 
     /// While it lives, a map that is not there reflects `colour` on this
     /// thread instead of black: a preview's texture shades a mirror whose
@@ -252,7 +267,7 @@ protected:
     void PrepareCubeMap(EMRenderInfo& info);
     /// The face rendered from the centre along its axis.
     PixelMap* BuildCubeFace(EMRenderInfo& info, int face);
-    void PreparePlaneMap(EMRenderInfo& info, const GBox& box);
+    void PreparePlaneMap(EMRenderInfo& info, const GBox& box, GForkRendering* picture);
     /// The columns and rows (x, y, width, height) of a plane map of
     /// `columns` x `rows` that the object's look-ups can reach through
     /// `view`, with a pixel to spare around them; false when that is not
@@ -293,6 +308,8 @@ private:
     /// The plane map last drawn only in its water's window (compared, never
     /// read).
     const PixelMap* m_windowedMap = nullptr;
+    /// The plane map's rendering while it is drawn beside the picture.
+    std::atomic<const GForkRendering*> m_pending{nullptr};
     Vector3D m_centre;
     Matrix3D m_rotation;
     Matrix3D m_mirror;

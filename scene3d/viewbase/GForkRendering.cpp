@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <typeinfo>
@@ -175,13 +176,18 @@ std::atomic<unsigned> gLastForkRenderingNumber{0};
 thread_local unsigned tForkRenderingDrawn = 0;
 } // namespace
 
-void GForkRendering::run()
+void GForkRendering::build_to_lead()
 {
     // Never 0, which stands for a drawing outside any rendering.
     do
         m_number = ++gLastForkRenderingNumber;
     while (m_number == 0);
     build_renderers();
+}
+
+void GForkRendering::run()
+{
+    build_to_lead();
     if (separate_main_thread())
     {
         auto* thread = new GWinThread(&MainThreadFunction, this, CREATE_SUSPENDED);
@@ -258,6 +264,9 @@ void GForkRendering::draw_strip(int i)
 unsigned GForkRendering::ThreadFunction(void* fork)
 {
     auto* f = static_cast<GForkRendering*>(fork);
+    if (f->m_lead)
+        f->m_lead->draw_leading_strips();
+    f->wait_own_strips();
     const int n = int(f->m_order.size());
     const double start = MrvThreadProcessorSeconds();
     for (int k = f->m_nextStrip++; k < n; k = f->m_nextStrip++)
@@ -280,6 +289,153 @@ void WaitAll(const std::vector<HANDLE>& handles)
 }
 } // namespace
 
+namespace
+{
+double SecondsNow()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+void GForkRendering::lead_with(std::unique_ptr<GForkRendering> lead)
+{
+    m_lead = std::move(lead);
+}
+
+void GForkRendering::leading_ended() {}
+
+void GForkRendering::wait_ended() const
+{
+    if (ended())
+        return;
+    std::unique_lock<std::mutex> lock(m_stateLock);
+    m_stateChanged.wait(lock, [this] { return ended(); });
+}
+
+bool GForkRendering::begin_strips(int workers)
+{
+    if (!prepare())
+        return false;
+    // The strips are those built for this run.
+    const int n = int(m_renderers.getCount());
+    m_stripSeconds.assign(size_t(n), 0.0);
+    m_nextStrip = 0;
+    m_processor = 0;
+    m_order = HandOutOrder(n, std::min(n, workers));
+    return true;
+}
+
+void GForkRendering::note_run(double start, int threads)
+{
+    std::lock_guard<std::mutex> lock(gStripTimesLock);
+    gStripTimes = m_stripSeconds;
+    gStripsSpan = SecondsNow() - start;
+    gStripsSpans += gStripsSpan;
+    RunFigures run;
+    run.kind = typeid(*this).name();
+    run.threads = threads;
+    run.strips = int(m_stripSeconds.size());
+    run.span = gStripsSpan;
+    run.processor = m_processor;
+    for (double s : m_stripSeconds)
+    {
+        run.sum += s;
+        run.longest = std::max(run.longest, s);
+    }
+    if (gRuns.size() >= kKeptRuns)
+        gRuns.erase(gRuns.begin());
+    gRuns.push_back(run);
+}
+
+void GForkRendering::begin_leading(int workers)
+{
+    m_leadBegun = true;
+    m_leadThreads = std::max(1, workers);
+    const int threads = std::max(1, get_rendering_threads_count());
+    m_leadRefused = !begin_strips(separate_rendering_threads() ? threads : 1);
+    if (m_leadRefused)
+    {
+        m_order.clear();
+        m_stripSeconds.clear();
+    }
+    else
+        prepare_main_thread();
+    m_stripsEnded = 0;
+    m_leadStart = SecondsNow();
+    if (m_order.empty())
+        end_leading();
+}
+
+void GForkRendering::draw_leading_strips()
+{
+    const int n = int(m_order.size());
+    if (n == 0)
+        return;
+    const double start = MrvThreadProcessorSeconds();
+    int ended = 0;
+    for (int k = m_nextStrip++; k < n; k = m_nextStrip++)
+    {
+        try
+        {
+            draw_strip(m_order[size_t(k)]);
+        }
+        catch (...)
+        {
+            if (++m_stripsEnded == n)
+                end_leading();
+            throw;
+        }
+        ++ended;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_processorLock);
+        m_processor += MrvThreadProcessorSeconds() - start;
+    }
+    if (ended > 0 && (m_stripsEnded += ended) == n)
+        end_leading();
+}
+
+void GForkRendering::end_leading()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_processorLock);
+        note_run(m_leadStart, m_leadThreads);
+    }
+    GScopeExit signal(
+        [this]
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_stateLock);
+                m_ended.store(true, std::memory_order_release);
+            }
+            m_stateChanged.notify_all();
+        });
+    if (!m_leadRefused)
+        relax_main_thread();
+    finalize_main_thread();
+    leading_ended();
+}
+
+void GForkRendering::open_own_strips(bool none)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        if (m_ownOpen)
+            return;
+        if (none)
+            m_nextStrip = int(m_order.size());
+        m_ownOpen = true;
+    }
+    m_stateChanged.notify_all();
+}
+
+void GForkRendering::wait_own_strips()
+{
+    std::unique_lock<std::mutex> lock(m_stateLock);
+    m_stateChanged.wait(lock, [this] { return m_ownOpen; });
+}
+
 void GForkRendering::main_function()
 {
     // The strip threads live until every strip ended.
@@ -289,28 +445,36 @@ void GForkRendering::main_function()
     GScopeExit finish(
         [&]()
         {
-            // Workers still running (a strip failed here) end before this goes.
+            // Workers still running (a strip failed here) end before this
+            // goes; a rendering given to lead this one ends first.
+            open_own_strips(true);
             WaitAll(handles);
+            if (m_lead)
+            {
+                if (!m_lead->m_leadBegun)
+                    m_lead->begin_leading(1);
+                m_lead->draw_leading_strips();
+                m_lead->wait_ended();
+            }
             finalize_main_thread();
+            m_lead.reset();
             threads.clear();
             if (selfDelete)
                 delete this;
         });
-    if (!prepare())
+    m_ownOpen = false;
+    const int wanted = std::max(1, get_rendering_threads_count());
+    if (!begin_strips(separate_rendering_threads() ? wanted : 1))
         return;
-    // The strips are those built for this run.
-    const int n = int(m_renderers.getCount());
-    prepare_main_thread();
-    m_stripSeconds.assign(size_t(n), 0.0);
-    m_nextStrip = 0;
-    m_processor = 0;
-    const auto stripsStart = std::chrono::steady_clock::now();
-    const int workers = std::min(n, std::max(1, get_rendering_threads_count()));
+    const int n = int(m_order.size());
+    const int workers = std::min(n, wanted);
     const bool threaded = separate_rendering_threads() && workers > 1;
-    m_order = HandOutOrder(n, threaded ? workers : 1);
+    if (m_lead)
+        m_lead->begin_leading(threaded ? workers : 1);
     if (threaded)
     {
-        // This thread is one of the workers.
+        // This thread is one of the workers; the others start on the
+        // leading rendering's strips, or wait for the preparation below.
         for (int i = 1; i < workers; ++i)
         {
             auto thread = std::make_unique<GWinThread>(&ThreadFunction, this, CREATE_SUSPENDED);
@@ -321,33 +485,16 @@ void GForkRendering::main_function()
             handles.push_back(thread->m_hThread);
             threads.push_back(std::move(thread));
         }
-        ThreadFunction(this);
-        WaitAll(handles);
-        handles.clear();
     }
-    else
-        ThreadFunction(this);
-    {
-        std::lock_guard<std::mutex> lock(gStripTimesLock);
-        gStripTimes = m_stripSeconds;
-        gStripsSpan =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - stripsStart).count();
-        gStripsSpans += gStripsSpan;
-        RunFigures run;
-        run.kind = typeid(*this).name();
-        run.threads = 1 + int(threads.size());
-        run.strips = n;
-        run.span = gStripsSpan;
-        run.processor = m_processor;
-        for (double s : m_stripSeconds)
-        {
-            run.sum += s;
-            run.longest = std::max(run.longest, s);
-        }
-        if (gRuns.size() >= kKeptRuns)
-            gRuns.erase(gRuns.begin());
-        gRuns.push_back(run);
-    }
+    prepare_main_thread();
+    const double stripsStart = SecondsNow();
+    open_own_strips(false);
+    ThreadFunction(this);
+    WaitAll(handles);
+    handles.clear();
+    if (m_lead)
+        m_lead->wait_ended();
+    note_run(stripsStart, 1 + int(threads.size()));
     relax_main_thread();
 }
 

@@ -18,6 +18,8 @@
 #include "scene3d/viewbase/ViewRequest.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -88,6 +90,25 @@ public:
     /// thread of its own (returns at once) or on this thread.
     void run();
 
+    /// A rendering whose strips this run's threads draw before their own,
+    /// given in `prepare` (after `build_to_lead`) and owned here from then.
+    /// Every strip of it is handed out before any of this run's, so a strip
+    /// of this run that waits for it (`wait_ended`) waits only on strips
+    /// being drawn. It is prepared on this run's thread before this run's
+    /// `prepare_main_thread`, and the thread that ends its last strip ends
+    /// it (`relax_main_thread`, `finalize_main_thread`, `leading_ended`)
+    /// while the others go on with this run's strips.
+    void lead_with(std::unique_ptr<GForkRendering> lead);
+    GForkRendering* lead() const { return m_lead.get(); }
+    /// Numbers the rendering and builds its renderers, as `run` does, for
+    /// a rendering that is to lead another.
+    void build_to_lead();
+    /// Whether a rendering that leads another has ended, and the wait for it.
+    bool ended() const { return m_ended.load(std::memory_order_acquire); }
+    void wait_ended() const;
+    /// Called last when a leading rendering ends, on the thread that ends it.
+    virtual void leading_ended();
+
     /// The order in which `workers` threads are handed `n` strips: in rounds
     /// of one strip a thread, the strips of a round as far apart as the
     /// picture allows (0, q, 2q, ... then 1, q + 1, ..., q = n / workers
@@ -154,6 +175,18 @@ private:
     void main_function();
     /// Draws strip i and notes its time.
     void draw_strip(int i);
+    /// The run's strips (`m_order`) and figures set up; false refuses it.
+    bool begin_strips(int workers);
+    /// Keeps the figures of a run whose strips started at `start`.
+    void note_run(double start, int threads);
+    /// A leading rendering: its preparation, then its strips until none is
+    /// left to hand out; the thread that ends its last strip ends it.
+    void begin_leading(int workers);
+    void draw_leading_strips();
+    void end_leading();
+    /// Lets the run's own strips start; `none` hands none of them out.
+    void open_own_strips(bool none);
+    void wait_own_strips();
 
     ViewRequest m_view;
     TGCollection<GRenderer> m_renderers;
@@ -162,6 +195,17 @@ private:
     std::atomic<int> m_nextStrip{0};
     std::mutex m_processorLock;
     double m_processor = 0;
+    std::unique_ptr<GForkRendering> m_lead;
+    /// A leading rendering's strips ended, its threads, its strips' start.
+    std::atomic<int> m_stripsEnded{0};
+    int m_leadThreads = 1;
+    double m_leadStart = 0;
+    bool m_leadBegun = false, m_leadRefused = false;
+    std::atomic<bool> m_ended{false};
+    /// The run's own strips may be handed out.
+    bool m_ownOpen = false;
+    mutable std::mutex m_stateLock;
+    mutable std::condition_variable m_stateChanged;
     unsigned char m_flags = SeparateStrips;
     int m_count = 0;
     unsigned m_number = 0;

@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <numbers>
 
 namespace
@@ -124,6 +126,9 @@ unsigned EnvironMapForkRendering::drawing_flags() const
 
 void EnvironMapForkRendering::render_strip(GRenderer& r)
 {
+    // The maps this map's strips would look up answer black, also when
+    // it is drawn beside a picture.
+    const EnvironMapShader::DrawingMap drawing;
     r.initialize();
     G3D_Scene* scene = G3D_Object::Scene();
     const bool filters = m_info.apply_filters && !IsLineDrawing(m_info.type);
@@ -217,12 +222,12 @@ void EnvironMapForkRendering::finalize_main_thread()
         m_coverage->deleteCaches();
 }
 
-PixelMap* EnvironMapForkRendering::render()
+bool EnvironMapForkRendering::make_buffers()
 {
     const ProjectorInfo& info = get_projector_info();
     const long w = info.getXResolution(), h = info.getYResolution();
     if (w <= 0 || h <= 0)
-        return nullptr;
+        return false;
     if (m_buffer_kind == EnvironMapShader::ZBuffer)
         m_depth = std::make_unique<Z_Buffer>(w, h, AbstractImage::RGBAlpha);
     else
@@ -232,14 +237,53 @@ PixelMap* EnvironMapForkRendering::render()
             m_buffer_kind == EnvironMapShader::ABufferAntialiased ? 1 : 0);
         m_coverage->set_projector_info(info, m_clipping);
     }
-    separate_main_thread(false);
-    run();
+    return true;
+}
+
+PixelMap* EnvironMapForkRendering::take_picture()
+{
     PixelMap* picture = m_picture;
     m_picture = nullptr;
     m_depth.reset();
     m_coverage.reset();
     return picture;
 }
+
+PixelMap* EnvironMapForkRendering::render()
+{
+    if (!make_buffers())
+        return nullptr;
+    separate_main_thread(false);
+    run();
+    return take_picture();
+}
+
+namespace
+{
+/// What a plane map drawn beside its picture keeps of its preparation.
+struct PlaneMapInputs
+{
+    EMRenderInfo kept_info;
+    GClippingVolume kept_clipping;
+};
+
+/// A plane map drawn by the threads of the picture that looks it up, ahead
+/// of the picture's strips; `done` takes the map on the thread that ends it.
+class LeadingPlaneMap : private PlaneMapInputs, public EnvironMapForkRendering
+{
+public:
+    LeadingPlaneMap(const EMRenderInfo& info, const GClippingVolume& clipping, int buffer_kind,
+                    std::function<void(PixelMap*, const EMRenderInfo&)> done)
+        : PlaneMapInputs{info, clipping},
+          EnvironMapForkRendering(kept_info, buffer_kind, &kept_clipping), m_done(std::move(done))
+    {
+    }
+    void leading_ended() override { m_done(take_picture(), kept_info); }
+
+private:
+    std::function<void(PixelMap*, const EMRenderInfo&)> m_done;
+};
+} // namespace
 
 // ---------------------------------------------------------------- the shader's side
 
@@ -278,7 +322,8 @@ void EnvironMapShader::get_draw_object_list(G3D_Object_List& list)
     }
 }
 
-void EnvironMapShader::prepare_maps(G3D_Object* object, Projector& projector, RendererType type)
+void EnvironMapShader::prepare_maps(G3D_Object* object, Projector& projector, RendererType type,
+                                    GForkRendering* picture)
 {
     if (Busy.load() || !object)
         return;
@@ -313,7 +358,7 @@ void EnvironMapShader::prepare_maps(G3D_Object* object, Projector& projector, Re
     if (m_map_type == CubeMap)
         PrepareCubeMap(info);
     else if (m_map_type == PlaneMap)
-        PreparePlaneMap(info, box);
+        PreparePlaneMap(info, box, picture);
     if (m_generate == FirstFrame)
         m_generate = Never;
 }
@@ -349,7 +394,7 @@ PixelMap* EnvironMapShader::BuildCubeFace(EMRenderInfo& info, int face)
     return rendering.render();
 }
 
-void EnvironMapShader::PreparePlaneMap(EMRenderInfo& info, const GBox& box)
+void EnvironMapShader::PreparePlaneMap(EMRenderInfo& info, const GBox& box, GForkRendering* picture)
 {
     const ProjectorInfo& view = info.projector->getProjectorInfo();
     const int w = int(view.getXResolution() * m_map_scale);
@@ -406,21 +451,49 @@ void EnvironMapShader::PreparePlaneMap(EMRenderInfo& info, const GBox& box)
 
     MapRendering record{this, &info};
     EvokeCallback(MapStarts, &record);
-    EnvironMapForkRendering rendering(info, m_buffer_kind, &clipping);
-    rendering.set_projector_info(mirrored);
     // A map made anew for every frame is drawn only where this frame's
     // look-ups reach it (a camera's parts and fields look up through the
     // whole picture's view, which the map is made for).
     std::array<int, 4> window{};
     const bool windowed = m_generate == EveryFrame && PlaneMapWindow(info, w, h, window);
-    if (windowed)
-        rendering.set_window(window[0], window[1], window[2], window[3]);
-    PixelMap* picture = rendering.render();
-    EvokeCallback(MapEnds, &record);
-    set_plane_map(picture);
-    m_windowedMap = windowed ? picture : nullptr;
-    if (m_lock == LockRecord)
-        store_plane_map(field, picture);
+    const auto done = [this, windowed, field](PixelMap* map, const EMRenderInfo& drawn)
+    {
+        MapRendering ended{this, &drawn};
+        EvokeCallback(MapEnds, &ended);
+        set_plane_map(map);
+        m_windowedMap = windowed ? map : nullptr;
+        if (m_lock == LockRecord)
+            store_plane_map(field, map);
+    };
+    const auto place = [&](EnvironMapForkRendering& rendering)
+    {
+        rendering.set_projector_info(mirrored);
+        if (windowed)
+            rendering.set_window(window[0], window[1], window[2], window[3]);
+    };
+    if (picture)
+    {
+        auto lead = std::make_unique<LeadingPlaneMap>(
+            info, clipping, m_buffer_kind,
+            [this, done](PixelMap* map, const EMRenderInfo& drawn)
+            {
+                done(map, drawn);
+                m_pending.store(nullptr, std::memory_order_release);
+            });
+        place(*lead);
+        if (lead->make_buffers())
+        {
+            lead->build_to_lead();
+            m_pending.store(lead.get(), std::memory_order_release);
+            picture->lead_with(std::move(lead));
+        }
+        else
+            done(nullptr, info);
+        return;
+    }
+    EnvironMapForkRendering rendering(info, m_buffer_kind, &clipping);
+    place(rendering);
+    done(rendering.render(), info);
 }
 
 bool EnvironMapShader::PlaneMapWindow(const EMRenderInfo& info, int columns, int rows,
@@ -583,23 +656,29 @@ void EnvironMapShaderCollector::visit_shader(Shader* shader, G3D_Object* object,
         m_pairs.push_back(Pair{environ, object});
 }
 
-void EnvironMapShaderCollector::prepare_maps(WorldViewPort& port, RendererType type)
+void EnvironMapShaderCollector::prepare_maps(WorldViewPort& port, RendererType type,
+                                             GForkRendering* picture)
 {
     rewind();
     EnvironMapShader* shader = nullptr;
     G3D_Object* object = nullptr;
     while (!port.rendering_was_canceled() && next(shader, object))
     {
+        // Only the last map may be drawn beside the picture: the maps
+        // before it are done when it is drawn, as they were.
+        GForkRendering* beside = nullptr;
+        if (picture && m_cursor == m_pairs.size())
+            beside = picture;
         if (shader->maps_lock() != EnvironMapShader::LockOff)
         {
             Projector whole;
             whole.setProjectorInfo(port.get_initial_projector_info().getXResolution() > 0
                                        ? port.get_initial_projector_info()
                                        : port.getProjectorInfo());
-            shader->prepare_maps(object, whole, type);
+            shader->prepare_maps(object, whole, type, beside);
         }
         else
-            shader->prepare_maps(object, port, type);
+            shader->prepare_maps(object, port, type, beside);
     }
 }
 

@@ -87,6 +87,11 @@ public:
     /// Renders on this thread and hands the picture over (null when the
     /// information has no pixels). Alpha is 0 where nothing was drawn.
     PixelMap* render();
+    /// The buffer the strips draw into, of the information's size; false
+    /// when it has no pixels.
+    bool make_buffers();
+    /// Hands the drawn picture over and drops the buffer.
+    PixelMap* take_picture();
 
 private:
     /// Hidden objects too when the preparation asks.
@@ -123,8 +128,9 @@ public:
 
     /// Prepares the maps of every pair for the view port while it is not
     /// cancelled: a locked shader is given the view's whole picture, the
-    /// others the port itself.
-    void prepare_maps(WorldViewPort& port, RendererType type);
+    /// others the port itself. The last pair's plane map, when made anew, is
+    /// drawn by the threads of `picture` ahead of its strips, when given.
+    void prepare_maps(WorldViewPort& port, RendererType type, GForkRendering* picture = nullptr);
 
 private:
     struct Pair

@@ -182,9 +182,13 @@ public:
             for (int i = LightSource::getCount(); i-- > 0 && !m_port.rendering_was_canceled();)
                 if (LightSource* light = LightSource::at(i); light->isVisible())
                     light->initShadowMap(m_port);
-        // Then the environment maps of the shaders the list uses.
+        // Then the environment maps of the shaders the list uses, the last
+        // plane map drawn by this rendering's threads ahead of its strips
+        // (unless the preparation below turns the filters off, which the
+        // map's strips would see).
         if (IsSoftware(m_type) && !m_port.rendering_was_canceled())
-            EnvironMapShaderCollector(m_list).prepare_maps(m_port, m_type);
+            EnvironMapShaderCollector(m_list).prepare_maps(
+                m_port, m_type, m_port.need_apply_filters() ? this : nullptr);
         if (m_full && !m_port.get_a_buffer())
             background();
         return !m_port.rendering_was_canceled();

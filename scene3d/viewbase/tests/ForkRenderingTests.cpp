@@ -15,6 +15,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -400,4 +401,179 @@ TEST(ForkRendering, OnePathGateLetsOneThreadDoTheWork)
     gate.lock_object();
     EXPECT_TRUE(gate.CanIn());
     gate.unlock_object();
+}
+
+namespace
+{
+/// The largest (or with `less`, the smallest) of `value` and `v`.
+void KeepExtreme(std::atomic<int>& value, int v, bool less)
+{
+    int seen = value.load();
+    while ((less ? v < seen : v > seen) && !value.compare_exchange_weak(seen, v))
+    {
+    }
+}
+
+/// What a leading rendering did, kept past its end (the picture it led
+/// deletes it).
+struct LeadRecord
+{
+    std::atomic<int> begun{0}, latest{-1}, started{0};
+    int strips = 0;
+    bool holdUntilPicture = false, heldUntilPicture = false;
+    std::vector<std::string> steps;
+    std::thread::id endedOn;
+};
+
+/// A rendering that leads a picture: its strips note the order they began
+/// in, the last to begin holds until the picture's strips have begun (when
+/// asked to), and its end keeps the order of its steps.
+struct LeadFork : TriangleFork
+{
+    LeadFork(Z_Buffer& z, const TriangleObject& object, int threads, LeadRecord& record,
+             mrvtest::Latch& pictureBegun)
+        : TriangleFork(z, object, threads), m_record(record), m_pictureBegun(pictureBegun)
+    {
+    }
+    int get_strips_count() const override { return 4 * get_rendering_threads_count(); }
+    void render_strip(GRenderer& r) override
+    {
+        KeepExtreme(m_record.latest, m_record.begun++, false);
+        if (m_record.started++ + 1 == get_strips_count() && m_record.holdUntilPicture)
+            m_record.heldUntilPicture = m_pictureBegun.wait();
+        TriangleFork::render_strip(r);
+    }
+    void relax_main_thread() override { m_record.steps.push_back("relax"); }
+    void finalize_main_thread() override
+    {
+        m_record.steps.push_back("finalize");
+        TriangleFork::finalize_main_thread();
+    }
+    void leading_ended() override
+    {
+        m_record.steps.push_back("ended");
+        m_record.strips = strips.load();
+        m_record.endedOn = std::this_thread::get_id();
+    }
+
+private:
+    LeadRecord& m_record;
+    mrvtest::Latch& m_pictureBegun;
+};
+
+/// A picture whose preparation gives it a leading rendering; its odd
+/// strips wait for the lead as a look-up of its drawing would, and check
+/// that its picture is whole by then.
+struct LedFork : TriangleFork
+{
+    LedFork(Z_Buffer& z, const TriangleObject& object, Z_Buffer& leadZ,
+            const TriangleObject& leadObject, int threads)
+        : TriangleFork(z, object, threads), m_leadZ(leadZ), m_leadObject(leadObject)
+    {
+    }
+    int get_strips_count() const override { return 3 * get_rendering_threads_count(); }
+    bool prepare() override
+    {
+        auto lead = std::make_unique<LeadFork>(m_leadZ, m_leadObject, get_rendering_threads_count(),
+                                               record, pictureBegun);
+        leadFork = lead.get();
+        lead->build_to_lead();
+        lead_with(std::move(lead));
+        return true;
+    }
+    void render_strip(GRenderer& r) override
+    {
+        KeepExtreme(earliest, record.begun++, true);
+        pictureBegun.open();
+        if (r.getProjectorInfo().getResolutionOrigin().x % 2 == 1)
+        {
+            leadFork->wait_ended();
+            if (Differences(m_leadZ, *leadReference) != 0)
+                ++sawUnfinishedLead;
+        }
+        TriangleFork::render_strip(r);
+    }
+    void relax_main_thread() override { leadEndedBeforeRelax = leadFork->ended(); }
+
+    std::atomic<int> earliest{1 << 30}, sawUnfinishedLead{0};
+    LeadRecord record;
+    mrvtest::Latch pictureBegun;
+    bool leadEndedBeforeRelax = false;
+    LeadFork* leadFork = nullptr;
+    const Z_Buffer* leadReference = nullptr;
+
+private:
+    Z_Buffer& m_leadZ;
+    const TriangleObject& m_leadObject;
+};
+} // namespace
+
+// A rendering given to lead a picture is drawn by the picture's threads,
+// every strip of it handed out before any of the picture's; the thread that
+// ends its last strip ends it (relax, finalize, then its end), and the
+// picture's strips that wait for it find it whole. One thread, more strips
+// than threads, and more threads than processors all end; with several
+// threads the picture's strips start while the lead's last strip is drawn
+// (which holds until they do).
+TEST(ForkRendering, LeadingRenderingIsDrawnAheadOfThePictureByItsThreads)
+{
+    const TriangleObject leadObject(SeededTriangles(150, W, H, 11));
+    const TriangleObject object(SeededTriangles(150, W, H, 12));
+    const Z_Buffer leadReference = Reference(leadObject);
+    const Z_Buffer reference = Reference(object);
+    for (int threads : {1, 2, 3, 7, 24})
+    {
+        Z_Buffer z(W, H), leadZ(W, H);
+        LedFork fork(z, object, leadZ, leadObject, threads);
+        fork.leadReference = &leadReference;
+        fork.record.holdUntilPicture = threads > 1;
+        fork.run();
+        const LeadRecord& lead = fork.record;
+        EXPECT_EQ(lead.strips, 4 * threads) << threads << " threads";
+        EXPECT_EQ(fork.strips.load(), 3 * threads) << threads << " threads";
+        EXPECT_EQ(lead.steps, (std::vector<std::string>{"relax", "finalize", "ended"}));
+        EXPECT_TRUE(fork.leadEndedBeforeRelax);
+        EXPECT_EQ(fork.sawUnfinishedLead.load(), 0) << threads << " threads";
+        if (threads > 1)
+            EXPECT_TRUE(lead.heldUntilPicture) << threads << " threads";
+        else
+        {
+            // One thread draws the lead first, then the picture.
+            EXPECT_LT(lead.latest.load(), fork.earliest.load());
+            EXPECT_EQ(lead.endedOn, std::this_thread::get_id());
+        }
+        EXPECT_EQ(Differences(leadZ, leadReference), 0) << threads << " threads";
+        EXPECT_EQ(Differences(z, reference), 0) << threads << " threads";
+    }
+}
+
+// A picture whose preparation is refused still draws and ends the
+// rendering it was given to lead, on its own thread.
+TEST(ForkRendering, LeadOfARefusedPictureIsStillDrawnAndEnded)
+{
+    struct Refused : LedFork
+    {
+        using LedFork::LedFork;
+        bool prepare() override
+        {
+            LedFork::prepare();
+            return false;
+        }
+    };
+    const TriangleObject leadObject(SeededTriangles(40, W, H, 13));
+    const TriangleObject object(SeededTriangles(40, W, H, 14));
+    const Z_Buffer leadReference = Reference(leadObject);
+    for (int threads : {1, 4})
+    {
+        Z_Buffer z(W, H), leadZ(W, H);
+        const Z_Buffer empty(W, H);
+        Refused fork(z, object, leadZ, leadObject, threads);
+        fork.leadReference = &leadReference;
+        fork.run();
+        EXPECT_EQ(fork.record.strips, 4 * threads);
+        EXPECT_EQ(fork.record.steps, (std::vector<std::string>{"relax", "finalize", "ended"}));
+        EXPECT_EQ(fork.strips.load(), 0);
+        EXPECT_EQ(Differences(leadZ, leadReference), 0) << threads << " threads";
+        EXPECT_EQ(Differences(z, empty), 0) << threads << " threads";
+    }
 }

@@ -15,6 +15,8 @@
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/viewports/tests/EnvironMapScene.h"
 
+#include "platform/program/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -507,4 +509,90 @@ TEST(EnvironMapRendering, AMapMadeEveryFrameIsDrawnWhereItsWaterLooksAndMirrorsA
     const Frame kept =
         frame(EnvironMapShader::EveryFrame, 0.0, int(EnvironMapShader::ZBuffer), true);
     EXPECT_EQ(kept.drawn, kept.pixels);
+}
+
+namespace
+{
+/// A wall whose drawing into a map, once, holds until a picture's strip
+/// has begun (when asked to), and a bar near the eye, which every strip of
+/// the picture draws first, that tells when one has.
+class HoldingWall : public TrianglesObject
+{
+public:
+    HoldingWall(std::vector<Triangle> triangles, mrvtest::Latch& pictureBegun, bool opens,
+                bool hold)
+        : TrianglesObject(std::move(triangles)), m_pictureBegun(pictureBegun), m_opens(opens),
+          m_hold(hold)
+    {
+    }
+    void draw(GRenderer& r, RendererType type) override
+    {
+        if (m_opens && !EnvironMapShader::IsBusy())
+            m_pictureBegun.open();
+        else if (!m_opens && m_hold && EnvironMapShader::IsBusy() && !m_held.exchange(true))
+            heldUntilPicture = m_pictureBegun.wait();
+        TrianglesObject::draw(r, type);
+    }
+    bool heldUntilPicture = false;
+
+private:
+    mrvtest::Latch& m_pictureBegun;
+    bool m_opens, m_hold;
+    std::atomic<bool> m_held{false};
+};
+} // namespace
+
+// A lake's map is drawn by the threads of the picture that looks it up,
+// ahead of the picture's strips; a strip that reaches the water while the
+// map is still drawn waits for it, so the picture is the same as when the
+// map's strips end at once, on one thread, on three, and on more threads
+// than the lake's map has strips.
+TEST(EnvironMapRendering, WaterWaitsForItsMapDrawnBesideThePicture)
+{
+    const ProjectorInfo view = LookAt(Vector3D(0, -40, 12), Vector3D(0, 20, 4), 160, 120, 0.9f);
+    const auto frame = [&](int threads, bool hold, bool& held)
+    {
+        EnvironSceneScope s;
+        EnvironAmbientScope lit(GFColor(0.3f, 0.3f, 0.3f));
+        mrvtest::Latch pictureBegun;
+        std::vector<Triangle> surface, wall, bar;
+        AddQuad(surface, Vector3D(-30, -10, 0), Vector3D(60, 0, 0), Vector3D(0, 40, 0));
+        AddQuad(wall, Vector3D(-400, 200, -300), Vector3D(800, 0, 0), Vector3D(0, 0, 600));
+        AddQuad(bar, Vector3D(-20, -30, 9.5), Vector3D(40, 0, 0), Vector3D(0, 0, 0.2));
+        auto* water = Painted(surface, GFColor(0.8f, 0.9f, 1.0f));
+        auto* shader = new EnvironMapShader;
+        shader->SetType(EnvironMapShader::PlaneMap);
+        shader->SetGenerate(EnvironMapShader::EveryFrame);
+        shader->SetKa(0.1f);
+        shader->SetKd(0);
+        shader->SetKs(0.9f);
+        *water + shader;
+        auto* holding = new HoldingWall(wall, pictureBegun, false, hold);
+        *holding + new FlatColourShader(GFColor(0.2f, 0.6f, 0.3f));
+        auto* opening = new HoldingWall(bar, pictureBegun, true, false);
+        *opening + new FlatColourShader(GFColor(0.5f, 0.5f, 0.5f));
+        auto* ball = Painted(Ball(Vector3D(-2, 12, 5), 4), GFColor(1, 0, 0));
+        const std::vector<G3D_Object*> objects{water, holding, opening, ball};
+        for (G3D_Object* o : objects)
+            s.scene.insert(o);
+        PixelMap picture = RenderObjects(objects, view, threads);
+        held = holding->heldUntilPicture;
+        return picture;
+    };
+    for (int threads : {1, 3, 9})
+    {
+        bool held = false, unheld = false;
+        const PixelMap quick = frame(threads, false, unheld);
+        const PixelMap slow = frame(threads, threads > 1, held);
+        EXPECT_EQ(held, threads > 1) << threads << " threads";
+        long differing = 0, red = 0;
+        for (int y = 0; y < view.getYResolution(); ++y)
+            for (int x = 0; x < view.getXResolution(); ++x)
+            {
+                differing += quick.get_pixel(x, y) != slow.get_pixel(x, y);
+                red += quick.get_pixel(x, y).red > 150 && quick.get_pixel(x, y).green < 80;
+            }
+        EXPECT_EQ(differing, 0) << threads << " threads";
+        EXPECT_GT(red, 200) << threads << " threads";
+    }
 }
