@@ -136,8 +136,8 @@ bool RunJob(Demo& d, DWORD_PTR mask, double* seconds, std::string* failure)
     starter.join();
     if (!ran || code != 0)
     {
-        *failure = "the job ended with " + std::to_string(code) + ": " +
-                   mrvtest::ReadText(d.errors);
+        *failure =
+            "the job ended with " + std::to_string(code) + ": " + mrvtest::ReadText(d.errors);
         return false;
     }
     std::vector<std::vector<unsigned char>> frames = Frames(d);
