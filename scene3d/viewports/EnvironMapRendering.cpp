@@ -36,6 +36,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <numbers>
 
 namespace
@@ -222,6 +223,23 @@ void EnvironMapForkRendering::finalize_main_thread()
         m_coverage->deleteCaches();
 }
 
+namespace
+{
+/// The depth buffer of the last plane map drawn beside its picture, cleared
+/// there for the next map of its size, which then need not make one on the
+/// frame's own thread.
+std::mutex gSpareDepthLock;
+std::unique_ptr<Z_Buffer> gSpareDepth;
+
+std::unique_ptr<Z_Buffer> SpareDepth(long width, long height)
+{
+    std::lock_guard<std::mutex> lock(gSpareDepthLock);
+    if (gSpareDepth && gSpareDepth->get_width() == width && gSpareDepth->get_height() == height)
+        return std::move(gSpareDepth);
+    return nullptr;
+}
+} // namespace
+
 bool EnvironMapForkRendering::make_buffers()
 {
     const ProjectorInfo& info = get_projector_info();
@@ -229,7 +247,11 @@ bool EnvironMapForkRendering::make_buffers()
     if (w <= 0 || h <= 0)
         return false;
     if (m_buffer_kind == EnvironMapShader::ZBuffer)
-        m_depth = std::make_unique<Z_Buffer>(w, h, AbstractImage::RGBAlpha);
+    {
+        m_depth = SpareDepth(w, h);
+        if (!m_depth)
+            m_depth = std::make_unique<Z_Buffer>(w, h, AbstractImage::RGBAlpha);
+    }
     else
     {
         m_coverage = std::make_unique<A_Buffer>(w, h);
@@ -240,10 +262,17 @@ bool EnvironMapForkRendering::make_buffers()
     return true;
 }
 
-PixelMap* EnvironMapForkRendering::take_picture()
+PixelMap* EnvironMapForkRendering::take_picture(bool spare)
 {
     PixelMap* picture = m_picture;
     m_picture = nullptr;
+    if (spare && m_depth && m_depth->get_format() == AbstractImage::RGBAlpha)
+    {
+        // As a new one is made.
+        m_depth->ClearBuffer(RGB_Color());
+        std::lock_guard<std::mutex> lock(gSpareDepthLock);
+        gSpareDepth = std::move(m_depth);
+    }
     m_depth.reset();
     m_coverage.reset();
     return picture;
@@ -278,7 +307,7 @@ public:
           EnvironMapForkRendering(kept_info, buffer_kind, &kept_clipping), m_done(std::move(done))
     {
     }
-    void leading_ended() override { m_done(take_picture(), kept_info); }
+    void leading_ended() override { m_done(take_picture(true), kept_info); }
 
 private:
     std::function<void(PixelMap*, const EMRenderInfo&)> m_done;

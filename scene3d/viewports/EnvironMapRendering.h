@@ -90,8 +90,9 @@ public:
     /// The buffer the strips draw into, of the information's size; false
     /// when it has no pixels.
     bool make_buffers();
-    /// Hands the drawn picture over and drops the buffer.
-    PixelMap* take_picture();
+    /// Hands the drawn picture over and drops the buffer; `spare` keeps a
+    /// depth buffer, cleared, for the next map of its size.
+    PixelMap* take_picture(bool spare = false);
 
 private:
     /// Hidden objects too when the preparation asks.
