@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -231,6 +232,10 @@ namespace
 std::mutex gSpareDepthLock;
 std::unique_ptr<Z_Buffer> gSpareDepth;
 
+/// Maps being drawn beside their pictures: no other map is prepared
+/// meanwhile, as while `EnvironMapShader::Busy` is set.
+std::atomic<int> gMapsBeside{0};
+
 std::unique_ptr<Z_Buffer> SpareDepth(long width, long height)
 {
     std::lock_guard<std::mutex> lock(gSpareDepthLock);
@@ -354,7 +359,7 @@ void EnvironMapShader::get_draw_object_list(G3D_Object_List& list)
 void EnvironMapShader::prepare_maps(G3D_Object* object, Projector& projector, RendererType type,
                                     GForkRendering* picture)
 {
-    if (Busy.load() || !object)
+    if (Busy.load() || gMapsBeside.load() > 0 || !object)
         return;
     const Matrix3D global = object->make_global();
     GBox box = object->bounding_box();
@@ -508,12 +513,14 @@ void EnvironMapShader::PreparePlaneMap(EMRenderInfo& info, const GBox& box, GFor
             {
                 done(map, drawn);
                 m_pending.store(nullptr, std::memory_order_release);
+                --gMapsBeside;
             });
         place(*lead);
         if (lead->make_buffers())
         {
             lead->build_to_lead();
             m_pending.store(lead.get(), std::memory_order_release);
+            ++gMapsBeside;
             picture->lead_with(std::move(lead));
         }
         else
