@@ -35,6 +35,11 @@ typedef struct _SYSTEM_INFO
 
 /// The processors this process may run on (its affinity), the page size.
 void GetSystemInfo(LPSYSTEM_INFO info);
+/// Holds the calling thread (`thread` is GetCurrentThread()) to the
+/// processors of `mask` (bit i: processor i, of the first 64); a process it
+/// starts afterwards is held to them too. The thread's mask before, or 0
+/// when another thread is given or the mask names no processor it may use.
+DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask);
 /// The system's version word: major version in the low byte, minor in the
 /// next; the high bit is clear, as on the NT family.
 DWORD GetVersion();

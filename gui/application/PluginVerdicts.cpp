@@ -172,7 +172,14 @@ PluginVerdicts::Verdict PluginVerdicts::of(const std::string& path)
     now.verdict.text = OneField(answer);
     if (!now.verdict.loads && now.verdict.text.empty())
         now.verdict.text = "not loaded";
-    std::erase_if(m_entries, [&](const Entry& e) { return e.path == now.path; });
+    // A new verdict is written rarely: the files gone since (a program
+    // folder removed) are let go then, so the file does not only grow.
+    std::erase_if(m_entries,
+                  [&](const Entry& e)
+                  {
+                      std::error_code gone;
+                      return e.path == now.path || !std::filesystem::exists(e.path, gone);
+                  });
     m_entries.push_back(now);
     write();
     return now.verdict;

@@ -2,7 +2,9 @@
 // short-lived child process first: whether it loads, and the version of the
 // libraries it was built against, or why it does not load. Kept in a file
 // beside the user's settings, so that a file seen before (same path, size
-// and time, or the same size and content) costs a file status only.
+// and time, or the same size and content) costs a file status only. The
+// verdicts on files gone (a program folder removed) are let go whenever a
+// new verdict is written.
 //
 // `mrv_plugin` compiles `platform/program/PluginVersion.cpp` into every plug-in: it exports the
 // text `MrvPluginLibraryVersion`, the version of the libraries the plug-in was built against

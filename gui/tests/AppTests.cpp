@@ -836,14 +836,18 @@ TEST(PluginVerdicts, AFileIsTriedOnceUntilItsContentChanges)
         EXPECT_EQ(verdicts.of(copy).text, first.text);
         EXPECT_EQ(verdicts.trials(), 0);
     }
-    // A damaged verdict file is passed over, not trusted.
-    mrvtest::WriteText(kept, mrvtest::ReadText(kept) + "garbage\tline\n\t\t\n");
+    // A damaged verdict file is passed over, not trusted; the verdict of a
+    // file gone since is let go when a new one is written.
+    mrvtest::WriteText(kept, mrvtest::ReadText(kept) + "garbage\tline\n\t\t\n" +
+                                 folder.file("gone.gvv") + "\t10\t20\t30\t1\tv\n");
+    EXPECT_EQ(PluginVerdicts(kept).kept(), 2u);
     bytes[bytes.size() / 2] ^= 0x01;
     mrvtest::WriteBytes(copy, bytes);
     PluginVerdicts verdicts(kept);
     verdicts.of(copy);
     EXPECT_EQ(verdicts.trials(), 1);
     EXPECT_EQ(PluginVerdicts(kept).of(copy).text, verdicts.of(copy).text);
+    EXPECT_EQ(PluginVerdicts(kept).kept(), 1u);
 }
 
 TEST(GWinThread, RunsItsFunctionAndShowsLibraryExceptions)

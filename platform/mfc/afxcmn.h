@@ -40,7 +40,7 @@ public:
     /// the thread's temporary objects).
     static CImageList* FromHandle(HIMAGELIST list);
     operator HIMAGELIST() const { return m_hImageList; }
-    HIMAGELIST GetSafeHandle() const { return this ? m_hImageList : nullptr; }
+    HIMAGELIST GetSafeHandle() const { return m_hImageList; }
 
     BOOL Create(int cx, int cy, UINT flags, int initial, int grow);
     /// A bitmap through the framework's resource search, cut in images of

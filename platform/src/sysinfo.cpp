@@ -31,6 +31,9 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace
 {
 
+/// The processors an affinity mask names.
+constexpr int kMaskBits = int(sizeof(DWORD_PTR) * 8);
+
 DWORD ProcessorCount(DWORD_PTR* mask)
 {
     cpu_set_t set;
@@ -43,7 +46,7 @@ DWORD ProcessorCount(DWORD_PTR* mask)
         {
             if (CPU_ISSET(i, &set))
             {
-                if (i < int(sizeof(DWORD_PTR) * 8))
+                if (i < kMaskBits)
                     *mask |= DWORD_PTR(1) << i;
                 ++count;
             }
@@ -73,6 +76,32 @@ DWORD GetVersion()
     // Windows 10 (10.0), build 19041 in the high word.
     constexpr DWORD kVersionMajor = 10, kVersionMinor = 0, kVersionBuild = 19041;
     return kVersionMajor | (kVersionMinor << 8) | (kVersionBuild << 16);
+}
+
+DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask)
+{
+    DWORD_PTR before = 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (thread != GetCurrentThread() || sched_getaffinity(0, sizeof set, &set) != 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    for (int i = 0; i < kMaskBits; ++i)
+        if (CPU_ISSET(i, &set))
+            before |= DWORD_PTR(1) << i;
+    CPU_ZERO(&set);
+    for (int i = 0; i < kMaskBits; ++i)
+        if (mask & (DWORD_PTR(1) << i))
+            CPU_SET(i, &set);
+    // The calling thread's own mask; the processes it starts inherit it.
+    if (mask == 0 || sched_setaffinity(0, sizeof set, &set) != 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return before;
 }
 
 void GetSystemInfo(LPSYSTEM_INFO info)

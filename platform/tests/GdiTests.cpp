@@ -630,7 +630,7 @@ TEST(Images, BitmapIconAndCursorFromResources)
     EXPECT_TRUE(DestroyIcon(dot));
     EXPECT_FALSE(DestroyIcon(dot));
 
-    HCURSOR cross = LoadCursorA(self, MAKEINTRESOURCE(IDC_CROSS));
+    HCURSOR cross = LoadCursorA(self, MAKEINTRESOURCE(IDC_TEST_CROSS));
     ASSERT_TRUE(cross);
     ASSERT_TRUE(GetIconInfo(cross, &info));
     EXPECT_FALSE(info.fIcon);

@@ -208,7 +208,7 @@ TEST(Resources, PicturesFromTextFiles)
     EXPECT_EQ(std::vector<BYTE>(icon.begin() + 44, icon.begin() + 48),
               (std::vector<BYTE>{0x00, 0x80, 0xFF, 255}));
 
-    std::vector<BYTE> cursors = Bytes(MAKEINTRESOURCE(IDC_CROSS), RT_GROUP_CURSOR);
+    std::vector<BYTE> cursors = Bytes(MAKEINTRESOURCE(IDC_TEST_CROSS), RT_GROUP_CURSOR);
     ASSERT_EQ(cursors.size(), 6u + 14u);
     EXPECT_EQ(cursors[2], 2);
     WORD cursorId = WORD(cursors[18] | cursors[19] << 8);

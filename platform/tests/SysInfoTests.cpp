@@ -1,5 +1,6 @@
 // System queries and drawing from several threads into one window.
 #include "platform/processes.h"
+#include "platform/program/TestSupport.h"
 #include "platform/sysinfo.h"
 #include "platform/tests/WinTestUtil.h"
 
@@ -59,6 +60,38 @@ TEST(SystemInfo, ProcessorsAndMemoryMatchTheMachine)
     EXPECT_LE(ms.dwAvailPhys, ms.dwTotalPhys);
     EXPECT_GE(ms.dwTotalPageFile, ms.dwTotalPhys);
     EXPECT_LE(ms.dwMemoryLoad, 100u);
+}
+
+// A thread held to one processor sees one, and so does a program it starts;
+// the other threads keep theirs.
+TEST(SystemInfo, AThreadHeldToOneProcessorStartsProgramsHeldToIt)
+{
+    SYSTEM_INFO given{};
+    GetSystemInfo(&given);
+    const DWORD_PTR lowest = given.dwActiveProcessorMask & (~given.dwActiveProcessorMask + 1);
+    std::thread held(
+        [&]
+        {
+            EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), lowest),
+                      given.dwActiveProcessorMask);
+            SYSTEM_INFO now{};
+            GetSystemInfo(&now);
+            EXPECT_EQ(now.dwNumberOfProcessors, 1u);
+            EXPECT_EQ(now.dwActiveProcessorMask, lowest);
+            std::string output;
+            ASSERT_TRUE(mrvtest::RunCommand(mrvtest::FindTool("nproc"), &output));
+            EXPECT_EQ(output, "1\n");
+            // No processor named, or another thread's: refused, nothing changed.
+            EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), 0), 0u);
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+            EXPECT_EQ(SetThreadAffinityMask(reinterpret_cast<HANDLE>(1), lowest), 0u);
+            GetSystemInfo(&now);
+            EXPECT_EQ(now.dwActiveProcessorMask, lowest);
+        });
+    held.join();
+    SYSTEM_INFO after{};
+    GetSystemInfo(&after);
+    EXPECT_EQ(after.dwActiveProcessorMask, given.dwActiveProcessorMask);
 }
 
 TEST(SystemInfo, TheHeapInUseGrowsWithWhatIsAllocatedAndShrinksWhenItIsFreed)

@@ -471,7 +471,9 @@ struct NaiveBuffer
                 gk.t *= 1.0f - f.opacity;
             }
             if (f.opacity >= 1.0f)
+            {
                 for (int k = 0; k < n;)
+                {
                     if (open[k].t == 0.0f)
                     {
                         const float w = float(ABE_BitCount(open[k].mask));
@@ -483,6 +485,8 @@ struct NaiveBuffer
                     }
                     else
                         ++k;
+                }
+            }
             if (n == 0)
                 break;
         }

@@ -76,7 +76,7 @@ public:
     virtual void set_aspect_ratio(float r);
     virtual void set_raster_angle(float a);
     virtual void set_width(float w);
-    virtual Vector3D get_center();
+    Vector3D get_center() override;
     virtual float get_focus_distance();
     virtual void TargetDragStart() {}
     virtual void TargetDragFinish();

@@ -306,12 +306,18 @@ void TheTopViewShowsTheSeaBedAtOnce(MorvaneScenario& s)
 
 /// 5. A window stays above the main window after a click on the main
 /// window's menu bar: its place on the screen below its caption (which
-/// turns inactive) shows the same.
-void StaysAboveAfterAClickOnTheMainWindow(MorvaneScenario& s, const RECT& window, const char* what)
+/// turns inactive) shows the same. A window placed on the screen may draw
+/// later: given the screen from before it came (`under`), what it shows is
+/// taken once it covers most of what lay there.
+void StaysAboveAfterAClickOnTheMainWindow(MorvaneScenario& s, const RECT& window, const char* what,
+                                          const XwdImage* under = nullptr)
 {
     SCOPED_TRACE(what);
     constexpr int kCaption = 22;
     const RECT below{window.left, window.top + kCaption, window.right, window.bottom};
+    constexpr double kCovered = 0.5;
+    if (under)
+        ASSERT_TRUE(s.waitForChange(*under, below, kCovered)) << what << " was never drawn";
     ASSERT_TRUE(s.waitForStill(below));
     const XwdImage shown = s.screen;
     ASSERT_TRUE(s.click(POINT{s.client.right - 200, s.client.top - 10}));
@@ -330,7 +336,9 @@ void StaysAboveAfterAClickOnTheMainWindow(MorvaneScenario& s, const RECT& window
 void ThePainterStaysAboveAndASwitcherFindsIt(MorvaneScenario& s)
 {
     SCOPED_TRACE("painter");
-    ASSERT_TRUE(s.readViews() && s.press("ActivateLandscapePainterCommand"));
+    ASSERT_TRUE(s.readViews() && s.take());
+    const XwdImage under = s.screen;
+    ASSERT_TRUE(s.press("ActivateLandscapePainterCommand"));
     std::vector<std::string> painter;
     ASSERT_TRUE(WaitUntil(
         [&]
@@ -342,7 +350,7 @@ void ThePainterStaysAboveAndASwitcherFindsIt(MorvaneScenario& s)
         << "no painter";
     std::optional<RECT> place;
     ASSERT_TRUE(WaitUntil([&] { return (place = s.placeOf(painter.front())).has_value(); }));
-    ASSERT_NO_FATAL_FAILURE(StaysAboveAfterAClickOnTheMainWindow(s, *place, "the painter"));
+    ASSERT_NO_FATAL_FAILURE(StaysAboveAfterAClickOnTheMainWindow(s, *place, "the painter", &under));
     s.keep("follows-painter-above");
     // Alt+Tab goes to the painter and back.
     ASSERT_TRUE(RunXdotool(s.stage().x(), {"key", "alt+Tab"}));

@@ -19,5 +19,5 @@
 #define IDB_TINY 114
 #define IDB_STRIP 115
 #define IDI_DOT 14006
-#define IDC_CROSS 14000
+#define IDC_TEST_CROSS 14000
 #define IDR_TOOLS 14077

@@ -487,7 +487,9 @@ TEST(TerrainRenderer, DetailPatchesOfAModifierAreDrawnCellByCell)
     for (int i = 0; i < 32; ++i)
         for (int j = 0; j < 32; ++j)
             if (shader->get_fmatrix(i, j))
+            {
                 EXPECT_EQ(halves[std::make_pair(i, j)], 2) << i << ", " << j;
+            }
     GStreamable::destroy(area);
 }
 

@@ -397,6 +397,8 @@ TEST(ViewPortDrawing, KeysGivenWhileAViewDrawsWaitForTheirWindowAndEscStopsTheDr
     auto* probe = new Probe(1, false);
     root.insert(probe);
     d.view.rendering_list().insert(probe);
+    // Keys an earlier test of this process left are not this test's.
+    KeysLeft();
     // Ctrl+Z typed while the view draws: the drawing ends and leaves them.
     KeyWaits(WM_KEYDOWN, VK_CONTROL);
     KeyWaits(WM_KEYDOWN, 'Z');
