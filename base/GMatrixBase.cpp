@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -51,7 +52,7 @@ void GMatrixBase::checkRow(long r) const
 void GMatrixBase::free_all()
 {
     if (!m_attached)
-        delete[] m_block;
+        std::free(m_block);
     delete[] m_table;
     m_block = nullptr;
     m_table = nullptr;
@@ -68,16 +69,19 @@ void GMatrixBase::alloc_all(long rows, long cols)
     if ((cols && rowBytes / uint64_t(cols) != uint64_t(m_elementSize)) ||
         (rows && bytes / uint64_t(rows) != rowBytes) || bytes > (uint64_t(1) << 40))
         BadSize(rows, cols);
-    char* block = nullptr;
+    // Fresh pages come cleared from the system: calloc clears only reused
+    // memory, and a large matrix's pages are first touched where written.
+    char* block = bytes ? static_cast<char*>(std::calloc(size_t(bytes), 1)) : nullptr;
     char** table = nullptr;
     try
     {
-        block = bytes ? new char[size_t(bytes)]() : nullptr;
+        if (bytes && !block)
+            throw std::bad_alloc();
         table = rows ? new char*[size_t(rows)] : nullptr;
     }
     catch (const std::bad_alloc&)
     {
-        delete[] block;
+        std::free(block);
         throw OutOfMemory_Exception(BASE_MSG_OUT_OF_MEMORY);
     }
     for (long r = 0; r < rows; ++r)

@@ -272,7 +272,18 @@ A_Buffer& A_Buffer::operator=(const Z_Buffer& other)
 A_Buffer::~A_Buffer()
 {
     deleteCaches();
-    releaseAll();
+    if (m_pmr && m_pixels)
+    {
+        // The pools and the pixel table go next: only the arrays taken
+        // from the heap are given back, and no pixel is cleared.
+        dropWaiting();
+        if (m_pixelsHeld.load(std::memory_order_relaxed))
+            for (long i = 0; i < m_pixelCount; ++i)
+                if (m_pixels[i].allocated > kPooledArray)
+                    freeArray(&m_pixels[i]);
+    }
+    else
+        releaseAll();
     dropRunArrays();
     std::free(m_pixels);
     A_Buffer* self = this;

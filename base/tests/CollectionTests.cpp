@@ -432,6 +432,30 @@ TEST(Matrices, ResizeKeepsOrClearsAndRowsSwap)
     EXPECT_THROW(m.resize(0x7FFFFFFF, 0x7FFFFFFF, false), InvalidMatrixSize_Exception);
 }
 
+TEST(Matrices, NewStorageIsClearedWhereFreedMatricesLay)
+{
+    // Small matrices come from reused heap blocks, large ones from fresh
+    // pages or a block another large matrix gave back: all read zero.
+    for (long side : {3L, 64L, 1300L})
+        for (int round = 0; round < 3; ++round)
+        {
+            {
+                TGMatrix<uint32_t> dirty(side, side);
+                for (long r = 0; r < side; ++r)
+                    for (long c = 0; c < side; ++c)
+                        dirty[r][c] = 0xDEADBEEFu;
+            }
+            TGMatrix<uint32_t> fresh(side, side);
+            long nonzero = 0;
+            for (long r = 0; r < side; ++r)
+                for (long c = 0; c < side; ++c)
+                    nonzero += fresh[r][c] != 0;
+            EXPECT_EQ(nonzero, 0) << side << " x " << side << ", round " << round;
+            fresh.resize(side + 1, side, false); // storage made again, contents not kept
+            EXPECT_EQ(fresh[side][side - 1], 0u) << side;
+        }
+}
+
 TEST(Matrices, AttachedViewSharesElementsAndFreesNothing)
 {
     TGMatrix<int> big(4, 5);

@@ -31,7 +31,7 @@ GreyscaleMap::GreyscaleMap(float minimum, float maximum)
 GreyscaleMap::GreyscaleMap(int rows, int columns, float minimum, float maximum)
     : TGMathMatrix<float>(std::max(rows, 0), std::max(columns, 0))
 {
-    zero();
+    // New storage reads zero already; its pages stay untouched until drawn.
     setRange(minimum, maximum);
 }
 

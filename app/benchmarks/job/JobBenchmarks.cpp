@@ -7,6 +7,8 @@
 // The same work: the anchor is the same job on one processor, the same
 // program, project, frames and files, started and ended the same way; the
 // run ends with each count's speed-up over it.
+// MRV_JOB_PROGRAMS names another program folder to run (a build of other
+// sources, to compare by turns); by default this build's.
 #include "platform/fileapi.h"
 #include "platform/kernel.h"
 #include "platform/program/TestSupport.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -30,7 +33,8 @@ constexpr const char* kSize = "1280x960";
 
 std::string Bin(const std::string& program)
 {
-    return std::string(MRV_BIN_DIR) + "/" + program;
+    const char* other = std::getenv("MRV_JOB_PROGRAMS");
+    return std::string(other && *other ? other : MRV_BIN_DIR) + "/" + program;
 }
 
 /// The demo's job, its first state kept to start each run from, and the

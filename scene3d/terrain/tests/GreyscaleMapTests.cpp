@@ -112,6 +112,20 @@ TEST(GreyscaleMap, GreyLevelsAndRanges)
     narrow.findMinMaxColors();
     EXPECT_EQ(narrow.getMinColor(), -10);
     EXPECT_EQ(narrow.getMaxColor(), 10);
+
+    // A new map reads zero everywhere, also where a written one lay.
+    for (int round = 0; round < 3; ++round)
+    {
+        {
+            GreyscaleMap used = Numbered(40, 40);
+        }
+        GreyscaleMap fresh(40, 40, 0, 100);
+        int nonzero = 0;
+        for (int r = 0; r < 40; ++r)
+            for (int c = 0; c < 40; ++c)
+                nonzero += fresh[r][c] != 0.0f;
+        EXPECT_EQ(nonzero, 0) << "round " << round;
+    }
 }
 
 TEST(GreyscaleMap, TurnsResamplesBlendsAndPastes)
