@@ -382,7 +382,9 @@ void GForkRendering::draw_leading_strips()
         }
         catch (...)
         {
-            if (++m_stripsEnded == n)
+            // The strips this thread ended before count too, or the lead
+            // would never end and its waiters would wait for ever.
+            if ((m_stripsEnded += ended + 1) == n)
                 end_leading();
             throw;
         }

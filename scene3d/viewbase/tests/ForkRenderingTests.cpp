@@ -15,6 +15,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -576,4 +577,69 @@ TEST(ForkRendering, LeadOfARefusedPictureIsStillDrawnAndEnded)
         EXPECT_EQ(Differences(leadZ, leadReference), 0) << threads << " threads";
         EXPECT_EQ(Differences(z, empty), 0) << threads << " threads";
     }
+}
+
+// A leading rendering whose strip fails still ends, the strips its thread
+// ended before the failure counted with it: the picture's run passes the
+// failure on instead of waiting for the lead for ever.
+TEST(ForkRendering, ALeadWhoseStripFailsStillEndsAndItsPictureFails)
+{
+    struct FailingLead : TriangleFork
+    {
+        using TriangleFork::TriangleFork;
+        int get_strips_count() const override { return 4; }
+        void render_strip(GRenderer& r) override
+        {
+            if (++drawn == 3)
+                throw std::runtime_error("a strip failed");
+            TriangleFork::render_strip(r);
+        }
+        std::atomic<int> drawn{0};
+    };
+    struct Led : TriangleFork
+    {
+        Led(Z_Buffer& z, const TriangleObject& object, Z_Buffer& leadZ)
+            : TriangleFork(z, object, 1), m_leadZ(leadZ), m_object(object)
+        {
+        }
+        bool prepare() override
+        {
+            auto lead = std::make_unique<FailingLead>(m_leadZ, m_object, 1);
+            lead->build_to_lead();
+            lead_with(std::move(lead));
+            return true;
+        }
+        Z_Buffer& m_leadZ;
+        const TriangleObject& m_object;
+    };
+    // On the heap: a run that never ends is left behind with them.
+    struct Run
+    {
+        TriangleObject object{SeededTriangles(40, W, H, 15)};
+        Z_Buffer z{W, H}, leadZ{W, H};
+        Led fork{z, object, leadZ};
+        std::atomic<bool> ended{false}, failed{false};
+    };
+    auto* run = new Run;
+    std::thread runner(
+        [run]
+        {
+            try
+            {
+                run->fork.run();
+            }
+            catch (const std::runtime_error&)
+            {
+                run->failed = true;
+            }
+            run->ended = true;
+        });
+    if (!mrvtest::WaitUntil([run] { return run->ended.load(); }))
+    {
+        runner.detach();
+        FAIL() << "the picture waits for ever for the lead whose strip failed";
+    }
+    runner.join();
+    EXPECT_TRUE(run->failed);
+    delete run;
 }
