@@ -122,6 +122,22 @@ Projector MirrorView()
     view.setProjectorInfo(LookAt(Vector3D(0, -3, 1), Vector3D(0, 0, 0), 64, 64, 1.0f));
     return view;
 }
+
+/// A lake's mirror put on `water`: a plane map, its light 0.1 ambient and
+/// 0.9 mirrored.
+EnvironMapShader* Mirror(TrianglesObject* water, EnvironMapShader::Generate generate,
+                         uint16_t kind = EnvironMapShader::ZBuffer)
+{
+    auto* shader = new EnvironMapShader;
+    shader->SetType(EnvironMapShader::PlaneMap);
+    shader->SetGenerate(generate);
+    shader->SetBufferKind(kind);
+    shader->SetKa(0.1f);
+    shader->SetKd(0);
+    shader->SetKs(0.9f);
+    *water + shader;
+    return shader;
+}
 } // namespace
 
 TEST(EnvironMapRendering, CubeFacesShowTheWallEachDirectionReachesAndRenderOnce)
@@ -396,13 +412,7 @@ TEST(EnvironMapRendering, ALakeMirrorsTheHillAndTheBallUnderTheClouds)
     std::vector<Triangle> surface;
     AddQuad(surface, Vector3D(-60, -30, 0), Vector3D(120, 0, 0), Vector3D(0, 80, 0));
     auto* water = Painted(surface, GFColor(0.8f, 0.9f, 1.0f));
-    auto* shader = new EnvironMapShader;
-    shader->SetType(EnvironMapShader::PlaneMap);
-    shader->SetGenerate(EnvironMapShader::EveryFrame);
-    shader->SetKa(0.1f);
-    shader->SetKd(0);
-    shader->SetKs(0.9f);
-    *water + shader;
+    Mirror(water, EnvironMapShader::EveryFrame);
     // A cone of a hill beyond the water, and the ball over it.
     std::vector<Triangle> hill;
     constexpr int kHillSides = 24;
@@ -465,14 +475,7 @@ TEST(EnvironMapRendering, AMapMadeEveryFrameIsDrawnWhereItsWaterLooksAndMirrorsA
         std::vector<Triangle> surface;
         AddQuad(surface, Vector3D(-6, 0, 0), Vector3D(12, 0, rise), Vector3D(0, 6, rise));
         auto* water = Painted(surface, GFColor(0.8f, 0.9f, 1.0f));
-        auto* shader = new EnvironMapShader;
-        shader->SetType(EnvironMapShader::PlaneMap);
-        shader->SetGenerate(generate);
-        shader->SetBufferKind(uint16_t(kind));
-        shader->SetKa(0.1f);
-        shader->SetKd(0);
-        shader->SetKs(0.9f);
-        *water + shader;
+        EnvironMapShader* shader = Mirror(water, generate, uint16_t(kind));
         auto* ball = Painted(Ball(Vector3D(-2, 6, 4), 3), GFColor(1, 0, 0));
         auto* far = Painted(Ball(Vector3D(30, 60, 10), 6), GFColor(0, 0, 1));
         for (G3D_Object* o : {water, ball, far})
@@ -560,13 +563,7 @@ TEST(EnvironMapRendering, WaterWaitsForItsMapDrawnBesideThePicture)
         AddQuad(wall, Vector3D(-400, 200, -300), Vector3D(800, 0, 0), Vector3D(0, 0, 600));
         AddQuad(bar, Vector3D(-20, -30, 9.5), Vector3D(40, 0, 0), Vector3D(0, 0, 0.2));
         auto* water = Painted(surface, GFColor(0.8f, 0.9f, 1.0f));
-        auto* shader = new EnvironMapShader;
-        shader->SetType(EnvironMapShader::PlaneMap);
-        shader->SetGenerate(EnvironMapShader::EveryFrame);
-        shader->SetKa(0.1f);
-        shader->SetKd(0);
-        shader->SetKs(0.9f);
-        *water + shader;
+        Mirror(water, EnvironMapShader::EveryFrame);
         auto* holding = new HoldingWall(wall, pictureBegun, false, hold);
         *holding + new FlatColourShader(GFColor(0.2f, 0.6f, 0.3f));
         auto* opening = new HoldingWall(bar, pictureBegun, true, false);
