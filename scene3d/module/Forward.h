@@ -62,6 +62,7 @@ class G3D_Object;
 class G3D_ObjectListToRender;
 class G3D_Object_List;
 class G3D_Scene;
+class GForkRendering;
 class GPolylineVertex;
 class GProjection;
 class GRecorder;

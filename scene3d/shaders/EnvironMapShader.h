@@ -35,7 +35,6 @@
 class GBox;
 class GCollection;
 class GFile;
-class GForkRendering;
 class Projector;
 
 class EnvironMapShader : public Shader
