@@ -34,6 +34,16 @@ namespace
 /// The processors an affinity mask names.
 constexpr int kMaskBits = int(sizeof(DWORD_PTR) * 8);
 
+/// The first processors of a set as a mask.
+DWORD_PTR MaskOf(const cpu_set_t& set)
+{
+    DWORD_PTR mask = 0;
+    for (int i = 0; i < kMaskBits; ++i)
+        if (CPU_ISSET(i, &set))
+            mask |= DWORD_PTR(1) << i;
+    return mask;
+}
+
 DWORD ProcessorCount(DWORD_PTR* mask)
 {
     cpu_set_t set;
@@ -42,21 +52,14 @@ DWORD ProcessorCount(DWORD_PTR* mask)
     *mask = 0;
     if (sched_getaffinity(0, sizeof set, &set) == 0)
     {
-        for (int i = 0; i < CPU_SETSIZE; ++i)
-        {
-            if (CPU_ISSET(i, &set))
-            {
-                if (i < kMaskBits)
-                    *mask |= DWORD_PTR(1) << i;
-                ++count;
-            }
-        }
+        count = DWORD(CPU_COUNT(&set));
+        *mask = MaskOf(set);
     }
     if (count == 0)
     {
         long n = sysconf(_SC_NPROCESSORS_ONLN);
         count = n > 0 ? DWORD(n) : 1;
-        *mask = count >= sizeof(DWORD_PTR) * 8 ? ~DWORD_PTR(0) : (DWORD_PTR(1) << count) - 1;
+        *mask = count >= DWORD(kMaskBits) ? ~DWORD_PTR(0) : (DWORD_PTR(1) << count) - 1;
     }
     return count;
 }
@@ -80,7 +83,6 @@ DWORD GetVersion()
 
 DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask)
 {
-    DWORD_PTR before = 0;
     cpu_set_t set;
     CPU_ZERO(&set);
     if (thread != GetCurrentThread() || sched_getaffinity(0, sizeof set, &set) != 0)
@@ -88,9 +90,7 @@ DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    for (int i = 0; i < kMaskBits; ++i)
-        if (CPU_ISSET(i, &set))
-            before |= DWORD_PTR(1) << i;
+    const DWORD_PTR before = MaskOf(set);
     CPU_ZERO(&set);
     for (int i = 0; i < kMaskBits; ++i)
         if (mask & (DWORD_PTR(1) << i))

@@ -287,10 +287,7 @@ void WaitAll(const std::vector<HANDLE>& handles)
         GTools::WaitForMultipleObjectsWithInterupt(DWORD(std::min(group, handles.size() - at)),
                                                    handles.data() + at, TRUE);
 }
-} // namespace
 
-namespace
-{
 double SecondsNow()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
