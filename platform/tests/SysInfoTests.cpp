@@ -98,8 +98,11 @@ TEST(SystemInfo, TheHeapInUseGrowsWithWhatIsAllocatedAndShrinksWhenItIsFreed)
 {
     const SIZE_T heap = MrvHeapBytesInUse();
     constexpr std::size_t kBytes = 64u << 20;
+    // What the process's other threads free meanwhile (an ended thread's
+    // last blocks, say) is far below the block's size.
+    constexpr std::size_t kOthers = 1u << 20;
     std::vector<char> held(kBytes, 1);
-    EXPECT_GE(MrvHeapBytesInUse(), heap + kBytes);
+    EXPECT_GE(MrvHeapBytesInUse(), heap + kBytes - kOthers);
     held = std::vector<char>();
     EXPECT_LT(MrvHeapBytesInUse(), heap + kBytes);
 }
